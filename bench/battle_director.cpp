@@ -134,7 +134,7 @@ public:
     }
     int64_t units() const {
         const CharacterManager* d = session_->director();
-        return static_cast<int64_t>(d->heroes.size() + d->summons.size() + d->mobs.size());
+        return static_cast<int64_t>(d->heroes().size() + d->summons().size() + d->mobs().size());
     }
     BattleSession& session() { return *session_; }
 
@@ -249,11 +249,11 @@ void BM_GetTargets75(benchmark::State& state) {
     }
     field.top_up();
     CharacterManager* d = field.session().director();
-    for (game::Mob* m : d->mobs) {
+    for (game::Mob* m : d->mobs()) {
         m->active = true;
-        m->targetable = true;
+        m->presence().set_targetable(true);
     }
-    game::Hero* caster = d->heroes.front();
+    game::Hero* caster = d->heroes().front();
     const Dictionary target_tags{{StringName("multiple"), int64_t{3}}};
     const Dictionary none;
     std::vector<game::Character*> out;
@@ -263,7 +263,7 @@ void BM_GetTargets75(benchmark::State& state) {
         d->get_targets(caster, target_tags, none, none, out);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["candidates"] = static_cast<double>(d->mobs.size());
+    state.counters["candidates"] = static_cast<double>(d->mobs().size());
 }
 BENCHMARK(BM_GetTargets75);
 

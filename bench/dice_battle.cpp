@@ -108,7 +108,7 @@ public:
         holder_ = dice_holder_of(*session_);
         if (holder_ == nullptr) return;
         // A proxy stands for a mob in play.
-        for (game::Mob* m : session_->director()->mobs)
+        for (game::Mob* m : session_->director()->mobs())
             if (m->active) holder_->spawn_3d_at_2d_node(m);
         session_->step_frame();
     }

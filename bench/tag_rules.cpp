@@ -96,7 +96,7 @@ struct Fight {
         hit = hero->tag_manager->append_attack_tags(
             hero->passive_tags, hero->status_tags, hero->item_tags,
             tags({{"damage", 1}, {"physical", 1}, {"melee", 1}, {"extra_honor", 1}}));
-        stats = hero->stats.duplicate();
+        stats = hero->growth().stats().duplicate();
     }
     Character* add(Character::Kind kind, bool real) {
         auto* c = tree.get_root()->create_child<Character>(kind);
@@ -105,12 +105,12 @@ struct Fight {
         else
             c->tag_manager = std::make_unique<PlainRules>();
         c->character_manager = &director;
-        c->base_health = 1e12;
-        c->stats =
-            tags({{"str", 40.0}, {"con", 0.0}, {"dex", 20.0}, {"mag", 5.0}, {"def", 15.0}, {"mdf", 10.0}});
+        c->growth().set_base_health(1e12);
+        c->growth().set_stats(
+            tags({{"str", 40.0}, {"con", 0.0}, {"dex", 20.0}, {"mag", 5.0}, {"def", 15.0}, {"mdf", 10.0}}));
         c->init_stats();
         c->entered_play();
-        c->spawn_protection_timer->stop();
+        c->timers().spawn_protection_timer()->stop();
         return c;
     }
     // The tag passes of one hit of the hero on the boss.
@@ -187,7 +187,7 @@ void run_charges(benchmark::State& state, bool shared) {
         double sum = 0.0;
         for (Character* c : units)
             sum += c->tag_manager->check_charge_tags(c->passive_tags, c->status_tags, c->item_tags,
-                                                     c->charge_speed, 1.5);
+                                                     c->casting().charge_speed(), 1.5);
         return sum;
     });
     state.counters["aim_us_per_frame"] = 20.0;
@@ -212,7 +212,7 @@ void run_refreshes(benchmark::State& state, bool real) {
     static const StringName stats_key("stats"), max_hp("max_hp");
     auto refresh = [&] {
         const Dictionary temp = hero->tag_manager->get_temp_stats(
-            hero->stats, hero->status_tags, hero->passive_tags, hero->item_tags, 0, false, false);
+            hero->growth().stats(), hero->status_tags, hero->passive_tags, hero->item_tags, 0, false, false);
         const Dictionary out = temp.get(stats_key).as_dictionary();
         const Dictionary health = hero->tag_manager->get_health_adjustments(
             hero->item_tags, hero->passive_tags, 1000.0, false, false);

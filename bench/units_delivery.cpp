@@ -68,12 +68,12 @@ struct Battle {
         auto* c = tree.get_root()->create_child<Character>(kind);
         c->tag_manager = std::make_unique<PlainRules>();
         c->character_manager = &director;
-        c->base_health = 1e15; // never dies
-        c->stats.set(StringName("con"), 0.0);
-        c->stats.set(StringName("str"), 20.0);
+        c->growth().set_base_health(1e15); // never dies
+        c->growth().stats().set(StringName("con"), 0.0);
+        c->growth().stats().set(StringName("str"), 20.0);
         c->init_stats();
         c->entered_play();
-        c->spawn_protection_timer->stop();
+        c->timers().spawn_protection_timer()->stop();
         return c;
     }
     // Every hit takes at least 1/100 of a unit's maximum health: top the targets up between batches.

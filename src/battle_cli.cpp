@@ -431,14 +431,14 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
     if (d == nullptr || gm == nullptr) return w;
     w.wave = d->current_wave();
     w.combat_msec = d->combat_msec();
-    w.heroes = static_cast<int64_t>(d->heroes.size());
-    w.mobs = static_cast<int64_t>(d->mobs.size());
-    for (const Hero* h : d->heroes) {
+    w.heroes = static_cast<int64_t>(d->heroes().size());
+    w.mobs = static_cast<int64_t>(d->mobs().size());
+    for (const Hero* h : d->heroes()) {
         w.kills += h->battle_stats.get(StringName("enemies_killed"), int64_t{0}).as_int();
         w.damage_dealt += h->battle_stats.get(StringName("damage_dealt"), 0.0).as_float();
         w.damage_taken += h->battle_stats.get(StringName("damage_taken"), 0.0).as_float();
         w.healing_dealt += h->battle_stats.get(StringName("healing_dealt"), 0.0).as_float();
-        w.experience += h->experience;
+        w.experience += h->growth().experience();
     }
     for (const auto& [name, entry] : d->dead_mobs)
         if (entry.is_dictionary())
@@ -447,11 +447,11 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
     w.skill_points = gm->progress().skill_points;
     w.difficulty = gm->run().difficulty_mod;
     if (const DifficultyManager* diff = scene_->difficulty()) w.tier = diff->difficulty;
-    for (const Hero* h : d->heroes) {
+    for (const Hero* h : d->heroes()) {
         w.health_sum += h->current_health;
         w.status_count += h->status_tags.size();
     }
-    for (const Mob* m : d->mobs) {
+    for (const Mob* m : d->mobs()) {
         w.health_sum += m->current_health;
         w.status_count += m->status_tags.size();
     }

@@ -35,7 +35,7 @@ public:
     // The fighters on the field: heroes, summons and mobs.
     int64_t units() const {
         const game::CharacterManager* d = session_->director();
-        return static_cast<int64_t>(d->heroes.size() + d->summons.size() + d->mobs.size());
+        return static_cast<int64_t>(d->heroes().size() + d->summons().size() + d->mobs().size());
     }
     // One frame of the battle's tree, drawn off screen.
     void draw() {

@@ -158,13 +158,13 @@ public:
     int64_t current_wave() const override { return wave; }
     void get_targets(Character* caster, const engine::Dictionary& tags, const engine::Dictionary&,
                      const engine::Dictionary&, std::vector<Character*>& out) override {
-        if (caster == nullptr || !caster->active || !caster->targetable) return;
+        if (caster == nullptr || !caster->active || !caster->presence().targetable()) return;
         static const engine::StringName all_enemies("all_enemies"), all_allies("all_allies"), ally("ally");
         const bool own_side = tags.has(ally) || tags.has(all_allies);
         const std::vector<Character*>& side = (caster->is_hero() == own_side) ? heroes : mobs;
         std::vector<Character*> candidates;
         for (Character* c : side)
-            if (c->active && c->targetable) candidates.push_back(c);
+            if (c->active && c->presence().targetable()) candidates.push_back(c);
         if (candidates.empty()) return;
         if (tags.has(all_enemies) || tags.has(all_allies)) {
             out.insert(out.end(), candidates.begin(), candidates.end());
@@ -181,7 +181,7 @@ public:
         const bool own_side = tags.has(ally) || tags.has(all_allies);
         const std::vector<Character*>& side = (mob_source != own_side) ? heroes : mobs;
         for (Character* c : side)
-            if (c->active && c->targetable) out.push_back(c);
+            if (c->active && c->presence().targetable()) out.push_back(c);
     }
     int64_t count_status_characters(std::string_view status, int64_t side) const override {
         int64_t count = 0;

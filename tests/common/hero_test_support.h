@@ -147,7 +147,7 @@ protected:
         hero->level = level;
         hero->max_health = 100.0;
         hero->current_health = 100.0;
-        hero->scaling_array = engine::Array{1, 1, 1, 1, 1, 1};
+        hero->growth().set_scaling_array(engine::Array{1, 1, 1, 1, 1, 1});
         hero->character_manager = director;
         hero->battle_hooks = &hooks;
         auto rules = std::make_unique<PassThroughTagRules>();

@@ -154,28 +154,31 @@ protected:
         rules->owner = unit;
         unit->tag_manager = std::move(rules);
         unit->character_manager = director;
-        unit->base_health = health;
+        unit->growth().set_base_health(health);
         unit->max_health = health;
         unit->current_health = health;
-        unit->stats = engine::Dictionary{{engine::StringName("str"), str}, {engine::StringName("con"), 0.0},
-                                         {engine::StringName("dex"), 0.0}, {engine::StringName("mag"), 0.0},
-                                         {engine::StringName("def"), def}, {engine::StringName("mdf"), 0.0}};
-        unit->scaling_array = engine::Array{1, 1, 1, 1, 1, 1};
+        unit->growth().set_stats(engine::Dictionary{{engine::StringName("str"), str},
+                                                    {engine::StringName("con"), 0.0},
+                                                    {engine::StringName("dex"), 0.0},
+                                                    {engine::StringName("mag"), 0.0},
+                                                    {engine::StringName("def"), def},
+                                                    {engine::StringName("mdf"), 0.0}});
+        unit->growth().set_scaling_array(engine::Array{1, 1, 1, 1, 1, 1});
         unit->set_position(position);
         unit->init_stats();
         (kind == Character::Kind::HERO ? director->heroes : director->mobs).push_back(unit);
         unit->entered_play();
-        unit->spawn_protection_timer->stop();
+        unit->timers().spawn_protection_timer()->stop();
         return unit;
     }
     ScriptedUnit* add_scripted(Character::Kind kind, double health, engine::Vector2 pos = engine::Vector2()) {
         auto* unit = tree->get_root()->create_child<ScriptedUnit>(kind);
         unit->tag_manager = std::make_unique<PassThroughTagRules>();
         unit->character_manager = director;
-        unit->base_health = health;
+        unit->growth().set_base_health(health);
         unit->max_health = health;
         unit->current_health = health;
-        unit->stats.set(engine::StringName("con"), 0.0);
+        unit->growth().stats().set(engine::StringName("con"), 0.0);
         unit->set_position(pos);
         unit->init_stats();
         (kind == Character::Kind::HERO ? director->heroes : director->mobs).push_back(unit);

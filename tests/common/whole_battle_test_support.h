@@ -85,7 +85,7 @@ protected:
         for (int64_t frame = 1; frame <= max_frames && !done(); ++frame) {
             CharacterManager* d = battle->director();
             if (frame % 120 == 0)
-                for (Mob* m : std::vector<Mob*>(d->mobs))
+                for (Mob* m : std::vector<Mob*>(d->mobs()))
                     if (m->active)
                         m->change_health(m->is_final_boss ? m->current_health - 0.1 * m->max_health : 0.0);
             harness->tree().step(harness->get_step());
@@ -96,7 +96,7 @@ protected:
         CharacterManager* d = battle->director();
         play(
             [&] {
-                for (Hero* h : std::vector<Hero*>(d->heroes))
+                for (Hero* h : std::vector<Hero*>(d->heroes()))
                     if (h->active) h->change_health(0.0);
                 return d->end_flow().game_over_shown() > 0;
             },

@@ -417,7 +417,7 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
     const bool same_unit =
         target != nullptr && target->is_inside_tree() && target->character_id == recorded_id;
     const bool alive = same_unit && target->active && target->current_health > 0.0;
-    const bool valid = alive && target->targetable;
+    const bool valid = alive && target->presence().targetable();
     Character* sender = get_living_character(req.sender_character_id);
 
     if (req.area.is_aoe || req.is_special) {
@@ -449,7 +449,7 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
             }
             for (Character* c : candidates_) {
                 if (c != nullptr && c->is_inside_tree() && c->active && c->current_health > 0.0 &&
-                    c->targetable) {
+                    c->presence().targetable()) {
                     replacement = c;
                     break;
                 }
@@ -464,8 +464,8 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
 
     processing_delivery_ = true;
     if (sender != nullptr && target->active && sender->passive_tags.has(n.focus_target)) {
-        sender->current_target = engine::WeakRef<Character>(target);
-        sender->excess_charge = FOCUS_TARGET_RESTART_CHARGE;
+        sender->casting().set_current_target(engine::WeakRef<Character>(target));
+        sender->casting().set_excess_charge(FOCUS_TARGET_RESTART_CHARGE);
     }
     if (req.is_special) {
         launch_special_impact(req, target, recorded_position, sender, now);
@@ -506,7 +506,7 @@ void AbilityManager::queue_area_impact(const AbilityRequest& parent, Vector2 cen
     child->animation = StringName();
     child->timing.ready_at_msec = now;
     for (Character* c : candidates_) {
-        if (c == nullptr || !c->active || !c->targetable) continue;
+        if (c == nullptr || !c->active || !c->presence().targetable()) continue;
         if (static_cast<double>(c->get_global_position().distance_to(center)) <= radius) child->add_target(c);
     }
     if (child->targets.empty()) {

@@ -37,24 +37,25 @@ constexpr int64_t HEAL_TEXT = 3;
 constexpr int64_t PLAIN_TEXT = 0;
 
 bool names_current_ability(const Character& unit, std::string_view name) {
-    for (const auto* record : {unit.ability.get(), unit.synergy_ability.get(), unit.ultimate.get()})
+    for (const auto* record : {unit.loadout().ability().get(), unit.loadout().synergy_ability().get(),
+                               unit.loadout().ultimate().get()})
         if (record != nullptr && record->ability_name == name) return true;
     return false;
 }
 
 void refresh_for_cast(Character& unit) {
-    if (unit.items_updated) {
+    if (unit.growth().items_updated()) {
         if (unit.character_manager != nullptr) unit.item_tags = unit.character_manager->get_item_tags(&unit);
-        unit.items_updated = false;
+        unit.growth().set_items_updated(false);
     }
-    if (unit.stats_require_update) unit.recalculate_stats(); // clears both flags
+    if (unit.growth().stats_require_update()) unit.recalculate_stats(); // clears both flags
 }
 
 Dictionary ultimate_stats(Character& unit) {
     if (!unit.tag_manager) return unit.cached_stats_.duplicate();
-    const Dictionary out =
-        unit.tag_manager->get_temp_stats(unit.stats, unit.status_tags, unit.passive_tags, unit.item_tags,
-                                         unit.fatigue, unit.has_evolved, unit.is_ascended, true);
+    const Dictionary out = unit.tag_manager->get_temp_stats(
+        unit.growth().stats(), unit.status_tags, unit.passive_tags, unit.item_tags, unit.growth().fatigue(),
+        unit.has_evolved, unit.is_ascended, true);
     return out.get(character_names().stats_key, Dictionary()).as_dictionary();
 }
 
@@ -102,23 +103,23 @@ void aoe_impact(Character& unit, const std::vector<Character*>& targets, int64_t
                 int64_t aoe_type, int64_t cast_id, std::string_view ability_name, bool weakened) {
     if (!unit.active) return;
     if (aoe_type == AOE_OWN_ABILITY && !names_current_ability(unit, ability_name)) return;
-    if (ability_index < 0 || ability_index >= unit.ability_tags.size()) return;
+    if (ability_index < 0 || ability_index >= unit.loadout().ability_tags().size()) return;
     if (aoe_type < AOE_OWN_ABILITY || aoe_type > AOE_OIL_EXPLOSION) return;
     refresh_for_cast(unit);
     const Dictionary stats = ult ? ultimate_stats(unit) : unit.cached_stats_;
 
     Dictionary tags;
     if (aoe_type == AOE_OWN_ABILITY) {
-        if (unit._cached_ability_names.find(ability_name) == std::string::npos) return;
+        if (unit.loadout().cached_ability_names().find(ability_name) == std::string::npos) return;
         if (ult) {
-            if (ability_index >= unit.ultimate_tags.size()) return;
-            const Dictionary action = unit.ultimate_tags.get(ability_index).as_dictionary();
+            if (ability_index >= unit.loadout().ultimate_tags().size()) return;
+            const Dictionary action = unit.loadout().ultimate_tags().get(ability_index).as_dictionary();
             tags = unit.tag_manager ? unit.tag_manager->append_attack_tags(
                                           unit.passive_tags, unit.status_tags, unit.item_tags, action)
                                     : action;
         } else {
-            if (static_cast<size_t>(ability_index) >= unit._cached_attack_tags.size()) return;
-            tags = unit._cached_attack_tags[static_cast<size_t>(ability_index)];
+            if (static_cast<size_t>(ability_index) >= unit.loadout().cached_attack_tags().size()) return;
+            tags = unit.loadout().cached_attack_tags()[static_cast<size_t>(ability_index)];
         }
     } else {
         tags = fixed_area_tags(aoe_type, unit.passive_tags);
@@ -207,8 +208,8 @@ void event_register(Character& unit, std::string_view event_name, double event_a
                                                          unit.status_tags, unit.item_tags);
     if (!unit.is_hero()) return;
     if (event_name == "hero_killed") {
-        if (unit.spawn_protection_timer != nullptr)
-            unit.spawn_protection_timer->start(HERO_KILLED_PROTECTION_SEC);
+        if (unit.timers().spawn_protection_timer() != nullptr)
+            unit.timers().spawn_protection_timer()->start(HERO_KILLED_PROTECTION_SEC);
     } else if (event_name == "new_wave") {
         const double v = skill_value("skill_take_a_break");
         if (v > 0.0) {
@@ -217,12 +218,12 @@ void event_register(Character& unit, std::string_view event_name, double event_a
         }
     } else if (event_name == "boss_entered") {
         const double v = skill_value("skill_adrenaline");
-        if (v > 0.0) unit.current_ult = std::min(unit.current_ult + v, FULL_GAUGE);
+        if (v > 0.0) unit.casting().set_current_ult(std::min(unit.casting().current_ult() + v, FULL_GAUGE));
     } else if (event_name == "exp_distribute") {
         unit.add_experience(event_amount, exp_distribute_multiplier(unit));
         // Partners of an unevolved hero share a third of it as synergy experience.
         if (auto* hero = dynamic_cast<Hero*>(&unit);
-            hero != nullptr && !hero->syn_characters.empty() && !hero->has_evolved)
+            hero != nullptr && !hero->synergy_state().syn_characters().empty() && !hero->has_evolved)
             hero->add_synergy_exp(event_amount / SYNERGY_EXP_DIVISOR);
     }
 }

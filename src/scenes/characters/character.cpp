@@ -30,14 +30,14 @@ using engine::Variant;
 Character::Character(Kind unit_kind) : kind(unit_kind) {
     const CharacterNames& n = character_names();
     for (const StringName& s : n.stat_names)
-        stats.set(s, int64_t{3});
+        growth().stats().set(s, int64_t{3});
     auto* protection = create_child<engine::Timer>("SpawnProtectionTimer");
     protection->set_one_shot(true);
     protection->set_clock(engine::Clock::GAME);
-    spawn_protection_timer = protection;
+    timers().set_spawn_protection_timer(protection);
     auto* passive_tick = create_child<engine::Timer>("PassiveTimer");
     passive_tick->set_clock(engine::Clock::GAME);
-    passive_timer = passive_tick;
+    timers().set_passive_timer(passive_tick);
     auto* pick = create_child<engine::Area2D>(PointerPickable::PICK_AREA_NAME);
     pick->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(PICK_RADIUS));
     pick->set_collision_layer(PointerPickable::PICK_LAYER);
@@ -74,15 +74,15 @@ int64_t Character::combat_time_msec() const {
 }
 
 bool Character::spawn_protection_running() const {
-    return spawn_protection_timer != nullptr && !spawn_protection_timer->is_stopped();
+    return timers().spawn_protection_timer() != nullptr && !timers().spawn_protection_timer()->is_stopped();
 }
 
 double Character::spawn_protection_time_left() const {
-    return spawn_protection_timer ? spawn_protection_timer->get_time_left() : 0.0;
+    return timers().spawn_protection_timer() ? timers().spawn_protection_timer()->get_time_left() : 0.0;
 }
 
 double Character::spawn_protection_wait_time() const {
-    return spawn_protection_timer ? spawn_protection_timer->get_wait_time() : 0.0;
+    return timers().spawn_protection_timer() ? timers().spawn_protection_timer()->get_wait_time() : 0.0;
 }
 
 void Character::_enter_tree() {
@@ -113,15 +113,15 @@ void Character::frame_step(double delta) {
     // (Pointer hold and drag motion belong to the unit's scene.)
     if (gm != nullptr && gm->battle().game_speed == 0) return;
     _ultimate_gate(step);
-    if (!using_ability) {
-        if (!bar_full(current_charge)) {
+    if (!casting().using_ability()) {
+        if (!bar_full(casting().current_charge())) {
             const double rate = tag_manager
                                     ? tag_manager->check_charge_tags(passive_tags, status_tags, item_tags,
-                                                                     charge_speed, speed_scale)
-                                    : charge_speed * speed_scale;
-            current_charge = fill_bar(current_charge, rate * step);
+                                                                     casting().charge_speed(), speed_scale)
+                                    : casting().charge_speed() * speed_scale;
+            casting().set_current_charge(fill_bar(casting().current_charge(), rate * step));
         } else {
-            if (ultimate_ready && verify_ultimate_targets())
+            if (casting().ultimate_ready() && verify_ultimate_targets())
                 attempt_ultimate();
             else
                 use_ability();
@@ -142,48 +142,49 @@ double Character::fill_bar(double value, double gain) {
 }
 
 void Character::create_gauges(bool with_ultimate) {
-    health_bar = create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_display_.color());
-    health_bar->set_position(HEALTH_BAR_POSITION);
-    charge_bar = create_child<GaugeBar>("ChargeBar", GAUGE_SIZE, CHARGE_COLOR);
-    charge_bar->set_position(CHARGE_BAR_POSITION);
+    visuals().set_health_bar(create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_display_.color()));
+    visuals().health_bar()->set_position(HEALTH_BAR_POSITION);
+    visuals().set_charge_bar(create_child<GaugeBar>("ChargeBar", GAUGE_SIZE, CHARGE_COLOR));
+    visuals().charge_bar()->set_position(CHARGE_BAR_POSITION);
     if (!with_ultimate) return;
-    ult_bar = create_child<GaugeBar>("UltBar", LARGE_ULT_BAR_SIZE, ULT_COLOR);
-    ult_bar->set_position(CHARGE_BAR_POSITION);
-    small_ult_bar = create_child<GaugeBar>("SmallUltBar", GAUGE_SIZE, ULT_COLOR);
-    small_ult_bar->set_position(SMALL_ULT_BAR_POSITION);
+    visuals().set_ult_bar(create_child<GaugeBar>("UltBar", LARGE_ULT_BAR_SIZE, ULT_COLOR));
+    visuals().ult_bar()->set_position(CHARGE_BAR_POSITION);
+    visuals().set_small_ult_bar(create_child<GaugeBar>("SmallUltBar", GAUGE_SIZE, ULT_COLOR));
+    visuals().small_ult_bar()->set_position(SMALL_ULT_BAR_POSITION);
 }
 
 void Character::draw_gauges() {
-    if (using_ability) return;
-    if (charge_bar != nullptr) charge_bar->set_value(current_charge);
-    if (ult_bar != nullptr) {
-        ult_bar->set_value(current_ult);
-        if (small_ult_bar != nullptr) small_ult_bar->set_value(current_ult);
+    if (casting().using_ability()) return;
+    if (visuals().charge_bar() != nullptr) visuals().charge_bar()->set_value(casting().current_charge());
+    if (visuals().ult_bar() != nullptr) {
+        visuals().ult_bar()->set_value(casting().current_ult());
+        if (visuals().small_ult_bar() != nullptr)
+            visuals().small_ult_bar()->set_value(casting().current_ult());
     }
 }
 
 void Character::draw_health_bar() {
-    if (health_bar == nullptr) return;
+    if (visuals().health_bar() == nullptr) return;
     const HealthDisplay& shown = health_display_;
-    health_bar->set_visible(shown.shown() && shown.alpha() > 0.0);
-    health_bar->set_value(shown.bar_value());
-    health_bar->set_fill_color(shown.color());
-    engine::Color shade = health_bar->get_modulate();
+    visuals().health_bar()->set_visible(shown.shown() && shown.alpha() > 0.0);
+    visuals().health_bar()->set_value(shown.bar_value());
+    visuals().health_bar()->set_fill_color(shown.color());
+    engine::Color shade = visuals().health_bar()->get_modulate();
     shade.a = static_cast<float>(std::clamp(shown.alpha(), 0.0, 1.0));
-    if (shade != health_bar->get_modulate()) health_bar->set_modulate(shade);
+    if (shade != visuals().health_bar()->get_modulate()) visuals().health_bar()->set_modulate(shade);
 }
 
 void Character::_ultimate_gate(double step) {
     const CharacterNames& n = character_names();
-    const bool has_ultimate = ultimate && ultimate->ability_name != "None";
-    if (!has_ultimate || ultimate_ready) return;
-    if (!bar_full(current_ult)) {
+    const bool has_ultimate = loadout().ultimate() && loadout().ultimate()->ability_name != "None";
+    if (!has_ultimate || casting().ultimate_ready()) return;
+    if (!bar_full(casting().current_ult())) {
         // The gate is drawn every frame, so it has a stream of its own: the frame rate never shifts
         // what the decision streams draw.
         const double draw = RNG::singleton().randf_range(RNG::FRAME, 0.0, std::max(max_health, 0.0));
         if (draw < ULT_GATE_HEALTH_FRACTION * current_health) return;
         GameManager* gm = game_manager();
-        double gain = ult_speed * speed_scale;
+        double gain = casting().ult_speed() * speed_scale;
         if (gm != nullptr) {
             if (gm->run().active_map_mods.has(n.ultimate_rush)) gain *= 2.0;
             if (gm->run().game_mode == GameManager::ADVENTURE) gain *= 1.1;
@@ -196,21 +197,21 @@ void Character::_ultimate_gate(double step) {
                 }
             }
         }
-        current_ult = fill_bar(current_ult, gain * step);
+        casting().set_current_ult(fill_bar(casting().current_ult(), gain * step));
         return;
     }
-    ultimate_ready = _ultimate_readiness();
+    casting().set_ultimate_ready(_ultimate_readiness());
 }
 
 bool Character::_ultimate_readiness() {
     const CharacterNames& n = character_names();
-    const std::string& name = ultimate->ability_name;
+    const std::string& name = loadout().ultimate()->ability_name;
     if (name == "DUELIST_ULTIMATE") return status_tags.has(n.dueling_intensity);
     if (name == "FIRESTARTER_ULTIMATE") {
         return character_manager != nullptr && character_manager->count_status_characters("oily", 1) >= 3;
     }
-    if (!ultimate_target_tags.is_empty()) {
-        const Dictionary first = ultimate_target_tags.get(0).as_dictionary();
+    if (!loadout().ultimate_target_tags().is_empty()) {
+        const Dictionary first = loadout().ultimate_target_tags().get(0).as_dictionary();
         if (first.has(n.all_enemies) || first.has(n.multi_chance))
             return character_manager != nullptr && character_manager->is_good_ult_time();
     }
@@ -219,10 +220,10 @@ bool Character::_ultimate_readiness() {
 
 void Character::tick_step(double delta) {
     const CharacterNames& n = character_names();
-    if (is_mob() && (status_tags.has(n.mind_control) || is_running)) {
-        if (frozen) unfreeze();
-        animation_speed = 1.0;
-        const std::string& a = current_animation;
+    if (is_mob() && (status_tags.has(n.mind_control) || presence().is_running())) {
+        if (presence().frozen()) unfreeze();
+        presence().set_animation_speed(1.0);
+        const std::string& a = presence().current_animation();
         if (a.empty() || a == "idle" || a == "flying_idle" || a == "boss_idle" || a == "death")
             play_animation("run_away");
     }
@@ -239,20 +240,21 @@ void Character::entered_play() {
     GameManager* gm = game_manager();
     if (character_manager != nullptr) character_manager->assign_character_id(this);
     return_to_idle();
-    for (engine::Timer* t : {passive_timer, spawn_protection_timer})
+    for (engine::Timer* t : {timers().passive_timer(), timers().spawn_protection_timer()})
         if (t != nullptr) t->set_speed_scale(std::max(speed_scale, MIN_TIMER_SCALE));
-    if (passive_timer != nullptr) passive_timer->start(1.0);
+    if (timers().passive_timer() != nullptr) timers().passive_timer()->start(1.0);
     const double protection = (is_hero() || is_boss) ? HERO_SPAWN_PROTECTION_SEC : MOB_SPAWN_PROTECTION_SEC;
-    if (spawn_protection_timer != nullptr && is_inside_tree()) spawn_protection_timer->start(protection);
+    if (timers().spawn_protection_timer() != nullptr && is_inside_tree())
+        timers().spawn_protection_timer()->start(protection);
     active = true;
-    targetable = true;
-    entering_play = false;
+    presence().set_targetable(true);
+    presence().set_entering_play(false);
     if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
-    base_chara_type_ = HeroGen::determine_chara_type(scaling_array, preferred_stat);
+    base_chara_type_ = HeroGen::determine_chara_type(growth().scaling_array(), growth().preferred_stat());
     chara_type = base_chara_type_;
     recalculate_stats();
     current_health = max_health;
-    starting_level = level;
+    growth().set_starting_level(level);
     health_display_.fill_bar(true);
     if (character_manager != nullptr) {
         character_manager->queue_event_report(is_hero() ? "hero_entered" : "mob_entered", 1.0);
@@ -262,29 +264,30 @@ void Character::entered_play() {
     if (passive_tags.has(n.aura)) send_aura_tags();
     if (is_hero()) {
         if (character_manager != nullptr) character_manager->hero_ready();
-        can_pick_up = !is_summon;
+        presence().set_can_pick_up(!is_summon);
         if (is_ascended && is_peasant) {
             change_ability();
             change_ultimate();
         }
     } else {
         if (character_manager != nullptr) character_manager->mob_ready();
-        if (is_final_boss && ult_timer != nullptr) ult_timer->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
-        if (gm != nullptr && gm->run().active_map_mods.has(n.shielded_enemies))
-            add_forced_status("shield", -1);
+        if (is_final_boss && timers().ult_timer() != nullptr)
+            timers().ult_timer()->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
+        if (gm != nullptr && gm->run().active_map_mods.has(n.shielded_enemies)) add_forced_status("shield", -1);
     }
     count_in_play();
     if (character_manager != nullptr) character_manager->new_character_added.emit();
-    if (gm != nullptr && gm->run().turbo_mode) change_speed_scale(speed_scale * TURBO_MULT, speed_scale_mult);
+    if (gm != nullptr && gm->run().turbo_mode)
+        change_speed_scale(speed_scale * TURBO_MULT, presence().speed_scale_mult());
 }
 
 void Character::count_in_play() {
     // Counted symmetrically: what entering adds, leaving takes away.
     GameManager* gm = game_manager();
-    if (gm == nullptr || _counted_active) return;
+    if (gm == nullptr || counted_active_) return;
     if (is_hero()) gm->battle().active_heroes += 1;
     if (is_mob()) gm->battle().active_mobs += 1;
-    _counted_active = true;
+    counted_active_ = true;
 }
 
 void Character::leave_play(bool via_ascension, bool via_retire) {
@@ -301,13 +304,13 @@ void Character::leave_play(bool via_ascension, bool via_retire) {
             if (gm->run().active_map_mods.has(n.starters_only)) gm->change_resource("supply_max", -1);
         }
     }
-    if (gm != nullptr && _counted_active) {
+    if (gm != nullptr && counted_active_) {
         if (is_hero()) gm->battle().active_heroes = std::max<int64_t>(gm->battle().active_heroes - 1, 0);
         if (is_mob()) gm->battle().active_mobs = std::max<int64_t>(gm->battle().active_mobs - 1, 0);
     }
-    _counted_active = false;
+    counted_active_ = false;
     active = false;
-    targetable = false;
+    presence().set_targetable(false);
     if (character_manager != nullptr) character_manager->character_left(this);
     if (is_mob() && !is_boss) {
         reset_mob();
@@ -332,12 +335,12 @@ void Character::return_to_idle() {
 }
 
 void Character::play_animation(std::string_view name) {
-    current_animation = std::string(name);
-    queued_animations.clear();
+    presence().set_current_animation(std::string(name));
+    presence().queued_animations().clear();
 }
 
 void Character::queue_animation(std::string_view name) {
-    queued_animations.emplace_back(name);
+    presence().queued_animations().emplace_back(name);
 }
 
 // --- stats -----------------------------------------------------------------------------------
@@ -357,43 +360,44 @@ void Character::recalculate_stats() {
     }
     recache_ability();
     _refresh_cached_stats();
-    items_updated = false;
-    stats_require_update = false;
+    growth().set_items_updated(false);
+    growth().set_stats_require_update(false);
 }
 
 void Character::_refresh_cached_stats() {
     const CharacterNames& n = character_names();
     if (tag_manager) {
         cached_stats_ = tag_manager
-                            ->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
-                                             has_evolved, is_ascended)
+                            ->get_temp_stats(growth().stats(), status_tags, passive_tags, item_tags,
+                                             growth().fatigue(), has_evolved, is_ascended)
                             .get(n.stats_key)
                             .as_dictionary();
     } else {
-        cached_stats_ = stats.duplicate();
+        cached_stats_ = growth().stats().duplicate();
     }
     _recalc_health_keep_ratio(TagParser::number(cached_stats_, n.con));
 }
 
 void Character::_refresh_level_stats() {
-    if (items_updated || stats_require_update)
+    if (growth().items_updated() || growth().stats_require_update())
         recalculate_stats();
     else
         _refresh_cached_stats();
 }
 
 void Character::recache_ability() {
-    _cached_attack_tags.clear();
-    if (passive) {
+    loadout().cached_attack_tags().clear();
+    if (loadout().passive()) {
         // Built in the string's own room: no temporaries.
-        _cached_ability_names.assign(passive->ability_name);
-        if (ability) _cached_ability_names += ability->ability_name;
-        if (synergy_ability) _cached_ability_names += synergy_ability->ability_name;
-        if (ultimate) _cached_ability_names += ultimate->ability_name;
+        loadout().cached_ability_names().assign(loadout().passive()->ability_name);
+        if (loadout().ability()) loadout().cached_ability_names() += loadout().ability()->ability_name;
+        if (loadout().synergy_ability())
+            loadout().cached_ability_names() += loadout().synergy_ability()->ability_name;
+        if (loadout().ultimate()) loadout().cached_ability_names() += loadout().ultimate()->ability_name;
     }
-    for (const Variant& tags : ability_tags) {
+    for (const Variant& tags : loadout().ability_tags()) {
         const Dictionary action = tags.as_dictionary();
-        _cached_attack_tags.push_back(
+        loadout().cached_attack_tags().push_back(
             tag_manager ? tag_manager->append_attack_tags(passive_tags, status_tags, item_tags, action)
                         : action.duplicate());
     }
@@ -403,19 +407,19 @@ Dictionary Character::get_char_stats() {
     const CharacterNames& n = character_names();
     Dictionary out;
     if (!tag_manager) {
-        out.set(n.stats_key, stats.duplicate());
+        out.set(n.stats_key, growth().stats().duplicate());
         out.set(n.breakdown, Dictionary());
         out.set(n.max_hp, max_health);
-        out.set(n.charge_speed, charge_speed);
+        out.set(n.charge_speed, casting().charge_speed());
         return out;
     }
-    Dictionary temp = tag_manager->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
-                                                  has_evolved, is_ascended, false, true);
+    Dictionary temp = tag_manager->get_temp_stats(growth().stats(), status_tags, passive_tags, item_tags,
+                                                  growth().fatigue(), has_evolved, is_ascended, false, true);
     Dictionary breakdown = temp.get(n.breakdown).as_dictionary();
-    Dictionary hp = tag_manager->get_health_adjustments(item_tags, passive_tags, base_max_health, has_evolved,
-                                                        is_ascended, &breakdown);
-    const double charge = tag_manager->check_charge_tags(passive_tags, status_tags, item_tags, charge_speed,
-                                                         speed_scale, &breakdown);
+    Dictionary hp = tag_manager->get_health_adjustments(item_tags, passive_tags, growth().base_max_health(),
+                                                        has_evolved, is_ascended, &breakdown);
+    const double charge = tag_manager->check_charge_tags(passive_tags, status_tags, item_tags,
+                                                         casting().charge_speed(), speed_scale, &breakdown);
     out.set(n.stats_key, temp.get(n.stats_key));
     out.set(n.breakdown, breakdown);
     out.set(n.max_hp, hp.get(n.max_hp));
@@ -458,7 +462,7 @@ void Character::_set_passive_rate(double new_scale) {
     // The status tick and the spawn protection count the unit's game seconds: their timers run at
     // its speed (at least MIN_TIMER_SCALE) and hold at a stop, so a change of speed keeps the time
     // already counted and the protection left is the same share of its length at every speed.
-    for (engine::Timer* t : {passive_timer, spawn_protection_timer}) {
+    for (engine::Timer* t : {timers().passive_timer(), timers().spawn_protection_timer()}) {
         if (t == nullptr) continue;
         t->set_paused(new_scale == 0.0);
         if (new_scale != 0.0) t->set_speed_scale(std::max(new_scale, MIN_TIMER_SCALE));
@@ -467,42 +471,43 @@ void Character::_set_passive_rate(double new_scale) {
 
 void Character::change_speed_scale(double new_scale, double new_mult) {
     _set_passive_rate(new_scale);
-    if (frozen) new_mult = 0.0;
+    if (presence().frozen()) new_mult = 0.0;
     if (new_scale > 0.0) speed_scale = new_scale;
-    if (new_mult > 0.0) speed_scale_mult = new_mult;
+    if (new_mult > 0.0) presence().set_speed_scale_mult(new_mult);
     anim_speed_mult_ = new_scale * new_mult;
     change_animation_speed(-1.0, anim_speed_mult_);
-    last_speed_scale = new_scale;
+    presence().set_last_speed_scale(new_scale);
 }
 
 void Character::reset_speed_scale() {
-    change_speed_scale(last_speed_scale, speed_scale_mult);
+    change_speed_scale(presence().last_speed_scale(), presence().speed_scale_mult());
 }
 
 void Character::change_speed_scale_temp(double new_scale) {
     _set_passive_rate(new_scale);
-    change_animation_speed(-1.0, new_scale * speed_scale_mult);
+    change_animation_speed(-1.0, new_scale * presence().speed_scale_mult());
 }
 
 void Character::change_animation_speed(double new_speed, double new_mult, bool only_from_default) {
-    if (frozen && current_health > 0.0) new_mult = 0.0;
+    if (presence().frozen() && current_health > 0.0) new_mult = 0.0;
     if (new_mult > -1.0) anim_speed_mult_ = new_mult;
     if (new_speed > -1.0) {
-        if (!only_from_default || animation_speed == anim_speed_mult_) current_anim_speed_ = new_speed;
+        if (!only_from_default || presence().animation_speed() == anim_speed_mult_)
+            current_anim_speed_ = new_speed;
     }
-    animation_speed = current_anim_speed_ * anim_speed_mult_;
+    presence().set_animation_speed(current_anim_speed_ * anim_speed_mult_);
 }
 
 void Character::freeze() {
     if (!active) return;
-    frozen = true;
-    sprite_modulate = ROYAL_BLUE;
+    presence().set_frozen(true);
+    visuals().set_sprite_modulate(ROYAL_BLUE);
     change_speed_scale(speed_scale, 0.0);
 }
 
 void Character::unfreeze() {
-    frozen = false;
-    sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    presence().set_frozen(false);
+    visuals().set_sprite_modulate(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
     reset_speed_scale();
 }
 

@@ -25,7 +25,13 @@
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
 #include "scenes/characters/health_display.h"
+#include "scenes/characters/unit_casting.h"
+#include "scenes/characters/unit_growth.h"
+#include "scenes/characters/unit_loadout.h"
+#include "scenes/characters/unit_presence.h"
 #include "scenes/characters/unit_relations.h"
+#include "scenes/characters/unit_timers.h"
+#include "scenes/characters/unit_visuals.h"
 
 namespace engine {
 class Area2D;
@@ -153,20 +159,10 @@ public:
     int64_t special_type = SPC_NONE;
     bool flying = false;
     bool is_ascended = false;
-    int64_t preferred_stat = 6;
 
     // --- gauges and casting ---
-    double current_charge = 50.0;
-    double charge_speed = 0.4;
-    double excess_charge = 0.0;
-    double current_ult = 0.0;
-    double ult_speed = 0.1;
-    bool ultimate_ready = false;
-    bool queued_for_ultimate = false;
-    bool using_ability = false;
-    bool waiting_for_target = false;
-    bool counter_attacking = false;
-    engine::WeakRef<Character> current_target;
+    UnitCasting& casting() { return casting_; }
+    const UnitCasting& casting() const { return casting_; }
 
     // The cast prepared at its start and submitted at the hit frame. The tag lists are the unit's
     // own lists at the start (always set on a prepared cast); making an empty one costs nothing.
@@ -181,7 +177,6 @@ public:
         std::optional<engine::Array> attack_tag_sets;
         std::optional<engine::Array> animations;
     };
-    std::optional<PreparedCast> _prepared_cast;
     // Working lists of casting, kept between casts so that a cast allocates nothing once they have
     // room. `targeting` holds emptied target lists for the next prepared cast.
     struct CastScratch {
@@ -189,57 +184,26 @@ public:
         std::vector<Character*> found, action_targets, base, plan, valid, selection, planned;
         std::vector<engine::Ref<AbilityRequest>> requests;
     };
-    CastScratch _cast_scratch;
+    // Whether a cast was prepared at its start and waits for its hit frame.
+    bool has_prepared_cast() const { return prepared_cast_.has_value(); }
+    // The working lists of casting (the cast submission fills them).
+    CastScratch& cast_scratch() { return cast_scratch_; }
     // Hands a cast's target lists, emptied, to the next cast.
     void _keep_target_lists(PreparedCast& cast);
 
     // --- health ---
-    double base_health = 100.0;
-    double base_max_health = 100.0;
     bool infinite_hp = false;
-    int64_t hurt_frames = 0;
-    engine::Vector2 original_position;
-    engine::Vector2 sprite_offset;
-    engine::Color sprite_modulate{1.0f, 1.0f, 1.0f, 1.0f};
     // The health display: a label text and a bar (0..100) with its fill colour and opacity.
     HealthDisplay& health_display() { return health_display_; }
     const HealthDisplay& health_display() const { return health_display_; }
 
     // --- stats and levels ---
-    engine::Dictionary stats;
-    engine::Array scaling_array;
-    engine::Dictionary stat_biases;
-    double starting_level = 3.0;
-    double experience = 0.0;
-    double exp_required = 40.0;
-    int64_t fatigue = 0;
-    int64_t ammunition = 1;
-    double target_chance = 1.0;
-    bool items_updated = false;
-    bool stats_require_update = false;
-    bool speed_capped = false;
+    UnitGrowth& growth() { return growth_; }
+    const UnitGrowth& growth() const { return growth_; }
 
     // --- abilities and tags ---
-    engine::Ref<AbilityResource> passive;
-    engine::Ref<AbilityResource> ability;
-    engine::Ref<AbilityResource> synergy_ability;
-    engine::Ref<AbilityResource> ultimate;
-    std::vector<engine::Ref<AbilityResource>> synergy_abilities;
-    std::vector<engine::Ref<AbilityResource>> ultimate_ablities;
-    engine::Array ability_tags;
-    engine::Array ability_target_tags;
-    engine::Array syn_ability_tags;
-    engine::Array syn_ability_target_tags;
-    engine::Array ultimate_tags;
-    engine::Array ultimate_target_tags;
-    engine::Array ability_animation;
-    engine::Array ultimate_animation;
-    engine::Array syn_ability_animation;
-    int64_t ability_sfx = 0;
-    int64_t ultimate_sfx = 0;
-    int64_t syn_ability_sfx = 0;
-    std::vector<engine::Dictionary> _cached_attack_tags;
-    std::string _cached_ability_names;
+    UnitLoadout& loadout() { return loadout_; }
+    const UnitLoadout& loadout() const { return loadout_; }
 
     // --- relations: tag sources, last attacker, summon and owner, aura targets, neighbours ---
     UnitRelations& relations() { return relations_; }
@@ -248,19 +212,12 @@ public:
     // --- battle statistics ---
     engine::Dictionary battle_stats;
 
-    // --- speed, visibility, pointer ---
-    double speed_scale_mult = 1.0;
-    double last_speed_scale = 1.0;
-    bool frozen = false;
-    bool entering_play = false;
-    bool targetable = false;
-    bool is_running = false;
-    bool can_pick_up = false;
-    bool carried = false;
-    int64_t input_layer = 0;
+    // --- speed, visibility, pointer, animation ---
+    UnitPresence& presence() { return presence_; }
+    const UnitPresence& presence() const { return presence_; }
     // The area the battle's pointer picker finds the unit by (PointerPickable::PICK_LAYER).
     static constexpr float PICK_RADIUS = 10.0f;
-    int64_t pointer_input_layer() const override { return input_layer; }
+    int64_t pointer_input_layer() const override { return presence_.input_layer(); }
 
     // --- references ---
     BattleDirectorInterface* character_manager = nullptr;
@@ -276,16 +233,12 @@ public:
     StatusRowInterface* status_row = nullptr;
     // The scene that plays a special (quick-time) request.
     const SpecialSceneFactory* special_effect_scene = nullptr;
-    engine::Timer* spawn_protection_timer = nullptr;
-    engine::Timer* passive_timer = nullptr;
-    // "UltTimer": the final boss's ultimate timer (the mob scene supplies it; null for heroes).
-    engine::Timer* ult_timer = nullptr;
-    // The unit's bars, supplied by its scene (null where the scene has none): health, charge, and the
-    // large and small ultimate bars.
-    GaugeBar* health_bar = nullptr;
-    GaugeBar* charge_bar = nullptr;
-    GaugeBar* ult_bar = nullptr;
-    GaugeBar* small_ult_bar = nullptr;
+    // The spawn protection, passive and ultimate timers.
+    UnitTimers& timers() { return timers_; }
+    const UnitTimers& timers() const { return timers_; }
+    // The damage shake, the figure's rest position, offset and tint, and its bars.
+    UnitVisuals& visuals() { return visuals_; }
+    const UnitVisuals& visuals() const { return visuals_; }
     // Where the bars stand below a 32-pixel figure, and their sizes.
     static constexpr engine::Vector2 HEALTH_BAR_POSITION{-10.0f, 15.0f};
     static constexpr engine::Vector2 HEALTH_BAR_SIZE{20.0f, 2.0f};
@@ -366,12 +319,9 @@ public:
     bool try_add_forced_status(std::string_view status_name, int64_t status_length);
     // The unit flees the battle (a mob's flight, with a quarter of its experience when partial_exp);
     // other units only mark themselves running.
-    virtual void running_away(bool /*partial_exp*/ = false) { is_running = true; }
+    virtual void running_away(bool /*partial_exp*/ = false) { presence_.set_is_running(true); }
     // The animation the unit plays (its scene's animation player mirrors it).
-    const std::string& get_current_animation() const { return current_animation; }
-    std::string current_animation;
-    std::vector<std::string> queued_animations;
-    double animation_speed = 1.0;
+    const std::string& get_current_animation() const { return presence_.current_animation(); }
 
     // --- casting (character_cast.cpp) ---
     void use_ability() { _begin_queued_cast(false); }
@@ -521,10 +471,10 @@ private:
     void _set_passive_rate(double new_scale);
 
     // Rolling 60-second windows of "damage_dealt", "healing_dealt" and "attacks_taken".
-    std::array<std::optional<RollingStatWindow>, 3> _roll_windows;
-    bool _counted_active = false;
+    std::array<std::optional<RollingStatWindow>, 3> roll_windows_;
+    bool counted_active_ = false;
     // An ultimate has started and its end call has not come yet.
-    bool _in_ultimate = false;
+    bool in_ultimate_ = false;
     // The type the unit's grades give it (its chara_type until a status changes that).
     std::string base_chara_type_;
     double anim_speed_mult_ = 1.0;
@@ -532,6 +482,14 @@ private:
     // The area the battle's pointer picker finds the unit by, and where its ability texts rise from.
     engine::Area2D* pointer_area_ = nullptr;
     engine::Vector2 ability_location_{0.0f, -25.0f};
+    std::optional<PreparedCast> prepared_cast_;
+    CastScratch cast_scratch_;
+    UnitCasting casting_;
+    UnitLoadout loadout_;
+    UnitGrowth growth_;
+    UnitPresence presence_;
+    UnitVisuals visuals_;
+    UnitTimers timers_;
     HealthDisplay health_display_;
     UnitRelations relations_;
     engine::Timer* hurt_timer_ = nullptr;

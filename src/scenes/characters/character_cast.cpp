@@ -60,7 +60,7 @@ std::vector<Character*> Character::_build_hit_plan(const Dictionary& target_tags
 void Character::_build_hit_plan_into(const Dictionary& target_tags, const std::vector<Character*>& base,
                                      int64_t hit_count, bool allow_repeats, bool fallback,
                                      std::vector<Character*>& plan) {
-    std::vector<Character*>& valid = _cast_scratch.valid;
+    std::vector<Character*>& valid = cast_scratch_.valid;
     filter_valid_into(base, valid);
     const size_t wanted = static_cast<size_t>(std::max<int64_t>(hit_count, 0));
     plan.clear();
@@ -72,8 +72,8 @@ void Character::_build_hit_plan_into(const Dictionary& target_tags, const std::v
         plan.assign(valid.begin(), valid.end());
         if (!fallback) return;
     }
-    std::vector<Character*>& selection = _cast_scratch.selection;
-    std::vector<Character*>& planned = _cast_scratch.planned;
+    std::vector<Character*>& selection = cast_scratch_.selection;
+    std::vector<Character*>& planned = cast_scratch_.planned;
     while (plan.size() < wanted) {
         selection.clear();
         if (character_manager != nullptr)
@@ -95,55 +95,56 @@ void Character::_build_hit_plan_into(const Dictionary& target_tags, const std::v
 void Character::_keep_target_lists(PreparedCast& cast) {
     for (auto& list : cast.targeting_array)
         list.clear();
-    if (cast.targeting_array.size() >= _cast_scratch.targeting.size())
-        _cast_scratch.targeting = std::move(cast.targeting_array);
+    if (cast.targeting_array.size() >= cast_scratch_.targeting.size())
+        cast_scratch_.targeting = std::move(cast.targeting_array);
     cast.targeting_array.clear();
 }
 
 void Character::_begin_queued_cast(bool is_ultimate_cast) {
-    if (!active || using_ability) return;
+    if (!active || casting().using_ability()) return;
     const CharacterNames& n = character_names();
     if (is_ultimate_cast) {
         if (is_peasant && (has_evolved || is_ascended)) change_ultimate();
     } else {
-        waiting_for_target = false;
+        casting().set_waiting_for_target(false);
         if (is_peasant && (has_evolved || is_ascended)) change_ability();
     }
-    if (items_updated) {
+    if (growth().items_updated()) {
         if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
-        items_updated = false;
+        growth().set_items_updated(false);
     }
-    if (!is_ultimate_cast && (stats_require_update || passive_tags.has(n.money_motivated)))
+    if (!is_ultimate_cast && (growth().stats_require_update() || passive_tags.has(n.money_motivated)))
         recalculate_stats();
 
-    const Array& target_sets = is_ultimate_cast ? ultimate_target_tags : ability_target_tags;
-    const Array& attack_sets = is_ultimate_cast ? ultimate_tags : ability_tags;
+    const Array& target_sets =
+        is_ultimate_cast ? loadout().ultimate_target_tags() : loadout().ability_target_tags();
+    const Array& attack_sets = is_ultimate_cast ? loadout().ultimate_tags() : loadout().ability_tags();
     PreparedCast cast;
     // The lists of an earlier cast, emptied, keep their room for this one.
-    cast.targeting_array = std::move(_cast_scratch.targeting);
-    _cast_scratch.targeting.clear();
+    cast.targeting_array = std::move(cast_scratch_.targeting);
+    cast_scratch_.targeting.clear();
     size_t lists = 0;
     auto next_list = [&]() -> std::vector<engine::WeakRef<Character>>& {
         if (lists == cast.targeting_array.size()) cast.targeting_array.emplace_back();
         return cast.targeting_array[lists++];
     };
     size_t found = 0;
-    Character* locked = current_target.get();
+    Character* locked = casting().current_target().get();
     if (!is_ultimate_cast && locked != nullptr && locked->active) {
         next_list().emplace_back(locked);
         found = 1;
     } else {
         if (!is_ultimate_cast) {
-            current_target.reset();
+            casting().current_target().reset();
             if (status_tags.has(n.dueling))
                 status_tags = tag_manager ? tag_manager->remove_status_tag(status_tags, "dueling")
                                           : (status_tags.erase(n.dueling), status_tags);
         }
-        std::vector<Character*>& found_units = _cast_scratch.found;
+        std::vector<Character*>& found_units = cast_scratch_.found;
         for (const Variant& v : target_sets) {
             const Dictionary set = v.as_dictionary();
             found_units.clear();
-            if (set.has(n.aura_targets) && (is_ultimate_cast || !counter_attacking)) {
+            if (set.has(n.aura_targets) && (is_ultimate_cast || !casting().counter_attacking())) {
                 for (const auto& ally : relations_.aura_targets())
                     if (Character* a = ally.get()) found_units.push_back(a);
             } else if (character_manager != nullptr) {
@@ -163,15 +164,17 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         if (is_ultimate_cast) {
             ultimate_finished();
         } else {
-            current_charge = NO_TARGET_RETRY_CHARGE;
-            using_ability = false;
+            casting().set_current_charge(NO_TARGET_RETRY_CHARGE);
+            casting().set_using_ability(false);
         }
         return;
     }
-    using_ability = true;
-    _in_ultimate = is_ultimate_cast;
+    casting().set_using_ability(true);
+    in_ultimate_ = is_ultimate_cast;
     const engine::Ref<AbilityResource>& resource =
-        is_ultimate_cast ? ultimate : (has_evolved && synergy_ability ? synergy_ability : ability);
+        is_ultimate_cast ? loadout().ultimate()
+                         : (has_evolved && loadout().synergy_ability() ? loadout().synergy_ability()
+                                                                       : loadout().ability());
     static const std::string no_name;
     const StringName name(resource ? resource->ability_name : no_name);
     AbilityManager* am = ability_manager();
@@ -190,7 +193,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         store_stat("ultimate_used", int64_t{1});
         if (is_hero()) record_ultimate_used(name.str(), cast.cast_id);
     } else if (name != StringName("None")) {
-        if (counter_attacking) {
+        if (casting().counter_attacking()) {
             if (character_manager != nullptr)
                 character_manager->spawn_text("Counter", ABILITY_TEXT,
                                               get_global_position() + ability_location_, speed_scale);
@@ -208,8 +211,8 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     cast.ability_key = name;
     cast.target_tag_sets = target_sets;
     cast.attack_tag_sets = attack_sets;
-    cast.animations = is_ultimate_cast ? ultimate_animation : ability_animation;
-    _prepared_cast = std::move(cast);
+    cast.animations = is_ultimate_cast ? loadout().ultimate_animation() : loadout().ability_animation();
+    prepared_cast_ = std::move(cast);
     if (current_health > 0.0) {
         play_animation(is_ultimate_cast ? "ultimate" : (is_final_boss ? "final_boss_ability" : "ability"));
     }
@@ -240,7 +243,7 @@ public:
     }
 
     void submit() {
-        std::vector<engine::Ref<AbilityRequest>>& requests = unit_._cast_scratch.requests;
+        std::vector<engine::Ref<AbilityRequest>>& requests = unit_.cast_scratch().requests;
         requests.clear();
         for (size_t a = 0; a < actions_; ++a)
             add_action(a, requests);
@@ -263,8 +266,9 @@ private:
     Dictionary snapshot_stats() {
         if (cast_.is_ultimate && unit_.tag_manager)
             return copies_.copy_of(unit_.tag_manager
-                                       ->get_temp_stats(unit_.stats, unit_.status_tags, unit_.passive_tags,
-                                                        unit_.item_tags, unit_.fatigue, unit_.has_evolved,
+                                       ->get_temp_stats(unit_.growth().stats(), unit_.status_tags,
+                                                        unit_.passive_tags, unit_.item_tags,
+                                                        unit_.growth().fatigue(), unit_.has_evolved,
                                                         unit_.is_ascended, true)
                                        .get(n_.stats_key)
                                        .as_dictionary(),
@@ -301,7 +305,7 @@ private:
 
     void add_action(size_t a, std::vector<engine::Ref<AbilityRequest>>& requests) {
         const Action action = read_action(a);
-        std::vector<Character*>& action_targets = unit_._cast_scratch.action_targets;
+        std::vector<Character*>& action_targets = unit_.cast_scratch().action_targets;
         action_targets.clear();
         for (const auto& ref : cast_.targeting_array[a])
             if (Character* c = ref.get()) action_targets.push_back(c);
@@ -319,14 +323,14 @@ private:
     // its hits (on the shared target once one is chosen).
     const std::vector<Character*>& hit_plan(const Action& action,
                                             const std::vector<Character*>& action_targets) {
-        std::vector<Character*>& base = unit_._cast_scratch.base;
+        std::vector<Character*>& base = unit_.cast_scratch().base;
         base.assign(action_targets.begin(), action_targets.end());
         if (shared_mode_ && shared_chosen_) {
             Character* s = shared_.get();
             if (usable(s)) base.assign(1, s);
         }
-        std::vector<Character*>& plan = unit_._cast_scratch.plan;
-        if (unit_.counter_attacking)
+        std::vector<Character*>& plan = unit_.cast_scratch().plan;
+        if (unit_.casting().counter_attacking())
             plan.assign(base.begin(), base.end());
         else
             unit_._build_hit_plan_into(action.target_tags, base, action.hit_count, action.allow_repeats,
@@ -350,7 +354,7 @@ private:
                                              {StringName("melee"), int64_t{1}},
                                              {StringName("counterattack"), int64_t{1}}};
         TagCheckManagerInterface* rules = unit_.tag_manager.get();
-        if (unit_.counter_attacking) {
+        if (unit_.casting().counter_attacking()) {
             request.attack_tags = rules ? rules->append_attack_tags(unit_.passive_tags, unit_.status_tags,
                                                                     unit_.item_tags, counter_tags)
                                         : counter_tags.duplicate();
@@ -358,8 +362,8 @@ private:
             request.attack_tags = rules ? rules->append_attack_tags(unit_.passive_tags, unit_.status_tags,
                                                                     unit_.item_tags, action.tags)
                                         : action.tags;
-        } else if (a < unit_._cached_attack_tags.size()) {
-            request.attack_tags = unit_._cached_attack_tags[a];
+        } else if (a < unit_.loadout().cached_attack_tags().size()) {
+            request.attack_tags = unit_.loadout().cached_attack_tags()[a];
         } else {
             return false;
         }
@@ -437,19 +441,19 @@ private:
 } // namespace
 
 void Character::_submit_prepared_cast() {
-    if (!_prepared_cast) return;
-    PreparedCast cast = std::move(*_prepared_cast);
-    _prepared_cast.reset();
+    if (!prepared_cast_) return;
+    PreparedCast cast = std::move(*prepared_cast_);
+    prepared_cast_.reset();
     if (cast.character_id != character_id || !active || current_health <= 0.0) return;
     const CharacterNames& n = character_names();
     AbilityManager* am = ability_manager();
     if (am == nullptr) return;
     if (cast.is_ultimate) {
-        if (ultimate_sfx >= 0) play_ability_sfx(ultimate_sfx, true);
+        if (loadout().ultimate_sfx() >= 0) play_ability_sfx(loadout().ultimate_sfx(), true);
         if (is_hero() && character_manager != nullptr)
             character_manager->queue_event_report("hero_ultimate_used", 1.0);
-    } else if (ability_sfx >= 0) {
-        play_ability_sfx(ability_sfx, false);
+    } else if (loadout().ability_sfx() >= 0) {
+        play_ability_sfx(loadout().ability_sfx(), false);
     }
     if (any_set_has(*cast.attack_tag_sets, n.magic) && character_manager != nullptr)
         character_manager->queue_event_report("magic_used", 1.0);
@@ -472,15 +476,15 @@ void Character::_after_ability() {
 
 void Character::ability_finished() {
     const CharacterNames& n = character_names();
-    using_ability = false;
+    casting().set_using_ability(false);
     _after_ability();
     if (current_health > 0.0 && active) return_to_idle();
-    if (!counter_attacking) {
-        current_charge = excess_charge;
-        excess_charge = 0.0;
+    if (!casting().counter_attacking()) {
+        casting().set_current_charge(casting().excess_charge());
+        casting().set_excess_charge(0.0);
     } else {
-        if (!passive_tags.has(n.focus_target)) current_target.reset();
-        counter_attacking = false;
+        if (!passive_tags.has(n.focus_target)) casting().current_target().reset();
+        casting().set_counter_attacking(false);
     }
     ability_ended.emit();
 }
@@ -488,7 +492,7 @@ void Character::ability_finished() {
 bool Character::verify_ultimate_targets() {
     const CharacterNames& n = character_names();
     std::vector<Character*> found;
-    for (const Variant& v : ultimate_target_tags) {
+    for (const Variant& v : loadout().ultimate_target_tags()) {
         const Dictionary set = v.as_dictionary();
         if (set.has(n.aura_targets)) {
             for (const auto& ally : relations_.aura_targets())
@@ -504,10 +508,10 @@ bool Character::verify_ultimate_targets() {
 }
 
 void Character::cut_cast_short() {
-    using_ability = false;
-    if (!_in_ultimate) return;
+    casting().set_using_ability(false);
+    if (!in_ultimate_) return;
     // The ultimate's end call will not come: the slow-motion lock it holds is released here.
-    _in_ultimate = false;
+    in_ultimate_ = false;
     if (GameManager* gm = game_manager()) gm->finished_ultimate();
 }
 
@@ -520,16 +524,16 @@ void Character::ultimate_finished() {
     const CharacterNames& n = character_names();
     GameManager* gm = game_manager();
     if (gm != nullptr) gm->finished_ultimate();
-    _in_ultimate = false;
-    ultimate_ready = false;
-    current_ult = 0.0;
+    in_ultimate_ = false;
+    casting().set_ultimate_ready(false);
+    casting().set_current_ult(0.0);
     if (is_hero() && gm != nullptr && gm->progress().active_skill_tags.has(n.mod_preparation))
-        current_ult = TagParser::number(gm->progress().active_skill_tags, n.mod_preparation);
-    using_ability = false;
+        casting().set_current_ult(TagParser::number(gm->progress().active_skill_tags, n.mod_preparation));
+    casting().set_using_ability(false);
     _after_ability();
     if (current_health > 0.0) {
         return_to_idle();
-        current_charge = 0.0;
+        casting().set_current_charge(0.0);
     }
     ability_ended.emit();
 }
@@ -537,10 +541,10 @@ void Character::ultimate_finished() {
 void Character::ultimate_allowed() {
     auto check = [this] {
         if (!verify_ultimate_targets()) {
-            current_ult = NO_TARGET_RETRY_ULT;
-            ultimate_ready = false;
+            casting().set_current_ult(NO_TARGET_RETRY_ULT);
+            casting().set_ultimate_ready(false);
         }
-        queued_for_ultimate = false;
+        casting().set_queued_for_ultimate(false);
     };
     if (!is_inside_tree()) {
         check();
@@ -555,10 +559,10 @@ void Character::new_character_added() {
     // The flag is only ever cleared during the wait (an ability start), never set, so a unit that is
     // not waiting now will not be then: it keeps its draw but needs no timer. In a swarm every arrival
     // reaches every unit, and these timers were most of a frame's.
-    if (!waiting_for_target) return;
+    if (!casting().waiting_for_target()) return;
     engine::Ref<engine::SceneTreeTimer> wait = get_tree()->create_timer(delay, engine::Clock::GAME);
     wait->timeout.connect(this, [this] {
-        if (waiting_for_target && active) use_ability();
+        if (casting().waiting_for_target() && active) use_ability();
     });
 }
 
@@ -592,36 +596,42 @@ engine::Ref<AbilityResource> combine_picks(const engine::Ref<AbilityResource>& a
 } // namespace
 
 void Character::change_ability(bool random, const engine::Ref<AbilityResource>& /*target_ability*/) {
-    if (!random || synergy_abilities.empty()) return;
+    if (!random || loadout().synergy_abilities().empty()) return;
     int64_t first = -1;
-    synergy_ability = pick_ability(synergy_abilities, -1, &first);
+    loadout().set_synergy_ability(pick_ability(loadout().synergy_abilities(), -1, &first));
     // An ascended peasant casts the combination of two different picks of the pool.
     if (is_peasant && is_ascended)
-        ability = combine_picks(synergy_ability, pick_ability(synergy_abilities, first));
-    if (!synergy_ability) return;
+        loadout().set_ability(
+            combine_picks(loadout().synergy_ability(), pick_ability(loadout().synergy_abilities(), first)));
+    if (!loadout().synergy_ability()) return;
     // A peasant re-rolls on every cast: the pool's texts are parsed once and shared.
-    ability_tags = TagParser::cached_tag_blocks(synergy_ability->ability_tags);
-    ability_target_tags = TagParser::cached_tag_blocks(synergy_ability->ability_target_tags);
-    ability_animation = TagParser::parse_animation_names(synergy_ability->ability_animation);
-    ability_sfx = synergy_ability->ability_sfx;
+    loadout().set_ability_tags(TagParser::cached_tag_blocks(loadout().synergy_ability()->ability_tags));
+    loadout().set_ability_target_tags(
+        TagParser::cached_tag_blocks(loadout().synergy_ability()->ability_target_tags));
+    loadout().set_ability_animation(
+        TagParser::parse_animation_names(loadout().synergy_ability()->ability_animation));
+    loadout().set_ability_sfx(loadout().synergy_ability()->ability_sfx);
     recache_ability();
 }
 
 void Character::change_ultimate(bool random, const engine::Ref<AbilityResource>& target_ability) {
     if (random) {
-        if (ultimate_ablities.empty()) return;
+        if (loadout().ultimate_ablities().empty()) return;
         int64_t first = -1;
-        ultimate = pick_ability(ultimate_ablities, -1, &first);
+        loadout().set_ultimate(pick_ability(loadout().ultimate_ablities(), -1, &first));
         if (is_peasant && is_ascended)
-            ultimate = combine_picks(ultimate, pick_ability(ultimate_ablities, first));
+            loadout().set_ultimate(
+                combine_picks(loadout().ultimate(), pick_ability(loadout().ultimate_ablities(), first)));
     } else {
-        ultimate = target_ability;
+        loadout().set_ultimate(target_ability);
     }
-    if (!ultimate) return;
-    ultimate_tags = TagParser::cached_tag_blocks(ultimate->ability_tags);
-    ultimate_target_tags = TagParser::cached_tag_blocks(ultimate->ability_target_tags);
-    ultimate_animation = TagParser::parse_animation_names(ultimate->ability_animation);
-    ultimate_sfx = ultimate->ability_sfx;
+    if (!loadout().ultimate()) return;
+    loadout().set_ultimate_tags(TagParser::cached_tag_blocks(loadout().ultimate()->ability_tags));
+    loadout().set_ultimate_target_tags(
+        TagParser::cached_tag_blocks(loadout().ultimate()->ability_target_tags));
+    loadout().set_ultimate_animation(
+        TagParser::parse_animation_names(loadout().ultimate()->ability_animation));
+    loadout().set_ultimate_sfx(loadout().ultimate()->ability_sfx);
 }
 
 } // namespace game

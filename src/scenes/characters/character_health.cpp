@@ -117,7 +117,8 @@ void Character::change_health(double new_current, double new_max, bool short_ani
     const double old_max = max_health;
     if (is_hero() && gm != nullptr && gm->progress().active_skill_tags.has(n.key_desperate_measures)) {
         if (old_current > old_max / 2.0 && new_current < new_max / 2.0)
-            current_ult += TagParser::number(gm->progress().active_skill_tags, n.key_desperate_measures);
+            casting().set_current_ult(casting().current_ult() +
+                                      TagParser::number(gm->progress().active_skill_tags, n.key_desperate_measures));
     }
     health_display_.color_for(new_current, new_max);
     max_health = new_max;
@@ -175,10 +176,10 @@ void Character::death_check() {
     if (!is_boss) character_died.emit();
     if (Character* killer = relations_.last_attacker()) killer->register_kill_stat();
     register_assist_stat();
-    animation_speed = speed_scale;
+    presence().set_animation_speed(speed_scale);
     remove_aura_tags();
     active = false;
-    targetable = false;
+    presence().set_targetable(false);
     if (is_hero() && !is_summon) {
         if (character_manager != nullptr) character_manager->queue_event_report("hero_killed", 1.0);
         play_death_sfx(true);
@@ -196,7 +197,8 @@ void Character::death_check() {
         leave_play();
         return;
     }
-    const bool idle = current_animation == "idle" || current_animation == "flying_idle";
+    const bool idle =
+        presence().current_animation() == "idle" || presence().current_animation() == "flying_idle";
     if (idle) {
         play_animation(is_summon ? "melt" : "death");
     } else {
@@ -224,14 +226,14 @@ void Character::verify_death() {
         return;
     }
     if (is_mob() && !is_boss && character_manager != nullptr && character_manager->lists_mob(this) &&
-        !entering_play)
+        !presence().entering_play())
         leave_play();
 }
 
 void Character::instant_leave() {
     if (is_boss && !is_final_boss && active) boss_die(false);
     active = false;
-    targetable = false;
+    presence().set_targetable(false);
     set_visible(false);
     set_position(PARKING_POSITION);
     reset_mob();
@@ -312,24 +314,25 @@ void Character::_start_health_fade() {
 void Character::animate_damage(double amount, int64_t target_hurt_frames) {
     if (!is_inside_tree()) return;
     hurt_strength_ = std::clamp(amount / std::max(1.0, max_health), 0.05, 0.5) * 10.0;
-    hurt_frames = target_hurt_frames;
-    sprite_modulate =
-        frozen ? engine::Color(0.0f, 0.0f, 139.0f / 255.0f, 1.0f) : engine::Color(1.0f, 0.0f, 0.0f, 1.0f);
+    visuals().set_hurt_frames(target_hurt_frames);
+    visuals().set_sprite_modulate(presence().frozen() ? engine::Color(0.0f, 0.0f, 139.0f / 255.0f, 1.0f)
+                                                      : engine::Color(1.0f, 0.0f, 0.0f, 1.0f));
     // One shake timer per unit, however many hits overlap: they share the step counter.
     if (hurt_timer_ == nullptr) {
         hurt_timer_ = create_child<engine::Timer>("HurtTimer");
         hurt_timer_->set_wait_time(HURT_STEP_SEC);
         hurt_timer_->timeout.connect(this, [this] {
-            if (hurt_frames > 0 && !carried) {
+            if (visuals().hurt_frames() > 0 && !presence().carried()) {
                 engine::RandomNumberGenerator& rng = engine::global_rng();
                 const float s = static_cast<float>(hurt_strength_);
-                sprite_offset =
-                    original_position + engine::Vector2(rng.randf_range(-s, s), rng.randf_range(-s, s));
-                --hurt_frames;
+                visuals().set_sprite_offset(visuals().original_position() +
+                                            engine::Vector2(rng.randf_range(-s, s), rng.randf_range(-s, s)));
+                visuals().set_hurt_frames(visuals().hurt_frames() - 1);
                 return;
             }
-            sprite_offset = original_position;
-            sprite_modulate = frozen ? ROYAL_BLUE : engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+            visuals().set_sprite_offset(visuals().original_position());
+            visuals().set_sprite_modulate(presence().frozen() ? ROYAL_BLUE
+                                                              : engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
             hurt_timer_->stop();
         });
     }

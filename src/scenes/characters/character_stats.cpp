@@ -33,7 +33,7 @@ double Character::get_exp_given(double enemy_level, double highest_stat, double 
 double Character::get_highest_stat() const {
     double best = 0.0;
     for (const StringName& s : character_names().stat_names)
-        best = std::max(best, TagParser::number(stats, s));
+        best = std::max(best, TagParser::number(growth().stats(), s));
     return best;
 }
 
@@ -41,22 +41,23 @@ double Character::_get_normal_exp_reward() const {
     GameManager* gm = game_manager();
     const int64_t heroes = gm ? gm->battle().active_heroes : 0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
-    return get_exp_given(level, get_highest_stat(), base_max_health, is_boss) /
+    return get_exp_given(level, get_highest_stat(), growth().base_max_health(), is_boss) /
            HeroGen::exp_divisor(heroes, wave);
 }
 
 void Character::add_experience(double amount, double multiplier) {
     if (Character* summon = relations_.personal_summon()) summon->add_experience(amount, multiplier);
     const double gain = amount * multiplier;
-    experience += gain;
+    growth().set_experience(growth().experience() + gain);
     store_stat("exp_gained", gain);
-    if (experience < exp_required) return;
-    const HeroGen::LevelUp up = HeroGen::levels_from_experience(level, experience, exp_required);
-    experience = up.experience;
+    if (growth().experience() < growth().exp_required()) return;
+    const HeroGen::LevelUp up =
+        HeroGen::levels_from_experience(level, growth().experience(), growth().exp_required());
+    growth().set_experience(up.experience);
     if (up.levels > 0.0) {
         spawn_text("Level Up!", 2);
-        add_levels(up.levels, scaling_array);
-        exp_required = get_exp_to_level(level + 1.0);
+        add_levels(up.levels, growth().scaling_array());
+        growth().set_exp_required(get_exp_to_level(level + 1.0));
     }
 }
 
@@ -69,9 +70,10 @@ void Character::_apply_one_level_stats_runtime(const Array& grades) {
     const double c = 1.0 + HeroGen::SCALE_WEIGHT * ((lo + hi) / 2.0);
     for (size_t i = 0; i < n.stat_names.size(); ++i) {
         const double grade = grades.get(static_cast<int64_t>(i)).as_float();
-        const double bias = TagParser::number(stat_biases, n.stat_names[i], 1.0);
+        const double bias = TagParser::number(growth().stat_biases(), n.stat_names[i], 1.0);
         const double draw = RNG::singleton().randf_range(RNG::STATS, lo, hi);
-        stats.set(n.stat_names[i], TagParser::number(stats, n.stat_names[i]) + (draw + grade * c) * bias);
+        growth().stats().set(n.stat_names[i], TagParser::number(growth().stats(), n.stat_names[i]) +
+                                                  (draw + grade * c) * bias);
     }
 }
 
@@ -109,25 +111,25 @@ void Character::_add_levels_fuzzy(double levels, const Array& grades) {
     level = b;
     const double mean = HeroGen::random_mean_range(a, b);
     const double sigma = std::sqrt(std::max(HeroGen::random_var_range(a, b), 0.0));
-    const double growth = levels + HeroGen::SCALE_WEIGHT * mean;
+    const double level_growth = levels + HeroGen::SCALE_WEIGHT * mean;
     for (size_t i = 0; i < n.stat_names.size(); ++i) {
         const double grade = grades.get(static_cast<int64_t>(i)).as_float();
-        const double bias = TagParser::number(stat_biases, n.stat_names[i], 1.0);
+        const double bias = TagParser::number(growth().stat_biases(), n.stat_names[i], 1.0);
         const double roll = HeroGen::fuzzy_roll(mean, sigma);
-        stats.set(n.stat_names[i],
-                  TagParser::number(stats, n.stat_names[i]) + (grade * growth + roll) * bias);
+        growth().stats().set(n.stat_names[i], TagParser::number(growth().stats(), n.stat_names[i]) +
+                                                  (grade * level_growth + roll) * bias);
     }
     _refresh_level_stats();
     store_stat("end_lvl", levels);
 }
 
 void Character::ensure_stat_biases() {
-    if (stat_biases.is_empty()) {
-        stat_biases = HeroGen::roll_stat_biases();
+    if (growth().stat_biases().is_empty()) {
+        growth().set_stat_biases(HeroGen::roll_stat_biases());
         return;
     }
     for (const StringName& s : character_names().stat_names)
-        if (!stat_biases.has(s)) stat_biases.set(s, 1.0);
+        if (!growth().stat_biases().has(s)) growth().stat_biases().set(s, 1.0);
 }
 
 void Character::_recalc_health_keep_ratio(double constitution) {
@@ -136,13 +138,14 @@ void Character::_recalc_health_keep_ratio(double constitution) {
     const double ratio = max_health > 0.0 ? current_health / max_health : 1.0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
     const Dictionary skills = gm ? gm->progress().active_skill_tags : Dictionary();
-    base_max_health = HeroGen::base_max_health_for(base_health, constitution, is_hero(), wave,
-                                                   gm ? gm->run().difficulty_mod : 0.0, skills);
-    double new_max = base_max_health;
+    growth().set_base_max_health(HeroGen::base_max_health_for(growth().base_health(), constitution, is_hero(),
+                                                              wave, gm ? gm->run().difficulty_mod : 0.0, skills));
+    double new_max = growth().base_max_health();
     if (tag_manager) {
-        new_max = TagParser::number(tag_manager->get_health_adjustments(
-                                        item_tags, passive_tags, base_max_health, has_evolved, is_ascended),
-                                    n.max_hp, base_max_health);
+        new_max = TagParser::number(tag_manager->get_health_adjustments(item_tags, passive_tags,
+                                                                        growth().base_max_health(),
+                                                                        has_evolved, is_ascended),
+                                    n.max_hp, growth().base_max_health());
     }
     max_health = new_max;
     change_health(max_health * ratio, max_health);
@@ -192,7 +195,7 @@ size_t roll_slot(std::string_view name) {
 RollingStatWindow* Character::_roll_window(std::string_view name, bool create) {
     const size_t slot = roll_slot(name);
     if (slot == 3) return nullptr;
-    auto& window = _roll_windows[slot];
+    auto& window = roll_windows_[slot];
     if (!window && create) window.emplace(combat_time_msec() / 1000);
     return window ? &*window : nullptr;
 }
@@ -201,10 +204,13 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
                            bool from_final_boss) {
     if (!is_inside_tree()) return;
     const CharacterNames& n = character_names();
-    if (name == "crits" && item_tags.has(n.speed_on_crit) && !speed_capped) {
+    if (name == "crits" && item_tags.has(n.speed_on_crit) && !growth().speed_capped()) {
         const double bonus = 3.0 * TagParser::number(item_tags, n.speed_on_crit);
-        (using_ability ? excess_charge : current_charge) += bonus;
-        speed_capped = true;
+        if (casting().using_ability())
+            casting().set_excess_charge(casting().excess_charge() + bonus);
+        else
+            casting().set_current_charge(casting().current_charge() + bonus);
+        growth().set_speed_capped(true);
     }
     if (name == "damage_dealt" && from_boss) store_stat("boss_damage_dealt", change);
     if (name == "damage_dealt" && from_final_boss) {
@@ -265,7 +271,7 @@ double Character::get_dps60(std::string_view name) {
 void Character::_kill_summons(Character& unit) {
     const CharacterNames& n = character_names();
     if (unit.character_manager == nullptr) return;
-    for (const Variant& v : unit.ability_tags) {
+    for (const Variant& v : unit.loadout().ability_tags()) {
         const Dictionary set = v.as_dictionary();
         const bool own = unit.relations().personal_summon() == nullptr;
         Character* summon = nullptr;
@@ -296,11 +302,13 @@ void Character::register_kill_stat() {
     if (item_tags.has(n.heal_on_kill))
         heal(0.0, 0.02 * TagParser::number(item_tags, n.heal_on_kill), true, true);
     if (passive_tags.has(n.kill_chain) && (has_evolved || is_ascended))
-        excess_charge = std::min(excess_charge + TagParser::number(passive_tags, n.kill_chain), FULL_BAR);
+        casting().set_excess_charge(
+            std::min(casting().excess_charge() + TagParser::number(passive_tags, n.kill_chain), FULL_BAR));
     if (is_hero()) {
         if (GameManager* gm = game_manager()) {
             if (chara_type == "str" && gm->progress().active_skill_tags.has(n.kill_frenzy))
-                excess_charge += TagParser::number(gm->progress().active_skill_tags, n.kill_frenzy);
+                casting().set_excess_charge(casting().excess_charge() +
+                                            TagParser::number(gm->progress().active_skill_tags, n.kill_frenzy));
             if (gm->progress().active_skill_tags.has(n.key_thrilling_victory)) add_forced_status("thrill", 5);
         }
     }
@@ -378,36 +386,36 @@ void Character::clear_statuses() {
 void Character::reset_mob() {
     set_visible(false);
     set_position(PARKING_POSITION);
-    sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    visuals().set_sprite_modulate(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
     empty_own(battle_stats);
-    frozen = false;
+    presence().set_frozen(false);
     attack_mult = 1.0;
     crit_mult = 1.0;
     defense_mult = 1.0;
-    if (passive_timer) passive_timer->stop();
-    empty_own(ability_tags);
-    empty_own(ability_target_tags);
+    if (timers().passive_timer()) timers().passive_timer()->stop();
+    empty_own(loadout().ability_tags());
+    empty_own(loadout().ability_target_tags());
     empty_own(passive_tags);
-    empty_own(ultimate_tags);
-    empty_own(ultimate_target_tags);
+    empty_own(loadout().ultimate_tags());
+    empty_own(loadout().ultimate_target_tags());
     clear_statuses();
     relations_.clear_sources();
-    empty_own(ability_animation);
-    empty_own(ultimate_animation);
-    _cached_attack_tags.clear();
+    empty_own(loadout().ability_animation());
+    empty_own(loadout().ultimate_animation());
+    loadout().cached_attack_tags().clear();
     level = 0.0;
     current_health = 100.0;
     max_health = 100.0;
-    base_max_health = 100.0;
+    growth().set_base_max_health(100.0);
     health_display_.fill_bar(false);
     speed_scale = 1.0;
-    speed_scale_mult = 1.0;
-    current_charge = 0.0;
-    current_ult = 0.0;
+    presence().set_speed_scale_mult(1.0);
+    casting().set_current_charge(0.0);
+    casting().set_current_ult(0.0);
     // The reset cuts an ultimate's animation before its end call.
     cut_cast_short();
-    current_target.reset();
-    is_running = false;
+    casting().current_target().reset();
+    presence().set_is_running(false);
     health_display_.set_color(HP_LIME);
     play_animation("RESET");
 }

@@ -121,8 +121,8 @@ Hero::Hero() : Character(Kind::HERO) {
     swap_area_->area_entered.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_entered(a); });
     swap_area_->area_exited.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_exited(a); });
     grabbed.connect(this, [this] { picked_up(); });
-    if (passive_timer != nullptr)
-        passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
+    if (timers().passive_timer() != nullptr)
+        timers().passive_timer()->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
     set_process_unhandled_input(true);
 }
 
@@ -167,7 +167,7 @@ void Hero::_set_up() {
     if (!is_summon) swap_area_->set_monitorable(false);
     sprite_holder->hide();
     base_modulate = sprite_holder->get_modulate();
-    original_position = sprite_offset;
+    visuals().set_original_position(visuals().sprite_offset());
     if (battle_hooks != nullptr) {
         if (engine::Signal<>* added = battle_hooks->new_character_added_signal())
             added->connect(this, [this] { new_character_added(); });
@@ -179,22 +179,22 @@ void Hero::_set_up() {
     const CharClass& cls = *hero_resource;
     is_peasant = cls.char_name == "PEASANT_CLASS_NAME";
     _set_up_frames();
-    charge_speed = cls.charge_speed;
-    ult_speed = cls.ult_speed;
-    base_health = static_cast<double>(cls.growth.base_health);
+    casting().set_charge_speed(cls.charge_speed);
+    casting().set_ult_speed(cls.ult_speed);
+    growth().set_base_health(static_cast<double>(cls.growth.base_health));
     character_class_name = cls.char_name;
     synergy_class_name = cls.synergy_name;
-    preferred_stat = cls.growth.preferred_stat;
+    growth().set_preferred_stat(cls.growth.preferred_stat);
     category = cls.category;
     flying = is_ascended;
     // The pools from which a peasant (or a class ascended from one) draws: the abilities of the
     // game's other classes. Nobody else draws from them, so no other hero reads every class.
     const bool peasant_line = is_peasant || (is_ascended && !cls.saved.ascended_from.empty() &&
                                              cls.saved.ascended_from[0] == "PEASANT_CLASS_NAME");
-    if (gm != nullptr && peasant_line && synergy_abilities.empty())
-        synergy_abilities = AbilityPools::peasant_synergy_pool(gm->classes().hero_resources);
-    if (gm != nullptr && peasant_line && ultimate_ablities.empty())
-        ultimate_ablities = AbilityPools::peasant_ultimate_pool(gm->classes().hero_resources);
+    if (gm != nullptr && peasant_line && loadout().synergy_abilities().empty())
+        loadout().set_synergy_abilities(AbilityPools::peasant_synergy_pool(gm->classes().hero_resources));
+    if (gm != nullptr && peasant_line && loadout().ultimate_ablities().empty())
+        loadout().set_ultimate_ablities(AbilityPools::peasant_ultimate_pool(gm->classes().hero_resources));
     _set_up_growth();
     _set_up_abilities();
     _set_up_special_type();
@@ -212,8 +212,8 @@ void Hero::_set_up() {
     }
     if (cheated_death) add_forced_status("cheated_death", -1);
     current_health = max_health;
-    base_max_health = max_health;
-    syn_from = cls.syn_from;
+    growth().set_base_max_health(max_health);
+    synergy_state().set_syn_from(cls.syn_from);
     change_health(current_health);
     if (gives_auras()) {
         aura_area_->set_monitoring(true);
@@ -222,7 +222,7 @@ void Hero::_set_up() {
             Color(cls.art.aura_color.r, cls.art.aura_color.g, cls.art.aura_color.b, 0.0f));
         aura_sprite_->show();
     }
-    if (passive_timer != nullptr) passive_timer->start(1.0);
+    if (timers().passive_timer() != nullptr) timers().passive_timer()->start(1.0);
     init_stats();
     // Statistics follow the hero by its class's identity, which stays the same in every language.
     if (hero_id.empty()) hero_id = hero_name + " " + ClassKey::of(cls);
@@ -298,49 +298,56 @@ void Hero::_set_up_frames() {
 void Hero::_set_up_growth() {
     const CharClass& cls = *hero_resource;
     if (!prebuilt) {
-        scaling_array = Array();
+        growth().set_scaling_array(Array());
         for (int64_t g : HeroGen::class_grades(cls)) {
             if (g == HeroGen::GRADE_A &&
                 RNG::singleton().randi_range(RNG::STATS, 0, HeroGen::GRADE_UPGRADE_ROLL_MAX) == 0)
                 g = HeroGen::GRADE_S;
-            scaling_array.push_back(g);
+            growth().scaling_array().push_back(g);
         }
-        max_health = base_health;
+        max_health = growth().base_health();
         for (const char* s : HeroGen::STAT_NAMES)
-            stats.set(StringName(s), RNG::singleton().randi_range(RNG::STATS, 1, 10));
-        const int64_t levels = static_cast<int64_t>(std::ceil(starting_level));
+            growth().stats().set(StringName(s), RNG::singleton().randi_range(RNG::STATS, 1, 10));
+        const int64_t levels = static_cast<int64_t>(std::ceil(growth().starting_level()));
         for (int64_t i = 0; i < levels; ++i)
-            add_stats(scaling_array);
+            add_stats(growth().scaling_array());
     }
-    exp_required = get_exp_to_level(level + 1.0);
+    growth().set_exp_required(get_exp_to_level(level + 1.0));
     ensure_stat_biases();
 }
 
 void Hero::_set_up_abilities() {
     const CharClass& cls = *hero_resource;
-    passive = cls.passive;
-    ability = cls.ability;
-    synergy_ability = cls.synergy_ability;
-    ultimate = cls.ultimate;
+    loadout().set_passive(cls.passive);
+    loadout().set_ability(cls.ability);
+    loadout().set_synergy_ability(cls.synergy_ability);
+    loadout().set_ultimate(cls.ultimate);
     auto fill = [](const engine::Ref<AbilityResource>& a, Array& tags, Array& target_tags, Array& anims,
-                   int64_t& sfx) {
-        if (!a) return;
+                   int64_t sfx) -> int64_t {
+        if (!a) return sfx;
         tags = TagParser::cached_tag_blocks(a->ability_tags);
         target_tags = TagParser::cached_tag_blocks(a->ability_target_tags);
         anims = TagParser::parse_animation_names(a->ability_animation);
         if (anims.is_empty())
             for (int64_t i = 0; i < std::max<int64_t>(tags.size(), 1); ++i)
                 anims.push_back(Variant(std::string("stab")));
-        sfx = a->ability_sfx;
+        return a->ability_sfx;
     };
-    if (passive) passive_tags = TagParser::parse_tags(passive->ability_tags);
-    fill(ability, ability_tags, ability_target_tags, ability_animation, ability_sfx);
-    fill(synergy_ability, syn_ability_tags, syn_ability_target_tags, syn_ability_animation, syn_ability_sfx);
-    if (ultimate && ultimate->ability_name != "None") {
-        fill(ultimate, ultimate_tags, ultimate_target_tags, ultimate_animation, ultimate_sfx);
-    } else if (ultimate) {
+    if (loadout().passive()) passive_tags = TagParser::parse_tags(loadout().passive()->ability_tags);
+    loadout().set_ability_sfx(fill(loadout().ability(), loadout().ability_tags(),
+                                   loadout().ability_target_tags(), loadout().ability_animation(),
+                                   loadout().ability_sfx()));
+    loadout().set_syn_ability_sfx(fill(loadout().synergy_ability(), loadout().syn_ability_tags(),
+                                       loadout().syn_ability_target_tags(), loadout().syn_ability_animation(),
+                                       loadout().syn_ability_sfx()));
+    if (loadout().ultimate() && loadout().ultimate()->ability_name != "None") {
+        loadout().set_ultimate_sfx(fill(loadout().ultimate(), loadout().ultimate_tags(),
+                                        loadout().ultimate_target_tags(), loadout().ultimate_animation(),
+                                        loadout().ultimate_sfx()));
+    } else if (loadout().ultimate()) {
         Array unused_tags, unused_target_tags;
-        fill(ultimate, unused_tags, unused_target_tags, ultimate_animation, ultimate_sfx);
+        loadout().set_ultimate_sfx(fill(loadout().ultimate(), unused_tags, unused_target_tags,
+                                        loadout().ultimate_animation(), loadout().ultimate_sfx()));
     }
     weaknesses = TagParser::parse_tags(cls.weaknesses);
     resistances = TagParser::parse_tags(cls.resistances);
@@ -374,13 +381,13 @@ engine::Task Hero::_finish_set_up() {
     if (is_summon) {
         play_animation("summon");
     } else if (flying && walk_in_slowly) {
-        animation_speed = engine::global_rng().randf_range(0.75, 1.25);
+        presence().set_animation_speed(engine::global_rng().randf_range(0.75, 1.25));
         play_animation("slow_fly_in");
         queue_animation("flying_idle");
     } else if (flying) {
         play_animation("fly_in");
     } else if (walk_in_slowly) {
-        animation_speed = engine::global_rng().randf_range(0.75, 1.25);
+        presence().set_animation_speed(engine::global_rng().randf_range(0.75, 1.25));
         play_animation("walk_in");
         queue_animation("idle");
     } else {
@@ -392,7 +399,7 @@ engine::Task Hero::_finish_set_up() {
                           static_cast<int64_t>(TagParser::number(gm->progress().active_skill_tags,
                                                                  StringName("skill_quick_learners"))));
     }
-    entering_play = true;
+    presence().set_entering_play(true);
     sprite_holder->show();
 }
 
@@ -426,11 +433,11 @@ Dictionary Hero::convert_to_dict() {
     d.set(StringName("hero_class"), Variant(class_key));
     d.set(StringName("texture"), Variant(has_class ? hero_resource->art.char_texture : std::string()));
     d.set(StringName("level"), Variant(level));
-    d.set(StringName("scaling_array"), Variant(scaling_array));
-    d.set(StringName("stats"), Variant(stats));
-    d.set(StringName("max_health"), Variant(base_max_health));
-    d.set(StringName("current_exp"), Variant(experience));
-    d.set(StringName("exp_required"), Variant(exp_required));
+    d.set(StringName("scaling_array"), Variant(growth().scaling_array()));
+    d.set(StringName("stats"), Variant(growth().stats()));
+    d.set(StringName("max_health"), Variant(growth().base_max_health()));
+    d.set(StringName("current_exp"), Variant(growth().experience()));
+    d.set(StringName("exp_required"), Variant(growth().exp_required()));
     d.set(StringName("has_evolved"), Variant(has_evolved));
     d.set(StringName("is_ascended"), Variant(is_ascended));
     if (is_ascended && has_class) {
@@ -438,16 +445,17 @@ Dictionary Hero::convert_to_dict() {
         d.set(StringName("ascended_class1"), Variant(from.size() > 0 ? from[0] : std::string()));
         d.set(StringName("ascended_class2"), Variant(from.size() > 1 ? from[1] : std::string()));
     }
-    d.set(StringName("syn_exp"), Variant(syn_experience));
-    d.set(StringName("syn_exp_to_evolve"), Variant(syn_exp_to_evolve));
+    d.set(StringName("syn_exp"), Variant(synergy_state().syn_experience()));
+    d.set(StringName("syn_exp_to_evolve"), Variant(synergy_state().syn_exp_to_evolve()));
     d.set(StringName("cheated_death"), Variant(status_tags.has(StringName("cheated_death"))));
-    d.set(StringName("ultimate_charge"), Variant(current_ult));
+    d.set(StringName("ultimate_charge"), Variant(casting().current_ult()));
     // The hero's own growth values, so a hero made again from this dictionary is the same hero.
     d.set(StringName("base_class"), Variant(class_key));
-    d.set(StringName("stat_biases"), Variant(stat_biases));
-    d.set(StringName("base_health"), Variant(base_health));
-    d.set(StringName("charge_speed"), Variant(charge_speed));
-    d.set(StringName("synergy_class"), Variant(syn_from)); // the class it learns its synergy from
+    d.set(StringName("stat_biases"), Variant(growth().stat_biases()));
+    d.set(StringName("base_health"), Variant(growth().base_health()));
+    d.set(StringName("charge_speed"), Variant(casting().charge_speed()));
+    d.set(StringName("synergy_class"),
+          Variant(synergy_state().syn_from())); // the class it learns its synergy from
     engine::print("{} {}", hero_name, point_id);
     return d;
 }
@@ -455,11 +463,11 @@ Dictionary Hero::convert_to_dict() {
 // --- hover and press ---------------------------------------------------------------------------
 
 void Hero::pointer_enter() {
-    if (another_hero_carried_ || carried || !active) return;
-    moused_over = true;
+    if (another_hero_carried_ || presence().carried() || !active) return;
+    pointer_state().set_moused_over(true);
     show_health(HOVER_HEALTH_SEC);
     stats_indicator_->show();
-    if (can_pick_up) {
+    if (presence().can_pick_up()) {
         set_z_index(static_cast<int>(get_z_index() + HOVER_Z_RAISE));
         sprite_holder->set_modulate(scaled_rgb(sprite_holder->get_modulate(), HOVER_BRIGHTEN));
     }
@@ -467,19 +475,19 @@ void Hero::pointer_enter() {
 
 void Hero::pointer_exit() {
     set_z_index(static_cast<int>(default_z_index));
-    if (another_hero_carried_ || carried || !active) return;
+    if (another_hero_carried_ || presence().carried() || !active) return;
     stats_indicator_->hide();
     if constexpr (GameManager::DEBUG_MODE) synergy_label->hide();
-    moused_over = false;
+    pointer_state().set_moused_over(false);
     sprite_holder->set_modulate(base_modulate);
 }
 
 void Hero::pointer_left_down() {
-    if (carried) {
+    if (presence().carried()) {
         drop_character(true);
         return;
     }
-    if (active) is_clicked = true;
+    if (active) pointer_state().set_is_clicked(true);
 }
 
 void Hero::pointer_left_up() {
@@ -500,15 +508,15 @@ void Hero::sheet_closed() {
 
 void Hero::_process(double delta) {
     Character::_process(delta);
-    if (is_clicked) {
-        click_timer = std::min(click_timer + delta, CLICK_TIME_LIMIT);
-        if (click_timer >= CLICK_TIME_LIMIT && !carried) grabbed.emit();
+    if (pointer_state().is_clicked()) {
+        pointer_state().set_click_timer(std::min(pointer_state().click_timer() + delta, CLICK_TIME_LIMIT));
+        if (pointer_state().click_timer() >= CLICK_TIME_LIMIT && !presence().carried()) grabbed.emit();
     }
-    if (carried) {
+    if (presence().carried()) {
         interact_area->set_global_position(pointer_position_);
         swap_area_->set_global_position(pointer_position_);
         move_marker_->set_global_position(pointer_position_);
-        visual_move_to_position_ = is_snapped && closest_spawn_node_ != nullptr
+        visual_move_to_position_ = pointer_state().is_snapped() && closest_spawn_node_ != nullptr
                                        ? closest_spawn_node_->point_position()
                                        : pointer_position_;
         _slide_carried_figure(delta);
@@ -525,8 +533,8 @@ void Hero::_slide_carried_figure(double delta) {
     // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
     aura_area_->set_global_position(figure);
     aura_sprite_->set_global_position(figure);
-    carried_speed = last_carried_position_.distance_to(figure);
-    const float tilt = static_cast<float>(carried_speed) * DRAG_TILT_PER_PIXEL_DEG *
+    pointer_state().set_carried_speed(last_carried_position_.distance_to(figure));
+    const float tilt = static_cast<float>(pointer_state().carried_speed()) * DRAG_TILT_PER_PIXEL_DEG *
                        (figure.x < last_carried_position_.x ? -1.0f : 1.0f);
     sprite_holder->set_rotation_degrees(std::clamp(tilt, -DRAG_TILT_MAX_DEG, DRAG_TILT_MAX_DEG));
     last_carried_position_ = figure;
@@ -548,13 +556,13 @@ void Hero::_unhandled_input(const engine::InputEvent& event) {
     }
     if (const auto* motion = dynamic_cast<const engine::InputEventMouseMotion*>(&event)) {
         pointer_position_ = motion->get_position();
-        if (carried) check_closest_points();
+        if (presence().carried()) check_closest_points();
         // Under the battle's pointer picker the hero only follows the pointer; the picker decides
         // what it points at and where presses go.
         if (picked_by_battle_input()) return;
         const bool over = is_under_pointer(pointer_position_);
-        if (over && !moused_over) pointer_enter();
-        if (!over && moused_over) pointer_exit();
+        if (over && !pointer_state().moused_over()) pointer_enter();
+        if (!over && pointer_state().moused_over()) pointer_exit();
         return;
     }
     const auto* button = dynamic_cast<const engine::InputEventMouseButton*>(&event);
@@ -565,7 +573,7 @@ void Hero::_unhandled_input(const engine::InputEvent& event) {
         if (button->pressed && is_under_pointer(pointer_position_)) {
             pointer_left_down();
             if (get_tree() != nullptr) get_tree()->set_input_as_handled();
-        } else if (!button->pressed && (is_clicked || carried)) {
+        } else if (!button->pressed && (pointer_state().is_clicked() || presence().carried())) {
             pointer_left_up();
         }
     } else if (button->button_index == engine::MOUSE_BUTTON_RIGHT && button->pressed &&
@@ -578,11 +586,11 @@ void Hero::_unhandled_input(const engine::InputEvent& event) {
 // --- drag and drop -----------------------------------------------------------------------------
 
 void Hero::picked_up() {
-    if (!can_pick_up) return;
+    if (!presence().can_pick_up()) return;
     move_marker_->show();
-    carried = true;
+    presence().set_carried(true);
     last_carried_position_ = sprite_holder->get_global_position();
-    carried_speed = 0.0;
+    pointer_state().set_carried_speed(0.0);
     swap_area_->set_monitoring(true);
     show_aura_area();
     if (position_node != nullptr) position_node->set_occupied(false);
@@ -603,7 +611,7 @@ void Hero::_on_hero_grabbed(engine::Node* who) {
         drop_character(true);
         pointer_exit();
     }
-    if (!carried) {
+    if (!presence().carried()) {
         set_z_index(static_cast<int>(default_z_index));
         another_hero_carried_ = true;
         if (gives_auras()) aura_area_->set_monitoring(true);
@@ -658,19 +666,19 @@ void Hero::check_closest_points() {
         }
     }
     if (closest_spawn_node_ != nullptr) {
-        is_snapped = true;
+        pointer_state().set_is_snapped(true);
         visual_move_to_position_ = closest_spawn_node_->point_position();
     } else {
-        is_snapped = false;
+        pointer_state().set_is_snapped(false);
     }
 }
 
 void Hero::_on_swap_area_area_entered(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
-    if (!carried || other == nullptr || other == this || area != other->swap_area_) return;
+    if (!presence().carried() || other == nullptr || other == this || area != other->swap_area_) return;
     if (swap_character.get() == other) return;
     if (Hero* old = swap_character.get()) old->_set_visual_tint(Color(1, 1, 1, 1));
-    if (!other->can_pick_up) return;
+    if (!other->presence().can_pick_up()) return;
     swap_character = engine::WeakRef<Hero>(other);
     other->_set_visual_tint(SWAP_TINT);
     if (other->position_node != nullptr && std::find(points_touched_.begin(), points_touched_.end(),
@@ -692,26 +700,26 @@ void Hero::_undo_hover() {
     if (get_z_index() == default_z_index) return;
     set_z_index(static_cast<int>(default_z_index));
     stats_indicator_->hide();
-    moused_over = false;
+    pointer_state().set_moused_over(false);
     sprite_holder->set_modulate(base_modulate);
 }
 
 void Hero::drop_character(bool force_return) {
-    is_clicked = false;
+    pointer_state().set_is_clicked(false);
     move_marker_->hide();
     if (force_return) {
-        if (carried) {
+        if (presence().carried()) {
             _undo_hover();
-            carried = false;
+            presence().set_carried(false);
             return_home();
         }
         return;
     }
     GameManager* gm = game_manager();
     const double limit = CLICK_TIME_LIMIT * (gm != nullptr ? gm->battle().engine_speed : 1.0);
-    if (click_timer < limit) clicked();
-    click_timer = 0.0;
-    if (!carried) return;
+    if (pointer_state().click_timer() < limit) clicked();
+    pointer_state().set_click_timer(0.0);
+    if (!presence().carried()) return;
     remove_all_auras();
     if (aura_area_->is_monitoring()) aura_.hold_targets(heroes_in_aura());
     start_task(_drop_task());
@@ -756,8 +764,8 @@ engine::Task Hero::_drop_task() {
     points_touched_.clear();
     swap_area_->set_monitoring(false);
     interact_area->set_monitoring(false);
-    carried = false;
-    can_pick_up = false;
+    presence().set_carried(false);
+    presence().set_can_pick_up(false);
     swap_character = engine::WeakRef<Hero>();
     closest_spawn_node_ = nullptr;
     return_home();
@@ -811,12 +819,12 @@ engine::Task Hero::_return_home_task() {
     send_aura_tags();
     GameManager* gm = game_manager();
     if (gm != nullptr) gm->hero_dropped.emit(this);
-    if (!is_summon) can_pick_up = true;
+    if (!is_summon) presence().set_can_pick_up(true);
     points_touched_.clear();
 }
 
 void Hero::_on_hero_dropped(engine::Node* who) {
-    is_snapped = false;
+    pointer_state().set_is_snapped(false);
     interact_area->set_position(Vector2());
     swap_area_->set_position(Vector2());
     another_hero_carried_ = false;
@@ -883,9 +891,9 @@ void Hero::hide_aura_area() {
 void Hero::_on_aura_area_area_entered(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
     if (other == nullptr || area != other->body_area_ || !gives_auras()) return;
-    if ((carried && other != this) || (other->carried && !carried)) {
+    if ((presence().carried() && other != this) || (other->presence().carried() && !presence().carried())) {
         other->in_aura_range(aura_.color());
-        if (!carried) {
+        if (!presence().carried()) {
             aura_.draw_line_to(other);
             aura_line_->show();
         }
@@ -895,7 +903,7 @@ void Hero::_on_aura_area_area_entered(engine::Area2D* area) {
 void Hero::_on_aura_area_area_exited(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
     if (other == nullptr || area != other->body_area_ || !gives_auras()) return;
-    if ((carried && other != this) || (other->carried && !carried)) {
+    if ((presence().carried() && other != this) || (other->presence().carried() && !presence().carried())) {
         other->outside_aura_range(aura_.color());
         aura_.drop_line();
         aura_line_->hide();
@@ -904,7 +912,8 @@ void Hero::_on_aura_area_area_exited(engine::Area2D* area) {
 
 void Hero::in_aura_range(const Color& added_color) {
     Color tint = aura_.enter_tint(added_color, AURA_GOLD);
-    const float alpha = carried ? sprite_holder->get_modulate().a : static_cast<float>(IN_AURA_ALPHA);
+    const float alpha =
+        presence().carried() ? sprite_holder->get_modulate().a : static_cast<float>(IN_AURA_ALPHA);
     tint.a = alpha;
     sprite_holder->set_modulate(tint);
 }
@@ -917,7 +926,8 @@ void Hero::outside_aura_range(const Color& added_color) {
         tint.a = alpha;
         sprite_holder->set_modulate(tint);
     } else {
-        sprite_holder->set_modulate(Color(1, 1, 1, carried ? alpha : static_cast<float>(DIMMED_ALPHA)));
+        sprite_holder->set_modulate(
+            Color(1, 1, 1, presence().carried() ? alpha : static_cast<float>(DIMMED_ALPHA)));
     }
 }
 
@@ -937,10 +947,10 @@ void Hero::_on_passive_timer_timeout() {
 
 void Hero::health_check() {
     if (current_health <= max_health / 3.0) {
-        in_danger = true;
+        pointer_state().set_in_danger(true);
         sprite->set_frame(DANGER_FRAME);
-    } else if (in_danger) {
-        in_danger = false;
+    } else if (pointer_state().in_danger()) {
+        pointer_state().set_in_danger(false);
         store_stat("close_calls", Variant(int64_t{1}));
     }
 }
@@ -949,23 +959,23 @@ void Hero::new_settings() {
     GameManager* gm = game_manager();
     gauges_.choose(static_cast<int64_t>(
         setting_number(gm, "gauge_setting", keys::setting_default(keys::setting::GAUGE_SETTING))));
-    charge_bar->set_visible(gauges_.charge_shown());
-    small_ult_bar->set_visible(gauges_.small_ult_shown());
-    ult_bar->set_visible(gauges_.large_ult_shown());
+    visuals().charge_bar()->set_visible(gauges_.charge_shown());
+    visuals().small_ult_bar()->set_visible(gauges_.small_ult_shown());
+    visuals().ult_bar()->set_visible(gauges_.large_ult_shown());
     health_display().set_alpha(
         setting_number(gm, "hp_bar_transparency", keys::setting_default(keys::setting::HP_BAR_TRANSPARENCY)));
 }
 
 void Hero::leave_map() {
     active = false;
-    animation_speed = engine::global_rng().randf_range(0.75, 1.25);
+    presence().set_animation_speed(engine::global_rng().randf_range(0.75, 1.25));
     play_animation("run_out");
 }
 
 void Hero::relax() {
     active = false;
     clear_statuses();
-    if (current_animation == "idle")
+    if (presence().current_animation() == "idle")
         play_animation("relax");
     else
         queue_animation("relax");
@@ -982,11 +992,11 @@ void Hero::_on_sprite_frame_changed() {
 
 bool Hero::apply_cheat_action(const StringName& action) {
     if (action == StringName("ui_right")) {
-        add_levels(static_cast<double>(CHEAT_LEVELS), scaling_array);
+        add_levels(static_cast<double>(CHEAT_LEVELS), growth().scaling_array());
         return true;
     }
     if (action == StringName("ui_page_up")) {
-        current_ult = FULL_BAR;
+        casting().set_current_ult(FULL_BAR);
         return true;
     }
     if (action == StringName("debug_syn") && is_under_pointer(pointer_position_)) {

@@ -21,6 +21,8 @@
 #include "resources/char_class.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero_aura_state.h"
+#include "scenes/characters/hero_pointer_state.h"
+#include "scenes/characters/hero_synergy_state.h"
 #include "scenes/characters/synergy_display.h"
 
 namespace engine {
@@ -137,25 +139,18 @@ public:
 
     // --- pointer and placement ---
     engine::Color base_modulate{1.0f, 1.0f, 1.0f, 1.0f};
-    bool moused_over = false;
-    bool in_danger = false;
-    bool is_clicked = false;
-    bool is_snapped = false;
-    double click_timer = 0.0;
     int64_t default_z_index = 0;
-    // How far the dragged figure moved since the last frame.
-    double carried_speed = 0.0;
+    // The pointer over, pressing or dragging the hero, and its danger frame.
+    HeroPointerState& pointer_state() { return pointer_state_; }
+    const HeroPointerState& pointer_state() const { return pointer_state_; }
     HeroSpawnPoint* position_node = nullptr;
     engine::WeakRef<Hero> swap_character;
     // The gauges "gauge_setting" shows: the charge bar, the small and the large ultimate bar.
     const GaugeChoice& gauges() const { return gauges_; }
 
     // --- synergy ---
-    std::string syn_from;
-    std::vector<engine::WeakRef<Hero>> syn_characters;
-    double syn_experience = 0.0;
-    double syn_exp_to_evolve = 0.0;
-    bool ready_to_evolve = false;
+    HeroSynergyState& synergy_state() { return synergy_state_; }
+    const HeroSynergyState& synergy_state() const { return synergy_state_; }
     // The synergy bar, the notices, the evolve effects and the glow of the evolved figure.
     const SynergyDisplay& synergy_display() const { return synergy_display_; }
 
@@ -217,7 +212,7 @@ public:
     void synergy_used_up();
     void disable_evolve_effects();
     void clicked();
-    bool is_three_synergy() const { return syn_from == THREE_SYNERGIES; }
+    bool is_three_synergy() const { return synergy_state_.syn_from() == THREE_SYNERGIES; }
     static constexpr std::string_view THREE_SYNERGIES = "THREE_SYNERGIES";
 
     // --- auras (hero_aura.cpp) ---
@@ -280,6 +275,8 @@ private:
     std::vector<HeroSpawnPoint*> points_touched_;
     engine::Vector2 pointer_position_;
     HeroAuraState aura_;
+    HeroSynergyState synergy_state_;
+    HeroPointerState pointer_state_;
     SynergyDisplay synergy_display_;
     GaugeChoice gauges_;
     bool aura_emitter_on_ = false;

@@ -34,30 +34,34 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
     if (has_evolved || is_ascended) return;
     const bool three = is_three_synergy();
     int64_t needed = three ? THREE_SYNERGY_PARTNERS : 1;
-    if (static_cast<int64_t>(syn_characters.size()) >= needed || syn_ability_tags.is_empty()) return;
-    const bool first_sighting = syn_exp_to_evolve <= 0.0;
-    const size_t before = syn_characters.size();
+    if (static_cast<int64_t>(synergy_state().syn_characters().size()) >= needed ||
+        loadout().syn_ability_tags().is_empty())
+        return;
+    const bool first_sighting = synergy_state().syn_exp_to_evolve() <= 0.0;
+    const size_t before = synergy_state().syn_characters().size();
     double shown_total = 0.0;
     for (Hero* candidate : heroes) {
         if (candidate == nullptr || !candidate->active) continue;
         const bool known =
-            std::any_of(syn_characters.begin(), syn_characters.end(),
+            std::any_of(synergy_state().syn_characters().begin(), synergy_state().syn_characters().end(),
                         [candidate](const engine::WeakRef<Hero>& p) { return p.get() == candidate; });
         if (known) continue;
         // Partners are matched by class key, never by a translated name.
-        const bool match = three ? candidate->has_evolved : (syn_from == candidate->character_class_name);
+        const bool match =
+            three ? candidate->has_evolved : (synergy_state().syn_from() == candidate->character_class_name);
         if (!match) continue;
-        syn_characters.emplace_back(candidate);
+        synergy_state().syn_characters().emplace_back(candidate);
         if (--needed > 0) continue;
         if (first_sighting) {
             if (battle_hooks != nullptr) battle_hooks->report_synergy(this, false);
-            if (syn_exp_to_evolve == 0.0) {
-                syn_exp_to_evolve =
+            if (synergy_state().syn_exp_to_evolve() == 0.0) {
+                synergy_state().set_syn_exp_to_evolve(
                     THRESHOLD_MULT *
-                    get_exp_to_level(candidate->level + std::max(THRESHOLD_MIN_LEVEL_ADD, level / 10.0));
+                    get_exp_to_level(candidate->level + std::max(THRESHOLD_MIN_LEVEL_ADD, level / 10.0)));
             }
-            if (candidate->syn_experience == 0.0)
-                candidate->syn_experience = syn_exp_to_evolve * HEAD_START_FRACTION;
+            if (candidate->synergy_state().syn_experience() == 0.0)
+                candidate->synergy_state().set_syn_experience(synergy_state().syn_exp_to_evolve() *
+                                                              HEAD_START_FRACTION);
         }
         const bool connected =
             std::any_of(syn_connected_.begin(), syn_connected_.end(),
@@ -66,8 +70,9 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
             candidate->synergy_used.connect(this, [this] { synergy_used_up(); });
             syn_connected_.emplace_back(candidate);
         }
-        shown_total += three ? candidate->syn_experience / 3.0 : candidate->syn_experience;
-        synergy_display_.set_bar_max(syn_exp_to_evolve);
+        shown_total += three ? candidate->synergy_state().syn_experience() / 3.0
+                             : candidate->synergy_state().syn_experience();
+        synergy_display_.set_bar_max(synergy_state().syn_exp_to_evolve());
         synergy_display_.show_bar();
         if (GameManager* gm = game_manager()) {
             const Variant key(character_class_name);
@@ -77,13 +82,13 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
         break;
     }
     if (needed > 0) {
-        syn_characters.resize(before);
+        synergy_state().syn_characters().resize(before);
         return;
     }
     if (shown_total > 0.0) synergy_display_.set_bar_value(shown_total);
-    if (!syn_characters.empty()) {
+    if (!synergy_state().syn_characters().empty()) {
         std::string names;
-        for (const auto& p : syn_characters)
+        for (const auto& p : synergy_state().syn_characters())
             if (const Hero* h = p.get()) names += (names.empty() ? "" : ", ") + h->hero_name;
         engine::print("{} Synergy detected! [{}]", hero_name, names);
     }
@@ -96,27 +101,31 @@ void Hero::add_synergy_exp(double amount) {
     const bool three = is_three_synergy();
     int64_t highest = 0;
     int64_t running_total = 0;
-    for (size_t i = syn_characters.size(); i-- > 0;) {
-        Hero* partner = syn_characters[i].get();
+    for (size_t i = synergy_state().syn_characters().size(); i-- > 0;) {
+        Hero* partner = synergy_state().syn_characters()[i].get();
         if (!usable_partner(partner)) {
-            syn_characters.erase(syn_characters.begin() + static_cast<std::ptrdiff_t>(i));
+            synergy_state().syn_characters().erase(synergy_state().syn_characters().begin() +
+                                                   static_cast<std::ptrdiff_t>(i));
             continue;
         }
         if (three) a /= 3.0;
-        partner->syn_experience += a;
-        highest = std::max(highest, static_cast<int64_t>(partner->syn_experience));
+        partner->synergy_state().set_syn_experience(partner->synergy_state().syn_experience() + a);
+        highest = std::max(highest, static_cast<int64_t>(partner->synergy_state().syn_experience()));
         if (three) {
-            running_total =
-                static_cast<int64_t>(static_cast<double>(running_total) + partner->syn_experience / 3.0);
-            if (static_cast<double>(running_total) >= syn_exp_to_evolve && !ready_to_evolve) _become_ready();
-        } else if (partner->syn_experience >= syn_exp_to_evolve && !ready_to_evolve) {
+            running_total = static_cast<int64_t>(static_cast<double>(running_total) +
+                                                 partner->synergy_state().syn_experience() / 3.0);
+            if (static_cast<double>(running_total) >= synergy_state().syn_exp_to_evolve() &&
+                !synergy_state().ready_to_evolve())
+                _become_ready();
+        } else if (partner->synergy_state().syn_experience() >= synergy_state().syn_exp_to_evolve() &&
+                   !synergy_state().ready_to_evolve()) {
             _become_ready();
         }
     }
-    if (syn_characters.empty()) {
+    if (synergy_state().syn_characters().empty()) {
         synergy_display_.hide_bar();
-        if (ready_to_evolve) {
-            ready_to_evolve = false;
+        if (synergy_state().ready_to_evolve()) {
+            synergy_state().set_ready_to_evolve(false);
             disable_evolve_effects();
         }
     }
@@ -186,7 +195,7 @@ void Hero::_become_ready() {
         ->set_trans(engine::Tween::TRANS_SINE)
         ->set_ease(engine::Tween::EASE_IN_OUT);
     _set_evolve_emitters(true);
-    ready_to_evolve = true;
+    synergy_state().set_ready_to_evolve(true);
     GameManager* gm = game_manager();
     const bool automatic =
         gm != nullptr && (TagParser::number(gm->settings(), StringName("auto_synergy")) != 0.0 ||
@@ -207,23 +216,24 @@ engine::Task Hero::_auto_evolve_task(double delay) {
 }
 
 void Hero::start_evolve() {
-    if (!ready_to_evolve) return;
-    for (const auto& p : syn_characters) {
+    if (!synergy_state().ready_to_evolve()) return;
+    for (const auto& p : synergy_state().syn_characters()) {
         Hero* partner = p.get();
-        if (usable_partner(partner) && partner->syn_experience >= syn_exp_to_evolve) {
+        if (usable_partner(partner) &&
+            partner->synergy_state().syn_experience() >= synergy_state().syn_exp_to_evolve()) {
             synergy_evolve(partner);
             return;
         }
     }
     evolve_emitter->set_emitting(false);
     synergy_display_.set_effects_on(false);
-    ready_to_evolve = false;
+    synergy_state().set_ready_to_evolve(false);
 }
 
 void Hero::synergy_evolve(Hero* partner, bool quiet) {
     disable_evolve_effects();
-    syn_characters.clear();
-    ready_to_evolve = false;
+    synergy_state().syn_characters().clear();
+    synergy_state().set_ready_to_evolve(false);
     has_evolved = true;
     if (character_class_name == "TAMER_CLASS_NAME") {
         if (Character* summon = relations().personal_summon(); summon != nullptr && summon->active) {
@@ -232,14 +242,14 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
             start_task(_tamer_summon_task());
         }
     }
-    if (is_peasant && !synergy_abilities.empty()) {
+    if (is_peasant && !loadout().synergy_abilities().empty()) {
         change_ability();
     } else {
-        ability_tags = syn_ability_tags;
-        ability_target_tags = syn_ability_target_tags;
-        ability_animation = syn_ability_animation;
-        ability_sfx = syn_ability_sfx;
-        if (synergy_ability) ability = synergy_ability;
+        loadout().set_ability_tags(loadout().syn_ability_tags());
+        loadout().set_ability_target_tags(loadout().syn_ability_target_tags());
+        loadout().set_ability_animation(loadout().syn_ability_animation());
+        loadout().set_ability_sfx(loadout().syn_ability_sfx());
+        if (loadout().synergy_ability()) loadout().set_ability(loadout().synergy_ability());
         recache_ability();
     }
     store_stat("character_class", Variant(synergy_class_name));
@@ -266,8 +276,10 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
     }
     synergy_display_.hide_bar();
     if (partner != nullptr) {
-        partner->syn_experience -= syn_exp_to_evolve;
-        if (partner->syn_experience < syn_exp_to_evolve) partner->synergy_used.emit();
+        partner->synergy_state().set_syn_experience(partner->synergy_state().syn_experience() -
+                                                    synergy_state().syn_exp_to_evolve());
+        if (partner->synergy_state().syn_experience() < synergy_state().syn_exp_to_evolve())
+            partner->synergy_used.emit();
     }
     if (!quiet) {
         _place_effect(EVOLVE_EFFECT_SCENE,
@@ -280,15 +292,16 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
 
 void Hero::synergy_used_up() {
     if (has_evolved) return;
-    ready_to_evolve = false;
-    for (size_t i = 0; i < syn_characters.size();) {
-        Hero* partner = syn_characters[i].get();
+    synergy_state().set_ready_to_evolve(false);
+    for (size_t i = 0; i < synergy_state().syn_characters().size();) {
+        Hero* partner = synergy_state().syn_characters()[i].get();
         if (!usable_partner(partner)) {
-            syn_characters.erase(syn_characters.begin() + static_cast<std::ptrdiff_t>(i));
+            synergy_state().syn_characters().erase(synergy_state().syn_characters().begin() +
+                                                   static_cast<std::ptrdiff_t>(i));
             continue;
         }
         synergy_display_.show_bar();
-        if (partner->syn_experience >= syn_exp_to_evolve) break;
+        if (partner->synergy_state().syn_experience() >= synergy_state().syn_exp_to_evolve()) break;
         ++i;
     }
     disable_evolve_effects();
@@ -326,7 +339,7 @@ void Hero::clicked() {
             pointer_right_down(); // a tap opens the character sheet
         return;
     }
-    if (ready_to_evolve) {
+    if (synergy_state().ready_to_evolve()) {
         start_evolve();
         return;
     }

@@ -55,9 +55,9 @@ Mob::Mob() : Character(Kind::MOB) {
     auto* ult = create_child<engine::Timer>("UltTimer");
     ult->set_one_shot(true);
     ult->set_clock(engine::Clock::GAME);
-    ult_timer = ult;
+    timers().set_ult_timer(ult);
     set_process_unhandled_input(true);
-    passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
+    timers().passive_timer()->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
 }
 
 Mob::~Mob() = default;
@@ -70,7 +70,7 @@ void Mob::_enter_tree() {
     if (character_manager != nullptr)
         director_connection_ =
             character_manager->new_character_added.connect(this, [this] { new_character_added(); });
-    original_position = sprite_offset;
+    visuals().set_original_position(visuals().sprite_offset());
     new_settings();
 }
 
@@ -117,13 +117,14 @@ void Mob::define_mob() {
     set_visible(true);
     health_display().set_shown(true);
     boss_hp_bar = nullptr;
-    sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    visuals().set_sprite_modulate(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
     count_in_play();
     sprite_holder_visible = false;
     flying = cls.flying;
 
     // The mob scene's pool of the final boss's attacks.
-    if (is_final_boss && ultimate_ablities.empty()) ultimate_ablities = AbilityPools::final_boss_pool();
+    if (is_final_boss && loadout().ultimate_ablities().empty())
+        loadout().set_ultimate_ablities(AbilityPools::final_boss_pool());
 
     // Entrance.
     intro_connection_.disconnect();
@@ -144,7 +145,7 @@ void Mob::define_mob() {
     } else {
         play_animation("run_in");
     }
-    entering_play = true;
+    presence().set_entering_play(true);
 
     // Sprite.
     // Interned: every record of this unit copies the path without making a string.
@@ -173,7 +174,7 @@ void Mob::define_mob() {
     // Health and size.
     max_health *= hp_multiplier;
     current_health = max_health;
-    base_max_health = max_health;
+    growth().set_base_max_health(max_health);
     unit_scale = is_tough ? TOUGH_SCALE : NORMAL_SCALE;
     const double difficulty = gm != nullptr ? gm->run().difficulty_mod : 1.0;
     const bool final_boss_active = gm != nullptr && gm->battle().active_final_boss;
@@ -184,9 +185,9 @@ void Mob::define_mob() {
         double mult = boss_health_multiplier(false, battle_mode, sidekick, final_boss_active);
         if (passive_tags.has(StringName("infernal_strength"))) mult *= INFERNAL_STRENGTH_MULT;
         max_health = max_health * mult * difficulty;
-        base_health = max_health;
-        base_max_health = max_health;
-        if (final_boss_active) ult_speed *= FINAL_BATTLE_ULT_SPEED_MULT;
+        growth().set_base_health(max_health);
+        growth().set_base_max_health(max_health);
+        if (final_boss_active) casting().set_ult_speed(casting().ult_speed() * FINAL_BATTLE_ULT_SPEED_MULT);
         const std::string name_key = cls.is_hero ? cls.synergy_name : cls.char_name;
         const std::string suffix =
             fmt::format(" {} {}", engine::tr("LVL"), DataCatalog::num_to_string(level));
@@ -197,8 +198,8 @@ void Mob::define_mob() {
     if (is_final_boss) {
         ability_text_offset = FINAL_BOSS_TEXT_OFFSET;
         max_health = max_health * boss_health_multiplier(true, battle_mode, false, false) * difficulty;
-        base_health = max_health;
-        base_max_health = max_health;
+        growth().set_base_health(max_health);
+        growth().set_base_max_health(max_health);
         phase_connection_.disconnect();
         phase_connection_ = low_health_reached.connect(this, [this] { phase_change(); });
         main_sprite_visible = false;
@@ -222,73 +223,85 @@ void Mob::define_mob() {
     combat_log->char_texture = char_sprite;
     battle_stats.set(StringName("combat_log"), Variant(combat_log));
 
-    if (passive_timer != nullptr) passive_timer->start(1.0);
+    if (timers().passive_timer() != nullptr) timers().passive_timer()->start(1.0);
 }
 
 void Mob::_define_from_class(const CharClass& cls) {
     row = cls.char_row;
-    charge_speed = cls.charge_speed;
-    ult_speed = cls.ult_speed;
-    base_health = static_cast<double>(cls.growth.base_health);
+    casting().set_charge_speed(cls.charge_speed);
+    casting().set_ult_speed(cls.ult_speed);
+    growth().set_base_health(static_cast<double>(cls.growth.base_health));
     character_class_name = cls.char_name;
 
     // Growth.
-    scaling_array = roll_grades(cls, is_boss);
-    max_health = base_health;
+    growth().set_scaling_array(roll_grades(cls, is_boss));
+    max_health = growth().base_health();
     const CharacterNames& n = character_names();
     for (const StringName& stat : n.stat_names)
-        stats.set(stat, static_cast<double>(
-                            RNG::singleton().randi_range(RNG::STATS, STAT_ROLL_MIN, STAT_ROLL_MAX)));
+        growth().stats().set(stat, static_cast<double>(RNG::singleton().randi_range(RNG::STATS, STAT_ROLL_MIN,
+                                                                                    STAT_ROLL_MAX)));
     ensure_stat_biases();
-    add_levels(starting_level, scaling_array);
+    add_levels(growth().starting_level(), growth().scaling_array());
 
     // Abilities.
-    passive = cls.passive;
-    ability = cls.ability;
-    ultimate = cls.ultimate;
-    synergy_ability = cls.synergy_ability;
-    passive_tags = passive ? TagParser::parse_tags(passive->ability_tags) : Dictionary();
-    ability_tags = ability ? TagParser::parse_tag_blocks(ability->ability_tags) : Array();
-    ability_target_tags = ability ? TagParser::parse_tag_blocks(ability->ability_target_tags) : Array();
-    ability_animation = ability ? TagParser::parse_animation_names(ability->ability_animation) : Array();
-    syn_ability_tags = Array();
-    syn_ability_target_tags = Array();
-    syn_ability_animation = Array();
-    if (synergy_ability && synergy_ability->ability_name != "None") {
-        syn_ability_tags = TagParser::parse_tag_blocks(synergy_ability->ability_tags);
-        syn_ability_target_tags = TagParser::parse_tag_blocks(synergy_ability->ability_target_tags);
-        syn_ability_animation = TagParser::parse_animation_names(synergy_ability->ability_animation);
-        syn_ability_sfx = synergy_ability->ability_sfx;
+    loadout().set_passive(cls.passive);
+    loadout().set_ability(cls.ability);
+    loadout().set_ultimate(cls.ultimate);
+    loadout().set_synergy_ability(cls.synergy_ability);
+    passive_tags =
+        loadout().passive() ? TagParser::parse_tags(loadout().passive()->ability_tags) : Dictionary();
+    loadout().set_ability_tags(
+        loadout().ability() ? TagParser::parse_tag_blocks(loadout().ability()->ability_tags) : Array());
+    loadout().set_ability_target_tags(
+        loadout().ability() ? TagParser::parse_tag_blocks(loadout().ability()->ability_target_tags)
+                            : Array());
+    loadout().set_ability_animation(
+        loadout().ability() ? TagParser::parse_animation_names(loadout().ability()->ability_animation)
+                            : Array());
+    loadout().set_syn_ability_tags(Array());
+    loadout().set_syn_ability_target_tags(Array());
+    loadout().set_syn_ability_animation(Array());
+    if (loadout().synergy_ability() && loadout().synergy_ability()->ability_name != "None") {
+        loadout().set_syn_ability_tags(
+            TagParser::parse_tag_blocks(loadout().synergy_ability()->ability_tags));
+        loadout().set_syn_ability_target_tags(
+            TagParser::parse_tag_blocks(loadout().synergy_ability()->ability_target_tags));
+        loadout().set_syn_ability_animation(
+            TagParser::parse_animation_names(loadout().synergy_ability()->ability_animation));
+        loadout().set_syn_ability_sfx(loadout().synergy_ability()->ability_sfx);
     }
-    ultimate_tags = Array();
-    ultimate_target_tags = Array();
-    if (ultimate && ultimate->ability_name != "None") {
-        ultimate_tags = TagParser::parse_tag_blocks(ultimate->ability_tags);
-        ultimate_target_tags = TagParser::parse_tag_blocks(ultimate->ability_target_tags);
+    loadout().set_ultimate_tags(Array());
+    loadout().set_ultimate_target_tags(Array());
+    if (loadout().ultimate() && loadout().ultimate()->ability_name != "None") {
+        loadout().set_ultimate_tags(TagParser::parse_tag_blocks(loadout().ultimate()->ability_tags));
+        loadout().set_ultimate_target_tags(
+            TagParser::parse_tag_blocks(loadout().ultimate()->ability_target_tags));
     }
-    ultimate_animation = ultimate ? TagParser::parse_animation_names(ultimate->ability_animation) : Array();
+    loadout().set_ultimate_animation(
+        loadout().ultimate() ? TagParser::parse_animation_names(loadout().ultimate()->ability_animation)
+                             : Array());
     weaknesses = TagParser::parse_tags(cls.weaknesses);
     resistances = TagParser::parse_tags(cls.resistances);
     category = cls.category;
 
     // An action without animations plays "stab".
-    fill_default_animations(ability_animation, ability_tags);
-    fill_default_animations(ultimate_animation, ultimate_tags);
-    ability_sfx = ability ? ability->ability_sfx : 0;
-    ultimate_sfx = ultimate ? ultimate->ability_sfx : 0;
+    fill_default_animations(loadout().ability_animation(), loadout().ability_tags());
+    fill_default_animations(loadout().ultimate_animation(), loadout().ultimate_tags());
+    loadout().set_ability_sfx(loadout().ability() ? loadout().ability()->ability_sfx : 0);
+    loadout().set_ultimate_sfx(loadout().ultimate() ? loadout().ultimate()->ability_sfx : 0);
     recache_ability();
 }
 
 void Mob::_evolve_quietly() {
     // The evolved form fights with the synergy ability (no partner, no pop-up, no shake).
     has_evolved = true;
-    if (synergy_ability && synergy_ability->ability_name != "None") {
-        ability = synergy_ability;
-        ability_tags = syn_ability_tags;
-        ability_target_tags = syn_ability_target_tags;
-        ability_animation = syn_ability_animation;
-        fill_default_animations(ability_animation, ability_tags);
-        ability_sfx = syn_ability_sfx;
+    if (loadout().synergy_ability() && loadout().synergy_ability()->ability_name != "None") {
+        loadout().set_ability(loadout().synergy_ability());
+        loadout().set_ability_tags(loadout().syn_ability_tags());
+        loadout().set_ability_target_tags(loadout().syn_ability_target_tags());
+        loadout().set_ability_animation(loadout().syn_ability_animation());
+        fill_default_animations(loadout().ability_animation(), loadout().ability_tags());
+        loadout().set_ability_sfx(loadout().syn_ability_sfx());
         recache_ability();
     }
     recalculate_stats();
@@ -324,13 +337,13 @@ void Mob::_release_boss_bar() {
 
 void Mob::_raise_level_to(double target_level) {
     const double levels = target_level - level;
-    if (levels > 0.0) add_levels(levels, scaling_array);
+    if (levels > 0.0) add_levels(levels, growth().scaling_array());
 }
 
 void Mob::_scale_health_base(double factor) {
     max_health *= factor;
-    base_health = max_health;
-    base_max_health = max_health;
+    growth().set_base_health(max_health);
+    growth().set_base_max_health(max_health);
 }
 
 void Mob::_clear_statuses() {
@@ -361,8 +374,8 @@ void Mob::leave_via_running_away() {
         }
         if (is_boss) {
             active = false;
-            targetable = false;
-            if (frozen) unfreeze();
+            presence().set_targetable(false);
+            if (presence().frozen()) unfreeze();
         }
     }
     // A boss that leaves frees its bar whether it joined or not.
@@ -384,8 +397,8 @@ void Mob::boss_die(bool play_anim) {
     StoreStatsInterface* store = store_stats();
     if (!fast_forward && store != nullptr) store->set_statistic("bosses_killed", int64_t{1});
     active = false;
-    targetable = false;
-    if (frozen) unfreeze();
+    presence().set_targetable(false);
+    if (presence().frozen()) unfreeze();
     if (play_anim) {
         if (battle != nullptr) battle->play_boss_died();
         play_animation("boss_die");
@@ -409,14 +422,15 @@ void Mob::battle_ender_ready(const std::string& /*anim_name*/) {
     recalculate_stats();
     change_health(BATTLE_ENDER_HEALTH, BATTLE_ENDER_HEALTH);
     active = true;
-    targetable = true;
+    presence().set_targetable(true);
     _take_boss_bar(mob_resource ? mob_resource->char_name : character_class_name, std::string());
     health_display().set_label(std::string(UNKNOWN_HEALTH_TEXT));
     if (boss_hp_bar != nullptr) boss_hp_bar->set_health_text(std::string(UNKNOWN_HEALTH_TEXT));
 }
 
 void Mob::teleport_in() {
-    if (spawn_protection_timer != nullptr) spawn_protection_timer->start(TELEPORT_PROTECTION_SEC);
+    if (timers().spawn_protection_timer() != nullptr)
+        timers().spawn_protection_timer()->start(TELEPORT_PROTECTION_SEC);
     if (battle != nullptr) _raise_level_to(battle->average_hero_level() + FINAL_BOSS_LEVEL_BONUS);
     _scale_health_base(TELEPORT_HEALTH_MULT);
     recalculate_stats();
@@ -424,7 +438,7 @@ void Mob::teleport_in() {
     if (gm != nullptr) gm->screen_shake(TELEPORT_SHAKE);
     change_health(max_health, max_health);
     active = true;
-    targetable = true;
+    presence().set_targetable(true);
     play_animation("final_boss_appear");
     _release_boss_bar();
     _take_boss_bar(mob_resource ? mob_resource->char_name : character_class_name, std::string());
@@ -437,12 +451,12 @@ void Mob::teleport_in() {
 
 void Mob::phase_change() {
     if (!active) return;
-    if (frozen) unfreeze();
+    if (presence().frozen()) unfreeze();
     active = false;
-    targetable = false;
+    presence().set_targetable(false);
     cut_cast_short();
-    ultimate_ready = false;
-    queued_for_ultimate = false;
+    casting().set_ultimate_ready(false);
+    casting().set_queued_for_ultimate(false);
     start_task(_phase_change_sequence());
 }
 
@@ -472,9 +486,9 @@ engine::Task Mob::_phase_change_sequence() {
             boss_hp_bar->tween_two_numbers(current_health, max_health, THIRD_PHASE_HEALTH_MULT * max_health,
                                            THIRD_PHASE_HEALTH_MULT * max_health,
                                            THIRD_PHASE_TWEEN_SEC / std::max(speed_scale, MIN_TIMER_SCALE));
-        current_charge = THIRD_PHASE_CHARGE;
-        current_ult = THIRD_PHASE_ULT;
-        ult_speed = THIRD_PHASE_ULT_SPEED;
+        casting().set_current_charge(THIRD_PHASE_CHARGE);
+        casting().set_current_ult(THIRD_PHASE_ULT);
+        casting().set_ult_speed(THIRD_PHASE_ULT_SPEED);
         attack_rotation_.disconnect();
         attack_rotation_ = ability_ended.connect(this, [this] { change_boss_attack(true); });
         change_boss_attack(true);
@@ -484,7 +498,7 @@ engine::Task Mob::_phase_change_sequence() {
         recalculate_stats();
         gm->battle().active_boss = true;
         active = true;
-        targetable = true;
+        presence().set_targetable(true);
     } else if (phase >= LAST_PHASE) {
         if (battle != nullptr) {
             battle->fadeout_music();
@@ -516,12 +530,12 @@ void Mob::change_boss_attack(bool /*random*/) {
 
 engine::Task Mob::_change_boss_attack_sequence() {
     co_await engine::wait_seconds(BOSS_ATTACK_WAIT_SEC);
-    current_ult = BOSS_ATTACK_ULT;
+    casting().set_current_ult(BOSS_ATTACK_ULT);
     // The scene's pool must hold an ultimate; an empty pool keeps the current one.
-    if (ultimate_ablities.empty()) co_return;
-    const int64_t last = static_cast<int64_t>(ultimate_ablities.size()) - 1;
+    if (loadout().ultimate_ablities().empty()) co_return;
+    const int64_t last = static_cast<int64_t>(loadout().ultimate_ablities().size()) - 1;
     const int64_t pick = RNG::singleton().randi_range(RNG::COMBAT, 0, last);
-    change_ultimate(false, ultimate_ablities[static_cast<size_t>(pick)]);
+    change_ultimate(false, loadout().ultimate_ablities()[static_cast<size_t>(pick)]);
 }
 
 // --- animation hooks -----------------------------------------------------------------------------
@@ -589,12 +603,13 @@ void Mob::pointer_enter() {
     if (!active) return;
     show_health(POINTER_HEALTH_SEC);
     const auto k = static_cast<float>(POINTER_BRIGHTEN);
-    sprite_modulate =
-        engine::Color(sprite_modulate.r * k, sprite_modulate.g * k, sprite_modulate.b * k, sprite_modulate.a);
+    visuals().set_sprite_modulate(
+        engine::Color(visuals().sprite_modulate().r * k, visuals().sprite_modulate().g * k,
+                      visuals().sprite_modulate().b * k, visuals().sprite_modulate().a));
 }
 
 void Mob::pointer_exit() {
-    sprite_modulate = engine::Color::white();
+    visuals().set_sprite_modulate(engine::Color::white());
 }
 
 void Mob::pointer_left_down() {

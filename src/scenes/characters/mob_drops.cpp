@@ -200,11 +200,11 @@ void Mob::running_away(bool partial_exp) {
     if (partial_exp && !is_summon && character_manager != nullptr)
         character_manager->queue_event_report("exp_distribute",
                                               _get_normal_exp_reward() * MobDrops::RUN_AWAY_EXP_SHARE);
-    animation_speed = speed_scale;
-    is_running = true;
+    presence().set_animation_speed(speed_scale);
+    presence().set_is_running(true);
     remove_aura_tags();
     active = false;
-    targetable = false;
+    presence().set_targetable(false);
     const std::string& current = get_current_animation();
     if (current == "idle" || current == "flying_idle") {
         play_animation("run_away");

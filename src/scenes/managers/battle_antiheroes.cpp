@@ -71,7 +71,7 @@ bool BattleAntiheroes::spawn(const Dictionary& antihero_dict) {
     if (mob == nullptr) return false;
     // Its blows land on heroes as a hero's would, not halved as a monster's.
     mob->antihero = true;
-    director_.mobs.push_back(mob);
+    director_.add_mob(mob);
     points_.book_mob_point(point->mob_id);
     point->set_occupied(true);
     gm->run().game_active = true;

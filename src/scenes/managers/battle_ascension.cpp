@@ -47,7 +47,7 @@ bool BattleAscension::is_possible() const {
     if (gm != nullptr && gm->run().active_map_mods.has(StringName("no_ascensions"))) return false;
     std::set<const CharClass*> classes;
     int64_t peasants = 0;
-    for (const Hero* h : director_.heroes) {
+    for (const Hero* h : director_.heroes()) {
         if (!evolved_on_field(h)) continue;
         if (h->is_peasant)
             ++peasants;
@@ -85,7 +85,7 @@ void BattleAscension::pressed() {
         }
         return;
     }
-    for (Hero* h : director_.heroes) {
+    for (Hero* h : director_.heroes()) {
         if (h == nullptr) continue;
         h->drop_character(true);
         h->pointer_exit();
@@ -93,7 +93,7 @@ void BattleAscension::pressed() {
     if (director_.services().stage != nullptr) director_.services().stage->set_input_disabled(true);
     std::vector<Hero*> candidates;
     std::vector<Hero*> peasants;
-    for (Hero* h : director_.heroes) {
+    for (Hero* h : director_.heroes()) {
         if (h == nullptr || !h->has_evolved || h->is_simulacrum) continue;
         (h->is_peasant ? peasants : candidates).push_back(h);
     }
@@ -217,7 +217,7 @@ void BattleAscension::random_ascend() {
     const std::vector<std::string> priority = ascend_priority(*gm);
     std::vector<Hero*> others;
     std::vector<Hero*> peasants;
-    for (Hero* h : director_.heroes)
+    for (Hero* h : director_.heroes())
         if (evolved_on_field(h)) (h->is_peasant ? peasants : others).push_back(h);
     const HeroPair other_pair = prioritized_pair(others, priority, true);
     const HeroPair peasant_pair = prioritized_pair(peasants, priority, false);

@@ -65,8 +65,7 @@ void BattleEndFlow::evaluate() {
         director_.battle_stats.set(StringName("success"), true);
         if (gm->run().final_battle && director_.services().adventure != nullptr)
             director_.services().adventure->delete_adventure_data();
-    } else if (gm->run().game_mode == GameManager::ADVENTURE && !gm->run().game_active &&
-               director_.heroes.empty()) {
+    } else if (gm->run().game_mode == GameManager::ADVENTURE && !gm->run().game_active && director_.heroes().empty()) {
         if (director_.services().adventure != nullptr)
             director_.services().adventure->delete_adventure_data();
         director_.battle_stats.set(StringName("success"), false);
@@ -88,8 +87,8 @@ void BattleEndFlow::_rebuild_inactive_mobs() {
             spare_inactive_records_.push_back(record.as_dictionary());
     }
     inactive_mobs_.clear_keeping_storage();
-    for (Mob* m : director_.mobs) {
-        if (m->is_boss || (m->active && m->targetable)) continue;
+    for (Mob* m : director_.mobs()) {
+        if (m->is_boss || (m->active && m->presence().targetable())) continue;
         Dictionary record =
             spare_inactive_records_.empty() ? Dictionary() : std::move(spare_inactive_records_.back());
         if (!spare_inactive_records_.empty()) spare_inactive_records_.pop_back();
@@ -99,8 +98,8 @@ void BattleEndFlow::_rebuild_inactive_mobs() {
         inactive_mobs_.set(Variant(static_cast<int64_t>(m->get_instance_id().value)), record);
     }
     // Records left over wait for a tick with more inactive director_.mobs, as many as the field holds.
-    if (spare_inactive_records_.size() > director_.mobs.size())
-        spare_inactive_records_.resize(director_.mobs.size());
+    if (spare_inactive_records_.size() > director_.mobs().size())
+        spare_inactive_records_.resize(director_.mobs().size());
 }
 
 engine::Task BattleEndFlow::_end_flow() {
@@ -115,7 +114,7 @@ engine::Task BattleEndFlow::_end_flow() {
     gm->run().party_array = save_hero_array();
     if (director_.services().adventure != nullptr && director_.services().item_manager != nullptr)
         director_.services().adventure->set_item_array(director_.services().item_manager->get_item_names());
-    const std::vector<Hero*> leaving = director_.heroes;
+    const std::vector<Hero*> leaving = director_.heroes();
     for (Hero* h : leaving) {
         engine::WeakRef<Hero> weak(h);
         if (Hero* hero = weak.get()) {
@@ -172,8 +171,8 @@ engine::Array BattleEndFlow::save_hero_array() {
     GameManager* gm = director_.game();
     const bool final_battle = gm != nullptr && gm->run().final_battle;
     engine::Array out;
-    for (Hero* h : director_.heroes)
-        if (final_battle || (!h->is_simulacrum && (h->active || h->entering_play)))
+    for (Hero* h : director_.heroes())
+        if (final_battle || (!h->is_simulacrum && (h->active || h->presence().entering_play())))
             out.append(h->convert_to_dict());
     // Developer builds keep a dump of every party they hand on ("hero_save_debug").
     if (GameManager::DEBUG_MODE && gm != nullptr && gm->get_file_manager() != nullptr)
@@ -195,7 +194,7 @@ engine::Array BattleEndFlow::get_stats() {
         store->store_steam_data();
     }
     engine::Array list;
-    for (Hero* h : director_.heroes)
+    for (Hero* h : director_.heroes())
         list.append(h->battle_stats);
     for (int64_t i = 0; i < director_.dead_hero_stats.size(); ++i)
         list.append(director_.dead_hero_stats[i]);
@@ -254,7 +253,7 @@ void BattleEndFlow::level_tick() {
         director_.battle_spells().auto_cast_magic();
     if (director_.waves().total_waves() > 0 &&
         director_.waves().current_wave() >= director_.waves().total_waves() && !map_completed_ &&
-        director_.mobs.empty() && !director_.waves().spawning())
+        director_.mobs().empty() && !director_.waves().spawning())
         finish_map();
 }
 
@@ -263,7 +262,7 @@ void BattleEndFlow::finish_map() {
     if (gm == nullptr) return;
     if (gm->battle().boss_phase < 6) {
         bool living = false;
-        for (Hero* h : director_.heroes)
+        for (Hero* h : director_.heroes())
             if (h->active && !h->is_simulacrum) living = true;
         if (!living) return;
     }
@@ -283,7 +282,7 @@ void BattleEndFlow::finish_map() {
         const engine::Dictionary arrangement = director_.services().spells->save_magic_settings();
         if (!arrangement.is_empty()) director_.services().adventure->set_current_magic_settings(arrangement);
     }
-    for (Hero* h : director_.heroes)
+    for (Hero* h : director_.heroes())
         h->drop_character(true);
     if (director_.services().stage != nullptr) director_.services().stage->set_input_disabled(true);
     gm->run().game_active = false;
@@ -322,7 +321,7 @@ void BattleEndFlow::final_boss_phase_changed(int64_t phase) {
 }
 
 void BattleEndFlow::clear_trash_mobs() {
-    const std::vector<Mob*> copy = director_.mobs;
+    const std::vector<Mob*> copy = director_.mobs();
     Mob* final_boss = director_.waves().final_boss();
     for (Mob* m : copy) {
         if (m == final_boss) continue;
@@ -337,10 +336,10 @@ void BattleEndFlow::final_boss_dying() {
     if (director_.services().hud != nullptr) director_.services().hud->on_game_speed_pressed(0);
     if (director_.services().stage != nullptr) director_.services().stage->start_warble();
     director_.waves().stop_spawning();
-    const std::vector<Mob*> copy = director_.mobs;
+    const std::vector<Mob*> copy = director_.mobs();
     for (Mob* m : copy)
         if (m->active && !m->is_boss) m->change_health(0.0);
-    for (Hero* h : director_.heroes)
+    for (Hero* h : director_.heroes())
         if (h->active) h->relax();
     clear_trash_mobs();
     director_.evaluate_timer()->stop();
@@ -375,7 +374,7 @@ engine::Task BattleEndFlow::_final_boss_finished_battle() {
     director_.evaluate_timer()->start(CharacterManager::BATTLE_END_EVALUATE_SEC);
     director_.level_timer()->stop();
     finish_map();
-    const std::vector<Hero*> copy = director_.heroes;
+    const std::vector<Hero*> copy = director_.heroes();
     for (Hero* h : copy) {
         if (!h->active) continue;
         if (h->is_simulacrum)
@@ -388,7 +387,7 @@ engine::Task BattleEndFlow::_final_boss_finished_battle() {
 
 engine::Task BattleEndFlow::_final_boss_finished_adventure() {
     co_await engine::wait_seconds(3.0);
-    const std::vector<Hero*> copy = director_.heroes;
+    const std::vector<Hero*> copy = director_.heroes();
     for (Hero* h : copy) {
         engine::WeakRef<Hero> weak(h);
         if (Hero* hero = weak.get()) hero->cheer();

@@ -92,10 +92,10 @@ engine::Task BattleSpells::_aim_auto_indicator(engine::WeakRef<MagicIndicator> i
     if (aimed == nullptr) co_return;
     std::vector<Character*> side;
     if (heroes_side) {
-        for (Hero* h : director_.heroes)
+        for (Hero* h : director_.heroes())
             if (h != nullptr && h->active) side.push_back(h);
     } else {
-        for (Mob* m : director_.mobs)
+        for (Mob* m : director_.mobs())
             if (m != nullptr && m->active) side.push_back(m);
     }
     if (side.empty()) {

@@ -74,7 +74,7 @@ void BattleHero::play_animation(std::string_view name) {
 void BattleHero::_process(double delta) {
     Hero::_process(delta);
     timeline_.advance(
-        delta * std::max(animation_speed, 0.05), [this](const std::string& n) { _on_hit(n); },
+        delta * std::max(presence().animation_speed(), 0.05), [this](const std::string& n) { _on_hit(n); },
         [this](const std::string& n) { _on_end(n); });
 }
 
@@ -98,11 +98,12 @@ void BattleHero::_on_end(const std::string& name) {
         if (listed) leave_play();
         return;
     }
-    if (current_animation == name && !queued_animations.empty()) {
-        const std::string next = queued_animations.front();
-        std::vector<std::string> rest(queued_animations.begin() + 1, queued_animations.end());
+    if (presence().current_animation() == name && !presence().queued_animations().empty()) {
+        const std::string next = presence().queued_animations().front();
+        std::vector<std::string> rest(presence().queued_animations().begin() + 1,
+                                      presence().queued_animations().end());
         play_animation(next);
-        queued_animations = rest;
+        presence().set_queued_animations(rest);
     }
 }
 
@@ -120,7 +121,7 @@ void BattleMob::play_animation(std::string_view name) {
 void BattleMob::_process(double delta) {
     Mob::_process(delta);
     timeline_.advance(
-        delta * std::max(animation_speed, 0.05), [this](const std::string& n) { _on_hit(n); },
+        delta * std::max(presence().animation_speed(), 0.05), [this](const std::string& n) { _on_hit(n); },
         [this](const std::string& n) { _on_end(n); });
 }
 
@@ -163,14 +164,16 @@ void BattleMob::_on_end(const std::string& name) {
         teleport_out();
         return;
     }
-    const std::string before = current_animation;
+    const std::string before = presence().current_animation();
     animation_ended(name);
-    if (current_animation == before && before == name && !queued_animations.empty()) {
-        const std::string next = queued_animations.front();
-        std::vector<std::string> rest(queued_animations.begin() + 1, queued_animations.end());
+    if (presence().current_animation() == before && before == name &&
+        !presence().queued_animations().empty()) {
+        const std::string next = presence().queued_animations().front();
+        std::vector<std::string> rest(presence().queued_animations().begin() + 1,
+                                      presence().queued_animations().end());
         play_animation(next);
-        queued_animations = rest;
-    } else if (current_animation == name) {
+        presence().set_queued_animations(rest);
+    } else if (presence().current_animation() == name) {
         return_to_idle();
     }
 }

@@ -100,7 +100,7 @@ void BattleWaves::on_spawn_trigger(double total) {
     if ((current_wave_ < total_waves_ || total_waves_ == -1) && director_.get_active_heroes() > 0) {
         // The wave's own mobs: what mobs called in mid-wave (their summons) holds no wave back.
         int64_t non_boss = 0;
-        for (Mob* m : director_.mobs)
+        for (Mob* m : director_.mobs())
             if (!m->is_boss && !m->is_summon) ++non_boss;
         const int64_t threshold = std::max<int64_t>(2, std::min<int64_t>(max_enemies_ / 5, 25));
         if (non_boss < threshold) start_new_wave();

@@ -166,7 +166,7 @@ void CharacterManager::_enter_tree() {
 
 void CharacterManager::_exit_tree() {
     if (AbilityManager* am = Character::ability_manager()) am->unregister_battle(this);
-    _summon_shell_pool.clear();
+    summon_shell_pool_.clear();
     if (GameManager* gm = _gm()) {
         if (gm->character_manager.refers_to(this)) gm->character_manager.reset();
     }
@@ -251,8 +251,8 @@ void CharacterManager::frame_work(double delta) {
         combat_msec_ = static_cast<int64_t>(std::floor(combat_msec_exact_ + 1e-6));
     }
     _adaptive_resistance(delta);
-    if (_summon_rows_refresh_queued) {
-        _summon_rows_refresh_queued = false;
+    if (summon_rows_refresh_queued_) {
+        summon_rows_refresh_queued_ = false;
         define_rows();
     }
 }
@@ -267,7 +267,7 @@ void CharacterManager::_adaptive_resistance(double delta) {
     if (resistance_wait < 1.0 / current_speed_scale_ - engine::TIME_EPSILON) return;
     resistance_wait = 0.0;
     int64_t n = 0;
-    for (Mob* m : mobs)
+    for (Mob* m : mobs_)
         if (m != nullptr && m->active) ++n;
     // Statuses no active mob carries lose 1.
     // The names first: lowering a resistance to 0 erases its entry.
@@ -276,7 +276,7 @@ void CharacterManager::_adaptive_resistance(double delta) {
         scratch_resistance_names_.push_back(mob_resistances_.key_at(i).as_string_name());
     for (const StringName& status : scratch_resistance_names_) {
         bool carried = false;
-        for (Mob* m : mobs)
+        for (Mob* m : mobs_)
             if (m != nullptr && m->active && m->status_tags.has(status)) {
                 carried = true;
                 break;
@@ -286,7 +286,7 @@ void CharacterManager::_adaptive_resistance(double delta) {
     for (std::string_view debuff : DataCatalog::control_debuffs) {
         const StringName status(debuff);
         int64_t carrying = 0;
-        for (Mob* m : mobs)
+        for (Mob* m : mobs_)
             if (m != nullptr && m->active && m->status_tags.has(status)) ++carrying;
         if (carrying == 0) continue;
         if (carrying > n / 3)
@@ -312,7 +312,7 @@ int64_t CharacterManager::assign_character_id(Character* unit) {
     if (unit == nullptr) return 0;
     AbilityManager* am = Character::ability_manager();
     if (unit->character_id > 0 && am != nullptr) am->unregister_character(unit->character_id);
-    unit->character_id = _next_character_id++;
+    unit->character_id = next_character_id_++;
     if (am != nullptr) am->register_character(unit);
     return unit->character_id;
 }
@@ -322,7 +322,7 @@ void CharacterManager::queue_event_report(std::string_view event_name, double va
 }
 
 void CharacterManager::tick_work() {
-    event_batcher_.deliver(heroes, mobs, _gm());
+    event_batcher_.deliver(heroes_, mobs_, _gm());
 }
 
 // --- speed ---------------------------------------------------------------------------------------
@@ -342,12 +342,12 @@ void CharacterManager::change_game_speed(double target, double speed_mult) {
     // placement gap follow the chosen speed alone, so during a lesson the units slow down while the
     // waves keep their pace.
     const double s = current_speed_scale_ * speed_mult;
-    for (Hero* h : heroes)
-        if (h != nullptr) h->change_speed_scale(s, h->speed_scale_mult);
-    for (Hero* summon : summons)
-        if (summon != nullptr) summon->change_speed_scale(s, summon->speed_scale_mult);
-    for (Mob* m : mobs)
-        if (m != nullptr) m->change_speed_scale(s, m->speed_scale_mult);
+    for (Hero* h : heroes_)
+        if (h != nullptr) h->change_speed_scale(s, h->presence().speed_scale_mult());
+    for (Hero* summon : summons_)
+        if (summon != nullptr) summon->change_speed_scale(s, summon->presence().speed_scale_mult());
+    for (Mob* m : mobs_)
+        if (m != nullptr) m->change_speed_scale(s, m->presence().speed_scale_mult());
     if (services_.spells != nullptr) services_.spells->change_speed_scale(s);
     if (_diff() != nullptr) _diff()->set_speed_scale(s);
     const bool stopped = current_speed_scale_ == 0.0 || speed_mult == 0.0;
@@ -461,16 +461,16 @@ void CharacterManager::item_update(bool finished_generation) {
         for (const std::string& spell : spells)
             services_.spells->add_spell(spell);
     }
-    for (Hero* h : heroes)
+    for (Hero* h : heroes_)
         if (h != nullptr) {
-            h->items_updated = true;
-            h->stats_require_update = true;
+            h->growth().set_items_updated(true);
+            h->growth().set_stats_require_update(true);
             h->recalculate_stats();
         }
-    for (Mob* m : mobs)
+    for (Mob* m : mobs_)
         if (m != nullptr) {
-            m->items_updated = true;
-            m->stats_require_update = true;
+            m->growth().set_items_updated(true);
+            m->growth().set_stats_require_update(true);
             m->recalculate_stats();
         }
     if (finished_generation && services_.spells != nullptr)
@@ -528,7 +528,7 @@ bool CharacterManager::_potion_heal(Hero& hero, double share) {
 void CharacterManager::used_potion() {
     _play_consumable(ConsumableEffect::POTION);
     if (AudioManagerInterface* audio = services_.audio) audio->play_pickup_sfx(1);
-    const std::vector<Hero*> party = heroes;
+    const std::vector<Hero*> party = heroes_;
     for (Hero* h : party) {
         if (h == nullptr || !h->active) continue;
         _potion_heal(*h, 1.0);
@@ -545,7 +545,7 @@ void CharacterManager::used_bomb() {
 
 void CharacterManager::_bomb_detonated() {
     ++bombs_detonated_;
-    const std::vector<Mob*> targets = mobs;
+    const std::vector<Mob*> targets = mobs_;
     for (Mob* m : targets) {
         if (m == nullptr || !m->active) continue;
         const double damage = (m->is_boss ? 0.25 : 0.75) * m->max_health;
@@ -559,7 +559,7 @@ void CharacterManager::used_contract() {
 }
 
 void CharacterManager::picked_up_hp_potion(double heal_amount) {
-    const std::vector<Hero*> party = heroes;
+    const std::vector<Hero*> party = heroes_;
     for (Hero* h : party)
         if (h != nullptr && h->active) _potion_heal(*h, heal_amount);
 }

@@ -137,9 +137,13 @@ public:
     engine::Node* hero_holder = nullptr;
 
     // --- rosters and rows ---
-    std::vector<Hero*> heroes;
-    std::vector<Hero*> summons;
-    std::vector<Mob*> mobs;
+    // The units of each side in the battle; only the director adds and removes them.
+    const std::vector<Hero*>& heroes() const { return heroes_; }
+    const std::vector<Hero*>& summons() const { return summons_; }
+    const std::vector<Mob*>& mobs() const { return mobs_; }
+    // A mob spawned outside the director's own spawning (an anti-hero) joins the mobs; every unit
+    // leaves its list through character_left.
+    void add_mob(Mob* mob) { mobs_.push_back(mob); }
     // The field's spawn points and their bookings.
     const BattleSpawnPoints& spawn_points() const { return points_; }
 
@@ -361,8 +365,8 @@ public:
     const HpVisualQueue& hp_visuals() const { return hp_visuals_; }
 
     // Diagnostics for budgets and tests.
-    int64_t summon_shells_ready() const { return static_cast<int64_t>(_summon_shell_pool.size()); }
-    int64_t next_character_id() const { return _next_character_id; }
+    int64_t summon_shells_ready() const { return static_cast<int64_t>(summon_shell_pool_.size()); }
+    int64_t next_character_id() const { return next_character_id_; }
 
     // One frame and one fixed tick of the director (the scene tree calls them; benchmarks too).
     void frame_work(double delta);
@@ -405,6 +409,9 @@ private:
     bool _mode(int64_t m) const;
     int64_t _considered_wave() const;
 
+    std::vector<Hero*> heroes_;
+    std::vector<Hero*> summons_;
+    std::vector<Mob*> mobs_;
     Services services_;
     // --- settings ---
     bool ignore_limits = false;
@@ -434,20 +441,20 @@ private:
     BattleEndFlow end_flow_{*this};
     BattleSpawnPoints points_;
     BattleAntiheroes antiheroes_{*this, points_};
-    int64_t _next_character_id = 1;
+    int64_t next_character_id_ = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;
     double resistance_wait = 0.0;
     HpVisualQueue hp_visuals_;
     BattleEventBatcher event_batcher_;
     // Summon shells and the row refresh.
-    std::vector<std::unique_ptr<Hero>> _summon_shell_pool;
-    bool _summon_rows_refresh_queued = false;
+    std::vector<std::unique_ptr<Hero>> summon_shell_pool_;
+    bool summon_rows_refresh_queued_ = false;
     AbilityReportRing report_ring_{this};
     // Scratch list of the resistance names walked by the adaptive resistance.
     std::vector<engine::StringName> scratch_resistance_names_;
     BattleRows rows_;
-    TargetSelector targets_{heroes, summons, mobs, rows_};
+    TargetSelector targets_{heroes_, summons_, mobs_, rows_};
 };
 
 } // namespace game

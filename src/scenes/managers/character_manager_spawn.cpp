@@ -106,19 +106,20 @@ void CharacterManager::_set_hero_fields(Hero& hero, const Dictionary& d, const e
     hero.is_summon = summon;
     hero.hero_resource = cls;
     hero.prebuilt = true;
-    hero.stats = d.get(StringName("stats"), Dictionary()).as_dictionary().duplicate();
-    hero.scaling_array = d.get(StringName("scaling_array"), engine::Array()).as_array().duplicate();
+    hero.growth().set_stats(d.get(StringName("stats"), Dictionary()).as_dictionary().duplicate());
+    hero.growth().set_scaling_array(
+        d.get(StringName("scaling_array"), engine::Array()).as_array().duplicate());
     hero.level = d.get(StringName("level"), 1.0).as_float();
     hero.hero_name = d.get(StringName(keys::HERO_NAME), std::string()).as_string();
     hero.hero_id = d.get(StringName("hero_id"), std::string()).as_string();
     hero.has_evolved = d.get(StringName("has_evolved"), false).as_bool();
     hero.max_health = d.get(StringName("max_health"), 100.0).as_float();
     hero.current_health = hero.max_health;
-    hero.syn_experience = d.get(StringName("syn_exp"), 0.0).as_float();
-    hero.syn_exp_to_evolve = d.get(StringName("syn_exp_to_evolve"), 0.0).as_float();
+    hero.synergy_state().set_syn_experience(d.get(StringName("syn_exp"), 0.0).as_float());
+    hero.synergy_state().set_syn_exp_to_evolve(d.get(StringName("syn_exp_to_evolve"), 0.0).as_float());
     if (!summon) hero.cheated_death = d.get(StringName("cheated_death"), false).as_bool();
-    hero.current_ult = d.get(StringName("ultimate_charge"), 0.0).as_float();
-    hero.stat_biases = d.get(StringName("stat_biases"), Dictionary()).as_dictionary().duplicate();
+    hero.casting().set_current_ult(d.get(StringName("ultimate_charge"), 0.0).as_float());
+    hero.growth().set_stat_biases(d.get(StringName("stat_biases"), Dictionary()).as_dictionary().duplicate());
     if (d.get(StringName("is_ascended"), false).as_bool()) {
         hero.is_ascended = true;
         if (GameManager* gm = _gm()) {
@@ -187,7 +188,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     else
         battle_stats.set(StringName("heroes_hired"),
                          battle_stats.get(StringName("heroes_hired"), int64_t{0}).as_int() + 1);
-    heroes.push_back(hero);
+    heroes_.push_back(hero);
     if (!cls->is_hero && !simulacrum) hero->is_mind_controlled = true;
     if (gm->run().game_mode == GameManager::BATTLE) {
         const bool left = cls->char_name == "Left Hand", right = cls->char_name == "Right Hand";
@@ -255,16 +256,16 @@ Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
     SpawnNode* point = _choose_summon_point(summoner, d, *cls);
     if (point == nullptr) return nullptr;
     std::unique_ptr<Hero> made;
-    if (!_summon_shell_pool.empty()) {
-        made = std::move(_summon_shell_pool.back());
-        _summon_shell_pool.pop_back();
+    if (!summon_shell_pool_.empty()) {
+        made = std::move(summon_shell_pool_.back());
+        summon_shell_pool_.pop_back();
     } else {
         made = services_.make_hero ? services_.make_hero() : std::make_unique<BattleHero>();
     }
     Hero* hero = made.get();
     _set_hero_fields(*hero, d, cls, simulacrum, true);
     hero->relations().set_summon_owner(summoner);
-    summons.push_back(hero);
+    summons_.push_back(hero);
     if (fleeting_duration > 0) hero->fleeting_duration = fleeting_duration;
     _place_unit(hero, point);
     (hero_holder != nullptr ? hero_holder : static_cast<engine::Node*>(this))->add_child(std::move(made));
@@ -286,13 +287,13 @@ Character* CharacterManager::summon_on_kill(Character* killer, std::string_view 
 }
 
 void CharacterManager::_request_summon_rows_refresh() {
-    _summon_rows_refresh_queued = true;
+    summon_rows_refresh_queued_ = true;
 }
 
 void CharacterManager::_prepare_shell() {
     if (waves_.allowed_to_spawn()) return;
-    if (static_cast<int64_t>(_summon_shell_pool.size()) >= summon_shell_pool_target) return;
-    _summon_shell_pool.push_back(services_.make_hero ? services_.make_hero()
+    if (static_cast<int64_t>(summon_shell_pool_.size()) >= summon_shell_pool_target) return;
+    summon_shell_pool_.push_back(services_.make_hero ? services_.make_hero()
                                                      : std::make_unique<BattleHero>());
 }
 
@@ -310,7 +311,7 @@ int64_t CharacterManager::_considered_wave() const {
 
 bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summoned, double level) {
     const int64_t cap = waves_.wave_type() == Swarm ? SWARM_MOB_CAP : MOB_CAP;
-    if (static_cast<int64_t>(mobs.size()) >= cap) return false;
+    if (static_cast<int64_t>(mobs_.size()) >= cap) return false;
     GameManager* gm = _gm();
     const double average = get_average_hero_level();
     engine::Ref<CharClass> cls = given;
@@ -362,7 +363,7 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
         points_.unbook_last_mob_point();
         return false;
     }
-    mobs.push_back(mob);
+    mobs_.push_back(mob);
     _give_dice_collider(*mob);
     return true;
 }
@@ -405,16 +406,16 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     if (!final_boss) {
         gm->battle().active_boss = true;
         waves_.count_boss(summoned);
-        boss->starting_level =
-            level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
+        boss->growth().set_starting_level(
+            level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average));
     } else if (gm->run().game_mode == GameManager::BATTLE) {
         waves_.count_boss(false);
         gm->battle().active_boss = true;
-        boss->starting_level = (average + 50.0) * 3.0;
+        boss->growth().set_starting_level((average + 50.0) * 3.0);
         boss->infinite_hp = true;
     } else {
         gm->battle().active_final_boss = true;
-        boss->starting_level = (average + 50.0) * 1.3;
+        boss->growth().set_starting_level((average + 50.0) * 1.3);
         final_boss_timer_->start(FINAL_BOSS_FIRST_TIMER_SEC);
     }
     if (final_boss) {
@@ -433,7 +434,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     boss->character_died.connect(this, died);
     boss->ran_away.connect(this, died);
     points_.book_boss_point(weak, point);
-    mobs.push_back(boss);
+    mobs_.push_back(boss);
     (services_.mob_manager != nullptr ? static_cast<engine::Node*>(services_.mob_manager) : this)
         ->add_child(std::move(made));
     boss->define_mob();
@@ -500,23 +501,23 @@ void CharacterManager::character_left(Character* unit) {
     if (unit->is_hero()) {
         auto* hero = static_cast<Hero*>(unit);
         if (auto* p = dynamic_cast<SpawnNode*>(hero->position_node)) p->set_occupied(false);
-        if (std::find(heroes.begin(), heroes.end(), hero) != heroes.end())
-            erase_one(heroes, hero);
+        if (std::find(heroes_.begin(), heroes_.end(), hero) != heroes_.end())
+            erase_one(heroes_, hero);
         else
-            erase_one(summons, hero);
-        mark_nearby_stale(heroes);
-        mark_nearby_stale(summons);
+            erase_one(summons_, hero);
+        mark_nearby_stale(heroes_);
+        mark_nearby_stale(summons_);
         define_rows();
         // The last hero gone ends the battle once. The game state may have cleared game_active
         // already as that hero fell (its own defeat screen then shows); the battle ends all the same.
-        if (gm != nullptr && heroes.empty() && heroes_entered > 0) end_flow_.party_gone();
+        if (gm != nullptr && heroes_.empty() && heroes_entered > 0) end_flow_.party_gone();
         ascension_.stop_tracking_if_impossible();
         recalc_class_groups();
         return;
     }
     auto* mob = static_cast<Mob*>(unit);
-    mark_nearby_stale(mobs);
-    if (std::find(mobs.begin(), mobs.end(), mob) == mobs.end()) return;
+    mark_nearby_stale(mobs_);
+    if (std::find(mobs_.begin(), mobs_.end(), mob) == mobs_.end()) return;
     const std::string& name = mob->mob_resource ? mob->mob_resource->char_name : mob->character_class_name;
     const Variant* known = dead_mobs.getptr(StringName(name));
     Dictionary entry = known ? known->as_dictionary() : Dictionary();
@@ -535,7 +536,7 @@ void CharacterManager::character_left(Character* unit) {
     } else {
         points_.release_boss_point(mob);
     }
-    erase_one(mobs, mob);
+    erase_one(mobs_, mob);
     kill_timer_->start(KILL_TIMER_SEC);
 }
 
@@ -545,14 +546,14 @@ void CharacterManager::hero_ready() {
     if (!map_started) {
         ++heroes_entered;
         // At least the roster size: a hero that left while the others entered must not hold the map.
-        if (heroes_entered >= static_cast<int64_t>(heroes.size())) _map_start();
+        if (heroes_entered >= static_cast<int64_t>(heroes_.size())) _map_start();
         return;
     }
     recalc_class_groups();
-    mark_nearby_stale(heroes);
-    mark_nearby_stale(summons);
-    for (Hero* h : heroes)
-        if (h != nullptr) h->check_synergy(heroes);
+    mark_nearby_stale(heroes_);
+    mark_nearby_stale(summons_);
+    for (Hero* h : heroes_)
+        if (h != nullptr) h->check_synergy(heroes_);
     if (ascension_.is_possible()) {
         ascension_.increase(0.0);
         ascension_.set_tracking(true);
@@ -575,13 +576,13 @@ void CharacterManager::_map_start() {
     }
     map_started = true;
     kill_timer_->start(KILL_TIMER_SEC);
-    mark_nearby_stale(heroes);
-    mark_nearby_stale(summons);
-    for (Hero* h : heroes) {
+    mark_nearby_stale(heroes_);
+    mark_nearby_stale(summons_);
+    for (Hero* h : heroes_) {
         if (h == nullptr) continue;
-        h->check_synergy(heroes);
+        h->check_synergy(heroes_);
         h->active = true;
-        h->change_speed_scale(current_speed_scale_, h->speed_scale_mult);
+        h->change_speed_scale(current_speed_scale_, h->presence().speed_scale_mult());
     }
     waves_.on_spawn_trigger(1.0);
     recalc_class_groups();
@@ -594,13 +595,13 @@ void CharacterManager::_map_start() {
 }
 
 void CharacterManager::mob_ready() {
-    mark_nearby_stale(mobs);
+    mark_nearby_stale(mobs_);
 }
 
 void CharacterManager::report_evolved(Hero*) {
-    rows_.recalc_largest_class_group(heroes);
-    for (Hero* h : heroes)
-        if (h != nullptr) h->check_synergy(heroes);
+    rows_.recalc_largest_class_group(heroes_);
+    for (Hero* h : heroes_)
+        if (h != nullptr) h->check_synergy(heroes_);
     ascension_.start_tracking_if_possible();
 }
 

@@ -34,33 +34,33 @@ void CharacterManager::get_targets_from_snapshot(const Dictionary& snapshot, con
 }
 
 void CharacterManager::define_rows() {
-    rows_.define(heroes, summons);
+    rows_.define(heroes_, summons_);
 }
 
 bool CharacterManager::lists_hero(const Character* unit) const {
-    return std::find(heroes.begin(), heroes.end(), unit) != heroes.end() ||
-           std::find(summons.begin(), summons.end(), unit) != summons.end();
+    return std::find(heroes_.begin(), heroes_.end(), unit) != heroes_.end() ||
+           std::find(summons_.begin(), summons_.end(), unit) != summons_.end();
 }
 
 bool CharacterManager::lists_mob(const Character* unit) const {
-    return std::find(mobs.begin(), mobs.end(), unit) != mobs.end();
+    return std::find(mobs_.begin(), mobs_.end(), unit) != mobs_.end();
 }
 
 void CharacterManager::list_side(bool hero_side, std::vector<Character*>& out) const {
     if (hero_side)
-        out.insert(out.end(), heroes.begin(), heroes.end());
+        out.insert(out.end(), heroes_.begin(), heroes_.end());
     else
-        out.insert(out.end(), mobs.begin(), mobs.end());
+        out.insert(out.end(), mobs_.begin(), mobs_.end());
 }
 
 int64_t CharacterManager::count_status_characters(std::string_view status, int64_t side) const {
     const StringName name(status);
     int64_t count = 0;
     if (side == 0 || side == 2)
-        for (Hero* h : heroes)
+        for (Hero* h : heroes_)
             count += (h->active && h->status_tags.has(name)) ? 1 : 0;
     if (side == 1 || side == 2)
-        for (Mob* m : mobs)
+        for (Mob* m : mobs_)
             count += (m->active && m->status_tags.has(name)) ? 1 : 0;
     return count;
 }
@@ -74,13 +74,13 @@ double CharacterManager::get_average_hero_level() const {
     const bool final_battle = gm != nullptr && gm->run().final_battle;
     double sum = 0.0;
     int64_t count = 0;
-    for (Hero* h : heroes)
+    for (Hero* h : heroes_)
         if (h != nullptr && !h->is_simulacrum && (final_battle || h->active)) {
             sum += h->level;
             ++count;
         }
     if (count == 0)
-        for (Hero* h : heroes)
+        for (Hero* h : heroes_)
             if (h != nullptr && !h->is_simulacrum) {
                 sum += h->level;
                 ++count;
@@ -91,16 +91,16 @@ double CharacterManager::get_average_hero_level() const {
 
 int64_t CharacterManager::get_active_heroes() const {
     return static_cast<int64_t>(
-        std::count_if(heroes.begin(), heroes.end(), [](Hero* h) { return h->active; }));
+        std::count_if(heroes_.begin(), heroes_.end(), [](Hero* h) { return h->active; }));
 }
 
 int64_t CharacterManager::get_active_mobs() const {
-    return static_cast<int64_t>(std::count_if(mobs.begin(), mobs.end(), [](Mob* m) { return m->active; }));
+    return static_cast<int64_t>(std::count_if(mobs_.begin(), mobs_.end(), [](Mob* m) { return m->active; }));
 }
 
 int64_t CharacterManager::get_unique_heroes_count() const {
     std::vector<std::string> names;
-    for (Hero* h : heroes)
+    for (Hero* h : heroes_)
         if (h->active && !h->is_summon && h->hero_resource &&
             std::find(names.begin(), names.end(), h->hero_resource->char_name) == names.end())
             names.push_back(h->hero_resource->char_name);
@@ -117,7 +117,7 @@ int64_t CharacterManager::get_shared_classes_count(const Character* unit) const 
 
 int64_t CharacterManager::count_heroes_of_class(std::string_view class_name) const {
     int64_t n = 0;
-    for (Hero* h : heroes)
+    for (Hero* h : heroes_)
         if (h->active && current_class(h) == class_name) ++n;
     return n;
 }
@@ -125,7 +125,7 @@ int64_t CharacterManager::count_heroes_of_class(std::string_view class_name) con
 bool CharacterManager::am_in_largest_class_group(std::string_view class_name) const {
     // The cache is rebuilt on demand; asking does not change the battle.
     if (rows_.largest_class_group().empty())
-        const_cast<CharacterManager*>(this)->rows_.recalc_largest_class_group(heroes);
+        const_cast<CharacterManager*>(this)->rows_.recalc_largest_class_group(heroes_);
     return rows_.largest_class_group() == class_name;
 }
 
@@ -136,30 +136,30 @@ int64_t CharacterManager::count_active_category(std::string_view category, bool 
         if (c != nullptr && c != except && c->active && c->category == category) ++n;
     };
     if (among_summons)
-        for (const Hero* s : summons)
+        for (const Hero* s : summons_)
             count(s);
     else
-        for (const Mob* m : mobs)
+        for (const Mob* m : mobs_)
             count(m);
     return n;
 }
 
 int64_t CharacterManager::get_hero_class_count(std::string_view class_name) const {
-    return static_cast<int64_t>(std::count_if(heroes.begin(), heroes.end(), [&](Hero* h) {
+    return static_cast<int64_t>(std::count_if(heroes_.begin(), heroes_.end(), [&](Hero* h) {
         return h->active && h->character_class_name == class_name;
     }));
 }
 
 void CharacterManager::recalc_class_groups() {
-    rows_.recalc_unique_classes(heroes);
-    rows_.recalc_largest_class_group(heroes);
+    rows_.recalc_unique_classes(heroes_);
+    rows_.recalc_largest_class_group(heroes_);
 }
 
 void CharacterManager::get_highest_mag() {
     GameManager* gm = _gm();
     if (gm == nullptr) return;
     static const StringName mag("mag");
-    for (Hero* h : heroes)
+    for (Hero* h : heroes_)
         if (h->active && !h->cached_stats_.is_empty())
             gm->resources().magic_power = std::max<int64_t>(
                 gm->resources().magic_power, static_cast<int64_t>(TagParser::number(h->cached_stats_, mag)));
@@ -169,7 +169,7 @@ void CharacterManager::compile_stats() {
     GameManager* gm = _gm();
     if (gm == nullptr) return;
     engine::Array list;
-    for (Hero* h : heroes)
+    for (Hero* h : heroes_)
         list.append(h->battle_stats);
     for (int64_t i = 0; i < dead_hero_stats.size(); ++i)
         list.append(dead_hero_stats[i]);

@@ -89,7 +89,7 @@ bool IdolRewards::add_idol(bool show_hud) {
 
 void IdolRewards::open_choice() {
     if (showing_choice_) return;
-    for (Hero* h : director_.heroes)
+    for (Hero* h : director_.heroes())
         if (h != nullptr) h->drop_character(true);
     const std::vector<std::string> owned = director_.services().item_manager != nullptr
                                                ? director_.services().item_manager->get_boss_items()

@@ -18,7 +18,7 @@ Mob* MobManager::spawn_mob(const engine::Ref<CharClass>& target_resource, SpawnN
     mob->mob_resource = target_resource;
     // A pooled mob that fought as a debug-room anti-hero is a plain mob again.
     mob->antihero = false;
-    mob->starting_level = level;
+    mob->growth().set_starting_level(level);
     mob->point_id = target_point != nullptr ? target_point->mob_id : -1;
     mob->special_type = special_type;
     mob->is_summon = summoned;

@@ -310,7 +310,7 @@ TagCheckManager::after_ability_effects(const Dictionary& passive, const Dictiona
     Character& unit = *parent_char;
     Dictionary status = status_in;
     if (passive.has(a.focus_target)) {
-        Character* target = unit.current_target.get();
+        Character* target = unit.casting().current_target().get();
         if (target != nullptr && target->active)
             status = add_status(status, n.dueling, -1);
         else
@@ -324,15 +324,15 @@ TagCheckManager::after_ability_effects(const Dictionary& passive, const Dictiona
     if (holds_tag(passive, status, n.evasive)) status = add_status(status, a.evade_next, -1);
     if (status.has(n.reloading)) {
         status = remove_status(status, n.reloading);
-        unit.ammunition = 1;
+        unit.growth().set_ammunition(1);
     }
     if (passive.has(a.ammo)) {
         const double magazine = TagParser::number(passive, a.ammo);
-        if (static_cast<double>(unit.ammunition) < magazine) {
+        if (static_cast<double>(unit.growth().ammunition()) < magazine) {
             unit.store_special_stat("bullets_fired", 1.0);
-            ++unit.ammunition;
+            unit.growth().set_ammunition(unit.growth().ammunition() + 1);
         } else {
-            unit.ammunition = 0;
+            unit.growth().set_ammunition(0);
             status = add_status(status, n.reloading, -1);
             unit.store_special_stat("reloads", 1.0);
         }
@@ -367,12 +367,12 @@ CombatUnit::AfterAttackedResult TagCheckManager::after_attacked_effects(const Di
                       any_of(TagParser::number(skills(), a.skill_counterpoint) * 0.01, times);
     }
     if (holds_tag(passive, status, a.penance) && from != nullptr && from->is_mob()) {
-        const double amount = (100.0 - unit.current_ult) * 0.04 * nd;
-        if (amount > 1.0) unit.current_ult += amount;
+        const double amount = (100.0 - unit.casting().current_ult()) * 0.04 * nd;
+        if (amount > 1.0) unit.casting().set_current_ult(unit.casting().current_ult() + amount);
     }
-    if (counter && unit.active && !unit.using_ability) {
-        unit.current_target = engine::WeakRef<Character>(from);
-        unit.counter_attacking = true;
+    if (counter && unit.active && !unit.casting().using_ability()) {
+        unit.casting().set_current_target(engine::WeakRef<Character>(from));
+        unit.casting().set_counter_attacking(true);
         unit.store_special_stat("countered", 1.0);
         unit.status_tags = status;
         unit.use_ability();
@@ -395,7 +395,9 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
     Character& unit = *parent_char;
     Dictionary status = status_in;
     const double max = unit.max_health;
-    auto charge_up = [&](double add) { unit.current_charge = std::min(unit.current_charge + add, 100.0); };
+    auto charge_up = [&](double add) {
+        unit.casting().set_current_charge(std::min(unit.casting().current_charge() + add, 100.0));
+    };
     if (event == "hero_killed") {
         if (holds_tag(passive, status, a.scavenge))
             unit.change_health(std::min(unit.current_health + amount * max / 20.0, max));
@@ -415,8 +417,8 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
         if (holds_tag(passive, status, a.bloodthirst)) charge_up(amount * 5.0);
         if (items.has(a.bloodthirst_up)) {
             const double value = TagParser::number(items, a.bloodthirst_up) * amount;
-            if (unit.current_charge + value > 100.0)
-                unit.excess_charge = (unit.current_charge + value - 100.0) / 2.0;
+            if (unit.casting().current_charge() + value > 100.0)
+                unit.casting().set_excess_charge((unit.casting().current_charge() + value - 100.0) / 2.0);
             charge_up(value);
         }
     } else if (event == "mob_entered") {
@@ -426,8 +428,8 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
         if (holds_tag(passive, status, a.magic_charge)) unit.attack_mult += amount * 0.1;
     } else if (event == "hero_ultimate_used") {
         if (holds_tag(passive, status, a.motivated)) {
-            const double added = (100.0 - unit.current_ult) * 0.05;
-            if (added > 1.0) unit.current_ult += added;
+            const double added = (100.0 - unit.casting().current_ult()) * 0.05;
+            if (added > 1.0) unit.casting().set_current_ult(unit.casting().current_ult() + added);
         }
     }
     return status;

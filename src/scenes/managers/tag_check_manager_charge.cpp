@@ -229,11 +229,12 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
     if (holds(BUFF)) pass.mult(1.1, [] { return tr("Buff"); });
     if (holds(SLOW)) pass.mult(0.5, [] { return tr("SLOW_STATUS"); });
     if (holds(RELOADING)) pass.mult(0.3, [] { return tr("Reloading"); });
-    if (ammo != nullptr && unit.ammunition > 0) {
+    if (ammo != nullptr && unit.growth().ammunition() > 0) {
         const double magazine = TagParser::number(*ammo);
         pass.mult(5.0, [&] {
             return tr("Ammo Left") + ": " +
-                   DataCatalog::num_to_string(magazine - static_cast<double>(unit.ammunition) + 1.0);
+                   DataCatalog::num_to_string(magazine - static_cast<double>(unit.growth().ammunition()) +
+                                              1.0);
         });
         if (!Pass::SHEET) unit.change_animation_speed(2.0, -1.0, true);
     }

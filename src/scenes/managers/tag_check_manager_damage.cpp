@@ -74,7 +74,7 @@ public:
         // Pressure reload.
         if (!is_heal && d_ > 0.0 && passive_.has(n_.pressure_reload) &&
             (unit_.is_ascended || unit_.has_evolved) && status_.has(n_.reloading))
-            unit_.current_charge = Character::FULL_BAR;
+            unit_.casting().set_current_charge(Character::FULL_BAR);
         // Whole number, halves away from zero.
         d_ = std::round(d_);
         if (report != nullptr) report->damage.post_tag_damage = d_;
@@ -216,7 +216,7 @@ private:
         }
         // Duel: only the duelling partner may hurt.
         if (status_.has(n_.duel)) {
-            Character* partner = unit_.current_target.get();
+            Character* partner = unit_.casting().current_target().get();
             if (partner != nullptr && partner->active && from_ != partner) d_ = 0.0;
         }
         if (attack_.has(n_.bring_low) || status_.has(n_.bring_low))

@@ -376,9 +376,10 @@ private:
         using breakdown::text;
         if (ascended || evolved) {
             for (size_t i = 0; i < STAT_COUNT; ++i) {
-                const double g = i < static_cast<size_t>(unit_.scaling_array.size())
-                                     ? TagParser::number(unit_.scaling_array.get(static_cast<int64_t>(i)))
-                                     : 0.0;
+                const double g =
+                    i < static_cast<size_t>(unit_.growth().scaling_array().size())
+                        ? TagParser::number(unit_.growth().scaling_array().get(static_cast<int64_t>(i)))
+                        : 0.0;
                 if (ascended) acc_.mult(i, 1.0 + 0.1 * (g + 1.0), [] { return text("Ascended Scaling"); });
                 if (evolved) acc_.mult(i, 1.0 + 0.05 * g, [] { return text("Synergy Scaling"); });
             }

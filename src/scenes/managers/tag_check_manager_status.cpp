@@ -173,7 +173,7 @@ Dictionary TagCheckManager::add_status(Dictionary status, const StringName& name
             stack = static_cast<int64_t>(TagParser::number(*s));
         status_row()->add_or_refresh_tag(name.str(), stack);
     }
-    unit.stats_require_update = true;
+    unit.growth().set_stats_require_update(true);
     return status;
 }
 
@@ -215,7 +215,7 @@ Dictionary TagCheckManager::remove_status(Dictionary status, const StringName& n
         if (status_row() != nullptr) status_row()->remove_a_tag(name.str());
         status.erase(Variant(name));
     }
-    unit.stats_require_update = true;
+    unit.growth().set_stats_require_update(true);
     return status;
 }
 
@@ -355,11 +355,15 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         unit.heal(amount, 0.0, true, false, true);
     }
     // 5. Target weight.
-    unit.target_chance = 1.0;
-    if (holds_tag(passive, status, n.unassuming)) unit.target_chance -= 0.25;
-    if (holds_tag(passive, status, n.goading)) unit.target_chance += 3.0;
-    if (holds_tag(passive, status, n.big_target)) unit.target_chance += 3.0;
-    if (holds_tag(passive, status, n.highlighted)) unit.target_chance += 5.0;
+    unit.growth().set_target_chance(1.0);
+    if (holds_tag(passive, status, n.unassuming))
+        unit.growth().set_target_chance(unit.growth().target_chance() - 0.25);
+    if (holds_tag(passive, status, n.goading))
+        unit.growth().set_target_chance(unit.growth().target_chance() + 3.0);
+    if (holds_tag(passive, status, n.big_target))
+        unit.growth().set_target_chance(unit.growth().target_chance() + 3.0);
+    if (holds_tag(passive, status, n.highlighted))
+        unit.growth().set_target_chance(unit.growth().target_chance() + 5.0);
     // 6. Last-ditch haste.
     if (hero && skills().has(n.key_last_ditch_effort) && max > 0.0 && unit.current_health / max < 0.5 &&
         !(status.has(n.haste) && TagParser::number(status, n.haste) > 1.0)) {
@@ -369,9 +373,10 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     // 7. Defender weight.
     if (unit.chara_type == "def") {
         if (hero)
-            unit.target_chance += skills().has(n.key_heroic_defenders) ? 10.0 : 2.0;
+            unit.growth().set_target_chance(unit.growth().target_chance() +
+                                            (skills().has(n.key_heroic_defenders) ? 10.0 : 2.0));
         else
-            unit.target_chance += 1.0;
+            unit.growth().set_target_chance(unit.growth().target_chance() + 1.0);
     }
     // 8. Poison.
     static const Dictionary poison_tags{{StringName("poison"), int64_t{1}}};
@@ -401,7 +406,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     // 11. Countdown.
     if (!status.is_empty()) status = decrement_status_tags(status);
     // 12. Speed on crit may add charge again in the coming second.
-    unit.speed_capped = false;
+    unit.growth().set_speed_capped(false);
     return status;
 }
 

@@ -191,8 +191,8 @@ private:
                                               : "resources/mobs/animals/warg",
                        0, true);
         } else if (pet->active) {
-            pet->excess_charge = pet->current_charge / 2.0;
-            pet->current_charge = Character::FULL_BAR;
+            pet->casting().set_excess_charge(pet->casting().current_charge() / 2.0);
+            pet->casting().set_current_charge(Character::FULL_BAR);
         }
     }
     bool summon_tag(const StringName& key, const Variant& value) {
@@ -297,9 +297,9 @@ private:
             add(n_.assist, 1);
             record("assist");
             const double added =
-                std::min(Character::FULL_BAR - unit_.current_charge, TagParser::number(value));
+                std::min(Character::FULL_BAR - unit_.casting().current_charge(), TagParser::number(value));
             if (added >= 1.0) {
-                unit_.current_charge += added;
+                unit_.casting().set_current_charge(unit_.casting().current_charge() + added);
                 credit("charged_heroes", std::round(added));
                 text_ = "INSPIRED";
             }
@@ -333,11 +333,12 @@ private:
     // The receiver's ammunition, charge and target.
     bool charge_tag(const StringName& key, const Variant& value) {
         if (key == n_.reload) {
-            unit_.ammunition = 1;
+            unit_.growth().set_ammunition(1);
         } else if (key == n_.distract) {
-            unit_.current_charge = std::max(unit_.current_charge - TagParser::number(value), 0.0);
+            unit_.casting().set_current_charge(
+                std::max(unit_.casting().current_charge() - TagParser::number(value), 0.0));
         } else if (key == n_.focus_me) {
-            unit_.current_target = engine::WeakRef<Character>(from_);
+            unit_.casting().set_current_target(engine::WeakRef<Character>(from_));
         } else {
             return false;
         }
@@ -539,10 +540,10 @@ private:
                                           1, chance, 1, 200);
                 if (ast.has(n_.mod_invigorating_magic)) {
                     const double v = num(ast, n_.mod_invigorating_magic);
-                    if (from_->using_ability)
-                        from_->excess_charge = std::max(v, from_->excess_charge);
+                    if (from_->casting().using_ability())
+                        from_->casting().set_excess_charge(std::max(v, from_->casting().excess_charge()));
                     else
-                        from_->current_charge += v;
+                        from_->casting().set_current_charge(from_->casting().current_charge() + v);
                 }
             }
         }
@@ -564,7 +565,7 @@ private:
         for (int64_t i = 0; i < incoming_.size() && !any_buff; ++i)
             any_buff = in_list(DataCatalog::buffs, incoming_.key_at(i).as_string_name().str());
         if (!any_buff) return;
-        const double amount = num(from_->stats, n_.mag) * (num(items_, n_.heal_when_buffed) / 5.0);
+        const double amount = num(from_->growth().stats(), n_.mag) * (num(items_, n_.heal_when_buffed) / 5.0);
         const double real = std::min(amount, unit_.max_health - unit_.current_health);
         if (real > 0.0) {
             from_->store_stat("healing_dealt", real);
@@ -645,7 +646,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(
             status = add_status(status, key, -1);
             credit("shields_granted", 1.0);
         } else if (key == n.reload) {
-            unit.ammunition = 1;
+            unit.growth().set_ammunition(1);
         } else if (key == n.armor_break) {
             const int64_t times = TagParser::to_whole(TagParser::number(value), 0, 1000);
             for (int64_t t = 0; t < times; ++t)

@@ -45,7 +45,7 @@ void dedupe_from(std::vector<Character*>& v, size_t first) {
 }
 
 bool is_valid_target(const Character* c) {
-    return c != nullptr && c->active && c->targetable;
+    return c != nullptr && c->active && c->presence().targetable();
 }
 
 template <class Unit> void append_legal(std::vector<Character*>& out, const std::vector<Unit*>& roster) {
@@ -139,12 +139,12 @@ Character* TargetSelector::weighted_pick_random(const std::vector<Character*>& t
     if (targets.empty()) return nullptr;
     double total = 0.0;
     for (Character* c : targets)
-        total += std::max(c->target_chance, 0.0);
+        total += std::max(c->growth().target_chance(), 0.0);
     if (total <= 0.0) return targets.front();
     const double r = RNG::singleton().randf(RNG::TARGET) * total;
     double running = 0.0;
     for (Character* c : targets) {
-        running += std::max(c->target_chance, 0.0);
+        running += std::max(c->growth().target_chance(), 0.0);
         if (r <= running) return c;
     }
     return targets.back();
@@ -214,7 +214,8 @@ void TargetSelector::get_targets(Character* from, const Dictionary& given_tags, 
     if (!confused && tags->has(t.lowest_def)) {
         ordered = true;
         std::sort(candidates.begin(), candidates.end(), [&](Character* a, Character* b) {
-            return TagParser::number(a->stats, t.def) < TagParser::number(b->stats, t.def);
+            return TagParser::number(a->growth().stats(), t.def) <
+                   TagParser::number(b->growth().stats(), t.def);
         });
     } else if (!confused && tags->has(t.lowest_hp)) {
         ordered = true;

@@ -103,7 +103,9 @@ void BattleEffect::deliver_area_hit() {
     if (engine::Node* holder = target->get_parent()) {
         for (engine::Node* child : holder->get_children()) {
             auto* unit = dynamic_cast<Character*>(child);
-            if (unit == nullptr || unit->kind != target->kind || !unit->active || !unit->targetable) continue;
+            if (unit == nullptr || unit->kind != target->kind || !unit->active ||
+                !unit->presence().targetable())
+                continue;
             if (unit != target && unit->get_global_position().distance_to(centre) > reach) continue;
             hits.push_back(unit);
         }

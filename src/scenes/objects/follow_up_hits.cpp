@@ -16,7 +16,7 @@ using engine::Dictionary;
 using engine::StringName;
 
 bool usable_target(const Character* unit) {
-    return unit != nullptr && unit->active && unit->targetable;
+    return unit != nullptr && unit->active && unit->presence().targetable();
 }
 
 std::vector<Character*> nearby_same_side(Character& unit, int64_t range) {

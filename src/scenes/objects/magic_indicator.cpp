@@ -390,8 +390,8 @@ void MagicIndicator::apply_to(Character* target) {
         special = true;
         play_audio(ULTIMATE_SOUND);
         if (target->is_hero()) {
-            target->current_ult = 100.0;
-            target->current_charge = 100.0;
+            target->casting().set_current_ult(100.0);
+            target->casting().set_current_charge(100.0);
         }
     }
     const bool mind_control = text.find("mind_control") != std::string::npos;

@@ -85,9 +85,9 @@ void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
             if (unit != nullptr && unit->is_inside_tree() && unit->is_visible_in_tree())
                 units.emplace_back(unit, figure_position(*unit));
     };
-    gather(director->heroes);
-    gather(director->summons);
-    gather(director->mobs);
+    gather(director->heroes());
+    gather(director->summons());
+    gather(director->mobs());
     // Lower on the screen stands in front.
     std::stable_sort(units.begin(), units.end(),
                      [](const auto& a, const auto& b) { return a.second.y < b.second.y; });
@@ -137,7 +137,8 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
     engine::Ref<engine::SpriteFrames> frames = frames_for(cls->art.char_texture);
     float half = 16.0f, height = 32.0f;
     if (frames) {
-        engine::StringName anim(unit.current_animation.empty() ? "idle" : unit.current_animation);
+        engine::StringName anim(
+            unit.presence().current_animation().empty() ? "idle" : unit.presence().current_animation());
         if (!frames->has_animation(anim))
             anim = engine::StringName(frames->has_animation(engine::StringName("idle")) ? "idle" : "default");
         Playing& playing = playing_[&unit];
@@ -156,7 +157,7 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
                 const engine::Vector2 size = texture->get_size();
                 half = size.x / 2.0f;
                 height = size.y;
-                engine::Color tint = unit.sprite_modulate;
+                engine::Color tint = unit.visuals().sprite_modulate();
                 if (mob != nullptr) tint.a *= static_cast<float>(mob->sprite_holder_alpha);
                 drawer.draw_texture_rect(texture,
                                          engine::Rect2(at.x - half, at.y - height + 4.0f, size.x, size.y),
@@ -180,8 +181,10 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
     if (hero == nullptr) return;
     // Under the figure: the charge toward the next ability and the ultimate's charge.
     y = at.y + 5.0f;
-    const float charge = static_cast<float>(std::clamp(unit.current_charge / Character::FULL_BAR, 0.0, 1.0));
-    const float ult = static_cast<float>(std::clamp(unit.current_ult / Character::FULL_BAR, 0.0, 1.0));
+    const float charge =
+        static_cast<float>(std::clamp(unit.casting().current_charge() / Character::FULL_BAR, 0.0, 1.0));
+    const float ult =
+        static_cast<float>(std::clamp(unit.casting().current_ult() / Character::FULL_BAR, 0.0, 1.0));
     drawer.draw_rect(engine::Rect2(x - 1.0f, y - 1.0f, width + 2.0f, 2.0f * BAR_HEIGHT - 1.0f + 2.0f),
                      BAR_BACK);
     if (hero->gauges().charge_shown())

@@ -408,7 +408,8 @@ void CharacterSheet::fill_common() {
     } else {
         fill_dict_stats();
     }
-    show_type(hero != nullptr ? hero->scaling_array : hero_dict.get("scaling_array", Array()).as_array());
+    show_type(hero != nullptr ? hero->growth().scaling_array()
+                              : hero_dict.get("scaling_array", Array()).as_array());
 
     ability_panel->statuses = statuses;
     ability_panel->passive = hero_resource->passive;

@@ -894,11 +894,12 @@ std::unique_ptr<engine::Node> HUD::copy_hero_sprite(const Hero& hero) {
         return copy;
     }
     copy->set_sprite_frames(frames);
-    engine::StringName pose(hero.current_animation.empty() ? "idle" : hero.current_animation);
+    engine::StringName pose(
+        hero.presence().current_animation().empty() ? "idle" : hero.presence().current_animation());
     if (!frames->has_animation(pose))
         pose = engine::StringName(frames->has_animation(engine::StringName("idle")) ? "idle" : "default");
     copy->set_animation(pose);
-    copy->set_modulate(hero.sprite_modulate);
+    copy->set_modulate(hero.visuals().sprite_modulate());
     // Where the battle draws the figure (its feet at the hero's place), through the battle's camera.
     const engine::Node2D* place = hero.sprite_holder != nullptr ? hero.sprite_holder : &hero;
     const engine::Transform2D on_screen = place->get_global_transform_with_canvas();

@@ -105,9 +105,9 @@ void LineupShowcase::build_party(engine::Node2D* world) {
         hero->prebuilt = true;
         hero->hero_name = field(made, keys::HERO_NAME).as_string();
         hero->level = field(made, "level").as_float();
-        hero->stats = field(made, "stats").as_dictionary();
-        hero->scaling_array = field(made, "scaling_array").as_array();
-        hero->stat_biases = field(made, "stat_biases").as_dictionary();
+        hero->growth().set_stats(field(made, "stats").as_dictionary());
+        hero->growth().set_scaling_array(field(made, "scaling_array").as_array());
+        hero->growth().set_stat_biases(field(made, "stat_biases").as_dictionary());
         hero->max_health = field(made, "max_health").as_float();
         hero->current_health = hero->max_health;
         hero->row = field(made, "row").as_int();
@@ -130,7 +130,7 @@ void LineupShowcase::build_enemies(engine::Node2D* world) {
         if (make_tag_rules_) mob->tag_manager = make_tag_rules_(*mob);
         mob->mob_resource = cls;
         mob->is_boss = cls->is_boss;
-        mob->starting_level = MOB_LEVEL;
+        mob->growth().set_starting_level(MOB_LEVEL);
         mob->set_position(place.position);
         Mob* m = world->add_child(std::move(mob));
         m->define_mob();

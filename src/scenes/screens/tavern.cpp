@@ -71,9 +71,9 @@ public:
     bool place_hero(const Dictionary& hero) override {
         CharacterManager* d = director.get();
         if (d == nullptr) return false;
-        const size_t before = d->heroes.size();
+        const size_t before = d->heroes().size();
         d->spawn_hero_from_dict(hero, true);
-        return d->heroes.size() > before;
+        return d->heroes().size() > before;
     }
     int64_t get_hero_class_count(std::string_view class_name) const override {
         const CharacterManager* d = director.get();

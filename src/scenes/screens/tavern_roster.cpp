@@ -253,7 +253,7 @@ void TavernRoster::fill_roster() {
 
     Array battle_entries;
     if (CharacterManager* director = char_manager.get()) {
-        for (Hero* hero : director->heroes) {
+        for (Hero* hero : director->heroes()) {
             Dictionary entry = hero->battle_stats.duplicate(false);
             entry.set(HERO_NODE, Variant(static_cast<engine::Object*>(hero)));
             entry.set(HERO_DICT, hero->convert_to_dict());

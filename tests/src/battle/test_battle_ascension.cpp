@@ -41,8 +41,8 @@ void until_started(BattleSession& s) {
 
 // Two heroes of different classes evolve, as their synergy would make them.
 void evolve_two(CharacterManager* d) {
-    ASSERT_GE(d->heroes.size(), 2u);
-    for (Hero* h : {d->heroes[0], d->heroes[1]}) {
+    ASSERT_GE(d->heroes().size(), 2u);
+    for (Hero* h : {d->heroes()[0], d->heroes()[1]}) {
         h->has_evolved = true;
         d->report_evolved(h);
     }
@@ -52,7 +52,7 @@ void evolve_two(CharacterManager* d) {
 void kill_mobs(BattleSession& s, int kills) {
     CharacterManager* d = s.director();
     for (int frame = 0; kills > 0 && frame < 60 * 600 && !s.is_over(); ++frame) {
-        for (Mob* m : std::vector<Mob*>(d->mobs))
+        for (Mob* m : std::vector<Mob*>(d->mobs()))
             if (kills > 0 && m->active && !m->is_boss) {
                 m->change_health(0.0);
                 --kills;
@@ -129,7 +129,7 @@ TEST(BattleAscension, TrackingStopsWhenADepartureLeavesNoPairAndAMapModifierForb
     evolve_two(d);
     ASSERT_TRUE(d->ascension().tracking());
     // One of the two evolved heroes falls: no pair is left.
-    Hero* fallen = d->heroes[1];
+    Hero* fallen = d->heroes()[1];
     fallen->change_health(0.0);
     for (int i = 0; i < 60 * 5 && d->ascension().tracking(); ++i)
         s.step_frame();
@@ -137,8 +137,8 @@ TEST(BattleAscension, TrackingStopsWhenADepartureLeavesNoPairAndAMapModifierForb
     EXPECT_FALSE(d->ascension().is_possible());
 
     // Two others evolve: possible again, unless the map forbids it.
-    ASSERT_GE(d->heroes.size(), 3u);
-    for (Hero* h : {d->heroes[1], d->heroes[2]}) {
+    ASSERT_GE(d->heroes().size(), 3u);
+    for (Hero* h : {d->heroes()[1], d->heroes()[2]}) {
         h->has_evolved = true;
         d->report_evolved(h);
     }
@@ -237,17 +237,17 @@ TEST(BattleAscension, AutoplayAscendsTheListedClassAsSoonAsTheMeterIsFull) {
     until_started(s);
     GameManager* gm = s.game_manager();
     CharacterManager* d = s.director();
-    ASSERT_GE(d->heroes.size(), 3u);
-    Hero* first = d->heroes[0];
-    Hero* second = d->heroes[1];
+    ASSERT_GE(d->heroes().size(), 3u);
+    Hero* first = d->heroes()[0];
+    Hero* second = d->heroes()[1];
     const std::string wanted = first->hero_resource->char_name;
     // No buying meanwhile, so the party's size shows the exchange.
     gm->setup().autoplay_settings.set(StringName("auto_hero"), false);
     gm->resources().supply_max = 20;
-    gm->resources().supply_current = static_cast<int64_t>(d->heroes.size());
+    gm->resources().supply_current = static_cast<int64_t>(d->heroes().size());
     gm->setup().autoplay_settings.set(StringName("ascend_priority"), engine::Array{engine::Variant(wanted)});
     const engine::WeakRef<Hero> first_ref(first), second_ref(second);
-    const size_t before = d->heroes.size();
+    const size_t before = d->heroes().size();
     const int64_t supply = gm->resources().supply_current;
     evolve_two(d);
     d->ascension().set_kills_needed(5);
@@ -261,7 +261,7 @@ TEST(BattleAscension, AutoplayAscendsTheListedClassAsSoonAsTheMeterIsFull) {
     EXPECT_TRUE(first_ref.get() == nullptr || !first_ref.get()->active) << "the pair left";
     EXPECT_TRUE(second_ref.get() == nullptr || !second_ref.get()->active);
     int ascended = 0;
-    for (const Hero* h : d->heroes)
+    for (const Hero* h : d->heroes())
         if (h->is_ascended) {
             ++ascended;
             ASSERT_TRUE(h->hero_resource);
@@ -269,7 +269,7 @@ TEST(BattleAscension, AutoplayAscendsTheListedClassAsSoonAsTheMeterIsFull) {
             EXPECT_NE(std::find(from.begin(), from.end(), wanted), from.end()) << "the listed class ascended";
         }
     EXPECT_EQ(ascended, 1);
-    EXPECT_EQ(d->heroes.size(), before - 1);
+    EXPECT_EQ(d->heroes().size(), before - 1);
     EXPECT_EQ(gm->resources().supply_current, supply - 1);
 }
 

@@ -51,7 +51,7 @@ TEST(BattleRoads, BattleModeRunsToTheLastBossWhoseDepartureWinsTheMapOnce) {
         // Every two seconds the field is struck: mobs and bosses fall, the last boss loses a tenth of
         // its health until it reaches the quarter at which it leaves.
         const bool strike = b.frames() % 120 == 0;
-        for (Mob* m : std::vector<Mob*>(b.director()->mobs)) {
+        for (Mob* m : std::vector<Mob*>(b.director()->mobs())) {
             if (m->is_final_boss) last_boss_seen = true;
             if (!strike || !m->active) continue;
             m->change_health(m->is_final_boss ? m->current_health - 0.1 * m->max_health : 0.0);
@@ -102,13 +102,13 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     s.on_frame = [&](BattleSession& b) {
         CharacterManager* d = b.director();
         int64_t bosses = 0;
-        for (const Mob* m : d->mobs)
+        for (const Mob* m : d->mobs())
             bosses += m->is_boss && m->active ? 1 : 0;
         largest_boss_group = std::max(largest_boss_group, bosses);
         // Turbo growth soon outruns any party: twice a second the field is struck down, so the
         // waves keep coming at the pace of their placing.
         if (b.frames() % 30 == 0)
-            for (Mob* m : std::vector<Mob*>(d->mobs))
+            for (Mob* m : std::vector<Mob*>(d->mobs()))
                 if (m->active) m->change_health(0.0);
     };
     s.run();
@@ -125,7 +125,7 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     gm->dev().hero_invuln = false;
     s.on_frame = nullptr;
     for (int frame = 0; frame < 600; ++frame) {
-        for (Hero* h : std::vector<Hero*>(d->heroes))
+        for (Hero* h : std::vector<Hero*>(d->heroes()))
             if (h->active) h->change_health(0.0);
         s.step_frame();
     }
@@ -162,7 +162,7 @@ TEST(BattleRoads, AnAdventureRouteBattleCompletesAfterItsLastWaveAndLeadsToTheRo
     EXPECT_EQ(d->waves().boss_waves(), std::vector<int64_t>{8});
     EXPECT_EQ(d->current_wave(), 10);
     EXPECT_TRUE(d->end_flow().map_completed());
-    EXPECT_TRUE(d->mobs.empty());
+    EXPECT_TRUE(d->mobs().empty());
     EXPECT_TRUE(s.summary().get(StringName("success"), false).as_bool());
     EXPECT_EQ(d->end_flow().end_flows_run(), 1);
     // On to the route: the adventure grows harder by one; its save stays.

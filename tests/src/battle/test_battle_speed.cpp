@@ -51,8 +51,8 @@ TEST_F(BattleSpeed, EachStepScalesTheUnitsAndTheClocksAndAStopPausesTheBattlesTi
         SCOPED_TRACE(c.index);
         d->new_game_speed(c.index);
         EXPECT_DOUBLE_EQ(d->current_speed_scale(), c.factor);
-        for (const Hero* h : d->heroes)
-            EXPECT_DOUBLE_EQ(h->last_speed_scale, c.factor);
+        for (const Hero* h : d->heroes())
+            EXPECT_DOUBLE_EQ(h->presence().last_speed_scale(), c.factor);
         EXPECT_EQ(d->level_timer()->is_paused(), c.paused);
         EXPECT_EQ(d->final_boss_timer()->is_paused(), c.paused);
         EXPECT_EQ(d->kill_timer()->is_paused(), c.paused);
@@ -80,20 +80,20 @@ TEST_F(BattleSpeed, ALessonSlowsTheUnitsButNotTheWavesAndAStepChosenMeanwhileWai
     stage->tutorial_triggered(false);
     ASSERT_TRUE(stage->lesson_showing());
     EXPECT_DOUBLE_EQ(d->current_speed_scale(), 5.0);
-    for (const Hero* h : d->heroes)
-        EXPECT_NEAR(h->last_speed_scale, 5.0 * BattleStage::LESSON_SPEED_MULT, 1e-9);
+    for (const Hero* h : d->heroes())
+        EXPECT_NEAR(h->presence().last_speed_scale(), 5.0 * BattleStage::LESSON_SPEED_MULT, 1e-9);
     EXPECT_DOUBLE_EQ(d->level_timer()->get_wait_time(), 0.2);
     EXPECT_FALSE(d->level_timer()->is_paused());
 
     // The player steps down during the lesson: nothing moves yet.
     step(1);
-    for (const Hero* h : d->heroes)
-        EXPECT_NEAR(h->last_speed_scale, 5.0 * BattleStage::LESSON_SPEED_MULT, 1e-9);
+    for (const Hero* h : d->heroes())
+        EXPECT_NEAR(h->presence().last_speed_scale(), 5.0 * BattleStage::LESSON_SPEED_MULT, 1e-9);
     // The lesson closes: the chosen step applies in full.
     stage->tutorial_triggered(true);
     EXPECT_DOUBLE_EQ(d->current_speed_scale(), 1.0);
-    for (const Hero* h : d->heroes)
-        EXPECT_DOUBLE_EQ(h->last_speed_scale, 1.0);
+    for (const Hero* h : d->heroes())
+        EXPECT_DOUBLE_EQ(h->presence().last_speed_scale(), 1.0);
     EXPECT_DOUBLE_EQ(d->level_timer()->get_wait_time(), 1.0);
 }
 

@@ -203,11 +203,11 @@ TEST(BattleStart, ABattleReadsOnlyTheClassRecordsOfItsHeroes) {
     for (int i = 0; i < 30; ++i)
         session.step_frame();
     GameManager& gm = *session.game_manager();
-    ASSERT_FALSE(session.director()->heroes.empty());
+    ASSERT_FALSE(session.director()->heroes().empty());
     EXPECT_FALSE(gm.classes().hero_resources.is_read())
         << "the default party has no peasant, whose pools read every class";
     std::vector<engine::Ref<CharClass>> fielded;
-    for (Hero* hero : session.director()->heroes)
+    for (Hero* hero : session.director()->heroes())
         fielded.push_back(hero->hero_resource);
     ASSERT_EQ(gm.classes().hero_resources.size(), GameManager::HERO_RECORDS.size());
     for (size_t i = 0; i < GameManager::HERO_RECORDS.size(); ++i) {

@@ -75,7 +75,7 @@ protected:
     }
     GameManager* gm() const { return session->game_manager(); }
     Mob* first_active_mob() const {
-        for (Mob* m : director()->mobs)
+        for (Mob* m : director()->mobs())
             if (m->active) return m;
         return nullptr;
     }
@@ -97,7 +97,7 @@ TEST_F(BattleWiring, EveryUnitShowsItsStatusesOverItsHeadAndTheyExpireWhenItsSta
     frames_until([this] { return first_active_mob() != nullptr; }, 60 * 30);
     Mob* mob = first_active_mob();
     ASSERT_NE(mob, nullptr);
-    for (Hero* h : director()->heroes) {
+    for (Hero* h : director()->heroes()) {
         ASSERT_NE(row_of(*h), nullptr) << h->hero_name;
         EXPECT_EQ(h->get_node_or_null(StatusRowInterface::NODE_NAME), row_of(*h));
     }
@@ -168,7 +168,7 @@ TEST_F(BattleWiring, PickedUpPotionsHealTheHeroesWithTheirNumberAndABlueprintWai
     director()->change_game_speed(0.0);
     ASSERT_TRUE(loot->pickup_services().director);
     ASSERT_TRUE(loot->pickup_services().hud);
-    Hero* wounded = director()->heroes.front();
+    Hero* wounded = director()->heroes().front();
     wounded->change_health(0.5 * wounded->max_health);
     const double before = wounded->current_health;
     // Collected by the player's pointer as it lies on the field: a potion heals a fifth.
@@ -239,9 +239,9 @@ TEST_F(BattleWiring, ItemFindsDropTheOrdinaryItemsAndAFoundItemJoinsTheItemBar) 
 
 TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOff) {
     start();
-    frames_until([this] { return director()->mobs.size() >= 3; }, 60 * 30);
+    frames_until([this] { return director()->mobs().size() >= 3; }, 60 * 30);
     // The potion: its animation, full health with the potion's log line, and a lasting shield.
-    Hero* hero = director()->heroes.front();
+    Hero* hero = director()->heroes().front();
     hero->change_health(0.3 * hero->max_health);
     int heals = 0;
     director()->potion_healed.connect([&heals](Character*) { ++heals; });
@@ -257,7 +257,7 @@ TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOf
     // The bomb falls first: the mobs are untouched until it goes off, then lose three quarters.
     director()->change_game_speed(0.0);
     std::vector<std::pair<Mob*, double>> before;
-    for (Mob* m : director()->mobs)
+    for (Mob* m : director()->mobs())
         if (m->active && !m->is_boss) before.emplace_back(m, m->current_health);
     ASSERT_FALSE(before.empty());
     gm()->run().owned_consumables[1] = true;
@@ -279,7 +279,7 @@ TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOf
 
 TEST_F(BattleWiring, EveryMobAndBossStandsOnTheDiceTableWhileItIsInPlay) {
     start();
-    frames_until([this] { return director()->mobs.size() >= 5; }, 60 * 60);
+    frames_until([this] { return director()->mobs().size() >= 5; }, 60 * 60);
     DiceHolder* dice = scene_child<DiceHolder>(*session);
     ASSERT_NE(dice, nullptr);
     auto proxies_of = [dice](const Character* unit) {
@@ -290,16 +290,16 @@ TEST_F(BattleWiring, EveryMobAndBossStandsOnTheDiceTableWhileItIsInPlay) {
         return n;
     };
     frames(60);
-    for (Mob* m : director()->mobs) {
+    for (Mob* m : director()->mobs()) {
         if (!m->active) continue;
         EXPECT_EQ(proxies_of(m), 1) << m->character_class_name;
     }
-    for (Hero* h : director()->heroes)
+    for (Hero* h : director()->heroes())
         EXPECT_EQ(proxies_of(h), 0) << "heroes get no proxy";
     // A boss's proxy comes a frame after it spawns.
     director()->spawn_boss();
     ASSERT_FALSE(director()->waves().boss_names().empty());
-    Mob* boss = director()->mobs.back();
+    Mob* boss = director()->mobs().back();
     ASSERT_TRUE(boss->is_boss);
     EXPECT_EQ(proxies_of(boss), 0);
     frames(2);

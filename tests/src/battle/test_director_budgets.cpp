@@ -55,7 +55,7 @@ TEST(DirectorBudgets, AtMost48HealthBarsAreRedrawnAFrameAndTheQueueCompactsWhenH
     for (int i = 0; i < 20 && d->hp_visuals().size() > 0; ++i)
         d->frame_work(0.0);
     ASSERT_EQ(d->hp_visuals().size(), 0u);
-    std::vector<Character*> units(d->heroes.begin(), d->heroes.end());
+    std::vector<Character*> units(d->heroes().begin(), d->heroes().end());
     ASSERT_FALSE(units.empty());
     for (int i = 0; i < 300; ++i)
         d->queue_hp_visual_update(units[static_cast<size_t>(i) % units.size()]);
@@ -87,9 +87,9 @@ TEST(DirectorBudgets, EventsAreSummedPerTickAndHandedToAtMost80CharactersATick) 
     CharacterManager* d = s.director();
     auto active_units = [d] {
         int64_t n = 0;
-        for (const Hero* h : d->heroes)
+        for (const Hero* h : d->heroes())
             n += h->active ? 1 : 0;
-        for (const Mob* m : d->mobs)
+        for (const Mob* m : d->mobs())
             n += m->active ? 1 : 0;
         return n;
     };
@@ -140,10 +140,10 @@ TEST(DirectorBudgets, ASmallerDeliveryBudgetSpreadsOneBatchOverSeveralTicks) {
     for (int i = 0; i < 10; ++i)
         d->tick_work();
     int64_t heroes = 0;
-    for (const Hero* h : d->heroes)
+    for (const Hero* h : d->heroes())
         heroes += h->active ? 1 : 0;
     int64_t mobs = 0;
-    for (const Mob* m : d->mobs)
+    for (const Mob* m : d->mobs())
         mobs += m->active ? 1 : 0;
     d->event_batcher().set_deliveries_per_tick(3);
     d->queue_event_report("test_event", 2.0);
@@ -167,20 +167,20 @@ TEST(DirectorBudgets, ANormalWaveStopsAt50MobsAndASwarmGoesOnTo75) {
     ASSERT_TRUE(s.start(error)) << error;
     s.step_frame();
     CharacterManager* d = s.director();
-    ASSERT_TRUE(d->mobs.empty());
+    ASSERT_TRUE(d->mobs().empty());
     d->waves().set_wave_type(CharacterManager::Normal);
     int placed = 0;
     for (int i = 0; i < 120; ++i)
         placed += d->spawn_mob() ? 1 : 0;
     EXPECT_EQ(placed, 50);
-    EXPECT_EQ(d->mobs.size(), 50u);
+    EXPECT_EQ(d->mobs().size(), 50u);
     // More than 40 points in use: the extra points have joined for good.
     EXPECT_TRUE(d->spawn_points().added_extra_points());
     d->waves().set_wave_type(CharacterManager::Swarm);
     for (int i = 0; i < 120; ++i)
         placed += d->spawn_mob() ? 1 : 0;
     EXPECT_EQ(placed, 75);
-    EXPECT_EQ(d->mobs.size(), 75u);
+    EXPECT_EQ(d->mobs().size(), 75u);
     // No two living mobs share a point.
     std::set<int64_t> points(d->spawn_points().used_mob_points().begin(),
                              d->spawn_points().used_mob_points().end());
@@ -211,9 +211,9 @@ TEST(DirectorBudgets, CharacterIdsAreNeverReusedWithinABattleEvenByPooledMobs) {
             }
             latest = c->character_id;
         };
-        for (const Hero* h : b.director()->heroes)
+        for (const Hero* h : b.director()->heroes())
             see(h);
-        for (const Mob* m : b.director()->mobs)
+        for (const Mob* m : b.director()->mobs())
             see(m);
     };
     s.run();
@@ -278,7 +278,7 @@ TEST(DirectorBudgets, TheReportRingEvictsTheOldestAndResetsItselfWhenItsBookkeep
     EXPECT_EQ(d->ability_reports().size(), 1u);
     EXPECT_EQ(d->report_ring().write_index(), 1);
     // Cast id 0 and a caster being freed store nothing; negative hits count as none.
-    Hero* caster = d->heroes.front();
+    Hero* caster = d->heroes().front();
     d->begin_ability_report(0, StringName("slash"), caster, false, 1);
     d->begin_ability_report(9002, StringName("slash"), caster, false, -3);
     EXPECT_EQ(d->report_ring().count(), 2);
@@ -314,7 +314,7 @@ TEST(DirectorBudgets, AnEvictedReportIsReusedOnlyWhenNobodyHoldsItAndStartsClean
     EXPECT_EQ(d->ability_reports().count(2), 0u);
     // The next cast's report is that one again, with nothing of its old content (and storing it
     // evicts report 3 into the pool).
-    d->begin_ability_report(9100, StringName("slash"), d->heroes.front(), true, 2);
+    d->begin_ability_report(9100, StringName("slash"), d->heroes().front(), true, 2);
     EXPECT_EQ(AbilityReport::pooled_count(), reports_before + 1);
     const engine::Ref<AbilityReport>& next = d->ability_reports().at(9100);
     EXPECT_EQ(next.get(), second);

@@ -70,13 +70,13 @@ TEST(DirectorGuards, ABossDrawBeyondTheMapsListTakesItsLastBossAndAnEmptyListGiv
 
 // Plays until at least `count` mobs are on the field, then makes them all targets.
 CharacterManager* field_of_targets(Session& b, size_t count) {
-    for (int i = 0; i < 60 * 30 && b.d()->mobs.size() < count; ++i)
+    for (int i = 0; i < 60 * 30 && b.d()->mobs().size() < count; ++i)
         b.s->step_frame();
     CharacterManager* d = b.d();
-    EXPECT_GE(d->mobs.size(), count);
-    for (Mob* m : d->mobs) {
+    EXPECT_GE(d->mobs().size(), count);
+    for (Mob* m : d->mobs()) {
         m->active = true;
-        m->targetable = true;
+        m->presence().set_targetable(true);
     }
     return d;
 }
@@ -84,8 +84,8 @@ CharacterManager* field_of_targets(Session& b, size_t count) {
 TEST(DirectorGuards, AMultiTargetChanceOfNoneOrLessStillPicksOneTarget) {
     Session b;
     CharacterManager* d = field_of_targets(b, 3);
-    ASSERT_GE(d->mobs.size(), 3u);
-    Hero* caster = d->heroes.front();
+    ASSERT_GE(d->mobs().size(), 3u);
+    Hero* caster = d->heroes().front();
     const Dictionary none;
     for (int64_t chance : {0, -4}) {
         std::vector<Character*> out;
@@ -97,15 +97,15 @@ TEST(DirectorGuards, AMultiTargetChanceOfNoneOrLessStillPicksOneTarget) {
 TEST(DirectorGuards, TargetPicksAddToTheGivenListAndCarryNothingFromAnEarlierPick) {
     Session b;
     CharacterManager* d = field_of_targets(b, 5);
-    ASSERT_GE(d->mobs.size(), 5u);
-    Hero* caster = d->heroes.front();
-    Hero* other = d->heroes.back();
+    ASSERT_GE(d->mobs().size(), 5u);
+    Hero* caster = d->heroes().front();
+    Hero* other = d->heroes().back();
     const Dictionary none;
-    const std::set<Character*> mobs(d->mobs.begin(), d->mobs.end());
+    const std::set<Character*> mobs(d->mobs().begin(), d->mobs().end());
     const struct {
         const char* tag;
         size_t picks;
-    } table[] = {{"all_enemies", d->mobs.size()}, {"multiple", 3}, {"multi_chance", 1}, {"multiple", 2}};
+    } table[] = {{"all_enemies", d->mobs().size()}, {"multiple", 3}, {"multi_chance", 1}, {"multiple", 2}};
     for (const auto& row : table) {
         // What the list held stays, repeats included; the pick itself has no repeats.
         std::vector<Character*> out{other, other};
@@ -131,7 +131,7 @@ TEST(DirectorGuards, ABossLeavingNeverFreesTheMobPointsInUse) {
     const std::vector<int64_t> in_use = d->spawn_points().used_mob_points();
     ASSERT_EQ(in_use.size(), 50u);
     d->spawn_boss(b.s->scene()->difficulty()->maps[1]->boss_list.front());
-    Mob* boss = d->mobs.back();
+    Mob* boss = d->mobs().back();
     ASSERT_TRUE(boss->is_boss);
     d->character_left(boss);
     EXPECT_EQ(d->spawn_points().used_mob_points(), in_use);

@@ -56,7 +56,7 @@ TEST(DirectorServices, ItemScopesGiveEachCharacterItsTagsAndSpellItemsBringThePa
     EXPECT_EQ(s.summary().get(StringName("item_bought"), 0).as_int(), 1);
     const Hero* back = nullptr;
     const Hero* front = nullptr;
-    for (const Hero* h : d->heroes) {
+    for (const Hero* h : d->heroes()) {
         if (h->row == 0 && back == nullptr) back = h;
         if (h->row == 1 && front == nullptr) front = h;
     }
@@ -67,10 +67,10 @@ TEST(DirectorServices, ItemScopesGiveEachCharacterItsTagsAndSpellItemsBringThePa
               (std::vector<std::string>{"shared_tag=2", "hero_tag=1", "back_tag=1"}));
     EXPECT_EQ(keys_of(d->get_item_tags(front)),
               (std::vector<std::string>{"shared_tag=2", "hero_tag=1", "front_tag=1"}));
-    for (int i = 0; i < 60 * 60 && d->mobs.empty(); ++i)
+    for (int i = 0; i < 60 * 60 && d->mobs().empty(); ++i)
         s.step_frame();
-    ASSERT_FALSE(d->mobs.empty());
-    EXPECT_EQ(keys_of(d->get_item_tags(d->mobs.front())),
+    ASSERT_FALSE(d->mobs().empty());
+    EXPECT_EQ(keys_of(d->get_item_tags(d->mobs().front())),
               (std::vector<std::string>{"shared_tag=2", "mob_tag=3"}));
     // The spells reached the panel once each, and its saved settings were loaded after the generation.
     NullSpellPanel& panel = s.scene()->null_spell_panel();

@@ -35,13 +35,13 @@ struct EndlessField {
         // A quiet field between two waves: nothing left to place, no mob standing.
         d->waves().set_allowed_to_spawn(false);
         d->waves().set_spawning(false);
-        for (Mob* m : std::vector<Mob*>(d->mobs))
+        for (Mob* m : std::vector<Mob*>(d->mobs()))
             d->character_left(m);
     }
     // A mob of the field's own wave, as the wave engine places them.
     Mob* own_mob() {
         EXPECT_TRUE(d->spawn_mob());
-        return d->mobs.back();
+        return d->mobs().back();
     }
     // The wave trigger between placings: the next wave starts unless something holds it back.
     void trigger() {
@@ -83,7 +83,7 @@ TEST(EndlessStall, SummonedMobsDoNotKeepAWaveWaiting) {
         f.d->summon_mob("worms", summoner);
     f.d->character_left(summoner);
     int64_t summoned = 0;
-    for (const Mob* m : f.d->mobs)
+    for (const Mob* m : f.d->mobs())
         summoned += m->is_summon ? 1 : 0;
     ASSERT_GE(summoned, 10);
     f.trigger();

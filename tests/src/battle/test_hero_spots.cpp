@@ -45,7 +45,7 @@ void expect_apart_and_on_the_field(const std::vector<Vector2>& spots, const char
 
 std::vector<Vector2> hero_places(const CharacterManager& d) {
     std::vector<Vector2> out;
-    for (Hero* h : d.heroes)
+    for (Hero* h : d.heroes())
         if (h != nullptr && h->position_node != nullptr) out.push_back(h->position_node->point_position());
     return out;
 }
@@ -72,7 +72,7 @@ TEST(HeroSpots, StartHireAndCarryKeepEveryHeroOnItsOwnPlace) {
     for (int i = 0; i < 120; ++i)
         s.step_frame();
     CharacterManager* d = s.director();
-    ASSERT_EQ(d->heroes.size(), 12u);
+    ASSERT_EQ(d->heroes().size(), 12u);
     expect_apart_and_on_the_field(hero_places(*d), "at the start");
 
     // Hires take free places, never a taken one.
@@ -80,13 +80,13 @@ TEST(HeroSpots, StartHireAndCarryKeepEveryHeroOnItsOwnPlace) {
         d->spawn_hero_from_dict(hero_of(classes[i % 6]), true);
     for (int i = 0; i < 30; ++i)
         s.step_frame();
-    ASSERT_EQ(d->heroes.size(), 20u);
+    ASSERT_EQ(d->heroes().size(), 20u);
     expect_apart_and_on_the_field(hero_places(*d), "after the hires");
 
     // A hero picked up: every free hero point shows its zone, the taken ones none; put down, they go.
     auto* stage = dynamic_cast<BattleStage*>(s.scene()->stage());
     ASSERT_NE(stage, nullptr);
-    Hero* carried = d->heroes.front();
+    Hero* carried = d->heroes().front();
     auto* home = dynamic_cast<SpawnNode*>(carried->position_node);
     ASSERT_NE(home, nullptr);
     home->set_occupied(false);

@@ -93,7 +93,7 @@ TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
     ASSERT_TRUE(s.start(error)) << error;
     // The default party stands on the field: one hero of each default class.
     std::vector<std::string> classes;
-    for (const Hero* h : s.director()->heroes)
+    for (const Hero* h : s.director()->heroes())
         classes.push_back(h->character_class_name);
     EXPECT_EQ(classes, BattleSession::default_party_classes());
     s.run();
@@ -147,26 +147,26 @@ TEST(WholeBattle, TheDirectorMarksNeighbourCachesStaleAsUnitsComeAndGo) {
     for (int i = 0; i < 600 && !director->map_started; ++i)
         s.step_frame();
     ASSERT_TRUE(director->map_started);
-    ASSERT_GE(director->heroes.size(), 2u);
-    Hero* first = director->heroes.front();
-    for (Hero* h : director->heroes)
+    ASSERT_GE(director->heroes().size(), 2u);
+    Hero* first = director->heroes().front();
+    for (Hero* h : director->heroes())
         EXPECT_TRUE(h->relations().nearby_stale()) << h->character_class_name;
     const std::vector<Character*> near = get_nearby_characters(*first, 1000);
     EXPECT_FALSE(first->relations().nearby_stale());
     size_t active_allies = 0;
-    for (Hero* h : director->heroes)
+    for (Hero* h : director->heroes())
         active_allies += (h != first && h->active) ? 1 : 0;
     EXPECT_EQ(near.size(), active_allies);
 
-    const size_t mobs_before = director->mobs.size();
-    for (int i = 0; i < 3000 && director->mobs.size() == mobs_before; ++i)
+    const size_t mobs_before = director->mobs().size();
+    for (int i = 0; i < 3000 && director->mobs().size() == mobs_before; ++i)
         s.step_frame();
-    ASSERT_GT(director->mobs.size(), mobs_before);
-    Mob* newcomer = director->mobs.back();
+    ASSERT_GT(director->mobs().size(), mobs_before);
+    Mob* newcomer = director->mobs().back();
     for (int i = 0; i < 600 && !newcomer->active; ++i)
         s.step_frame();
     ASSERT_TRUE(newcomer->active);
-    for (Mob* m : director->mobs) {
+    for (Mob* m : director->mobs()) {
         if (m->active) {
             EXPECT_TRUE(m->relations().nearby_stale());
         }
@@ -274,19 +274,19 @@ TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
     CharacterManager* director = s.director();
     auto active_mobs = [director] {
         std::vector<Mob*> out;
-        for (Mob* m : director->mobs)
+        for (Mob* m : director->mobs())
             if (m->active) out.push_back(m);
         return out;
     };
     for (int i = 0; i < 6000 && active_mobs().size() < 3; ++i)
         s.step_frame();
     ASSERT_GE(active_mobs().size(), 3u);
-    ASSERT_FALSE(director->heroes.empty());
+    ASSERT_FALSE(director->heroes().empty());
     TagFollowUpInterface* follow = director->tag_follow_ups();
     ASSERT_NE(follow, nullptr);
     EXPECT_TRUE(follow->has_zones());
 
-    Hero* caster = director->heroes.front();
+    Hero* caster = director->heroes().front();
     Mob* struck = active_mobs().front();
     engine::Node* root = director->get_tree()->get_root();
     const int zones_before = count_in<LingeringZone>(root);
@@ -364,7 +364,7 @@ TEST(WholeBattle, AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed) 
         if (auto* table =
                 dynamic_cast<DiceRolling*>(tree->get_first_node_in_group(StringName(DiceRolling::GROUP))))
             most_dice = std::max(most_dice, static_cast<int>(table->get_child_count()));
-        for (const Hero* h : s.director()->heroes)
+        for (const Hero* h : s.director()->heroes())
             if (h->character_class_name == "GAMBLER_CLASS_NAME" &&
                 h->status_tags.has(StringName("high_roller")))
                 high_roller = true;

@@ -57,14 +57,14 @@ protected:
         return d;
     }
     static bool all_active(const CharacterManager* d) {
-        return d->heroes.size() == 3 &&
-               std::all_of(d->heroes.begin(), d->heroes.end(), [](const Hero* h) { return h->active; });
+        return d->heroes().size() == 3 &&
+               std::all_of(d->heroes().begin(), d->heroes().end(), [](const Hero* h) { return h->active; });
     }
     // Kills mobs of the field until the meter is full.
     void kill_until_full(CharacterManager* d) {
         for (int i = 0; i < 400 && d->ascension().progress() < 1.0; ++i) {
-            if (d->mobs.size() < 3) d->spawn_mob();
-            for (Mob* m : std::vector<Mob*>(d->mobs))
+            if (d->mobs().size() < 3) d->spawn_mob();
+            for (Mob* m : std::vector<Mob*>(d->mobs()))
                 if (m->active && !m->is_boss && d->ascension().progress() < 1.0) m->change_health(0.0);
             harness->advance_seconds(0.25);
         }
@@ -125,7 +125,7 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     EXPECT_EQ(d->ascension().kills_needed(), CharacterManager::KILLS_TO_ASCENSION);
 
     // Two heroes evolve: the meter starts to count. A short meter keeps the test quick.
-    for (Hero* h : {d->heroes[0], d->heroes[1]}) {
+    for (Hero* h : {d->heroes()[0], d->heroes()[1]}) {
         h->has_evolved = true;
         d->report_evolved(h);
     }
@@ -184,10 +184,10 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     EXPECT_GT(d->current_speed_scale(), 0.0);
     EXPECT_EQ(gm->resources().supply_current, supply - 1) << "two heroes left, one came";
     int ascended = 0;
-    for (const Hero* h : d->heroes)
+    for (const Hero* h : d->heroes())
         ascended += h->is_ascended ? 1 : 0;
     EXPECT_EQ(ascended, 1);
-    EXPECT_EQ(d->heroes.size(), 2u);
+    EXPECT_EQ(d->heroes().size(), 2u);
     EXPECT_FALSE(d->ascension().tracking()) << "one evolved hero is left: no pair";
     if (const char* shot = std::getenv("ASCENSION_SHOT")) harness->save_png(shot);
 }
@@ -199,7 +199,7 @@ TEST_F(AscensionGameTest, EscapeCancelsTheOpenScreenAndNeverReachesTheHudBeneath
     ASSERT_NE(d, nullptr);
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
-    AscensionScreen* screen = evolve_and_open(d, d->heroes[0], d->heroes[1]);
+    AscensionScreen* screen = evolve_and_open(d, d->heroes()[0], d->heroes()[1]);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(screen)) << "the screen takes Escape";
     for (int i = 0; i < 600 && !settled(screen); ++i)
@@ -246,7 +246,7 @@ TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
     ASSERT_TRUE(all_active(d));
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
-    AscensionScreen* screen = evolve_and_open(d, d->heroes[0], d->heroes[2]);
+    AscensionScreen* screen = evolve_and_open(d, d->heroes()[0], d->heroes()[2]);
     ASSERT_NE(screen, nullptr);
     gm->run().party_array.clear();
 
@@ -254,7 +254,7 @@ TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
     harness->advance_seconds(3.0);
     EXPECT_EQ(d->end_flow().end_flows_run(), 1);
     EXPECT_TRUE(gm->run().party_array.is_empty()) << "the end flow waits";
-    EXPECT_EQ(d->heroes.size(), 3u);
+    EXPECT_EQ(d->heroes().size(), 3u);
     for (int i = 0; i < 600 && !settled(screen); ++i)
         harness->advance_frames(1);
     click(screen->cancel_button);

@@ -164,10 +164,10 @@ protected:
                     return !row->using_multi_tag || row->negative_effects > 0;
             return false;
         };
-        for (Mob* m : d->mobs)
+        for (Mob* m : d->mobs())
             if (m->active && m->status_tags.has(StringName("poison")) && icon_shown(*m, "poison"))
                 seen.poison_icon_over_unit = true;
-        for (Hero* h : d->heroes)
+        for (Hero* h : d->heroes())
             if (h->active && h->status_tags.has(StringName("poison")) && icon_shown(*h, "poison"))
                 seen.poison_icon_over_unit = true;
         const DifficultyReadout* readout = battle->difficulty()->readout();
@@ -181,7 +181,7 @@ protected:
     void play_until(const std::function<bool()>& done, int64_t max_frames) {
         for (int64_t frame = 1; frame <= max_frames && !done(); ++frame) {
             if (frame % 300 == 0)
-                for (Hero* h : battle->director()->heroes)
+                for (Hero* h : battle->director()->heroes())
                     if (h->active && h->current_health > 0.6 * h->max_health) {
                         h->change_health(0.5 * h->max_health);
                         break;
@@ -196,7 +196,7 @@ protected:
         HUD* hud = HUD::live_instance();
         ASSERT_NE(hud, nullptr);
         Hero* hero = nullptr;
-        for (Hero* h : battle->director()->heroes)
+        for (Hero* h : battle->director()->heroes())
             if (h->active) hero = h;
         ASSERT_NE(hero, nullptr);
         hud->show_character_sheet(hero);

@@ -32,13 +32,14 @@ protected:
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         battle->director()->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
         CharacterManager* director = battle->director();
-        for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
+        for (int i = 0; i < 10 && !(director->heroes().size() == 1 && director->heroes().front()->active);
+             ++i)
             harness->advance_seconds(0.5);
-        if (director->heroes.empty()) return nullptr;
+        if (director->heroes().empty()) return nullptr;
         // The hero may have reported an aura or synergy of its own as it joined, while every lesson
         // was still marked seen; only now is the lesson under test offered again.
         if (*unseen != '\0') gm->progress().tutorial.set(engine::Variant(engine::StringName(unseen)), false);
-        return director->heroes.front();
+        return director->heroes().front();
     }
     SpawnNode* free_point_of_other_row(Hero* hero) {
         CharacterManager* director = battle->director();
@@ -53,7 +54,7 @@ protected:
         harness->move_mouse(from);
         harness->press_mouse(from);
         harness->advance_seconds(0.25);
-        ASSERT_TRUE(hero->carried) << "the press picked the hero up";
+        ASSERT_TRUE(hero->presence().carried()) << "the press picked the hero up";
         for (int i = 1; i <= 8; ++i) {
             harness->move_mouse(from + (to - from) * (static_cast<float>(i) / 8.0f));
             harness->advance_frames(2);
@@ -79,7 +80,7 @@ TEST_F(BattleDropTest, AHeroLetGoOverAFreePointOfTheOtherRowStandsThere) {
     ASSERT_NE(target, nullptr);
     ASSERT_NE(target->row, home->row);
     carry(hero, target->get_global_position());
-    EXPECT_FALSE(hero->carried);
+    EXPECT_FALSE(hero->presence().carried());
     EXPECT_EQ(hero->position_node, target);
     EXPECT_EQ(hero->row, target->row);
     EXPECT_EQ(hero->point_id, target->id);
@@ -101,7 +102,7 @@ TEST_F(BattleDropTest, AHeroLetGoOverTheMobsSideGoesBackHome) {
     SpawnNode* mob_point = battle->director()->spawn_points().mob_points().front();
     EXPECT_EQ(mob_point->drop_zone(), nullptr);
     carry(hero, mob_point->get_global_position());
-    EXPECT_FALSE(hero->carried);
+    EXPECT_FALSE(hero->presence().carried());
     EXPECT_EQ(hero->position_node, home);
     EXPECT_EQ(hero->row, row);
     EXPECT_TRUE(home->is_occupied());

@@ -162,7 +162,7 @@ TEST(BattleHudGame, LearningIdolsAmongTheHeroesWeakenTheMobs) {
     Mob* mob = nullptr;
     for (int i = 0; i < 60 * 120 && mob == nullptr; ++i) {
         s.step_frame();
-        for (Mob* m : d->mobs)
+        for (Mob* m : d->mobs())
             if (m != nullptr && !m->is_boss && m->current_health > 0.0) mob = m;
     }
     ASSERT_NE(mob, nullptr) << "no mob came";

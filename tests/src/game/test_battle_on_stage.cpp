@@ -110,9 +110,9 @@ TEST(BattleOnStage, EverySpeedIndexScalesTheBattleOnce) {
     ASSERT_NE(stage, nullptr);
     while (!s.director()->map_started)
         s.step_frame();
-    Hero* hero = s.director()->heroes.front();
+    Hero* hero = s.director()->heroes().front();
     int ticks = 0;
-    hero->passive_timer->timeout.connect([&ticks] { ++ticks; });
+    hero->timers().passive_timer()->timeout.connect([&ticks] { ++ticks; });
     GameManager* gm = s.game_manager();
     for (int64_t index = static_cast<int64_t>(GameManager::GAME_SPEEDS.size()) - 1; index >= 0; --index) {
         SCOPED_TRACE(index);

@@ -41,12 +41,12 @@ protected:
     }
     int living_mobs() const {
         int n = 0;
-        for (Mob* m : d->mobs)
+        for (Mob* m : d->mobs())
             n += m != nullptr && m->active && m->current_health > 0.0 && !m->is_boss ? 1 : 0;
         return n;
     }
     Mob* mob(int index) const {
-        for (Mob* m : d->mobs)
+        for (Mob* m : d->mobs())
             if (m != nullptr && m->active && m->current_health > 0.0 && !m->is_boss && index-- == 0) return m;
         return nullptr;
     }
@@ -102,14 +102,14 @@ TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) 
     EXPECT_EQ(rules_view.row_hero_count(1), front);
 
     // Class groups: the heroes of a class, the asker included, and the one largest group of three.
-    ASSERT_FALSE(d->heroes.empty());
-    Hero* first = d->heroes.front();
+    ASSERT_FALSE(d->heroes().empty());
+    Hero* first = d->heroes().front();
     int64_t same = 0;
-    for (Hero* h : d->heroes)
+    for (Hero* h : d->heroes())
         same +=
             h->active && h->character_class_name == first->character_class_name && !h->has_evolved ? 1 : 0;
     EXPECT_EQ(rules_view.get_shared_classes_count(first), same);
-    for (Hero* h : d->heroes)
+    for (Hero* h : d->heroes())
         if (h->active && !h->has_evolved) h->character_class_name = "KNIGHT_CLASS_NAME";
     d->recalc_class_groups();
     EXPECT_EQ(rules_view.am_in_largest_class_group("KNIGHT_CLASS_NAME"), d->get_active_heroes() >= 3);
@@ -120,7 +120,7 @@ TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) 
 // through the director, a summon request brings mobs, and collecting sweeps the coins on the field.
 TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
     Hero* hero = nullptr;
-    for (Hero* h : d->heroes)
+    for (Hero* h : d->heroes())
         if (h != nullptr && h->active && !h->is_summon) hero = h;
     ASSERT_NE(hero, nullptr);
     auto hit = [&](Character& target, const char* tag) {
@@ -129,26 +129,26 @@ TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
                                                true, 0, "");
     };
 
-    const size_t summons = d->summons.size();
+    const size_t summons = d->summons().size();
     hit(*hero, "summon_turret");
-    ASSERT_EQ(d->summons.size(), summons + 1) << "the turret came";
-    Hero* turret = d->summons.back();
+    ASSERT_EQ(d->summons().size(), summons + 1) << "the turret came";
+    Hero* turret = d->summons().back();
     EXPECT_EQ(hero->relations().personal_summon(), static_cast<Character*>(turret));
     EXPECT_EQ(turret->fleeting_duration, 30);
     // A second turret for 45 ticks, which does not become the personal summon.
     hit(*hero, "summon_turret");
-    ASSERT_EQ(d->summons.size(), summons + 2);
-    EXPECT_EQ(d->summons.back()->fleeting_duration, 45);
+    ASSERT_EQ(d->summons().size(), summons + 2);
+    EXPECT_EQ(d->summons().back()->fleeting_duration, 45);
     EXPECT_EQ(hero->relations().personal_summon(), static_cast<Character*>(turret));
 
     // A summon request for the hero's side.
-    const size_t mobs = d->mobs.size();
+    const size_t mobs = d->mobs().size();
     Mob* target = mob(0);
     ASSERT_NE(target, nullptr);
     target->check_targeted_tags_post(target->status_tags, Dictionary{{StringName("summon"), "skeleton"}},
                                      Dictionary(), Dictionary(), Dictionary(), nullptr, true, true, false, 0,
                                      "");
-    EXPECT_EQ(d->mobs.size() + d->summons.size(), mobs + summons + 3) << "one skeleton joined the battle";
+    EXPECT_EQ(d->mobs().size() + d->summons().size(), mobs + summons + 3) << "one skeleton joined the battle";
 
     // Coins on the field, then a collect.
     std::vector<LootObject*> coins;

@@ -160,7 +160,7 @@ TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMain
     open_game(engine::StoreFactory::FAKE);
     ASSERT_NE(start_battle(GetParam()), nullptr);
     CharacterManager* d = battle->director();
-    play([&] { return d->map_started && !d->heroes.empty(); }, 60 * 10);
+    play([&] { return d->map_started && !d->heroes().empty(); }, 60 * 10);
     party_falls();
     ASSERT_EQ(d->end_flow().game_over_shown(), 1) << "the party fell";
     HUD* hud = HUD::live_instance();

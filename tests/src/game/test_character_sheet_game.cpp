@@ -74,12 +74,12 @@ protected:
         director->spawn_hero_from_dict(
             HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
         const auto all_active = [director] {
-            return director->heroes.size() == 2 && director->heroes.front()->active &&
-                   director->heroes.back()->active;
+            return director->heroes().size() == 2 && director->heroes().front()->active &&
+                   director->heroes().back()->active;
         };
         for (int i = 0; i < 10 && !all_active(); ++i)
             harness->advance_seconds(0.5);
-        return director->heroes.empty() ? nullptr : director->heroes.front();
+        return director->heroes().empty() ? nullptr : director->heroes().front();
     }
     CharacterSheet* right_press(Hero* hero) {
         const Vector2 at = hero->get_global_position();
@@ -212,7 +212,7 @@ TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {
     EXPECT_EQ(saved.get("hero_id", "").as_string(), id);
     battle->director()->spawn_hero_from_dict(saved, true, false);
     harness->advance_seconds(1.0);
-    Hero* again = battle->director()->heroes.back();
+    Hero* again = battle->director()->heroes().back();
     ASSERT_NE(again, hero);
     EXPECT_EQ(again->battle_stats.get("hero_id", "").as_string(), id);
     EXPECT_EQ(again->battle_stats.get("hero_name", "").as_string(), "Bo");
@@ -294,10 +294,10 @@ TEST_F(CharacterSheetGameTest, AStatusButtonOfTheSheetsAbilitiesOpensTheGlossary
     CharacterManager* director = battle->director();
     director->spawn_hero_from_dict(
         HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
-    for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
+    for (int i = 0; i < 10 && !(director->heroes().size() == 1 && director->heroes().front()->active); ++i)
         harness->advance_seconds(0.5);
-    ASSERT_FALSE(director->heroes.empty());
-    CharacterSheet* sheet = right_press(director->heroes.front());
+    ASSERT_FALSE(director->heroes().empty());
+    CharacterSheet* sheet = right_press(director->heroes().front());
     ASSERT_NE(sheet, nullptr);
     AbilityPanel* panel = sheet->ability_panel;
     click(panel->tab_buttons[AbilityPanel::ABILITY]);

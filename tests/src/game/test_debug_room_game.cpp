@@ -148,7 +148,7 @@ TEST_F(DebugRoomGame, TheRoomSpawnsNoWavesDropsNoGemsAndOutlivesALostParty) {
     DebugRoomOverlay* overlay = enter_debug_room();
     ASSERT_NE(overlay, nullptr);
     harness->advance_seconds(20.0);
-    EXPECT_TRUE(director->mobs.empty()) << "nothing spawns by itself";
+    EXPECT_TRUE(director->mobs().empty()) << "nothing spawns by itself";
     EXPECT_EQ(director->current_wave(), 0);
     EXPECT_EQ(director->waves().total_waves(), -1);
 
@@ -169,10 +169,10 @@ TEST_F(DebugRoomGame, TheRoomSpawnsNoWavesDropsNoGemsAndOutlivesALostParty) {
     EXPECT_EQ(gems(), 1);
 
     spawn(*overlay, "Spawn Hero", 0, "5");
-    ASSERT_EQ(director->heroes.size(), 1u);
+    ASSERT_EQ(director->heroes().size(), 1u);
     int ended = 0;
     gm->battle_ended.connect(gm, [&] { ++ended; });
-    Hero* hero = director->heroes.front();
+    Hero* hero = director->heroes().front();
     hero->current_health = 0.0;
     hero->death_check();
     harness->advance_seconds(8.0);
@@ -214,33 +214,33 @@ TEST_F(DebugRoomGame, TheLevelFieldSetsTheLevelOfHeroesMobsAndBosses) {
         SCOPED_TRACE(std::string(c.kind) + " '" + c.typed + "'");
         if (c.kind == "Spawn Boss") {
             // Bosses and what they call up hold the few boss points: the field is cleared for each.
-            for (Mob* m : std::vector<Mob*>(director->mobs)) {
+            for (Mob* m : std::vector<Mob*>(director->mobs())) {
                 m->current_health = 0.0;
                 m->death_check();
             }
             harness->advance_seconds(3.0);
         }
-        const size_t heroes = director->heroes.size();
-        const size_t mobs = director->mobs.size();
+        const size_t heroes = director->heroes().size();
+        const size_t mobs = director->mobs().size();
         spawn(*overlay, c.kind, c.kind == "Spawn Boss" ? lone_boss : 1, c.typed);
         if (c.kind == "Spawn Hero") {
-            ASSERT_EQ(director->heroes.size(), heroes + 1);
-            EXPECT_DOUBLE_EQ(director->heroes.back()->level, c.level);
+            ASSERT_EQ(director->heroes().size(), heroes + 1);
+            EXPECT_DOUBLE_EQ(director->heroes().back()->level, c.level);
         } else if (c.kind == "Spawn Mob") {
-            ASSERT_EQ(director->mobs.size(), mobs + 1);
-            const Mob* made = director->mobs.back();
+            ASSERT_EQ(director->mobs().size(), mobs + 1);
+            const Mob* made = director->mobs().back();
             EXPECT_FALSE(made->is_boss);
             if (c.level < 0.0) {
-                EXPECT_GT(made->starting_level, DebugRoomOverlay::MIN_LEVEL);
-                EXPECT_DOUBLE_EQ(made->starting_level, std::ceil(made->starting_level));
+                EXPECT_GT(made->growth().starting_level(), DebugRoomOverlay::MIN_LEVEL);
+                EXPECT_DOUBLE_EQ(made->growth().starting_level(), std::ceil(made->growth().starting_level()));
             } else {
-                EXPECT_DOUBLE_EQ(made->starting_level, c.level);
+                EXPECT_DOUBLE_EQ(made->growth().starting_level(), c.level);
             }
         } else {
-            ASSERT_GT(director->mobs.size(), mobs);
-            const Mob* made = newest_boss(director->mobs);
+            ASSERT_GT(director->mobs().size(), mobs);
+            const Mob* made = newest_boss(director->mobs());
             ASSERT_NE(made, nullptr);
-            EXPECT_DOUBLE_EQ(made->starting_level, c.level);
+            EXPECT_DOUBLE_EQ(made->growth().starting_level(), c.level);
         }
     }
 }
@@ -251,7 +251,7 @@ TEST_F(DebugRoomGame, TheMenuEntriesSwitchWhatSpawns) {
     DebugRoomOverlay* overlay = enter_debug_room();
     ASSERT_NE(overlay, nullptr);
     const auto bosses = [&] {
-        return std::count_if(director->mobs.begin(), director->mobs.end(),
+        return std::count_if(director->mobs().begin(), director->mobs().end(),
                              [](Mob* m) { return m->is_boss && !m->sidekick; });
     };
     struct Step {
@@ -266,12 +266,12 @@ TEST_F(DebugRoomGame, TheMenuEntriesSwitchWhatSpawns) {
                           {"Spawn Mob", 1, 1, true}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.kind);
-        const size_t plain_before = static_cast<size_t>(
-            std::count_if(director->mobs.begin(), director->mobs.end(), [](Mob* m) { return !m->is_boss; }));
+        const size_t plain_before = static_cast<size_t>(std::count_if(
+            director->mobs().begin(), director->mobs().end(), [](Mob* m) { return !m->is_boss; }));
         spawn(*overlay, s.kind, 0, "4");
-        const size_t plain_after = static_cast<size_t>(
-            std::count_if(director->mobs.begin(), director->mobs.end(), [](Mob* m) { return !m->is_boss; }));
-        EXPECT_EQ(director->heroes.size(), s.heroes);
+        const size_t plain_after = static_cast<size_t>(std::count_if(
+            director->mobs().begin(), director->mobs().end(), [](Mob* m) { return !m->is_boss; }));
+        EXPECT_EQ(director->heroes().size(), s.heroes);
         EXPECT_EQ(bosses(), s.bosses);
         EXPECT_EQ(plain_after > plain_before, s.new_mob);
     }
@@ -279,12 +279,12 @@ TEST_F(DebugRoomGame, TheMenuEntriesSwitchWhatSpawns) {
     ASSERT_GT(overlay->possible_items.size(), 3u);
     const engine::Ref<ItemResource> item = overlay->possible_items[3];
     ASSERT_FALSE(item->consumable);
-    const size_t field = director->mobs.size();
+    const size_t field = director->mobs().size();
     spawn(*overlay, "Add Item", 3, "");
     const std::vector<std::string> owned = scene->item_manager()->get_item_names();
     EXPECT_NE(std::find(owned.begin(), owned.end(), item->item_name), owned.end()) << item->item_name;
-    EXPECT_EQ(director->heroes.size(), 1u);
-    EXPECT_EQ(director->mobs.size(), field) << "an item puts nobody on the field";
+    EXPECT_EQ(director->heroes().size(), 1u);
+    EXPECT_EQ(director->mobs().size(), field) << "an item puts nobody on the field";
     click(overlay->close_button);
     EXPECT_FALSE(overlay->spawn_panel->is_visible_in_tree());
 }
@@ -296,9 +296,9 @@ TEST_F(DebugRoomGame, TheAntiheroTeamIsSavedApartFromTheProfileAndLoadedInANewRu
     ASSERT_NE(overlay, nullptr);
     spawn(*overlay, "Spawn Hero", 0, "25");
     spawn(*overlay, "Spawn Hero", 3, "12");
-    ASSERT_EQ(director->heroes.size(), 2u);
+    ASSERT_EQ(director->heroes().size(), 2u);
     std::vector<std::string> classes;
-    for (Hero* h : director->heroes)
+    for (Hero* h : director->heroes())
         classes.push_back(h->character_class_name);
 
     FileManager* files = services->file_manager();
@@ -321,15 +321,15 @@ TEST_F(DebugRoomGame, TheAntiheroTeamIsSavedApartFromTheProfileAndLoadedInANewRu
     gm->dev().antihero_array.clear();
     DebugRoomOverlay* again = enter_debug_room();
     ASSERT_NE(again, nullptr);
-    ASSERT_TRUE(director->mobs.empty());
+    ASSERT_TRUE(director->mobs().empty());
     click(entry(*again, "Load Antiheroes"));
     harness->advance_frames(2);
-    ASSERT_EQ(director->mobs.size(), 2u);
+    ASSERT_EQ(director->mobs().size(), 2u);
     EXPECT_EQ(gm->dev().antihero_array.size(), 2);
     for (size_t i = 0; i < 2; ++i) {
-        const Mob* antihero = director->mobs[i];
+        const Mob* antihero = director->mobs()[i];
         EXPECT_EQ(antihero->character_class_name, classes[i]);
-        EXPECT_DOUBLE_EQ(antihero->starting_level, i == 0 ? 25.0 : 12.0);
+        EXPECT_DOUBLE_EQ(antihero->growth().starting_level(), i == 0 ? 25.0 : 12.0);
         EXPECT_TRUE(antihero->antihero);
         const auto on_point = [&](const std::vector<SpawnNode*>& points) {
             return std::any_of(points.begin(), points.end(),
@@ -344,7 +344,7 @@ TEST_F(DebugRoomGame, LoadingWithNoStoredTeamSpawnsNothing) {
     DebugRoomOverlay* overlay = enter_debug_room();
     ASSERT_NE(overlay, nullptr);
     click(entry(*overlay, "Load Antiheroes"));
-    EXPECT_TRUE(director->mobs.empty());
+    EXPECT_TRUE(director->mobs().empty());
     EXPECT_TRUE(gm->dev().antihero_array.is_empty());
 }
 

@@ -44,7 +44,7 @@ protected:
         for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"})
             d->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
                                     false);
-        for (int i = 0; i < 10 && !(d->heroes.size() == 3 && d->heroes.front()->active); ++i)
+        for (int i = 0; i < 10 && !(d->heroes().size() == 3 && d->heroes().front()->active); ++i)
             harness->advance_seconds(0.5);
         return d;
     }
@@ -55,7 +55,7 @@ protected:
             for (SpawnNode* p : *row) {
                 if (p->occupied || p->disable) continue;
                 const Vector2 at = p->get_global_position();
-                const bool under_figure = std::any_of(d.heroes.begin(), d.heroes.end(), [&](Hero* h) {
+                const bool under_figure = std::any_of(d.heroes().begin(), d.heroes().end(), [&](Hero* h) {
                     const Vector2 f = h->sprite_holder->get_global_position();
                     return std::abs(f.x - at.x) < 20.0f && at.y > f.y - 40.0f && at.y < f.y + 14.0f;
                 });
@@ -84,17 +84,17 @@ protected:
 TEST_F(FreeSpotsTest, ACarriedHeroShowsEveryFreeSpotOnTheCanvas) {
     CharacterManager* d = battle_with_heroes();
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->heroes.size(), 3u);
+    ASSERT_EQ(d->heroes().size(), 3u);
     std::vector<SpawnNode*> spots = free_spots(*d);
     ASSERT_FALSE(spots.empty());
     EXPECT_EQ(spots_seen(spots), 0) << "no spot shows while nothing is carried";
 
-    Hero* hero = d->heroes.front();
+    Hero* hero = d->heroes().front();
     const Vector2 from = hero->get_global_transform_with_canvas().get_origin();
     harness->move_mouse(from);
     harness->press_mouse(from);
     harness->advance_seconds(0.3);
-    ASSERT_TRUE(hero->carried) << "the press held on the hero picked it up";
+    ASSERT_TRUE(hero->presence().carried()) << "the press held on the hero picked it up";
     harness->move_mouse(from + Vector2(40, 10));
     harness->advance_frames(3);
     // The spot it was picked up from is free now too.
@@ -126,9 +126,9 @@ TEST_F(FreeSpotsTest, AHireShowsTheFreeSpotsAsTheTavernSlidesAway) {
     for (PurchaseButton* b : tavern->buttons)
         if (b->is_visible() && !b->went_away && !b->character_dict.is_empty()) card = b;
     ASSERT_NE(card, nullptr) << "the tavern offers a hero";
-    const size_t before = d->heroes.size();
+    const size_t before = d->heroes().size();
     click(card->hire_button);
-    ASSERT_EQ(d->heroes.size(), before + 1) << "the hire placed the hero";
+    ASSERT_EQ(d->heroes().size(), before + 1) << "the hire placed the hero";
 
     click(hud->hire_button());
     harness->advance_seconds(0.8);

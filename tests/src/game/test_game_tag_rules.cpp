@@ -67,14 +67,14 @@ TEST_F(GameTagRulesTest, AStatusChangesTheUnitsSheetAndItsCharge) {
 
     // A stunned unit's bar stands still in its own frame loop; without the stun it fills.
     hero->active = true;
-    hero->using_ability = false;
-    hero->current_charge = 10.0;
+    hero->casting().set_using_ability(false);
+    hero->casting().set_current_charge(10.0);
     hero->add_forced_status("stun", 3);
     hero->frame_step(0.1);
-    EXPECT_EQ(hero->current_charge, 10.0);
+    EXPECT_EQ(hero->casting().current_charge(), 10.0);
     hero->status_tags = hero->tag_manager->remove_status_tag(hero->status_tags, "stun");
     hero->frame_step(0.1);
-    EXPECT_GT(hero->current_charge, 10.0);
+    EXPECT_GT(hero->casting().current_charge(), 10.0);
 }
 
 TEST_F(GameTagRulesTest, PoisonTicksOnAMobOfTheGame) {
@@ -135,11 +135,11 @@ TEST(GameTagRulesBattle, EveryFighterOfABattleHasTheRealRules) {
             }
             before = std::move(now);
         };
-        for (const Hero* h : b.director()->heroes)
+        for (const Hero* h : b.director()->heroes())
             look(h);
-        for (const Hero* h : b.director()->summons)
+        for (const Hero* h : b.director()->summons())
             look(h);
-        for (const Mob* m : b.director()->mobs)
+        for (const Mob* m : b.director()->mobs())
             look(m);
     };
     s.run();

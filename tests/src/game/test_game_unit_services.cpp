@@ -35,7 +35,7 @@ TEST(GameUnitServices, ABattlesUnitsReadTheGamesAdventureServiceThroughTheirDire
     EXPECT_EQ(director->adventure_loot(), static_cast<AdventureLootInterface*>(run));
     s.run();
     int64_t units = 0;
-    for (const Hero* hero : director->heroes) {
+    for (const Hero* hero : director->heroes()) {
         ++units;
         EXPECT_EQ(MobDrops::adventure(*hero), static_cast<AdventureLootInterface*>(run));
     }

@@ -56,10 +56,10 @@ TEST_F(PartyScreenGameTest, ThePartyChosenOnTheScreenFightsTheBattleItStarts) {
     ASSERT_NE(battle, nullptr);
     ASSERT_EQ(gm->run().party_array.size(), 2);
     // The director spawns the party it finds in the game state.
-    for (int i = 0; i < 10 && battle->director()->heroes.size() < 2; ++i)
+    for (int i = 0; i < 10 && battle->director()->heroes().size() < 2; ++i)
         harness->advance_seconds(0.5);
     std::vector<std::string> classes;
-    for (Hero* hero : battle->director()->heroes)
+    for (Hero* hero : battle->director()->heroes())
         if (hero != nullptr && hero->hero_resource) classes.push_back(hero->hero_resource->char_name);
     std::sort(classes.begin(), classes.end());
     EXPECT_EQ(classes, (std::vector<std::string>{"RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"}));

@@ -344,8 +344,8 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         director->spawn_hero_from_dict(
             HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
         harness->advance_seconds(6.0);
-        ASSERT_FALSE(director->heroes.empty());
-        Hero* hero = director->heroes.front();
+        ASSERT_FALSE(director->heroes().empty());
+        Hero* hero = director->heroes().front();
         // Something in the combat log: hits of a long-named attacker and a heal.
         CombatLogBuffer& log = *hero->combat_log;
         const int64_t now = log.final_msec + 1000;
@@ -391,7 +391,7 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         harness->advance_seconds(1.0);
 
         engine::Array heroes;
-        for (Hero* h : director->heroes)
+        for (Hero* h : director->heroes())
             heroes.push_back(h->battle_stats.duplicate(true));
         const std::string mvp = hero->hero_name;
         for (const char* kind : {"won", "lost", "daily", "adventure"}) {

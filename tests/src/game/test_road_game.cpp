@@ -80,12 +80,13 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
         ASSERT_TRUE(hud->showing_tavern);
         auto* tavern = dynamic_cast<Tavern*>(hud->tavern());
         ASSERT_NE(tavern, nullptr) << "the HUD slides the real tavern";
-        const size_t heroes_before = battle->director()->heroes.size();
+        const size_t heroes_before = battle->director()->heroes().size();
         PurchaseButton* card = tavern->buttons[0];
         gm->set_coin_balance(engine::Variant(card->price), true);
         click(card->hire_button);
         harness->advance_frames(2);
-        EXPECT_EQ(battle->director()->heroes.size(), heroes_before + 1) << "the hired hero enters the battle";
+        EXPECT_EQ(battle->director()->heroes().size(), heroes_before + 1)
+            << "the hired hero enters the battle";
 
         // Escape shuts the tavern, then opens the pause menu.
         escape();

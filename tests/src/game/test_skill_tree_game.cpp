@@ -44,12 +44,13 @@ protected:
         if (battle == nullptr || battle->director() == nullptr) return -1.0;
         battle->director()->spawn_hero_from_dict(hero.duplicate(true), true, false);
         // The hero walks in and takes its place; from then on the battle's own health rule holds.
-        for (int i = 0; i < 10 && !(battle->director()->heroes.size() == 1 &&
-                                    battle->director()->heroes.front()->active);
+        for (int i = 0; i < 10 && !(battle->director()->heroes().size() == 1 &&
+                                    battle->director()->heroes().front()->active);
              ++i)
             harness->advance_seconds(0.5);
-        if (battle->director()->heroes.empty() || battle->director()->heroes.front() == nullptr) return -1.0;
-        return battle->director()->heroes.front()->max_health;
+        if (battle->director()->heroes().empty() || battle->director()->heroes().front() == nullptr)
+            return -1.0;
+        return battle->director()->heroes().front()->max_health;
     }
 };
 

@@ -64,12 +64,12 @@ protected:
         panel->change_speed_scale(0.0);
     }
     bool ready() {
-        if (director->heroes.empty() || !director->heroes.front()->active) return false;
+        if (director->heroes().empty() || !director->heroes().front()->active) return false;
         return open_mob() != nullptr;
     }
     // An active mob well inside the mobs' side, below the top band.
     Mob* open_mob() {
-        for (Mob* m : director->mobs) {
+        for (Mob* m : director->mobs()) {
             const Vector2 p = m->get_global_position();
             if (m->active && p.x > 250 && p.y > 120 && p.y < 240) return m;
         }
@@ -117,7 +117,7 @@ TEST_F(SpellsGameTest, AnAimedSpellIsCancelledForFreeOrPaidOnceAndStrikesTheMobs
     // is not.
     Mob* target = open_mob();
     ASSERT_NE(target, nullptr);
-    Hero* hero = director->heroes.front();
+    Hero* hero = director->heroes().front();
     const double hero_health = hero->current_health;
     harness->tap_key(engine::KEY_1);
     ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
@@ -174,7 +174,7 @@ TEST_F(SpellsGameTest, APausedReleaseKeepsTheSpellArmedAndARightClickSendsItAway
     harness->advance_frames(2);
     // Open ground on the mobs' side, away from every unit.
     const Vector2 at(462, 256);
-    for (Mob* m : director->mobs)
+    for (Mob* m : director->mobs())
         ASSERT_GT((m->get_global_position() - at).length(), 30.0f);
     harness->move_mouse(Vector2(300, 180));
     harness->tap_key(engine::KEY_1);
@@ -219,7 +219,7 @@ TEST_F(SpellsGameTest, ALingeringSpellLeavesGroundThatKeepsToItsSide) {
     harness->advance_seconds(0.6);
     // The mobs under the circle are held (a flying or resisting one may shrug off the roots).
     bool held = false;
-    for (Mob* m : director->mobs)
+    for (Mob* m : director->mobs())
         held = held || m->status_tags.has(engine::StringName("rooted")) ||
                m->status_tags.has(engine::StringName("slow"));
     EXPECT_TRUE(held);
@@ -229,7 +229,7 @@ TEST_F(SpellsGameTest, ALingeringSpellLeavesGroundThatKeepsToItsSide) {
     EXPECT_EQ(static_cast<LingeringZone*>(left.front())->side_filter, 0) << "mobs only";
     // Ground that keeps to the mobs' side leaves a hero standing in it alone; the heroes' side takes it
     // (the slow itself may still be shrugged off by the hero's own rules).
-    Hero* hero = director->heroes.front();
+    Hero* hero = director->heroes().front();
     const engine::Dictionary tags{{engine::StringName("slow"), int64_t{1}}};
     LingeringZone* mobs_only =
         zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"), nullptr,
@@ -274,11 +274,11 @@ TEST_F(SpellsGameTest, ChainLightningHopsFromTheStruckMobToItsNeighbours) {
     gm->resources().magic_power = 20;
     // A mob in the open with at least two others within the chain's reach.
     auto crowded = [this]() -> Mob* {
-        for (Mob* m : director->mobs) {
+        for (Mob* m : director->mobs()) {
             const Vector2 p = m->get_global_position();
             if (!m->active || p.x < 250 || p.y < 120 || p.y > 240) continue;
             int near = 0;
-            for (Mob* o : director->mobs)
+            for (Mob* o : director->mobs())
                 near += o != m && o->active && o->get_global_position().distance_to(p) < 60.0f ? 1 : 0;
             if (near >= 2) return m;
         }
@@ -291,7 +291,7 @@ TEST_F(SpellsGameTest, ChainLightningHopsFromTheStruckMobToItsNeighbours) {
     Mob* target = crowded();
     ASSERT_NE(target, nullptr) << "three mobs stand close together";
     std::vector<std::pair<Mob*, double>> before;
-    for (Mob* m : director->mobs)
+    for (Mob* m : director->mobs())
         if (m->active) before.emplace_back(m, m->current_health);
     harness->move_mouse(Vector2(300, 180));
     harness->tap_key(engine::KEY_1);
@@ -314,7 +314,7 @@ TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
     panel->add_spell("Empower");
     harness->advance_frames(2);
     panel->current_mana = 100;
-    Hero* hero = director->heroes.front();
+    Hero* hero = director->heroes().front();
     ASSERT_TRUE(hero->active);
     // The hero has walked in onto its point.
     auto* point = dynamic_cast<engine::Node2D*>(hero->position_node);
@@ -325,28 +325,28 @@ TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
     const Vector2 at = hero->get_global_position();
     ASSERT_LT(at.x, 220.0f);
     ASSERT_GT(at.y, 100.0f) << "the hero stands below the band no spell may enter";
-    const size_t summons = director->summons.size();
+    const size_t summons = director->summons().size();
     harness->move_mouse(Vector2(100, 180));
     harness->tap_key(engine::KEY_1);
     ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
     harness->click(at);
     EXPECT_EQ(panel->current_mana, 10);
     harness->advance_seconds(1.0);
-    ASSERT_EQ(director->summons.size(), summons + 1) << "the simulacrum stands beside its hero";
-    const Hero* copy = director->summons.back();
+    ASSERT_EQ(director->summons().size(), summons + 1) << "the simulacrum stands beside its hero";
+    const Hero* copy = director->summons().back();
     EXPECT_TRUE(copy->is_simulacrum);
     EXPECT_EQ(copy->relations().summon_owner(), hero);
     EXPECT_EQ(copy->hero_resource, hero->hero_resource);
 
     panel->current_mana = 100;
-    hero->current_ult = 0.0;
-    hero->current_charge = 0.0;
+    hero->casting().set_current_ult(0.0);
+    hero->casting().set_current_charge(0.0);
     harness->move_mouse(Vector2(100, 180));
     harness->tap_key(engine::KEY_2);
     ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
     harness->click(hero->get_global_position());
     EXPECT_EQ(panel->current_mana, 30);
-    EXPECT_TRUE(hero->current_ult >= 100.0 || hero->using_ability)
+    EXPECT_TRUE(hero->casting().current_ult() >= 100.0 || hero->casting().using_ability())
         << "the ultimate is full (or already cast)";
 }
 
@@ -370,7 +370,7 @@ TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
     bool joined = false;
     for (int i = 0; i < 40 && !joined; ++i) {
         harness->advance_seconds(0.5);
-        for (Hero* h : director->heroes)
+        for (Hero* h : director->heroes())
             if (h->is_mind_controlled && h->hero_resource && h->hero_resource->char_name == mob_class)
                 joined = true;
     }

@@ -54,7 +54,7 @@ protected:
     // The names of the heroes of the battle, in order.
     std::vector<std::string> hero_names() const {
         std::vector<std::string> out;
-        for (const Hero* h : battle->director()->heroes)
+        for (const Hero* h : battle->director()->heroes())
             out.push_back(h->hero_resource ? h->hero_resource->char_name : "");
         return out;
     }
@@ -71,8 +71,8 @@ TEST_F(TavernGameTest, ThePlayerHiresIntoTheRootsBattle) {
     harness->advance_seconds(1.0);
     const engine::Rect2 r = card->hire_button->get_global_rect();
     harness->click(r.position + r.size * 0.5f);
-    ASSERT_EQ(battle->director()->heroes.size(), 1u);
-    EXPECT_EQ(battle->director()->heroes.front()->hero_name,
+    ASSERT_EQ(battle->director()->heroes().size(), 1u);
+    EXPECT_EQ(battle->director()->heroes().front()->hero_name,
               card->character_dict.get(engine::StringName("hero_name")).as_string());
     EXPECT_EQ(gm->resources().coins, 0);
     EXPECT_EQ(gm->progress().events.get("coins_spent", 0.0).as_float(), static_cast<double>(card->price));
@@ -117,7 +117,7 @@ TEST_F(TavernGameTest, TheRosterOpensFromTheHudAndTheTavernAndShowsThePartysShee
         director->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
                                        false);
     harness->advance_seconds(2.0);
-    ASSERT_EQ(director->heroes.size(), 2u);
+    ASSERT_EQ(director->heroes().size(), 2u);
     HUD* hud = HUD::live_instance();
     auto caption = [](const engine::Control* button, const char* label) {
         return dynamic_cast<LocalizedLabel*>(button->find_child(label))->get_tr_key();

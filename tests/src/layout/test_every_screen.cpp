@@ -380,8 +380,8 @@ protected:
         }
 
         // The sheet of a hero, its combat log, and the roster.
-        if (!d->heroes.empty()) {
-            Hero* hero = d->heroes.front();
+        if (!d->heroes().empty()) {
+            Hero* hero = d->heroes().front();
             const engine::Vector2 at = hero->get_global_transform_with_canvas().get_origin();
             harness->move_mouse(at);
             harness->press_mouse(at, engine::MOUSE_BUTTON_RIGHT);
@@ -411,8 +411,8 @@ protected:
         escape();
 
         // Two evolved heroes and a full meter open the ascension screen.
-        if (d->heroes.size() >= 2) {
-            for (Hero* h : {d->heroes[0], d->heroes[1]}) {
+        if (d->heroes().size() >= 2) {
+            for (Hero* h : {d->heroes()[0], d->heroes()[1]}) {
                 h->has_evolved = true;
                 d->report_evolved(h);
             }

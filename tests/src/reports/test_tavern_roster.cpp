@@ -200,7 +200,7 @@ TEST_F(RosterTest, DuringABattleTheBattleTabListsItsHeroesAndTheAdventurePreview
     auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
     ASSERT_NE(battle, nullptr);
     harness->advance_seconds(3.0);
-    ASSERT_EQ(battle->director()->heroes.size(), 2u);
+    ASSERT_EQ(battle->director()->heroes().size(), 2u);
     // The tavern shows the roster on the HUD's layer, above the battlefield's own controls.
     auto* layer = battle->add_child(std::make_unique<engine::CanvasLayer>("HudLayer"));
     layer->set_layer(10);

@@ -163,7 +163,7 @@ TEST_F(AbilityManagerTest, ReusedUnitIsNotHitByARequestForItsEarlierEntry) {
     submit(r);
     mob->leave_play(); // back to the pool
     mob->current_health = 500;
-    mob->base_health = 500;
+    mob->growth().set_base_health(500);
     director->mobs.push_back(mob);
     mob->entered_play();
     ASSERT_NE(mob->character_id, first_id);
@@ -216,7 +216,7 @@ TEST_F(AbilityManagerTest, AreaBurstsAtTheRecordedPlaceAndSkipsUntargetableTarge
 
     // A living target that cannot be targeted drops the area for that target.
     effects.calls.clear();
-    far->targetable = false;
+    far->presence().set_targetable(false);
     Ref<AbilityRequest> r2 = damage_request(sender, {far});
     r2->area.is_aoe = true;
     r2->area.aoe_size = 10;

@@ -210,7 +210,7 @@ TEST_F(TavernAutoplayTest, OutsideIdleModeEachTickBuysOneRandomItemAndOneRandomH
     EXPECT_EQ(hired - hired_before, 1);
     EXPECT_EQ(items_bought, 1);
     EXPECT_EQ(battle->item_manager()->get_item_names().size() - items_before, 1u);
-    EXPECT_EQ(battle->director()->heroes.size(), 1u);
+    EXPECT_EQ(battle->director()->heroes().size(), 1u);
 }
 
 TEST_F(TavernAutoplayTest, NothingIsBoughtOutsideABattleOrWithBothSwitchesOff) {

@@ -72,7 +72,7 @@ protected:
         return nullptr;
     }
     bool battle_has_hero(const std::string& hero_name) const {
-        for (const Hero* h : battle->director()->heroes)
+        for (const Hero* h : battle->director()->heroes())
             if (h->hero_name == hero_name) return true;
         return false;
     }
@@ -116,7 +116,7 @@ TEST_F(TavernScreenTest, AHiredHeroEntersTheBattleAndIsPaidForOnce) {
     harness->click(centre(card->hire_button));
     card->purchase();
     EXPECT_EQ(gm->resources().coins, 5);
-    EXPECT_EQ(battle->director()->heroes.size(), 1u);
+    EXPECT_EQ(battle->director()->heroes().size(), 1u);
 }
 
 TEST_F(TavernScreenTest, ABoughtItemReachesTheBattlesItemManager) {
@@ -154,7 +154,7 @@ TEST_F(TavernScreenTest, APurchaseWithoutTheCoinsChangesNothing) {
     EXPECT_EQ(gm->resources().supply_current, supply);
     EXPECT_FALSE(hero_card->hired);
     EXPECT_FALSE(item_card->disabled);
-    EXPECT_TRUE(battle->director()->heroes.empty());
+    EXPECT_TRUE(battle->director()->heroes().empty());
     EXPECT_TRUE(battle->item_manager()->get_item_names().empty());
 }
 

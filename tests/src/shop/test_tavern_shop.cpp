@@ -166,11 +166,11 @@ TEST_F(TavernShopTest, AfterAHireTheNextStockCanBeHiredAgainAndMovingTheShopKeep
     EXPECT_FALSE(card->hired);
     EXPECT_FALSE(card->hire_button->is_disabled()) << "the new offer can be hired";
     EXPECT_EQ(ticks.size(), 3u) << "one new_time per refresh and second, not one per entry";
-    const int64_t heroes = static_cast<int64_t>(battle->director()->heroes.size());
+    const int64_t heroes = static_cast<int64_t>(battle->director()->heroes().size());
     const engine::Rect2 r = card->hire_button->get_global_rect();
     harness->click(r.position + r.size * 0.5f);
     EXPECT_TRUE(card->hired);
-    EXPECT_EQ(static_cast<int64_t>(battle->director()->heroes.size()), heroes + 1);
+    EXPECT_EQ(static_cast<int64_t>(battle->director()->heroes().size()), heroes + 1);
 }
 
 TEST_F(TavernShopTest, AHireThatFindsNoPlaceIsRefunded) {
@@ -186,7 +186,7 @@ TEST_F(TavernShopTest, AHireThatFindsNoPlaceIsRefunded) {
     EXPECT_EQ(gm->resources().coins, coins);
     EXPECT_EQ(gm->resources().supply_current, supply);
     EXPECT_FALSE(card->hired);
-    EXPECT_TRUE(director->heroes.empty());
+    EXPECT_TRUE(director->heroes().empty());
     EXPECT_EQ(tavern->temp_purchased_heroes.size(), 0);
     EXPECT_EQ(gm->progress().events.get("coins_spent", 0.0).as_float(), 0.0) << "nothing was spent";
 }

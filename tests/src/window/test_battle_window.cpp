@@ -59,7 +59,7 @@ public:
             tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
         switch (step_) {
             case Step::WAIT_FOR_BATTLE:
-                if (director == nullptr || !director->map_started || director->heroes.empty()) break;
+                if (director == nullptr || !director->map_started || director->heroes().empty()) break;
                 if (!find_window() || !choose(*director)) {
                     failure = "no window or no free spawn point";
                     tree.quit(1);
@@ -75,7 +75,7 @@ public:
                 break;
             case Step::CARRY:
                 if (frame_ < wait_until_) break;
-                if (moves_ == 0) carried_seen = hero_->carried;
+                if (moves_ == 0) carried_seen = hero_->presence().carried();
                 if (moves_ < MOVES) {
                     ++moves_;
                     const float t = static_cast<float>(moves_) / MOVES;
@@ -91,7 +91,7 @@ public:
                 }
                 // The carried hero's figure followed the pointer over the field.
                 carried_to = hero_->sprite_holder->get_global_position();
-                still_carried = hero_->carried;
+                still_carried = hero_->presence().carried();
                 next(Step::DROP, 10);
                 break;
             case Step::DROP:
@@ -101,7 +101,7 @@ public:
                 break;
             case Step::CHECK:
                 if (frame_ < wait_until_) break;
-                released = !hero_->carried;
+                released = !hero_->presence().carried();
                 landed = hero_->position_node == target_;
                 landed_row = hero_->row;
                 target_row = target_ != nullptr ? target_->row
@@ -146,7 +146,7 @@ private:
     // The first hero of the front row, carried to the first free point of the back row (or the other
     // way round).
     bool choose(CharacterManager& director) {
-        hero_ = director.heroes.front();
+        hero_ = director.heroes().front();
         from_ = hero_->get_global_position();
         const bool front = hero_->row == RecordEnums::FRONT_ROW;
         for (SpawnNode* point :
@@ -187,10 +187,10 @@ public:
         if (frame_ < wait_until_) return;
         switch (step_) {
             case Step::WAIT_FOR_BATTLE:
-                if (director == nullptr || !director->map_started || director->heroes.empty() ||
-                    !director->heroes.front()->active || !window_.find())
+                if (director == nullptr || !director->map_started || director->heroes().empty() ||
+                    !director->heroes().front()->active || !window_.find())
                     return;
-                hero_ = engine::WeakRef<Hero>(director->heroes.front());
+                hero_ = engine::WeakRef<Hero>(director->heroes().front());
                 window_.move_to(hero_.get()->get_global_position());
                 next(Step::RIGHT_PRESS, 10);
                 break;
@@ -294,7 +294,7 @@ public:
         switch (step_) {
             case 0:
                 if (director == nullptr || panel_ == nullptr || !director->map_started) break;
-                for (Mob* m : director->mobs) {
+                for (Mob* m : director->mobs()) {
                     const engine::Vector2 p = m->get_global_position();
                     if (m->active && p.x > 250 && p.y > 120 && p.y < 240) target_ = m;
                 }
@@ -393,7 +393,7 @@ public:
                 HUD* h = HUD::live_instance();
                 failure = "the script stopped at step " + std::to_string(int(step_)) + " (battle " +
                           std::to_string(b != nullptr) + ", heroes " +
-                          std::to_string(d != nullptr ? d->heroes.size() : 0) + ", game overs " +
+                          std::to_string(d != nullptr ? d->heroes().size() : 0) + ", game overs " +
                           std::to_string(d != nullptr ? d->end_flow().game_over_shown() : -1) +
                           ", defeat alpha " +
                           std::to_string(h != nullptr ? h->defeat_screen()->get_modulate().a : -1.0f) + ")";
@@ -408,7 +408,7 @@ public:
         switch (step_) {
             case Step::FALL:
                 if (director == nullptr || !director->map_started) return;
-                for (Hero* h : std::vector<Hero*>(director->heroes))
+                for (Hero* h : std::vector<Hero*>(director->heroes()))
                     if (h->active) h->change_health(0.0);
                 if (director->end_flow().game_over_shown() == 0 || hud == nullptr) return;
                 if (hud->defeat_screen()->get_modulate().a < 1.0f || !window_.find()) return;

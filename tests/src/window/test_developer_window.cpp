@@ -210,9 +210,9 @@ public:
             case 8: {
                 auto* director = dynamic_cast<CharacterManager*>(
                     tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
-                heroes = director != nullptr ? director->heroes.size() : 0;
+                heroes = director != nullptr ? director->heroes().size() : 0;
                 if (director != nullptr)
-                    for (const Mob* mob : director->mobs)
+                    for (const Mob* mob : director->mobs())
                         if (mob->is_boss && !mob->sidekick) ++bosses;
                 antiheroes = gm_ != nullptr ? gm_->dev().antihero_array.size() : 0;
                 if (auto* overlay =

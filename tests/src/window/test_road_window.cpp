@@ -284,7 +284,7 @@ private:
             "run 2: the map is completed",
             [this] {
                 CharacterManager* cm = director();
-                if (cm == nullptr || !cm->map_started || cm->heroes.empty()) return wait("no battle");
+                if (cm == nullptr || !cm->map_started || cm->heroes().empty()) return wait("no battle");
                 return true;
             },
             [this] {
@@ -359,7 +359,7 @@ private:
                 if (battle() == nullptr) return wait("no battle scene");
                 if (fading()) return wait("still fading");
                 CharacterManager* cm = director();
-                if (cm == nullptr || !cm->map_started || cm->heroes.empty())
+                if (cm == nullptr || !cm->map_started || cm->heroes().empty())
                     return wait("the battle has not started");
                 HUD* hud = HUD::live_instance();
                 if (hud == nullptr) return wait("no HUD");
@@ -384,12 +384,12 @@ private:
                 // The hero standing farthest from the others, so that the press is unmistakably its.
                 Hero* hero = nullptr;
                 float best = -1.0f;
-                for (Hero* h : cm->heroes) {
+                for (Hero* h : cm->heroes()) {
                     if (!h->active || h->is_summon) continue;
                     float nearest = 1e9f;
-                    for (Character* other : cm->heroes)
+                    for (Character* other : cm->heroes())
                         if (other != h) nearest = std::min(nearest, figure(*h).distance_to(figure(*other)));
-                    for (Character* other : cm->summons)
+                    for (Character* other : cm->summons())
                         nearest = std::min(nearest, figure(*h).distance_to(figure(*other)));
                     if (nearest > best) {
                         best = nearest;
@@ -445,7 +445,7 @@ private:
             [this] {
                 roster_opened_on_the_roster = tavern()->roster_showing;
                 roster_lines = roster()->lines(0).size();
-                roster_heroes = director()->heroes.size();
+                roster_heroes = director()->heroes().size();
                 screenshot("roster");
                 click(HUD::live_instance()->roster_button(), "the HUD's Roster (Close)");
             });
@@ -482,7 +482,7 @@ private:
                 if (gm()->resources().coins < price) gm()->set_coin_balance(engine::Variant(price), true);
                 coins_before = gm()->resources().coins;
                 supply_before = gm()->resources().supply_current;
-                heroes_before = director()->heroes.size();
+                heroes_before = director()->heroes().size();
                 screenshot("tavern");
                 click(card->hire_button, "the first offer card's hire button");
             });
@@ -491,7 +491,7 @@ private:
             [this] {
                 CharacterManager* cm = director();
                 if (cm == nullptr) return wait("the battle went away");
-                heroes_after = cm->heroes.size();
+                heroes_after = cm->heroes().size();
                 coins_after = gm()->resources().coins;
                 supply_after = gm()->resources().supply_current;
                 if (heroes_after <= heroes_before)
@@ -557,7 +557,7 @@ private:
             [this] {
                 if (director()->battle_spells().armed_indicator() == nullptr)
                     return wait("no spell is armed");
-                for (Mob* m : director()->mobs) {
+                for (Mob* m : director()->mobs()) {
                     const engine::Vector2 at = on_screen(*m);
                     if (m->active && at.x > 240 && at.x < 440 && at.y > 120 && at.y < 230) {
                         target_ = at;
@@ -618,7 +618,7 @@ private:
             [this] {
                 CharacterManager* cm = director();
                 if (cm == nullptr) return wait("the battle went away");
-                for (Hero* h : std::vector<Hero*>(cm->heroes))
+                for (Hero* h : std::vector<Hero*>(cm->heroes()))
                     if (h->active) h->change_health(0.0);
                 if (cm->end_flow().game_over_shown() == 0) return wait("the party has not fallen");
                 // As a player sees it: the defeat screen faded fully in.

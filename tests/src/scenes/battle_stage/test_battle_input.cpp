@@ -221,8 +221,8 @@ TEST_F(PickedHeroDragTest, LowerHeroIsDraggedToTheOtherRow) {
     scene->create_child<BattleInput>();
     harness->advance_frames(2);
     press_and_hold(Vector2(200, 103));
-    ASSERT_TRUE(low->carried);
-    EXPECT_FALSE(high->carried);
+    ASSERT_TRUE(low->presence().carried());
+    EXPECT_FALSE(high->presence().carried());
     move_to(Vector2(160, 130));
     move_to(Vector2(121, 159));
     harness->release_mouse(Vector2(121, 159));

@@ -75,18 +75,19 @@ TEST_F(AbilityPoolsTest, HeroesCarryThePoolsAndAnEvolvedPeasantDrawsFromThem) {
     auto peasant_class = hero_class("PEASANT");
     Hero* peasant = add_hero(peasant_class, "P", 10, Vector2(100, 100));
     ASSERT_TRUE(peasant->is_peasant);
-    EXPECT_EQ(names(peasant->synergy_abilities),
+    EXPECT_EQ(names(peasant->loadout().synergy_abilities()),
               (std::vector<std::string>{"WARRIOR_SYNERGY", "WIZARD_SYNERGY"}));
-    EXPECT_EQ(names(peasant->ultimate_ablities),
+    EXPECT_EQ(names(peasant->loadout().ultimate_ablities()),
               (std::vector<std::string>{"WARRIOR_ULTIMATE", "WIZARD_ULTIMATE"}));
     peasant->synergy_evolve(nullptr);
-    ASSERT_TRUE(peasant->synergy_ability);
-    const std::string drawn = peasant->synergy_ability->ability_name;
+    ASSERT_TRUE(peasant->loadout().synergy_ability());
+    const std::string drawn = peasant->loadout().synergy_ability()->ability_name;
     EXPECT_TRUE(drawn == "WARRIOR_SYNERGY" || drawn == "WIZARD_SYNERGY") << drawn;
 
-    Hero* own = add_hero(hero_class("WARRIOR"), "W", 10, Vector2(140, 100), nullptr, true,
-                         [](Hero& h) { h.synergy_abilities = {ability_record("OWN_SYNERGY", "(damage)")}; });
-    EXPECT_EQ(names(own->synergy_abilities), std::vector<std::string>{"OWN_SYNERGY"});
+    Hero* own = add_hero(hero_class("WARRIOR"), "W", 10, Vector2(140, 100), nullptr, true, [](Hero& h) {
+        h.loadout().set_synergy_abilities({ability_record("OWN_SYNERGY", "(damage)")});
+    });
+    EXPECT_EQ(names(own->loadout().synergy_abilities()), std::vector<std::string>{"OWN_SYNERGY"});
 }
 
 } // namespace

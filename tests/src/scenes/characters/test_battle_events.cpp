@@ -40,9 +40,9 @@ protected:
     // A caster with one ability "Bolt" of one action (damage, magic, strong:2).
     Character* caster() {
         Character* c = add_unit(Character::Kind::HERO, 100.0);
-        c->ability = testing::ability_record("Bolt", "(damage, magic, strong:2)");
-        c->passive = testing::ability_record("None");
-        c->ability_tags = TagParser::parse_tag_blocks(c->ability->ability_tags);
+        c->loadout().set_ability(testing::ability_record("Bolt", "(damage, magic, strong:2)"));
+        c->loadout().set_passive(testing::ability_record("None"));
+        c->loadout().set_ability_tags(TagParser::parse_tag_blocks(c->loadout().ability()->ability_tags));
         c->recache_ability();
         return c;
     }
@@ -102,7 +102,7 @@ TEST_F(BattleEventsTest, AreaImpactSubmitsTheFixedSetOrTheOwnAction) {
     seen = delivered(target);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_FALSE(seen[2].has(StringName("strong")));
-    EXPECT_TRUE(hero->_cached_attack_tags[0].has(StringName("strong")));
+    EXPECT_TRUE(hero->loadout().cached_attack_tags()[0].has(StringName("strong")));
 }
 
 TEST_F(BattleEventsTest, AreaImpactsThatAreDropped) {
@@ -161,7 +161,7 @@ TEST_F(BattleEventsTest, ForcedStatusRefusals) {
         if (*c.held != '\0') hero->status_tags.set(StringName(c.held), c.held_length);
         EXPECT_EQ(add_forced_status(*hero, c.status, c.length), c.accepted) << c.what;
     }
-    EXPECT_FALSE(hero->frozen);
+    EXPECT_FALSE(hero->presence().frozen());
     auto* placed = tree->get_root()->create_child<Character>(Character::Kind::HERO);
     std::unique_ptr<engine::Node> outside = tree->get_root()->remove_child(placed);
     EXPECT_FALSE(add_forced_status(*placed, "haste", 3));
@@ -256,33 +256,33 @@ TEST_F(BattleEventsTest, EventsForHeroesAndMobs) {
     mob->tag_manager = std::make_unique<EventRules>();
     gm->progress().active_skill_tags = tags({{"skill_adrenaline", 30}, {"skill_take_a_break", 10}});
 
-    hero->current_ult = 90.0;
-    mob->current_ult = 90.0;
+    hero->casting().set_current_ult(90.0);
+    mob->casting().set_current_ult(90.0);
     event_register(*hero, "boss_entered", 1.0, 1.0);
     event_register(*mob, "boss_entered", 1.0, 1.0);
-    EXPECT_DOUBLE_EQ(hero->current_ult, 100.0);
-    EXPECT_DOUBLE_EQ(mob->current_ult, 90.0);
+    EXPECT_DOUBLE_EQ(hero->casting().current_ult(), 100.0);
+    EXPECT_DOUBLE_EQ(mob->casting().current_ult(), 90.0);
     EXPECT_TRUE(mob->status_tags.has(StringName("seen_boss_entered")));
 
     // The protection after a hero's death is 1 game second, counted at the hero's speed (at least a
     // quarter): 4 seconds at a tenth.
     hero->change_speed_scale(0.1, 1.0);
     event_register(*hero, "hero_killed", 1.0, 1.0);
-    EXPECT_TRUE(hero->spawn_protection_timer->is_stopped() == false);
-    EXPECT_NEAR(hero->spawn_protection_timer->get_time_left(), 1.0, 1e-9);
+    EXPECT_TRUE(hero->timers().spawn_protection_timer()->is_stopped() == false);
+    EXPECT_NEAR(hero->timers().spawn_protection_timer()->get_time_left(), 1.0, 1e-9);
     for (int i = 0; i < 239; ++i)
         tree->step(1.0 / 60.0);
-    EXPECT_FALSE(hero->spawn_protection_timer->is_stopped());
+    EXPECT_FALSE(hero->timers().spawn_protection_timer()->is_stopped());
     tree->step(1.0 / 60.0);
-    EXPECT_TRUE(hero->spawn_protection_timer->is_stopped());
+    EXPECT_TRUE(hero->timers().spawn_protection_timer()->is_stopped());
 
     hero->change_health(50.0, -1.0);
     event_register(*hero, "new_wave", 1.0, 1.0);
     EXPECT_DOUBLE_EQ(hero->current_health, 60.0);
 
-    const double exp_before = hero->experience;
+    const double exp_before = hero->growth().experience();
     event_register(*hero, "exp_distribute", 5.0, 5.0);
-    EXPECT_GT(hero->experience + hero->level, exp_before);
+    EXPECT_GT(hero->growth().experience() + hero->level, exp_before);
 
     hero->active = false;
     hero->status_tags = Dictionary();
@@ -304,12 +304,12 @@ TEST_F(BattleEventsTest, ExpDistributeSharesAThirdWithSynergyPartners) {
     for (bool evolved : {false, true}) {
         Hero* hero = make_hero();
         Hero* partner = make_hero();
-        hero->syn_exp_to_evolve = 1e12;
+        hero->synergy_state().set_syn_exp_to_evolve(1e12);
         hero->has_evolved = evolved;
-        hero->syn_characters.emplace_back(partner);
-        const double before = partner->syn_experience;
+        hero->synergy_state().syn_characters().emplace_back(partner);
+        const double before = partner->synergy_state().syn_experience();
         event_register(*hero, "exp_distribute", 30.0, 30.0);
-        EXPECT_DOUBLE_EQ(partner->syn_experience - before, evolved ? 0.0 : 10.0) << evolved;
+        EXPECT_DOUBLE_EQ(partner->synergy_state().syn_experience() - before, evolved ? 0.0 : 10.0) << evolved;
     }
 }
 

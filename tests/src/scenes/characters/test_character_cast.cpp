@@ -41,23 +41,23 @@ protected:
     Character* caster(Character::Kind kind, const char* ability_tags, const char* ability_targets,
                       const char* ult_tags = "(damage)", const char* ult_targets = "(all_enemies)") {
         Character* c = add_unit(kind, 1000, 20);
-        c->ability = ability_record("Strike");
-        c->ultimate = ability_record("Storm");
-        c->ability_tags = blocks(ability_tags);
-        c->ability_target_tags = blocks(ability_targets);
-        c->ultimate_tags = blocks(ult_tags);
-        c->ultimate_target_tags = blocks(ult_targets);
+        c->loadout().set_ability(ability_record("Strike"));
+        c->loadout().set_ultimate(ability_record("Storm"));
+        c->loadout().set_ability_tags(blocks(ability_tags));
+        c->loadout().set_ability_target_tags(blocks(ability_targets));
+        c->loadout().set_ultimate_tags(blocks(ult_tags));
+        c->loadout().set_ultimate_target_tags(blocks(ult_targets));
         c->recalculate_stats();
         return c;
     }
     SoundUnit* sound_caster(Character::Kind kind) {
         auto* c = add_typed<SoundUnit>(kind, 1000, 20);
-        c->ability = ability_record("Strike");
-        c->ultimate = ability_record("Storm");
-        c->ability_tags = blocks("(damage)");
-        c->ability_target_tags = blocks("()");
-        c->ultimate_tags = blocks("(damage)");
-        c->ultimate_target_tags = blocks("(all_enemies)");
+        c->loadout().set_ability(ability_record("Strike"));
+        c->loadout().set_ultimate(ability_record("Storm"));
+        c->loadout().set_ability_tags(blocks("(damage)"));
+        c->loadout().set_ability_target_tags(blocks("()"));
+        c->loadout().set_ultimate_tags(blocks("(damage)"));
+        c->loadout().set_ultimate_target_tags(blocks("(all_enemies)"));
         c->recalculate_stats();
         return c;
     }
@@ -96,7 +96,7 @@ TEST_F(CastTest, TimelineOfTargetsAndRepeats) {
         Character* hero = caster(Character::Kind::HERO, c.tags, "(all_enemies)", c.tags, "(all_enemies)");
         hero->is_final_boss = c.final_boss;
         c.ultimate ? hero->use_ultimate() : hero->use_ability();
-        ASSERT_TRUE(hero->using_ability);
+        ASSERT_TRUE(hero->casting().using_ability());
         hero->anim_ready();
         run_until(4000);
         std::vector<int64_t> times;
@@ -158,18 +158,18 @@ TEST_F(CastTest, ALaterCastCarriesNothingOfAnEarlierOne) {
     const StringName first_mark("first_mark"), second_mark("second_mark");
     hero->status_tags.set(first_mark, 1);
     hero->use_ultimate();
-    ASSERT_TRUE(hero->using_ability);
+    ASSERT_TRUE(hero->casting().using_ability());
     hero->anim_ready();
     run_until(2000);
     for (ScriptedUnit* m : mobs)
         ASSERT_EQ(m->hit_times.size(), 2u);
     hero->ultimate_finished();
-    hero->using_ability = false;
+    hero->casting().set_using_ability(false);
 
     hero->status_tags.erase(first_mark);
     hero->status_tags.set(second_mark, 2);
     hero->use_ability();
-    ASSERT_TRUE(hero->using_ability);
+    ASSERT_TRUE(hero->casting().using_ability());
     hero->anim_ready();
     run_until(4000);
     int later_hits = 0;
@@ -191,7 +191,7 @@ TEST_F(CastTest, LockedTargetTakesOnlyTheFirstAction) {
     ScriptedUnit* locked = add_scripted(Character::Kind::MOB, 1e6);
     ScriptedUnit* other = add_scripted(Character::Kind::MOB, 1e6);
     Character* hero = caster(Character::Kind::HERO, "(damage),(damage)", "(all_enemies),(all_enemies)");
-    hero->current_target = engine::WeakRef<Character>(locked);
+    hero->casting().set_current_target(engine::WeakRef<Character>(locked));
     hero->use_ability();
     hero->anim_ready();
     advance(0);
@@ -201,19 +201,19 @@ TEST_F(CastTest, LockedTargetTakesOnlyTheFirstAction) {
 
 TEST_F(CastTest, NoTargetRetriesTheAbilityAndEndsTheUltimate) {
     Character* hero = caster(Character::Kind::HERO, "(damage)", "()");
-    hero->current_charge = 100.0;
+    hero->casting().set_current_charge(100.0);
     hero->use_ability();
-    EXPECT_FALSE(hero->using_ability);
-    EXPECT_DOUBLE_EQ(hero->current_charge, 90.0);
+    EXPECT_FALSE(hero->casting().using_ability());
+    EXPECT_DOUBLE_EQ(hero->casting().current_charge(), 90.0);
     int ended = 0;
     hero->ability_ended.connect([&] { ++ended; });
-    hero->current_ult = 100.0;
-    hero->ultimate_ready = true;
+    hero->casting().set_current_ult(100.0);
+    hero->casting().set_ultimate_ready(true);
     gm->progress().active_skill_tags.set(StringName("mod_preparation"), 25);
     hero->use_ultimate();
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(hero->ultimate_ready);
-    EXPECT_DOUBLE_EQ(hero->current_ult, 25.0); // "mod_preparation" starts the bar at its value
+    EXPECT_FALSE(hero->casting().ultimate_ready());
+    EXPECT_DOUBLE_EQ(hero->casting().current_ult(), 25.0); // "mod_preparation" starts the bar at its value
 }
 
 TEST_F(CastTest, UnitKilledBeforeTheHitFrameSubmitsNothing) {
@@ -250,9 +250,9 @@ TEST_F(CastTest, CounterattackHitsItsAttackerAndKeepsTheCharge) {
     ScriptedUnit* attacker = add_scripted(Character::Kind::MOB, 1e6);
     add_scripted(Character::Kind::MOB, 1e6);
     Character* hero = caster(Character::Kind::HERO, "(damage,magic,aoe:3)", "(all_enemies)");
-    hero->current_charge = 42.0;
-    hero->counter_attacking = true;
-    hero->current_target = engine::WeakRef<Character>(attacker);
+    hero->casting().set_current_charge(42.0);
+    hero->casting().set_counter_attacking(true);
+    hero->casting().set_current_target(engine::WeakRef<Character>(attacker));
     hero->use_ability();
     hero->anim_ready();
     advance(0);
@@ -264,23 +264,23 @@ TEST_F(CastTest, CounterattackHitsItsAttackerAndKeepsTheCharge) {
     EXPECT_EQ(director->texts.back().first, "Counter");
     EXPECT_EQ(hero->battle_stats.get(StringName("ability_used")).as_int(), 0);
     hero->ability_finished();
-    EXPECT_DOUBLE_EQ(hero->current_charge, 42.0);
-    EXPECT_FALSE(hero->counter_attacking);
-    EXPECT_EQ(hero->current_target.get(), nullptr);
+    EXPECT_DOUBLE_EQ(hero->casting().current_charge(), 42.0);
+    EXPECT_FALSE(hero->casting().counter_attacking());
+    EXPECT_EQ(hero->casting().current_target().get(), nullptr);
 }
 
 // The ultimate bar's gate: a full-health unit fills on about one frame in five, a dying one on about
 // 92% of frames (draw in [0, max] at least 0.8 x health).
 TEST_F(CastTest, UltimateGateFollowsHealth) {
     Character* hero = caster(Character::Kind::HERO, "(damage)", "()");
-    hero->using_ability = true; // keep the charge bar out of it
+    hero->casting().set_using_ability(true); // keep the charge bar out of it
     auto fill_rate = [&](double health_fraction) {
         hero->current_health = hero->max_health * health_fraction;
         int filled = 0;
         for (int i = 0; i < 5000; ++i) {
-            hero->current_ult = 0.0;
+            hero->casting().set_current_ult(0.0);
             hero->frame_step(1.0 / 60.0);
-            filled += hero->current_ult > 0.0 ? 1 : 0;
+            filled += hero->casting().current_ult() > 0.0 ? 1 : 0;
         }
         return filled / 5000.0;
     };
@@ -291,34 +291,34 @@ TEST_F(CastTest, UltimateGateFollowsHealth) {
 TEST_F(CastTest, UltimateReadinessRules) {
     add_unit(Character::Kind::MOB, 1e6);
     Character* hero = caster(Character::Kind::HERO, "(damage)", "()", "(damage)", "(all_enemies)");
-    hero->using_ability = true;
-    hero->current_ult = 100.0;
+    hero->casting().set_using_ability(true);
+    hero->casting().set_current_ult(100.0);
     hero->frame_step(0.016);
-    EXPECT_FALSE(hero->ultimate_ready); // all enemies: waits for a boss or five mobs
+    EXPECT_FALSE(hero->casting().ultimate_ready()); // all enemies: waits for a boss or five mobs
     director->good_ult_time = true;
     hero->frame_step(0.016);
-    EXPECT_TRUE(hero->ultimate_ready);
+    EXPECT_TRUE(hero->casting().ultimate_ready());
 
     Character* duelist = caster(Character::Kind::HERO, "(damage)", "()", "(damage)", "()");
-    duelist->ultimate = ability_record("DUELIST_ULTIMATE");
-    duelist->using_ability = true;
-    duelist->current_ult = 100.0;
+    duelist->loadout().set_ultimate(ability_record("DUELIST_ULTIMATE"));
+    duelist->casting().set_using_ability(true);
+    duelist->casting().set_current_ult(100.0);
     duelist->frame_step(0.016);
-    EXPECT_FALSE(duelist->ultimate_ready);
+    EXPECT_FALSE(duelist->casting().ultimate_ready());
     duelist->status_tags.set(StringName("dueling_intensity"), 1);
     duelist->frame_step(0.016);
-    EXPECT_TRUE(duelist->ultimate_ready);
+    EXPECT_TRUE(duelist->casting().ultimate_ready());
 }
 
 TEST_F(CastTest, PausedGameFillsNoBar) {
     Character* hero = caster(Character::Kind::HERO, "(damage)", "()");
-    hero->current_charge = 0.0;
+    hero->casting().set_current_charge(0.0);
     gm->battle().game_speed = 0;
     hero->frame_step(1.0);
-    EXPECT_DOUBLE_EQ(hero->current_charge, 0.0);
+    EXPECT_DOUBLE_EQ(hero->casting().current_charge(), 0.0);
     gm->battle().game_speed = 1;
     hero->frame_step(1.0); // 0.4 per fiftieth x 50
-    EXPECT_DOUBLE_EQ(hero->current_charge, 20.0);
+    EXPECT_DOUBLE_EQ(hero->casting().current_charge(), 20.0);
 }
 
 // Sounds play at the hit frame (an ultimate's as important), never for a stale cast or a sound index
@@ -327,8 +327,8 @@ TEST_F(CastTest, SoundsAtTheHitFrameAndAtAHerosDeath) {
     using Sounds = std::vector<std::pair<int64_t, bool>>;
     add_scripted(Character::Kind::MOB, 1e6);
     SoundUnit* hero = sound_caster(Character::Kind::HERO);
-    hero->ability_sfx = 2;
-    hero->ultimate_sfx = 5;
+    hero->loadout().set_ability_sfx(2);
+    hero->loadout().set_ultimate_sfx(5);
     hero->use_ability();
     EXPECT_TRUE(hero->ability_sounds.empty()); // not at the cast start
     hero->anim_ready();
@@ -338,13 +338,13 @@ TEST_F(CastTest, SoundsAtTheHitFrameAndAtAHerosDeath) {
     hero->anim_ready();
     EXPECT_EQ(hero->ability_sounds, (Sounds{{2, false}, {5, true}}));
     hero->ultimate_finished();
-    hero->ability_sfx = -1;
+    hero->loadout().set_ability_sfx(-1);
     hero->use_ability();
     hero->anim_ready();
     hero->ability_finished();
     EXPECT_EQ(hero->ability_sounds.size(), 2u);
 
-    hero->ability_sfx = 2;
+    hero->loadout().set_ability_sfx(2);
     hero->use_ability();
     EXPECT_TRUE(hero->death_sounds.empty());
     hero->change_health(0.0, -1.0);
@@ -387,8 +387,8 @@ TEST_F(CastTest, AscendedPeasantCombinesTwoDifferentPicks) {
         a->ability_target_tags = "()";
         pool.push_back(a);
     }
-    peasant->synergy_abilities = pool;
-    peasant->ultimate_ablities = pool;
+    peasant->loadout().set_synergy_abilities(pool);
+    peasant->loadout().set_ultimate_ablities(pool);
     RNG::singleton().set_seed(8);
     RNG replay;
     replay.set_seed(8);
@@ -402,24 +402,25 @@ TEST_F(CastTest, AscendedPeasantCombinesTwoDifferentPicks) {
         SCOPED_TRACE(round);
         peasant->change_ability();
         const auto [i, j] = picks();
-        EXPECT_EQ(peasant->synergy_ability.get(), pool[i].get());
-        EXPECT_EQ(peasant->ability->ability_name, "P" + pool[i]->ability_name + " S" + pool[j]->ability_name);
-        EXPECT_TRUE(
-            peasant->ability_tags.get(0).as_dictionary().has(StringName("mark_" + pool[i]->ability_name)));
+        EXPECT_EQ(peasant->loadout().synergy_ability().get(), pool[i].get());
+        EXPECT_EQ(peasant->loadout().ability()->ability_name,
+                  "P" + pool[i]->ability_name + " S" + pool[j]->ability_name);
+        EXPECT_TRUE(peasant->loadout().ability_tags().get(0).as_dictionary().has(
+            StringName("mark_" + pool[i]->ability_name)));
         peasant->change_ultimate();
         const auto [u, v] = picks();
-        EXPECT_EQ(peasant->ultimate->ability_name,
+        EXPECT_EQ(peasant->loadout().ultimate()->ability_name,
                   "P" + pool[u]->ability_name + " S" + pool[v]->ability_name);
-        EXPECT_TRUE(
-            peasant->ultimate_tags.get(0).as_dictionary().has(StringName("mark_" + pool[u]->ability_name)));
+        EXPECT_TRUE(peasant->loadout().ultimate_tags().get(0).as_dictionary().has(
+            StringName("mark_" + pool[u]->ability_name)));
     }
     EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 
-    peasant->synergy_abilities = {pool[1]};
+    peasant->loadout().set_synergy_abilities({pool[1]});
     peasant->change_ability();
-    ASSERT_TRUE(peasant->ability);
-    EXPECT_EQ(peasant->ability->ability_name, "B");
-    EXPECT_NE(peasant->ability.get(), pool[1].get());
+    ASSERT_TRUE(peasant->loadout().ability());
+    EXPECT_EQ(peasant->loadout().ability()->ability_name, "B");
+    EXPECT_NE(peasant->loadout().ability().get(), pool[1].get());
 }
 
 // A unit entering play makes each listening unit draw a delay of 0.1 to 0.3 s (COMBAT) and then start
@@ -430,7 +431,7 @@ TEST_F(CastTest, AUnitEnteringPlayRetriesACasterWaitingForATarget) {
     // What hero and mob set-up do: listen to the director's signal.
     for (Character* unit : {waiting, idle})
         director->new_character_added.connect(unit, [unit] { unit->new_character_added(); });
-    waiting->waiting_for_target = true;
+    waiting->casting().set_waiting_for_target(true);
     RNG::singleton().set_seed(31);
     RNG replay;
     replay.set_seed(31);
@@ -440,11 +441,11 @@ TEST_F(CastTest, AUnitEnteringPlayRetriesACasterWaitingForATarget) {
     EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT)); // one draw per listener
     const double before = std::min(first_delay, second_delay) - 0.02;
     tree->step(before);
-    EXPECT_FALSE(waiting->using_ability);
+    EXPECT_FALSE(waiting->casting().using_ability());
     tree->step(0.35 - before);
-    EXPECT_TRUE(waiting->using_ability);
-    EXPECT_FALSE(waiting->waiting_for_target);
-    EXPECT_FALSE(idle->using_ability);
+    EXPECT_TRUE(waiting->casting().using_ability());
+    EXPECT_FALSE(waiting->casting().waiting_for_target());
+    EXPECT_FALSE(idle->casting().using_ability());
 }
 
 // Repeats, hit counts and area sizes written far out of range (a mod's tag text) stay bounded.
@@ -483,7 +484,7 @@ TEST_F(CastTest, ResetDuringAnUltimateReleasesTheSlowMotionLock) {
     add_unit(Character::Kind::HERO, 1e6);
     Character* mob = caster(Character::Kind::MOB, "(damage)", "()", "(damage)", "()");
     mob->use_ultimate();
-    ASSERT_TRUE(mob->using_ability);
+    ASSERT_TRUE(mob->casting().using_ability());
     EXPECT_TRUE(gm->battle().char_ulting);
     mob->instant_leave();
     EXPECT_FALSE(gm->battle().char_ulting);
@@ -494,7 +495,7 @@ TEST_F(CastTest, ResetDuringAnUltimateReleasesTheSlowMotionLock) {
     ASSERT_TRUE(gm->battle().char_ulting);
     Character* other = caster(Character::Kind::MOB, "(damage)", "()");
     other->use_ability();
-    ASSERT_TRUE(other->using_ability);
+    ASSERT_TRUE(other->casting().using_ability());
     other->instant_leave();
     EXPECT_TRUE(gm->battle().char_ulting);
 }
@@ -503,21 +504,21 @@ TEST_F(CastTest, ResetDuringAnUltimateReleasesTheSlowMotionLock) {
 TEST_F(CastTest, CastFromChargeBarToTargetHealth) {
     Character* mob = add_unit(Character::Kind::MOB, 500, 5, 0);
     Character* hero = caster(Character::Kind::HERO, "(damage,physical,no_crit)", "()");
-    hero->current_charge = 90.0;
-    hero->excess_charge = 12.0;
+    hero->casting().set_current_charge(90.0);
+    hero->casting().set_excess_charge(12.0);
     int frames = 0;
-    while (!hero->using_ability && frames < 100) {
+    while (!hero->casting().using_ability() && frames < 100) {
         hero->frame_step(1.0 / 60.0);
         ++frames;
     }
-    ASSERT_TRUE(hero->using_ability);
+    ASSERT_TRUE(hero->casting().using_ability());
     EXPECT_EQ(hero->get_current_animation(), "ability");
     EXPECT_EQ(hero->battle_stats.get(StringName("ability_used")).as_int(), 1);
     hero->anim_ready();
     EXPECT_DOUBLE_EQ(mob->current_health, 500.0); // nothing lands before the queue delivers
     advance(16);
     const double expected =
-        std::ceil(HitCalc::calculate_damage(hero->cached_stats_, hero->_cached_attack_tags[0],
+        std::ceil(HitCalc::calculate_damage(hero->cached_stats_, hero->loadout().cached_attack_tags()[0],
                                             mob->cached_stats_, mob->passive_tags, mob->status_tags,
                                             mob->weaknesses, mob->resistances, 1.0, 1.0)
                       .amount);
@@ -527,8 +528,8 @@ TEST_F(CastTest, CastFromChargeBarToTargetHealth) {
     EXPECT_DOUBLE_EQ(hero->battle_stats.get(StringName("damage_dealt")).as_float(), expected);
     EXPECT_EQ(rules_of(hero).damage_dealt_calls, 1);
     hero->ability_finished();
-    EXPECT_FALSE(hero->using_ability);
-    EXPECT_DOUBLE_EQ(hero->current_charge, 12.0);
+    EXPECT_FALSE(hero->casting().using_ability());
+    EXPECT_DOUBLE_EQ(hero->casting().current_charge(), 12.0);
     EXPECT_EQ(hero->get_current_animation(), "idle");
 }
 

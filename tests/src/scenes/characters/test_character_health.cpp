@@ -133,7 +133,7 @@ TEST_F(HealthTest, NoUnitIsKilledTwice) {
     EXPECT_DOUBLE_EQ(director->event_total("mob_killed"), 1.0);
     EXPECT_EQ(killer->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
     EXPECT_FALSE(mob->active);
-    EXPECT_FALSE(mob->targetable);
+    EXPECT_FALSE(mob->presence().targetable());
     // A hit that arrives later is refused.
     engine::Ref<AbilityRequest> late = damage_request(killer, {mob});
     EXPECT_EQ(mob->receive_ability(*late), HitReceiver::INVALID);
@@ -175,22 +175,22 @@ TEST_F(HealthTest, DesperateMeasuresChargesTheUltimateWhenHealthCrossesHalf) {
     Character* hero = add_unit(Character::Kind::HERO, 100);
     gm->progress().active_skill_tags.set(StringName("key_desperate_measures"), 20);
     hero->change_health(60.0, -1.0);
-    hero->current_ult = 0.0;
+    hero->casting().set_current_ult(0.0);
     hero->change_health(40.0, -1.0);
-    EXPECT_DOUBLE_EQ(hero->current_ult, 20.0);
+    EXPECT_DOUBLE_EQ(hero->casting().current_ult(), 20.0);
     hero->change_health(45.0, -1.0);
     hero->change_health(30.0, -1.0);
-    EXPECT_DOUBLE_EQ(hero->current_ult, 20.0);
+    EXPECT_DOUBLE_EQ(hero->casting().current_ult(), 20.0);
 }
 
 TEST_F(HealthTest, DamageShakeScalesWithTheLoss) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
     hero->change_health(900.0, -1.0);
     EXPECT_DOUBLE_EQ(hero->hurt_strength(), 1.0);
-    EXPECT_EQ(hero->hurt_frames, Character::HURT_FRAMES);
+    EXPECT_EQ(hero->visuals().hurt_frames(), Character::HURT_FRAMES);
     hero->change_health(100.0, -1.0, true);
     EXPECT_DOUBLE_EQ(hero->hurt_strength(), 5.0);
-    EXPECT_EQ(hero->hurt_frames, Character::SHORT_HURT_FRAMES);
+    EXPECT_EQ(hero->visuals().hurt_frames(), Character::SHORT_HURT_FRAMES);
 }
 
 TEST_F(HealthTest, HealthDisplayRefreshesOncePerBatch) {
@@ -244,7 +244,7 @@ TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
         unit->character_manager = director;
         unit->is_boss = c.boss;
         unit->speed_scale = c.speed;
-        unit->stats.set(StringName("con"), 0.0);
+        unit->growth().stats().set(StringName("con"), 0.0);
         unit->entered_play();
         EXPECT_DOUBLE_EQ(unit->spawn_protection_wait_time(), c.game_seconds);
         const int frames = static_cast<int>(std::lround(c.game_seconds / c.speed * 60.0));
@@ -259,19 +259,19 @@ TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
 
 TEST_F(HealthTest, GameSpeedZeroPausesTimersAndKeepsTheScale) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
-    hero->spawn_protection_timer->start(10.0);
+    hero->timers().spawn_protection_timer()->start(10.0);
     hero->change_speed_scale(2.0, 1.0);
     hero->change_speed_scale(0.0, 1.0);
     EXPECT_DOUBLE_EQ(hero->speed_scale, 2.0);
-    EXPECT_TRUE(hero->spawn_protection_timer->is_paused());
-    EXPECT_TRUE(hero->passive_timer->is_paused());
-    EXPECT_DOUBLE_EQ(hero->animation_speed, 0.0);
+    EXPECT_TRUE(hero->timers().spawn_protection_timer()->is_paused());
+    EXPECT_TRUE(hero->timers().passive_timer()->is_paused());
+    EXPECT_DOUBLE_EQ(hero->presence().animation_speed(), 0.0);
     hero->freeze();
     hero->change_speed_scale(1.5, 1.0);
-    EXPECT_DOUBLE_EQ(hero->animation_speed, 0.0); // frozen stays stopped
+    EXPECT_DOUBLE_EQ(hero->presence().animation_speed(), 0.0); // frozen stays stopped
     hero->unfreeze();
-    EXPECT_DOUBLE_EQ(hero->animation_speed, 1.5);
-    EXPECT_FALSE(hero->passive_timer->is_paused());
+    EXPECT_DOUBLE_EQ(hero->presence().animation_speed(), 1.5);
+    EXPECT_FALSE(hero->timers().passive_timer()->is_paused());
 }
 
 TEST_F(HealthTest, ActiveCountsAreSymmetric) {

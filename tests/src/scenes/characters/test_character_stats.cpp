@@ -42,15 +42,15 @@ TEST_F(StatsTest, ExperienceLoopAndClosedForm) {
         SCOPED_TRACE(c.level * 100 + c.gain_factor);
         Character* hero = add_unit(Character::Kind::HERO, 100);
         hero->level = c.level;
-        hero->experience = 0.0;
-        hero->exp_required = Character::get_exp_to_level(c.level + 1.0);
+        hero->growth().set_experience(0.0);
+        hero->growth().set_exp_required(Character::get_exp_to_level(c.level + 1.0));
         const double before_end = stat(hero, "end_lvl");
-        hero->add_experience(c.gain_factor * hero->exp_required, 1.0);
+        hero->add_experience(c.gain_factor * hero->growth().exp_required(), 1.0);
         EXPECT_NEAR(hero->level, c.end_level, 1e-9);
         if (c.exp_left >= 0.0) {
-            EXPECT_NEAR(hero->experience, c.exp_left, 0.01);
+            EXPECT_NEAR(hero->growth().experience(), c.exp_left, 0.01);
         }
-        EXPECT_NEAR(hero->exp_required, 60.0 * std::pow(c.end_level + 1.0, 1.8), 1e-6);
+        EXPECT_NEAR(hero->growth().exp_required(), 60.0 * std::pow(c.end_level + 1.0, 1.8), 1e-6);
         EXPECT_NEAR(stat(hero, "end_lvl") - before_end, c.end_level - c.level, 1e-9);
         EXPECT_EQ(director->texts.back().first, "Level Up!");
     }
@@ -60,13 +60,13 @@ TEST_F(StatsTest, AddLevelsRaisesEndLevelByExactlyTheCount) {
     for (double n : {2.5, 12.0, 3.0}) {
         Character* hero = add_unit(Character::Kind::HERO, 100);
         const double before = stat(hero, "end_lvl");
-        const double str_before = hero->stats.get(StringName("str")).as_float();
+        const double str_before = hero->growth().stats().get(StringName("str")).as_float();
         const double level_before = hero->level;
-        hero->add_levels(n, hero->scaling_array);
+        hero->add_levels(n, hero->growth().scaling_array());
         EXPECT_DOUBLE_EQ(stat(hero, "end_lvl") - before, n);
         EXPECT_DOUBLE_EQ(hero->level - level_before, n);
-        EXPECT_GT(hero->stats.get(StringName("str")).as_float(), str_before);
-        EXPECT_EQ(hero->stat_biases.size(), 6);
+        EXPECT_GT(hero->growth().stats().get(StringName("str")).as_float(), str_before);
+        EXPECT_EQ(hero->growth().stat_biases().size(), 6);
     }
 }
 
@@ -159,15 +159,15 @@ TEST_F(StatsTest, APooledMobEmptiesItsTagsWithoutTouchingTheOnesOthersHold) {
     const StringName stun("stun"), tough("tough");
     mob->status_tags.set(stun, 2);
     mob->passive_tags.set(tough, 1);
-    mob->ability_tags = Array{Dictionary{{StringName("damage"), 1}}};
+    mob->loadout().set_ability_tags(Array{Dictionary{{StringName("damage"), 1}}});
     const Dictionary held_status = mob->status_tags;
-    const Array held_abilities = mob->ability_tags;
+    const Array held_abilities = mob->loadout().ability_tags();
     mob->leave_play();
     EXPECT_TRUE(mob->status_tags.is_empty());
     EXPECT_TRUE(mob->passive_tags.is_empty());
-    EXPECT_TRUE(mob->ability_tags.is_empty());
+    EXPECT_TRUE(mob->loadout().ability_tags().is_empty());
     EXPECT_FALSE(mob->status_tags.is_same(held_status));
-    EXPECT_FALSE(mob->ability_tags.is_same(held_abilities));
+    EXPECT_FALSE(mob->loadout().ability_tags().is_same(held_abilities));
     EXPECT_EQ(held_status, (Dictionary{{stun, 2}}));
     EXPECT_EQ(held_abilities.size(), 1);
     // Filled again after the reset, the lists hold only the new entries.
@@ -201,29 +201,29 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
         std::vector<Character*> heroes, mobs;
         for (int i = 0; i < 3; ++i) {
             Character* h = add_unit(Character::Kind::HERO, 400, 15 + i, 3);
-            h->stats.set(StringName("dex"), 8.0 + i);
-            h->ability = engine::make_ref<AbilityResource>();
-            h->ability->ability_name = "Strike";
-            h->ultimate = engine::make_ref<AbilityResource>();
-            h->ultimate->ability_name = "Storm";
-            h->ability_tags =
-                TagParser::parse_tag_blocks("(damage,physical),(damage,magic,multiple_optional)");
-            h->ability_target_tags = TagParser::parse_tag_blocks("(),(multiple:2)");
-            h->ultimate_tags = TagParser::parse_tag_blocks("(damage,magic,repeat:2)");
-            h->ultimate_target_tags = TagParser::parse_tag_blocks("(all_enemies)");
-            h->ult_speed = 2.0;
-            h->charge_speed = 1.0 + 0.3 * i;
+            h->growth().stats().set(StringName("dex"), 8.0 + i);
+            h->loadout().set_ability(engine::make_ref<AbilityResource>());
+            h->loadout().ability()->ability_name = "Strike";
+            h->loadout().set_ultimate(engine::make_ref<AbilityResource>());
+            h->loadout().ultimate()->ability_name = "Storm";
+            h->loadout().set_ability_tags(
+                TagParser::parse_tag_blocks("(damage,physical),(damage,magic,multiple_optional)"));
+            h->loadout().set_ability_target_tags(TagParser::parse_tag_blocks("(),(multiple:2)"));
+            h->loadout().set_ultimate_tags(TagParser::parse_tag_blocks("(damage,magic,repeat:2)"));
+            h->loadout().set_ultimate_target_tags(TagParser::parse_tag_blocks("(all_enemies)"));
+            h->casting().set_ult_speed(2.0);
+            h->casting().set_charge_speed(1.0 + 0.3 * i);
             h->recalculate_stats();
             heroes.push_back(h);
         }
         for (int i = 0; i < 4; ++i) {
             Character* m = add_unit(Character::Kind::MOB, 600, 12, 4 + i);
-            m->stats.set(StringName("dex"), 5.0);
-            m->ability = engine::make_ref<AbilityResource>();
-            m->ability->ability_name = "Bite";
-            m->ability_tags = TagParser::parse_tag_blocks("(damage,physical)");
-            m->ability_target_tags = TagParser::parse_tag_blocks("()");
-            m->charge_speed = 0.8;
+            m->growth().stats().set(StringName("dex"), 5.0);
+            m->loadout().set_ability(engine::make_ref<AbilityResource>());
+            m->loadout().ability()->ability_name = "Bite";
+            m->loadout().set_ability_tags(TagParser::parse_tag_blocks("(damage,physical)"));
+            m->loadout().set_ability_target_tags(TagParser::parse_tag_blocks("()"));
+            m->casting().set_charge_speed(0.8);
             m->recalculate_stats();
             mobs.push_back(m);
         }
@@ -236,8 +236,8 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
                 for (Character* c : *group) {
                     c->frame_step(dt);
                     // The cast animation: hit frame at once, end 20 frames later.
-                    if (c->using_ability && c->_prepared_cast) c->anim_ready();
-                    if (c->using_ability && !c->_prepared_cast && frame % 20 == 0) {
+                    if (c->casting().using_ability() && c->has_prepared_cast()) c->anim_ready();
+                    if (c->casting().using_ability() && !c->has_prepared_cast() && frame % 20 == 0) {
                         c->get_current_animation() == "ultimate" ? c->ultimate_finished()
                                                                  : c->ability_finished();
                     }

@@ -59,23 +59,23 @@ TEST_F(HeroUnitTest, SetUpSteps) {
     unbuilt->special_type = Character::ICE;
     unbuilt->cheated_death = true;
     unbuilt->has_evolved = true;
-    unbuilt->starting_level = 2.5;
+    unbuilt->growth().set_starting_level(2.5);
     unbuilt->level = 1;
     unbuilt->tag_manager = std::make_unique<PassThroughTagRules>();
     unbuilt->battle_hooks = &hooks;
     Hero* h = scene->add_child(std::move(unbuilt));
-    EXPECT_EQ(h->scaling_array.size(), 6);
+    EXPECT_EQ(h->growth().scaling_array().size(), 6);
     for (const char* s : {"str", "con", "dex", "mag", "def", "mdf"})
-        EXPECT_GE(h->stats.get(StringName(s)).as_float(), 1.0);
+        EXPECT_GE(h->growth().stats().get(StringName(s)).as_float(), 1.0);
     EXPECT_TRUE(h->passive_tags.has(StringName("ice_type")));
     EXPECT_NE(h->sprite_holder->get_modulate(), h->base_modulate);
     EXPECT_EQ(h->status_tags.get(StringName("cheated_death")).as_int(), -1);
     EXPECT_TRUE(h->has_evolved);
-    EXPECT_EQ(h->ability_tags.size(), h->syn_ability_tags.size());
+    EXPECT_EQ(h->loadout().ability_tags().size(), h->loadout().syn_ability_tags().size());
     EXPECT_EQ(count("evolved:"), 0) << "a saved evolution is quiet";
     EXPECT_EQ(h->battle_stats.get(StringName("character_class")).stringify(), "KNIGHT_CLASS_NAME_SYN");
     harness->advance_frames(2);
-    EXPECT_TRUE(h->entering_play);
+    EXPECT_TRUE(h->presence().entering_play());
     EXPECT_EQ(h->get_current_animation(), "run_in");
 }
 
@@ -84,11 +84,11 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     FakeSpawnPoint* p = add_point(1, 4, Vector2(100, 100));
     knight->syn_from = "SQUIRE_CLASS_NAME";
     Hero* h = add_hero(knight, "Ada", 7, Vector2(), p);
-    h->stat_biases = Dictionary{{StringName("str"), 0.7}};
-    h->charge_speed = 0.8;
-    h->base_health = 140.0;
-    h->syn_experience = 12.5;
-    h->current_ult = 40.0;
+    h->growth().set_stat_biases(Dictionary{{StringName("str"), 0.7}});
+    h->casting().set_charge_speed(0.8);
+    h->growth().set_base_health(140.0);
+    h->synergy_state().set_syn_experience(12.5);
+    h->casting().set_current_ult(40.0);
     h->add_forced_status("cheated_death", -1);
     Dictionary d = h->convert_to_dict();
     EXPECT_EQ(d.get(StringName("hero_name")).stringify(), "Ada");
@@ -105,9 +105,9 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     EXPECT_DOUBLE_EQ(d.get(StringName("ultimate_charge")).as_float(), 40.0);
     EXPECT_TRUE(d.get(StringName("cheated_death")).as_bool());
     EXPECT_EQ(d.get(StringName("ascended_class1")).stringify(), "");
-    h->stats.set(StringName("str"), int64_t{999});
+    h->growth().stats().set(StringName("str"), int64_t{999});
     EXPECT_EQ(d.get(StringName("stats")).as_dictionary().get(StringName("str")).as_int(), 999);
-    h->scaling_array.set(0, int64_t{5});
+    h->growth().scaling_array().set(0, int64_t{5});
     EXPECT_EQ(d.get(StringName("scaling_array")).as_array().get(0).as_int(), 5);
 
     auto asc = make_class("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
@@ -171,11 +171,11 @@ TEST_F(HeroUnitTest, HoverAndActiveCount) {
     EXPECT_EQ(gm->battle().active_heroes, before + 1);
     harness->advance_frames(2);
     harness->move_mouse(Vector2(101, 100));
-    EXPECT_TRUE(h->moused_over);
+    EXPECT_TRUE(h->pointer_state().moused_over());
     EXPECT_EQ(h->get_z_index(), h->default_z_index + 30);
     EXPECT_FLOAT_EQ(h->sprite_holder->get_modulate().r, 1.4f);
     harness->move_mouse(Vector2(300, 200));
-    EXPECT_FALSE(h->moused_over);
+    EXPECT_FALSE(h->pointer_state().moused_over());
     EXPECT_EQ(h->get_z_index(), h->default_z_index);
     EXPECT_EQ(h->sprite_holder->get_modulate(), h->base_modulate);
     h->leave_play();
@@ -226,18 +226,18 @@ TEST_F(HeroUnitTest, EntranceAnimation) {
                                hero.first_summon = c.first_summon;
                                hero.is_simulacrum = c.simulacrum;
                            });
-        EXPECT_FALSE(h->entering_play);
+        EXPECT_FALSE(h->presence().entering_play());
         harness->advance_frames(2);
-        EXPECT_TRUE(h->entering_play);
+        EXPECT_TRUE(h->presence().entering_play());
         EXPECT_FALSE(h->active);
-        EXPECT_FALSE(h->can_pick_up);
+        EXPECT_FALSE(h->presence().can_pick_up());
         EXPECT_EQ(h->get_current_animation(), c.animation);
         const std::vector<std::string> queued =
             std::string(c.queued).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.queued};
-        EXPECT_EQ(h->queued_animations, queued);
+        EXPECT_EQ(h->presence().queued_animations(), queued);
         if (!queued.empty()) {
-            EXPECT_GE(h->animation_speed, 0.75);
-            EXPECT_LE(h->animation_speed, 1.25);
+            EXPECT_GE(h->presence().animation_speed(), 0.75);
+            EXPECT_LE(h->presence().animation_speed(), 1.25);
         }
         EXPECT_EQ(h->flying, c.ascended);
     }
@@ -261,9 +261,9 @@ TEST_F(HeroUnitTest, SetUpDisplay) {
     EXPECT_EQ(h->stats_sprite_image, "assets/ui/tap_indicator.png");
     for (int64_t t = Character::FIRE; t <= Character::DOOM; ++t)
         EXPECT_EQ(h->special_emitters[static_cast<size_t>(t)]->is_emitting(), t == Character::ICE) << t;
-    EXPECT_TRUE(h->ultimate_tags.is_empty());
-    EXPECT_EQ(h->ultimate_animation.size(), 1);
-    EXPECT_EQ(h->ultimate_sfx, 3);
+    EXPECT_TRUE(h->loadout().ultimate_tags().is_empty());
+    EXPECT_EQ(h->loadout().ultimate_animation().size(), 1);
+    EXPECT_EQ(h->loadout().ultimate_sfx(), 3);
     auto* log = h->battle_stats.get(StringName("combat_log")).as_object<CombatLogBuffer>();
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->char_name, "Ice");
@@ -296,15 +296,15 @@ TEST_F(HeroUnitTest, HealthCheck) {
     const double before = close_calls();
     h->current_health = h->max_health * 0.5;
     h->health_check();
-    EXPECT_FALSE(h->in_danger);
+    EXPECT_FALSE(h->pointer_state().in_danger());
     EXPECT_EQ(close_calls(), before);
     h->current_health = h->max_health / 3.0;
     h->health_check();
-    EXPECT_TRUE(h->in_danger);
+    EXPECT_TRUE(h->pointer_state().in_danger());
     EXPECT_EQ(h->sprite->get_frame(), 4);
     h->current_health = h->max_health * 0.34;
     h->health_check();
-    EXPECT_FALSE(h->in_danger);
+    EXPECT_FALSE(h->pointer_state().in_danger());
     EXPECT_EQ(close_calls(), before + 1);
     h->health_check();
     EXPECT_EQ(close_calls(), before + 1);
@@ -329,9 +329,9 @@ TEST_F(HeroUnitTest, GaugeSettings) {
         EXPECT_EQ(h->gauges().small_ult_shown(), c.small_ult);
         EXPECT_EQ(h->gauges().large_ult_shown(), c.large_ult);
         EXPECT_DOUBLE_EQ(h->health_display().alpha(), 0.25 * static_cast<double>(c.setting));
-        EXPECT_EQ(h->charge_bar->is_visible(), c.charge);
-        EXPECT_EQ(h->small_ult_bar->is_visible(), c.small_ult);
-        EXPECT_EQ(h->ult_bar->is_visible(), c.large_ult);
+        EXPECT_EQ(h->visuals().charge_bar()->is_visible(), c.charge);
+        EXPECT_EQ(h->visuals().small_ult_bar()->is_visible(), c.small_ult);
+        EXPECT_EQ(h->visuals().ult_bar()->is_visible(), c.large_ult);
     }
 }
 
@@ -341,29 +341,29 @@ TEST_F(HeroUnitTest, GaugesFollowTheBars) {
     auto caster = make_class("MAGE_CLASS_NAME");
     caster->ultimate = ability_record("MAGE_ULTIMATE", "(damage,magical)");
     Hero* h = add_hero(caster, "M", 5, Vector2(100, 100));
-    ASSERT_NE(h->charge_bar, nullptr);
-    ASSERT_NE(h->ult_bar, nullptr);
-    h->current_charge = 10.0;
-    h->current_ult = 0.0;
-    h->ult_speed = 2.0;
+    ASSERT_NE(h->visuals().charge_bar(), nullptr);
+    ASSERT_NE(h->visuals().ult_bar(), nullptr);
+    h->casting().set_current_charge(10.0);
+    h->casting().set_current_ult(0.0);
+    h->casting().set_ult_speed(2.0);
     harness->advance_seconds(0.5);
-    ASSERT_FALSE(h->using_ability);
-    EXPECT_GT(h->current_charge, 10.0);
-    EXPECT_DOUBLE_EQ(h->charge_bar->get_value(), h->current_charge);
-    EXPECT_GT(h->current_ult, 0.0);
-    EXPECT_DOUBLE_EQ(h->ult_bar->get_value(), h->current_ult);
-    EXPECT_DOUBLE_EQ(h->small_ult_bar->get_value(), h->current_ult);
+    ASSERT_FALSE(h->casting().using_ability());
+    EXPECT_GT(h->casting().current_charge(), 10.0);
+    EXPECT_DOUBLE_EQ(h->visuals().charge_bar()->get_value(), h->casting().current_charge());
+    EXPECT_GT(h->casting().current_ult(), 0.0);
+    EXPECT_DOUBLE_EQ(h->visuals().ult_bar()->get_value(), h->casting().current_ult());
+    EXPECT_DOUBLE_EQ(h->visuals().small_ult_bar()->get_value(), h->casting().current_ult());
 
-    const double shown_charge = h->charge_bar->get_value();
-    const double shown_ult = h->ult_bar->get_value();
-    h->using_ability = true;
+    const double shown_charge = h->visuals().charge_bar()->get_value();
+    const double shown_ult = h->visuals().ult_bar()->get_value();
+    h->casting().set_using_ability(true);
     harness->advance_seconds(0.5);
-    EXPECT_GT(h->current_ult, shown_ult);
-    EXPECT_DOUBLE_EQ(h->charge_bar->get_value(), shown_charge);
-    EXPECT_DOUBLE_EQ(h->ult_bar->get_value(), shown_ult);
-    h->using_ability = false;
+    EXPECT_GT(h->casting().current_ult(), shown_ult);
+    EXPECT_DOUBLE_EQ(h->visuals().charge_bar()->get_value(), shown_charge);
+    EXPECT_DOUBLE_EQ(h->visuals().ult_bar()->get_value(), shown_ult);
+    h->casting().set_using_ability(false);
     harness->advance_frames(1);
-    EXPECT_DOUBLE_EQ(h->ult_bar->get_value(), h->current_ult);
+    EXPECT_DOUBLE_EQ(h->visuals().ult_bar()->get_value(), h->casting().current_ult());
 }
 
 // On screen: below the figure the health bar, then the charge bar filled in proportion to the charge
@@ -371,9 +371,9 @@ TEST_F(HeroUnitTest, GaugesFollowTheBars) {
 TEST_F(HeroUnitTest, GaugesAreDrawnBelowTheFigure) {
     if (!harness->is_rendering()) GTEST_SKIP() << "no off-screen renderer";
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
-    h->using_ability = true; // hold the bars where they are set
-    h->charge_bar->set_value(50.0);
-    h->small_ult_bar->set_value(25.0);
+    h->casting().set_using_ability(true); // hold the bars where they are set
+    h->visuals().charge_bar()->set_value(50.0);
+    h->visuals().small_ult_bar()->set_value(25.0);
     harness->advance_frames(2);
     const engine::Image frame = harness->capture();
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
@@ -412,25 +412,25 @@ TEST_F(HeroUnitTest, PassiveTick) {
 TEST_F(HeroUnitTest, EndOfBattle) {
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
     h->status_tags.set(StringName("burn"), int64_t{3});
-    h->current_animation = "idle";
+    h->presence().set_current_animation("idle");
     h->relax();
     EXPECT_FALSE(h->active);
     EXPECT_TRUE(h->status_tags.is_empty());
     EXPECT_EQ(h->get_current_animation(), "relax");
-    EXPECT_EQ(h->queued_animations, std::vector<std::string>{"idle"});
+    EXPECT_EQ(h->presence().queued_animations(), std::vector<std::string>{"idle"});
 
     Hero* busy = add_hero(knight, "B", 5, Vector2(140, 100));
-    busy->current_animation = "ability";
+    busy->presence().set_current_animation("ability");
     busy->relax();
     EXPECT_EQ(busy->get_current_animation(), "ability");
-    EXPECT_EQ(busy->queued_animations, (std::vector<std::string>{"relax", "idle"}));
+    EXPECT_EQ(busy->presence().queued_animations(), (std::vector<std::string>{"relax", "idle"}));
 
     Hero* runner = add_hero(knight, "R", 5, Vector2(180, 100));
     runner->leave_map();
     EXPECT_FALSE(runner->active);
     EXPECT_EQ(runner->get_current_animation(), "run_out");
-    EXPECT_GE(runner->animation_speed, 0.75);
-    EXPECT_LE(runner->animation_speed, 1.25);
+    EXPECT_GE(runner->presence().animation_speed(), 0.75);
+    EXPECT_LE(runner->presence().animation_speed(), 1.25);
 
     runner->cheer();
     EXPECT_EQ(runner->get_current_animation(), "cheer");
@@ -445,7 +445,7 @@ TEST_F(HeroUnitTest, CheatActions) {
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
     harness->advance_frames(2);
     EXPECT_TRUE(h->apply_cheat_action(StringName("ui_page_up")));
-    EXPECT_DOUBLE_EQ(h->current_ult, 100.0);
+    EXPECT_DOUBLE_EQ(h->casting().current_ult(), 100.0);
     const double level = h->level;
     EXPECT_TRUE(h->apply_cheat_action(StringName("ui_right")));
     EXPECT_DOUBLE_EQ(h->level, level + 10000000.0);
@@ -503,18 +503,18 @@ protected:
 // row and has the rows re-sorted; the other hero is dimmed during the drag and restored after.
 TEST_F(DragTest, DropOnFreePointInOtherRow) {
     press_and_hold(Vector2(200, 100));
-    ASSERT_TRUE(a->carried);
+    ASSERT_TRUE(a->presence().carried());
     EXPECT_FALSE(front0->occupied);
     EXPECT_FLOAT_EQ(b->scale_node->get_scale().x, 0.75f);
     EXPECT_FLOAT_EQ(b->get_modulate().a, 0.6f);
     harness->move_mouse(Vector2(160, 100));
     move_to(Vector2(122, 101));
-    EXPECT_TRUE(a->is_snapped);
+    EXPECT_TRUE(a->pointer_state().is_snapped());
     EXPECT_EQ(back0->touches, 1);
     harness->release_mouse(Vector2(122, 101));
     harness->advance_seconds(1.0);
-    EXPECT_FALSE(a->carried);
-    EXPECT_TRUE(a->can_pick_up);
+    EXPECT_FALSE(a->presence().carried());
+    EXPECT_TRUE(a->presence().can_pick_up());
     EXPECT_EQ(a->row, 1);
     EXPECT_EQ(a->point_id, 2);
     EXPECT_EQ(a->position_node, back0);
@@ -532,14 +532,14 @@ TEST_F(DragTest, DropOnFreePointInOtherRow) {
 TEST_F(DragTest, DraggedFigureSlidesAndTilts) {
     gm->battle().game_speed = 0;
     press_and_hold(Vector2(200, 100));
-    ASSERT_TRUE(a->carried);
+    ASSERT_TRUE(a->presence().carried());
     const auto figure = [&] { return a->sprite_holder->get_global_position(); };
     const auto tilt = [&] { return a->sprite_holder->get_rotation_degrees(); };
     ASSERT_EQ(figure(), Vector2(200, 100));
     // Far (over 1000 squared pixels) and away from every point: there at once, leaning left fully
     // (the frame after the pointer leaves its home point's zone).
     move_to(Vector2(160, 130), 1);
-    ASSERT_FALSE(a->is_snapped);
+    ASSERT_FALSE(a->pointer_state().is_snapped());
     EXPECT_EQ(figure(), Vector2(160, 130));
     EXPECT_FLOAT_EQ(tilt(), -20.0f);
     harness->advance_frames(1);
@@ -549,7 +549,7 @@ TEST_F(DragTest, DraggedFigureSlidesAndTilts) {
     const float step = 10.0f * 25.0f / 60.0f; // a frame's share of a 10-pixel way
     harness->move_mouse(Vector2(170, 130));   // near, to the right
     EXPECT_NEAR(figure().x, 160.0f + step, 0.01f);
-    EXPECT_NEAR(a->carried_speed, step, 0.01);
+    EXPECT_NEAR(a->pointer_state().carried_speed(), step, 0.01);
     EXPECT_NEAR(tilt(), step * 3.0f, 0.05f);
     harness->advance_frames(30);
     EXPECT_NEAR(figure().x, 170.0f, 0.01f);
@@ -616,8 +616,8 @@ TEST_F(DragTest, ClickIsNotADrag) {
     harness->click(Vector2(200, 100));
     harness->advance_frames(2);
     EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(a->carried);
-    a->can_pick_up = false;
+    EXPECT_FALSE(a->presence().carried());
+    a->presence().set_can_pick_up(false);
     drag_hero(Vector2(200, 100), {Vector2(121, 101)});
     EXPECT_EQ(a->position_node, front0);
     EXPECT_EQ(clicks, 1);
@@ -638,7 +638,7 @@ TEST_F(DragTest, SummonFollowsToPairedPoint) {
     EXPECT_EQ(summon->point_id, 2);
     EXPECT_FALSE(s0->occupied);
     EXPECT_TRUE(s1->occupied);
-    EXPECT_FALSE(summon->can_pick_up) << "a summon is never picked up";
+    EXPECT_FALSE(summon->presence().can_pick_up()) << "a summon is never picked up";
 }
 
 // Without a free paired summon point the summon stays where it is.
@@ -671,17 +671,17 @@ TEST_F(DragTest, AuraTints) {
 
 // A press held on a hero that cannot be picked up asks to be grabbed every frame and nothing follows.
 TEST_F(DragTest, HeldPressOnUnpickableHeroDoesNothing) {
-    a->can_pick_up = false;
+    a->presence().set_can_pick_up(false);
     int grabs = 0;
     a->grabbed.connect([&] { ++grabs; });
     press_and_hold(Vector2(200, 100), 0.5);
     EXPECT_GE(grabs, 10);
-    EXPECT_FALSE(a->carried);
+    EXPECT_FALSE(a->presence().carried());
     EXPECT_TRUE(front0->occupied);
     EXPECT_FLOAT_EQ(b->scale_node->get_scale().x, 1.0f);
     harness->release_mouse(Vector2(200, 100));
     harness->advance_frames(2);
-    EXPECT_FALSE(a->is_clicked);
+    EXPECT_FALSE(a->pointer_state().is_clicked());
     EXPECT_EQ(a->position_node, front0);
 }
 
@@ -699,14 +699,14 @@ TEST_F(DragTest, NoSwapWithSummonOrGlidingHero) {
     // B is dropped far from home and glides back for about 0.7 s; A is picked up meanwhile and
     // released over B's point.
     press_and_hold(Vector2(120, 160));
-    ASSERT_TRUE(b->carried);
+    ASSERT_TRUE(b->presence().carried());
     harness->move_mouse(Vector2(400, 250));
     harness->advance_frames(2);
     harness->release_mouse(Vector2(400, 250));
     harness->advance_frames(2);
-    ASSERT_FALSE(b->can_pick_up) << "gliding home";
+    ASSERT_FALSE(b->presence().can_pick_up()) << "gliding home";
     press_and_hold(Vector2(200, 100), 0.2);
-    ASSERT_TRUE(a->carried);
+    ASSERT_TRUE(a->presence().carried());
     harness->move_mouse(Vector2(160, 130));
     harness->move_mouse(Vector2(121, 159));
     harness->advance_frames(2);
@@ -716,8 +716,8 @@ TEST_F(DragTest, NoSwapWithSummonOrGlidingHero) {
     EXPECT_EQ(a->position_node, front0);
     EXPECT_EQ(b->position_node, back1);
     EXPECT_EQ(b->get_global_position(), back1->point_position());
-    EXPECT_TRUE(a->can_pick_up);
-    EXPECT_TRUE(b->can_pick_up);
+    EXPECT_TRUE(a->presence().can_pick_up());
+    EXPECT_TRUE(b->presence().can_pick_up());
 }
 
 class AuraDragTest : public DragTest {
@@ -739,7 +739,7 @@ TEST_F(AuraDragTest, CarriedHeroTintedByAuras) {
     Hero* g = add_giver("GREEN", green, front1); // (200, 160)
     harness->advance_frames(4);
     press_and_hold(Vector2(200, 100));
-    ASSERT_TRUE(a->carried);
+    ASSERT_TRUE(a->presence().carried());
     EXPECT_FLOAT_EQ(r->scale_node->get_scale().x, 0.75f);
     EXPECT_FLOAT_EQ(g->get_modulate().a, 0.6f);
     auto tint = [&] {
@@ -772,7 +772,7 @@ TEST_F(AuraDragTest, CarriedAuraTintsOthers) {
     Hero* r = add_giver("RED", red, back0); // (120, 100)
     harness->advance_frames(4);
     press_and_hold(Vector2(120, 100));
-    ASSERT_TRUE(r->carried);
+    ASSERT_TRUE(r->presence().carried());
     move_to(Vector2(120, 130)); // 30 px from B
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 0, 0, 0.75f));
     EXPECT_EQ(r->aura().line_target(), nullptr) << "a carried giver draws no line";
@@ -780,7 +780,7 @@ TEST_F(AuraDragTest, CarriedAuraTintsOthers) {
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 0.6f));
     harness->release_mouse(Vector2(40, 30));
     harness->advance_seconds(1.5);
-    EXPECT_FALSE(r->carried);
+    EXPECT_FALSE(r->presence().carried());
     EXPECT_EQ(r->position_node, back0);
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1));
     EXPECT_EQ(a->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1));
@@ -790,18 +790,18 @@ TEST_F(AuraDragTest, CarriedAuraTintsOthers) {
 // like every other hero; the drop restores them all.
 TEST_F(DragTest, PickUpSendsCarriedHeroHome) {
     a->picked_up();
-    ASSERT_TRUE(a->carried);
+    ASSERT_TRUE(a->presence().carried());
     EXPECT_FALSE(front0->occupied);
     b->picked_up();
-    EXPECT_TRUE(b->carried);
-    EXPECT_FALSE(a->carried);
+    EXPECT_TRUE(b->presence().carried());
+    EXPECT_FALSE(a->presence().carried());
     EXPECT_TRUE(front0->occupied) << "sent home";
     EXPECT_FLOAT_EQ(a->scale_node->get_scale().x, 0.75f);
     EXPECT_FLOAT_EQ(a->get_modulate().a, 0.6f);
     b->drop_character(true);
     harness->advance_seconds(1.0);
     for (Hero* h : {a, b}) {
-        EXPECT_FALSE(h->carried);
+        EXPECT_FALSE(h->presence().carried());
         EXPECT_FLOAT_EQ(h->scale_node->get_scale().x, 1.0f);
         EXPECT_FLOAT_EQ(h->get_modulate().a, 1.0f);
         EXPECT_EQ(h->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1));
@@ -821,7 +821,7 @@ TEST_F(DragTest, RightPressOpensSheet) {
     EXPECT_EQ(a->sprite_holder->get_z_index(), 20);
     a->sheet_closed();
     EXPECT_EQ(a->sprite_holder->get_z_index(), 0);
-    EXPECT_FALSE(a->carried);
+    EXPECT_FALSE(a->presence().carried());
 }
 
 // A hero that cannot be picked up never replaces the swap candidate: the drop still swaps with the

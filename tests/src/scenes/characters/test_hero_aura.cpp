@@ -94,7 +94,7 @@ TEST_F(AuraTest, DroppedGiverReachesNewNeighbours) {
     a->aura().set_auras_taken(1);
 
     press_and_hold(Vector2(100, 100));
-    ASSERT_TRUE(a->carried);
+    ASSERT_TRUE(a->presence().carried());
     harness->move_mouse(Vector2(180, 100));
     move_to(Vector2(259, 101));
     harness->release_mouse(Vector2(259, 101));

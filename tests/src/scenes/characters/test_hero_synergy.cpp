@@ -25,9 +25,9 @@ protected:
     // Pairs w with its partner z and gives z charge enough that w is ready to evolve.
     void make_ready(Hero* w, Hero* z) {
         w->check_synergy({w, z});
-        z->syn_experience = 2.0 * w->syn_exp_to_evolve;
+        z->synergy_state().set_syn_experience(2.0 * w->synergy_state().syn_exp_to_evolve());
         w->add_synergy_exp(0.0);
-        ASSERT_TRUE(w->ready_to_evolve);
+        ASSERT_TRUE(w->synergy_state().ready_to_evolve());
     }
     engine::Ref<CharClass> warrior, wizard, three;
 };
@@ -47,25 +47,25 @@ TEST_F(SynergyTest, ThresholdHeadStartAndReadiness) {
         SCOPED_TRACE(c.own_level);
         Hero* w = add_hero(warrior, "W", c.own_level, Vector2(100, 100));
         Hero* z = add_hero(wizard, "Z", c.partner_level, Vector2(140, 100));
-        z->syn_experience = c.partner_charge;
+        z->synergy_state().set_syn_experience(c.partner_charge);
         w->check_synergy({w, z});
-        const double t = w->syn_exp_to_evolve;
+        const double t = w->synergy_state().syn_exp_to_evolve();
         EXPECT_NEAR(t, c.expected_threshold, 1e-6 * t);
-        ASSERT_EQ(w->syn_characters.size(), 1u);
-        EXPECT_EQ(w->syn_characters[0].get(), z);
+        ASSERT_EQ(w->synergy_state().syn_characters().size(), 1u);
+        EXPECT_EQ(w->synergy_state().syn_characters()[0].get(), z);
         const double start = c.partner_charge == 0.0 ? t / 10.0 : c.partner_charge;
-        EXPECT_DOUBLE_EQ(z->syn_experience, start);
+        EXPECT_DOUBLE_EQ(z->synergy_state().syn_experience(), start);
         EXPECT_TRUE(w->synergy_display().bar_shown());
         EXPECT_DOUBLE_EQ(w->synergy_display().bar_max(), t);
         EXPECT_TRUE(gm->progress().known_synergies.has(Variant(std::string("WARRIOR_CLASS_NAME"))));
         // Found again: no second partner, threshold kept.
         w->check_synergy({w, z});
-        EXPECT_EQ(w->syn_characters.size(), 1u);
-        EXPECT_DOUBLE_EQ(w->syn_exp_to_evolve, t);
+        EXPECT_EQ(w->synergy_state().syn_characters().size(), 1u);
+        EXPECT_DOUBLE_EQ(w->synergy_state().syn_exp_to_evolve(), t);
         w->add_synergy_exp((t - start) * 0.999);
-        EXPECT_FALSE(w->ready_to_evolve);
+        EXPECT_FALSE(w->synergy_state().ready_to_evolve());
         w->add_synergy_exp(t * 0.01);
-        EXPECT_TRUE(w->ready_to_evolve);
+        EXPECT_TRUE(w->synergy_state().ready_to_evolve());
         w->leave_play();
         z->leave_play();
         harness->advance_frames(1);
@@ -82,8 +82,8 @@ TEST_F(SynergyTest, NoMatchLeavesNothing) {
     Hero* other = add_hero(make_class("Wizard"), "X", 10, Vector2(140, 100));
     Hero* inactive = add_hero(wizard, "Z", 10, Vector2(180, 100), nullptr, false);
     w->check_synergy({w, other, inactive});
-    EXPECT_TRUE(w->syn_characters.empty());
-    EXPECT_EQ(w->syn_exp_to_evolve, 0.0);
+    EXPECT_TRUE(w->synergy_state().syn_characters().empty());
+    EXPECT_EQ(w->synergy_state().syn_exp_to_evolve(), 0.0);
     EXPECT_FALSE(w->synergy_display().bar_shown());
     EXPECT_TRUE(hooks.calls.empty());
 }
@@ -102,33 +102,33 @@ TEST_F(SynergyTest, ThreeSynergiesThirds) {
     }
     // Two are not enough: nothing is kept.
     u->check_synergy({u, evolved[0], evolved[1]});
-    EXPECT_TRUE(u->syn_characters.empty());
-    EXPECT_EQ(u->syn_exp_to_evolve, 0.0);
+    EXPECT_TRUE(u->synergy_state().syn_characters().empty());
+    EXPECT_EQ(u->synergy_state().syn_exp_to_evolve(), 0.0);
 
     u->check_synergy({u, evolved[0], evolved[1], evolved[2]});
-    ASSERT_EQ(u->syn_characters.size(), 3u);
-    const double t = u->syn_exp_to_evolve;
+    ASSERT_EQ(u->synergy_state().syn_characters().size(), 3u);
+    const double t = u->synergy_state().syn_exp_to_evolve();
     EXPECT_NEAR(t, 7.0 * 60.0 * std::pow(32.0, 1.8), 1e-6 * t); // the third partner's level 12
-    EXPECT_EQ(evolved[0]->syn_experience, 0.0);
-    EXPECT_EQ(evolved[1]->syn_experience, 0.0);
-    EXPECT_DOUBLE_EQ(evolved[2]->syn_experience, t / 10.0);
+    EXPECT_EQ(evolved[0]->synergy_state().syn_experience(), 0.0);
+    EXPECT_EQ(evolved[1]->synergy_state().syn_experience(), 0.0);
+    EXPECT_DOUBLE_EQ(evolved[2]->synergy_state().syn_experience(), t / 10.0);
 
     for (Hero* h : evolved)
-        h->syn_experience = 0.0;
+        h->synergy_state().set_syn_experience(0.0);
     u->add_synergy_exp(81.0);
-    EXPECT_DOUBLE_EQ(evolved[2]->syn_experience, 27.0);
-    EXPECT_DOUBLE_EQ(evolved[1]->syn_experience, 9.0);
-    EXPECT_DOUBLE_EQ(evolved[0]->syn_experience, 3.0);
+    EXPECT_DOUBLE_EQ(evolved[2]->synergy_state().syn_experience(), 27.0);
+    EXPECT_DOUBLE_EQ(evolved[1]->synergy_state().syn_experience(), 9.0);
+    EXPECT_DOUBLE_EQ(evolved[0]->synergy_state().syn_experience(), 3.0);
     EXPECT_DOUBLE_EQ(u->synergy_display().bar_value(), 9.0 + 3.0 + 1.0);
 
     for (Hero* h : evolved)
-        h->syn_experience = t * 0.99;
+        h->synergy_state().set_syn_experience(t * 0.99);
     u->add_synergy_exp(0.0);
-    EXPECT_FALSE(u->ready_to_evolve);
+    EXPECT_FALSE(u->synergy_state().ready_to_evolve());
     for (Hero* h : evolved)
-        h->syn_experience = t * 1.01;
+        h->synergy_state().set_syn_experience(t * 1.01);
     u->add_synergy_exp(0.0);
-    EXPECT_TRUE(u->ready_to_evolve);
+    EXPECT_TRUE(u->synergy_state().ready_to_evolve());
 }
 
 // A partner spent by one unit's evolution clears the readiness of every unit that shares it, until
@@ -139,32 +139,32 @@ TEST_F(SynergyTest, SharedPartnerSpendClearsReadiness) {
     Hero* z = add_hero(wizard, "Z", 10, Vector2(180, 100));
     w1->check_synergy({w1, w2, z});
     w2->check_synergy({w1, w2, z});
-    const double t = w1->syn_exp_to_evolve;
-    ASSERT_DOUBLE_EQ(w2->syn_exp_to_evolve, t);
-    z->syn_experience = 1.5 * t;
+    const double t = w1->synergy_state().syn_exp_to_evolve();
+    ASSERT_DOUBLE_EQ(w2->synergy_state().syn_exp_to_evolve(), t);
+    z->synergy_state().set_syn_experience(1.5 * t);
     w1->add_synergy_exp(0.0);
     w2->add_synergy_exp(0.0);
-    ASSERT_TRUE(w1->ready_to_evolve);
-    ASSERT_TRUE(w2->ready_to_evolve);
+    ASSERT_TRUE(w1->synergy_state().ready_to_evolve());
+    ASSERT_TRUE(w2->synergy_state().ready_to_evolve());
 
     w1->clicked(); // desktop click on a ready unit evolves it
     EXPECT_TRUE(w1->has_evolved);
-    EXPECT_FALSE(w1->ready_to_evolve);
-    EXPECT_TRUE(w1->syn_characters.empty());
-    EXPECT_DOUBLE_EQ(z->syn_experience, 0.5 * t);
-    EXPECT_FALSE(w2->ready_to_evolve);
-    EXPECT_EQ(w1->ability_tags.size(), w1->syn_ability_tags.size());
+    EXPECT_FALSE(w1->synergy_state().ready_to_evolve());
+    EXPECT_TRUE(w1->synergy_state().syn_characters().empty());
+    EXPECT_DOUBLE_EQ(z->synergy_state().syn_experience(), 0.5 * t);
+    EXPECT_FALSE(w2->synergy_state().ready_to_evolve());
+    EXPECT_EQ(w1->loadout().ability_tags().size(), w1->loadout().syn_ability_tags().size());
     EXPECT_EQ(w1->battle_stats.get(StringName("character_class")).stringify(), "WARRIOR_CLASS_NAME_SYN");
     EXPECT_NE(std::find(hooks.calls.begin(), hooks.calls.end(), "evolved:W1"), hooks.calls.end());
 
-    const double before = z->syn_experience;
+    const double before = z->synergy_state().syn_experience();
     w1->add_synergy_exp(1000.0);
     w1->check_synergy({w1, w2, z});
-    EXPECT_DOUBLE_EQ(z->syn_experience, before);
-    EXPECT_TRUE(w1->syn_characters.empty());
+    EXPECT_DOUBLE_EQ(z->synergy_state().syn_experience(), before);
+    EXPECT_TRUE(w1->synergy_state().syn_characters().empty());
 
     w2->add_synergy_exp(0.6 * t);
-    EXPECT_TRUE(w2->ready_to_evolve);
+    EXPECT_TRUE(w2->synergy_state().ready_to_evolve());
 }
 
 // A partner that left play is dropped at the next gain: the bar hides and readiness ends.
@@ -174,9 +174,9 @@ TEST_F(SynergyTest, PartnerLoss) {
     ASSERT_NO_FATAL_FAILURE(make_ready(w, z));
     z->leave_play();
     w->add_synergy_exp(10.0);
-    EXPECT_TRUE(w->syn_characters.empty());
+    EXPECT_TRUE(w->synergy_state().syn_characters().empty());
     EXPECT_FALSE(w->synergy_display().bar_shown());
-    EXPECT_FALSE(w->ready_to_evolve);
+    EXPECT_FALSE(w->synergy_state().ready_to_evolve());
     EXPECT_FALSE(w->synergy_display().effects_on());
     w->start_evolve(); // not ready: nothing
     EXPECT_FALSE(w->has_evolved);
@@ -200,10 +200,10 @@ TEST_F(SynergyTest, ApprenticeIdolsRaiseTheCharge) {
     Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
     Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
     w->check_synergy({w, z});
-    z->syn_experience = 1.0;
+    z->synergy_state().set_syn_experience(1.0);
     w->item_tags.set(StringName("idol_of_apprentices"), int64_t{2});
     w->add_synergy_exp(100.0);
-    EXPECT_DOUBLE_EQ(z->syn_experience, 151.0);
+    EXPECT_DOUBLE_EQ(z->synergy_state().syn_experience(), 151.0);
     EXPECT_DOUBLE_EQ(w->synergy_display().bar_value(), 151.0);
 }
 
@@ -249,9 +249,9 @@ TEST_F(SynergyTest, ReadyAndEvolveEffects) {
     w->check_synergy({w, z});
     EXPECT_EQ(w->synergy_display().notices(), 1);
     EXPECT_FLOAT_EQ(w->synergy_label->get_modulate().a, 1.0f);
-    z->syn_experience = 2.0 * w->syn_exp_to_evolve;
+    z->synergy_state().set_syn_experience(2.0 * w->synergy_state().syn_exp_to_evolve());
     w->add_synergy_exp(0.0);
-    ASSERT_TRUE(w->ready_to_evolve);
+    ASSERT_TRUE(w->synergy_state().ready_to_evolve());
     auto* ready = dynamic_cast<engine::Node2D*>(scene->find_child("Ready", false));
     ASSERT_NE(ready, nullptr);
     EXPECT_EQ(ready->get_global_position(), w->get_global_position());
@@ -312,7 +312,7 @@ TEST_F(SynergyTest, TamerCallsWarg) {
     // The old summon dies as any unit at 0 health does: out of play, no longer a target, and gone
     // from the battle.
     EXPECT_FALSE(pet->active);
-    EXPECT_FALSE(pet->targetable);
+    EXPECT_FALSE(pet->presence().targetable());
     EXPECT_EQ(std::count(director->left.begin(), director->left.end(), pet), 1);
     EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 0);
     harness->advance_frames(2);

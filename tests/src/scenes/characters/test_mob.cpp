@@ -125,7 +125,7 @@ protected:
         made->battle = &battle;
         made->mob_resource = cls;
         made->is_boss = boss;
-        made->starting_level = level;
+        made->growth().set_starting_level(level);
         return tree->get_root()->add_child(std::move(made));
     }
     // Runs frames of the given length for the given time.
@@ -218,7 +218,7 @@ TEST_F(MobTest, BossDefinitionAppliesMultiplierDifficultyAndBar) {
     boss->hp_multiplier = 1.0;
     boss->define_mob();
     EXPECT_DOUBLE_EQ(boss->max_health, 100.0 * 8.0 * 1.3 * 2.0);
-    EXPECT_DOUBLE_EQ(boss->base_health, boss->max_health);
+    EXPECT_DOUBLE_EQ(boss->growth().base_health(), boss->max_health);
     EXPECT_DOUBLE_EQ(boss->current_health, boss->max_health);
     EXPECT_DOUBLE_EQ(boss->unit_scale, 1.0);
     EXPECT_EQ(boss->get_current_animation(), "boss_fall");
@@ -265,7 +265,7 @@ TEST_F(MobTest, BossDuringFinalBattleUsesSixAndChargesUltimateFaster) {
         boss->sidekick = kick;
         boss->define_mob();
         EXPECT_DOUBLE_EQ(boss->max_health, 600.0) << kick;
-        EXPECT_DOUBLE_EQ(boss->ult_speed, 0.25) << kick;
+        EXPECT_DOUBLE_EQ(boss->casting().ult_speed(), 0.25) << kick;
         EXPECT_DOUBLE_EQ(boss->unit_scale, kick ? 0.85 : 1.0);
     }
 }
@@ -279,7 +279,7 @@ TEST_F(MobTest, OrdinaryMobSizeHealthAndEntrance) {
     mob->hp_multiplier = 2.0;
     mob->define_mob();
     EXPECT_EQ(mob->get_current_animation(), "jump_in");
-    EXPECT_TRUE(mob->entering_play);
+    EXPECT_TRUE(mob->presence().entering_play());
     EXPECT_DOUBLE_EQ(mob->max_health, 100.0);
     EXPECT_DOUBLE_EQ(mob->unit_scale, 1.1);
     EXPECT_EQ(mob->special_type, Character::FIRE);
@@ -290,10 +290,11 @@ TEST_F(MobTest, OrdinaryMobSizeHealthAndEntrance) {
     EXPECT_EQ(mob->combat_log->char_class, "TEST_MOB_NAME");
     EXPECT_TRUE(mob->battle_stats.has(StringName("combat_log")));
     // The empty animation list gets "stab" per action.
-    ASSERT_EQ(mob->ability_animation.size(), 1);
-    EXPECT_EQ(mob->ability_animation.get(0).as_string(), "stab");
+    ASSERT_EQ(mob->loadout().ability_animation().size(), 1);
+    EXPECT_EQ(mob->loadout().ability_animation().get(0).as_string(), "stab");
     for (int64_t i = 0; i < 6; ++i) {
-        const double v = mob->stats.get(character_names().stat_names[static_cast<size_t>(i)]).as_float();
+        const double v =
+            mob->growth().stats().get(character_names().stat_names[static_cast<size_t>(i)]).as_float();
         EXPECT_GE(v, 1.0);
         EXPECT_LE(v, 10.0);
     }
@@ -358,7 +359,7 @@ TEST_F(MobTest, BossThatJoinsLetsItsBarGo) {
     boss->status_tags.set(StringName("mind_control"), int64_t{10});
     boss->leave_via_running_away();
     EXPECT_EQ(battle.left, std::vector<Mob::BossBar*>{bar});
-    EXPECT_FALSE(boss->targetable);
+    EXPECT_FALSE(boss->presence().targetable());
     EXPECT_EQ(battle.spawned_heroes.size(), 1u);
 }
 
@@ -370,7 +371,7 @@ TEST_F(MobTest, BossDeathWaitsForItsAnimationAndIsOwnerBound) {
     boss->character_died.connect([&died] { ++died; });
     boss->boss_die(true);
     EXPECT_FALSE(boss->active);
-    EXPECT_FALSE(boss->targetable);
+    EXPECT_FALSE(boss->presence().targetable());
     EXPECT_EQ(boss->get_current_animation(), "boss_die");
     EXPECT_EQ(battle.boss_died_sounds, 1);
     EXPECT_EQ(std::count_if(director->events.begin(), director->events.end(),
@@ -479,11 +480,11 @@ TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
     gm->battle().boss_phase = 0;
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
-    fb->ultimate_ablities = {make_ability("Rain", "(damage, magic)"),
-                             make_ability("Storm", "(damage, fire)")};
+    fb->loadout().set_ultimate_ablities(
+        {make_ability("Rain", "(damage, magic)"), make_ability("Storm", "(damage, fire)")});
     fb->define_mob();
     EXPECT_EQ(fb->get_current_animation(), "final_boss_intro");
-    EXPECT_EQ(fb->queued_animations, std::vector<std::string>{"final_boss_vanish"});
+    EXPECT_EQ(fb->presence().queued_animations(), std::vector<std::string>{"final_boss_vanish"});
     const double defined_max = fb->max_health;
     EXPECT_DOUBLE_EQ(defined_max, 100.0 * 10.0);
 
@@ -516,8 +517,8 @@ TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
     fb->change_health(0.0, -1.0);
     EXPECT_EQ(gm->battle().boss_phase, 6);
     EXPECT_EQ(fb->get_current_animation(), "third_phase_transition");
-    EXPECT_DOUBLE_EQ(fb->current_ult, 100.0);
-    EXPECT_DOUBLE_EQ(fb->ult_speed, 0.5);
+    EXPECT_DOUBLE_EQ(fb->casting().current_ult(), 100.0);
+    EXPECT_DOUBLE_EQ(fb->casting().ult_speed(), 0.5);
     EXPECT_FALSE(fb->active);
     tree->step(0.05);
     fb->animation_ended("third_phase_transition");
@@ -525,16 +526,17 @@ TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
     EXPECT_GE(fb->max_health, before_third * 2.0);
     EXPECT_DOUBLE_EQ(fb->current_health, fb->max_health);
     EXPECT_TRUE(gm->battle().active_boss);
-    fb->ult_speed = 0.0; // keeps the gauge where the rotation sets it
+    fb->casting().set_ult_speed(0.0); // keeps the gauge where the rotation sets it
     // The attack rotation: 1.5 s after an ability the gauge is 75 and an ultimate of the pool is set.
     run_for(1.6);
-    EXPECT_DOUBLE_EQ(fb->current_ult, 75.0);
-    ASSERT_TRUE(fb->ultimate);
-    EXPECT_TRUE(fb->ultimate->ability_name == "Rain" || fb->ultimate->ability_name == "Storm");
-    fb->current_ult = 10.0;
+    EXPECT_DOUBLE_EQ(fb->casting().current_ult(), 75.0);
+    ASSERT_TRUE(fb->loadout().ultimate());
+    EXPECT_TRUE(fb->loadout().ultimate()->ability_name == "Rain" ||
+                fb->loadout().ultimate()->ability_name == "Storm");
+    fb->casting().set_current_ult(10.0);
     fb->ability_ended.emit();
     run_for(1.6);
-    EXPECT_DOUBLE_EQ(fb->current_ult, 75.0);
+    EXPECT_DOUBLE_EQ(fb->casting().current_ult(), 75.0);
 
     // Phase 6: at 0 health the death sequence.
     int dying = 0;
@@ -559,19 +561,19 @@ TEST_F(MobTest, PhaseChangeDuringAnUltimateReleasesTheSlowMotionLock) {
         Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
         fb->is_final_boss = true;
         fb->define_mob();
-        fb->ultimate = make_ability("Rain", "(damage, magic)");
-        fb->ultimate_tags = engine::Array{Dictionary{{StringName("damage"), int64_t{1}}}};
-        fb->ultimate_target_tags = engine::Array{Dictionary()};
+        fb->loadout().set_ultimate(make_ability("Rain", "(damage, magic)"));
+        fb->loadout().set_ultimate_tags(engine::Array{Dictionary{{StringName("damage"), int64_t{1}}}});
+        fb->loadout().set_ultimate_target_tags(engine::Array{Dictionary()});
         if (mode == GameManager::ADVENTURE)
             fb->teleport_in();
         else
             fb->animation_ended("final_boss_intro");
         ASSERT_TRUE(fb->active);
         fb->use_ultimate();
-        ASSERT_TRUE(fb->using_ability);
+        ASSERT_TRUE(fb->casting().using_ability());
         ASSERT_TRUE(gm->battle().char_ulting);
         fb->phase_change();
-        EXPECT_FALSE(fb->using_ability);
+        EXPECT_FALSE(fb->casting().using_ability());
         EXPECT_FALSE(gm->battle().char_ulting);
         // A hero's ultimate afterwards takes the lock again.
         gm->trigger_ultimate_slowdown(fb);
@@ -588,7 +590,7 @@ TEST_F(MobTest, FinalBossRotatesThroughItsRecordedAttacks) {
     fb->is_final_boss = true;
     fb->define_mob();
     std::vector<std::string> pool;
-    for (const auto& a : fb->ultimate_ablities)
+    for (const auto& a : fb->loadout().ultimate_ablities())
         pool.push_back(a->ability_name);
     EXPECT_EQ(pool, (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE",
                                               "FINAL_BOSS_SOUL_REND", "FINAL_BOSS_PIT_BOMB",
@@ -596,7 +598,7 @@ TEST_F(MobTest, FinalBossRotatesThroughItsRecordedAttacks) {
     // An ordinary mob carries no rotation.
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     mob->define_mob();
-    EXPECT_TRUE(mob->ultimate_ablities.empty());
+    EXPECT_TRUE(mob->loadout().ultimate_ablities().empty());
 }
 
 TEST_F(MobTest, FinalBossHooks) {
@@ -653,17 +655,17 @@ TEST_F(MobTest, HeroClassBossFightsInItsEvolvedForm) {
     boss->has_evolved = true;
     boss->define_mob();
     EXPECT_TRUE(boss->has_evolved);
-    ASSERT_TRUE(boss->ability);
-    EXPECT_EQ(boss->ability->ability_name, "Smite");
-    ASSERT_EQ(boss->ability_tags.size(), 2);
-    EXPECT_TRUE(boss->ability_tags.get(0).as_dictionary().has(StringName("holy")));
-    EXPECT_EQ(boss->ability_animation.size(), 2);
+    ASSERT_TRUE(boss->loadout().ability());
+    EXPECT_EQ(boss->loadout().ability()->ability_name, "Smite");
+    ASSERT_EQ(boss->loadout().ability_tags().size(), 2);
+    EXPECT_TRUE(boss->loadout().ability_tags().get(0).as_dictionary().has(StringName("holy")));
+    EXPECT_EQ(boss->loadout().ability_animation().size(), 2);
     EXPECT_EQ(boss->syn_sprite.as_string(), "assets/heroes/test_evolved.png");
 
     // A boss of a monster class keeps its own ability.
     Mob* plain = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     plain->define_mob();
-    EXPECT_EQ(plain->ability->ability_name, "Bite");
+    EXPECT_EQ(plain->loadout().ability()->ability_name, "Bite");
 }
 
 TEST_F(MobTest, AMobCountsOnceFromDefinitionUntilItLeaves) {
@@ -684,27 +686,27 @@ TEST_F(MobTest, MobGaugesShowChargeAndHealth) {
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     mob->define_mob();
     mob->entered_play();
-    ASSERT_NE(mob->charge_bar, nullptr);
-    ASSERT_NE(mob->health_bar, nullptr);
-    EXPECT_EQ(mob->ult_bar, nullptr);
-    EXPECT_EQ(mob->small_ult_bar, nullptr);
-    mob->current_charge = 5.0;
+    ASSERT_NE(mob->visuals().charge_bar(), nullptr);
+    ASSERT_NE(mob->visuals().health_bar(), nullptr);
+    EXPECT_EQ(mob->visuals().ult_bar(), nullptr);
+    EXPECT_EQ(mob->visuals().small_ult_bar(), nullptr);
+    mob->casting().set_current_charge(5.0);
     run_for(0.2);
-    ASSERT_FALSE(mob->using_ability);
-    EXPECT_GT(mob->current_charge, 5.0);
-    EXPECT_DOUBLE_EQ(mob->charge_bar->get_value(), mob->current_charge);
+    ASSERT_FALSE(mob->casting().using_ability());
+    EXPECT_GT(mob->casting().current_charge(), 5.0);
+    EXPECT_DOUBLE_EQ(mob->visuals().charge_bar()->get_value(), mob->casting().current_charge());
 
     mob->health_display().set_bar_value(40.0);
     mob->health_display().set_color(Character::HP_ORANGE);
     mob->health_display().set_alpha(0.5);
     run_for(0.05);
-    EXPECT_DOUBLE_EQ(mob->health_bar->get_value(), 40.0);
-    EXPECT_EQ(mob->health_bar->get_fill_color(), Character::HP_ORANGE);
-    EXPECT_FLOAT_EQ(mob->health_bar->get_modulate().a, 0.5f);
-    EXPECT_TRUE(mob->health_bar->is_visible());
+    EXPECT_DOUBLE_EQ(mob->visuals().health_bar()->get_value(), 40.0);
+    EXPECT_EQ(mob->visuals().health_bar()->get_fill_color(), Character::HP_ORANGE);
+    EXPECT_FLOAT_EQ(mob->visuals().health_bar()->get_modulate().a, 0.5f);
+    EXPECT_TRUE(mob->visuals().health_bar()->is_visible());
     mob->health_display().set_alpha(0.0);
     run_for(0.05);
-    EXPECT_FALSE(mob->health_bar->is_visible());
+    EXPECT_FALSE(mob->visuals().health_bar()->is_visible());
 }
 
 // The "show_health" action keeps a mob's bar visible for three seconds.
@@ -725,29 +727,29 @@ TEST_F(MobTest, FinalBossSetsItsUltTimer) {
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     mob->define_mob();
     mob->entered_play();
-    ASSERT_NE(mob->ult_timer, nullptr);
-    EXPECT_EQ(mob->get_node_or_null("UltTimer"), mob->ult_timer);
-    EXPECT_NE(mob->ult_timer->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
+    ASSERT_NE(mob->timers().ult_timer(), nullptr);
+    EXPECT_EQ(mob->get_node_or_null("UltTimer"), mob->timers().ult_timer());
+    EXPECT_NE(mob->timers().ult_timer()->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
 
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
     fb->define_mob();
-    EXPECT_NE(fb->ult_timer->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
+    EXPECT_NE(fb->timers().ult_timer()->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
     fb->entered_play(); // as its entrance animation ends
     ASSERT_TRUE(fb->active);
-    EXPECT_DOUBLE_EQ(fb->ult_timer->get_wait_time(), 0.3);
+    EXPECT_DOUBLE_EQ(fb->timers().ult_timer()->get_wait_time(), 0.3);
 }
 
 TEST_F(MobTest, AMobWaitingForATargetTriesAgainWhenAUnitEntersPlay) {
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     mob->define_mob();
     mob->entered_play();
-    mob->waiting_for_target = true;
+    mob->casting().set_waiting_for_target(true);
     // The hero's entering play is the announcement.
     add_unit(Character::Kind::HERO, 100.0);
     run_for(0.35);
-    EXPECT_FALSE(mob->waiting_for_target);
-    EXPECT_TRUE(mob->using_ability);
+    EXPECT_FALSE(mob->casting().waiting_for_target());
+    EXPECT_TRUE(mob->casting().using_ability());
 }
 
 TEST_F(MobTest, ClickWithinTheLimitAndLongPressAtHighSpeed) {
@@ -780,7 +782,7 @@ TEST_F(MobTest, HeroClassBossWithoutSynergyTextureLogsHow) {
     boss->define_mob();
     EXPECT_TRUE(capture.has_error("how"));
     EXPECT_EQ(static_cast<FakeBossBar*>(boss->boss_hp_bar)->key, "TEST_SYNERGY");
-    EXPECT_TRUE(boss->active || boss->entering_play);
+    EXPECT_TRUE(boss->active || boss->presence().entering_play());
 }
 
 } // namespace

@@ -514,19 +514,19 @@ TEST_F(MobDropsTest, RunningAway) {
         mob->is_summon = c.summon;
         mob->entered_play();
         mob->active = true;
-        mob->targetable = true;
+        mob->presence().set_targetable(true);
         mob->speed_scale = 1.5;
-        mob->current_animation = c.animation;
+        mob->presence().set_current_animation(c.animation);
         mob->running_away(c.partial);
-        EXPECT_TRUE(mob->is_running);
+        EXPECT_TRUE(mob->presence().is_running());
         EXPECT_FALSE(mob->active);
-        EXPECT_FALSE(mob->targetable);
-        EXPECT_DOUBLE_EQ(mob->animation_speed, 1.5);
+        EXPECT_FALSE(mob->presence().targetable());
+        EXPECT_DOUBLE_EQ(mob->presence().animation_speed(), 1.5);
         if (c.plays_now) {
             EXPECT_EQ(mob->get_current_animation(), "run_away") << c.animation;
         } else {
             EXPECT_EQ(mob->get_current_animation(), c.animation);
-            EXPECT_EQ(mob->queued_animations, std::vector<std::string>{"run_away"});
+            EXPECT_EQ(mob->presence().queued_animations(), std::vector<std::string>{"run_away"});
         }
         EXPECT_EQ(director->has_event("exp_distribute"), c.reports_exp);
         if (c.reports_exp) {
@@ -539,9 +539,9 @@ TEST_F(MobDropsTest, MindControlMakesAMobRunForTenTicks) {
     Mob* mob = add_dropper(5.0);
     mob->entered_play();
     mob->active = true;
-    mob->current_animation = "idle";
+    mob->presence().set_current_animation("idle");
     EXPECT_TRUE(mob->try_add_forced_status("mind_control", 3));
-    EXPECT_TRUE(mob->is_running);
+    EXPECT_TRUE(mob->presence().is_running());
     EXPECT_FALSE(mob->active);
     EXPECT_EQ(mob->get_current_animation(), "run_away");
     EXPECT_EQ(mob->status_tags.get("mind_control", 0).as_int(), 10);

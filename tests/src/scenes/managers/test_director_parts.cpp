@@ -26,7 +26,7 @@ struct Party {
         h->character_class_name = cls;
         h->row = row;
         h->active = active;
-        h->targetable = true;
+        h->presence().set_targetable(true);
         h->is_summon = summon;
         (summon ? summons : heroes).push_back(h.get());
         made.push_back(std::move(h));
@@ -88,7 +88,7 @@ TEST(TargetSelector, RowTagsReachTheLegalUnitsOfTheirRowOnly) {
     Hero* back = p.add("KNIGHT", 0);
     Hero* front = p.add("KNIGHT", 1);
     Hero* hidden = p.add("KNIGHT", 1);
-    hidden->targetable = false;
+    hidden->presence().set_targetable(false);
     Hero* fallen = p.add("KNIGHT", 1, false);
     Hero* wolf = p.add("WOLF", 1, true, true);
     BattleRows rows;
@@ -108,8 +108,8 @@ TEST(TargetSelector, AWeightedPickNeverTakesAUnitWithoutAChanceWhileOthersHaveOn
     Party p;
     Hero* a = p.add("KNIGHT", 1);
     Hero* b = p.add("KNIGHT", 1);
-    a->target_chance = 0.0;
-    b->target_chance = 1.0;
+    a->growth().set_target_chance(0.0);
+    b->growth().set_target_chance(1.0);
     BattleRows rows;
     TargetSelector targets(p.heroes, p.summons, p.mobs, rows);
     const std::vector<Character*> both{a, b};

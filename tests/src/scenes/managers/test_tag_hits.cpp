@@ -240,14 +240,14 @@ TEST_F(TagHitsTest, DamagePassSourceAndRunSteps) {
 
     // 26: a pressure reload fills the bar of an evolved unit that is reloading.
     Character* gunner = real_unit(Character::Kind::HERO, 1000.0);
-    gunner->current_charge = 10.0;
+    gunner->casting().set_current_charge(10.0);
     rules(gunner).check_damage_tags(tags({{"pressure_reload", 1}}), tags({{"reloading", -1}}),
                                     tags({{"damage", 1}}), Dictionary(), 10, 1, mob, true, Dictionary());
-    EXPECT_EQ(gunner->current_charge, 10.0); // neither ascended nor evolved
+    EXPECT_EQ(gunner->casting().current_charge(), 10.0); // neither ascended nor evolved
     gunner->has_evolved = true;
     rules(gunner).check_damage_tags(tags({{"pressure_reload", 1}}), tags({{"reloading", -1}}),
                                     tags({{"damage", 1}}), Dictionary(), 10, 1, mob, true, Dictionary());
-    EXPECT_EQ(gunner->current_charge, Character::FULL_BAR);
+    EXPECT_EQ(gunner->casting().current_charge(), Character::FULL_BAR);
 
     // 27: the report receives the rounded amount.
     engine::Ref<TargetHitReport> report = engine::make_ref<TargetHitReport>();
@@ -268,7 +268,7 @@ TEST_F(TagHitsTest, ShieldsAreUsedUpOneAtATimeAndDuelsAndDivineShields) {
 
     // Anyone but the duelling target's own opponent deals nothing.
     Character* opponent = real_unit(Character::Kind::MOB);
-    target->current_target = engine::WeakRef<Character>(opponent);
+    target->casting().set_current_target(engine::WeakRef<Character>(opponent));
     result = rules(target).check_damage_tags(Dictionary(), tags({{"duel", 3}}), hit, Dictionary(), 100, 1,
                                              mob, true, Dictionary());
     EXPECT_EQ(result.amount, 0.0);
@@ -390,7 +390,7 @@ TEST_F(TagHitsTest, ChargeFactorsAgreeLiveAndOnTheSheet) {
         Character* unit = real_unit(r.hero ? Character::Kind::HERO : Character::Kind::MOB);
         unit->chara_type = r.type;
         unit->row = r.row;
-        unit->ammunition = r.ammunition;
+        unit->growth().set_ammunition(r.ammunition);
         tags_director->front_empty = false;
         gm->progress().active_skill_tags = r.skills;
         gm->run().difficulty_mod = r.difficulty;
@@ -780,7 +780,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
         unit->chara_type = r.type;
         unit->is_boss = r.boss;
         unit->is_final_boss = r.final_boss;
-        unit->scaling_array = Array{3, 0, 0, 0, 0, 0};
+        unit->growth().set_scaling_array(Array{3, 0, 0, 0, 0, 0});
         gm->progress().active_skill_tags = r.skills;
         gm->run().difficulty_mod = r.difficulty;
         gm->run().game_mode = static_cast<GameManager::GameMode>(r.mode);
@@ -1273,7 +1273,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
         SCOPED_TRACE(r.what);
         Character* unit = real_unit(Character::Kind::HERO);
         unit->chara_type = r.type;
-        unit->scaling_array = Array{3, 0, 0, 0, 0, 0};
+        unit->growth().set_scaling_array(Array{3, 0, 0, 0, 0, 0});
         gm->progress().active_skill_tags = r.skills;
         gm->run().active_map_mods = r.mods;
         gm->resources().coins = 30;
@@ -1336,7 +1336,7 @@ TEST_F(TagHitsTest, LiveStatRefreshesHandBackUnchangedStats) {
 TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {
     Character* unit = real_unit(Character::Kind::HERO);
     unit->chara_type = "dex";
-    unit->scaling_array = Array{3, 0, 0, 0, 0, 0};
+    unit->growth().set_scaling_array(Array{3, 0, 0, 0, 0, 0});
     gm->progress().active_skill_tags = tags({{"boost_str", 20}, {"key_str_mastery", 10}});
     const Dictionary record = rules(unit)
                                   .get_temp_stats(six(10), tags({{"buff", 3}, {"haste", 3}, {"frozen", 2}}),

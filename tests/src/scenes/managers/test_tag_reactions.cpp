@@ -184,15 +184,15 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
     EXPECT_FALSE(post(immune, hero, tags({{"slow", 3}, {"frozen", 1}})).status.has(StringName("slow")));
     EXPECT_TRUE(immune->resistances.has(StringName("slow")));
     EXPECT_TRUE(immune->resistances.has(StringName("frozen")));
-    EXPECT_FALSE(immune->frozen);
+    EXPECT_FALSE(immune->presence().frozen());
 
     // focus_me turns the receiver to the source, none when the source is gone; reload gives one shot.
     Character* mob = real_unit(Character::Kind::MOB);
     post(mob, hero, tags({{"focus_me", 1}, {"reload", 1}}));
-    EXPECT_EQ(mob->current_target.get(), hero);
-    EXPECT_EQ(mob->ammunition, 1);
+    EXPECT_EQ(mob->casting().current_target().get(), hero);
+    EXPECT_EQ(mob->growth().ammunition(), 1);
     post(mob, nullptr, tags({{"focus_me", 1}}));
-    EXPECT_EQ(mob->current_target.get(), nullptr);
+    EXPECT_EQ(mob->casting().current_target().get(), nullptr);
 
     // A summon under summon_buff is credited as a buffed summon.
     Character* summon = real_unit(Character::Kind::HERO);
@@ -292,7 +292,7 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
     RecordingFollowUps& battle = tags_director->follow_ups;
     Character* mage = real_unit(Character::Kind::HERO);
     mage->chara_type = "mag";
-    mage->current_charge = 10.0;
+    mage->casting().set_current_charge(10.0);
     gm->progress().active_skill_tags =
         tags({{"key_arcane_repetition", 1}, {"mod_predicted_outcome", 1}, {"mod_invigorating_magic", 20}});
     battle.calls.clear();
@@ -302,12 +302,12 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
     EXPECT_EQ(battle.last_min, 1);
     EXPECT_EQ(battle.last_max, 1);
     EXPECT_EQ(battle.last_range, 200);
-    EXPECT_EQ(mage->current_charge, 30.0);
-    mage->using_ability = true;
-    mage->excess_charge = 5.0;
+    EXPECT_EQ(mage->casting().current_charge(), 30.0);
+    mage->casting().set_using_ability(true);
+    mage->casting().set_excess_charge(5.0);
     post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}}));
-    EXPECT_EQ(mage->excess_charge, 20.0);
-    EXPECT_EQ(mage->current_charge, 30.0);
+    EXPECT_EQ(mage->casting().excess_charge(), 20.0);
+    EXPECT_EQ(mage->casting().current_charge(), 30.0);
     battle.calls.clear();
     post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}, {"no_aoe", 1}}));
     EXPECT_TRUE(battle.calls.empty());
@@ -315,7 +315,7 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
 
     // 10: a buff heals a receiver with the item by the source's base magic x value / 5.
     Character* priest = real_unit(Character::Kind::HERO);
-    priest->stats[StringName("mag")] = 30.0;
+    priest->growth().stats()[StringName("mag")] = 30.0;
     Character* ward = real_unit(Character::Kind::HERO, 100.0);
     ward->current_health = 50.0;
     ward->item_tags = tags({{"heal_when_buffed", 5}});
@@ -380,14 +380,14 @@ TEST_F(TagReactionsTest, TheFastTargetedPass) {
 TEST_F(TagReactionsTest, TargetedPassValuesOfChargePowerAndArmor) {
     Character* receiver = real_unit(Character::Kind::HERO);
     Character* source = real_unit(Character::Kind::HERO);
-    receiver->current_charge = 80.0;
+    receiver->casting().set_current_charge(80.0);
     auto result = post(receiver, source, tags({{"inspire", 50}}));
-    EXPECT_EQ(receiver->current_charge, 100.0);
+    EXPECT_EQ(receiver->casting().current_charge(), 100.0);
     EXPECT_EQ(special(source, "charged_heroes"), 20.0);
     EXPECT_EQ(result.special_text, "INSPIRED");
-    receiver->current_charge = 99.5;
+    receiver->casting().set_current_charge(99.5);
     result = post(receiver, source, tags({{"inspire", 50}}));
-    EXPECT_EQ(receiver->current_charge, 99.5);
+    EXPECT_EQ(receiver->casting().current_charge(), 99.5);
     EXPECT_EQ(result.special_text, "");
 
     receiver->status_tags = post(receiver, source, tags({{"gain_power", 4}})).status;
@@ -400,9 +400,9 @@ TEST_F(TagReactionsTest, TargetedPassValuesOfChargePowerAndArmor) {
     EXPECT_EQ(num(receiver->status_tags, "armor_break_stacks"), 3.0);
     EXPECT_EQ(special(source, "armor_breaks"), 3.0);
 
-    receiver->current_charge = 30.0;
+    receiver->casting().set_current_charge(30.0);
     post(receiver, source, tags({{"distract", 50}}));
-    EXPECT_EQ(receiver->current_charge, 0.0);
+    EXPECT_EQ(receiver->casting().current_charge(), 0.0);
 }
 
 TEST_F(TagReactionsTest, GateAndHeroRollsComeInTheirOrder) {
@@ -541,10 +541,10 @@ TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
     post(receiver, hero, tags({{"command_wolf", 1}}));
     EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/mobs/animals/direwolf 0"});
     EXPECT_EQ(receiver->relations().personal_summon(), wolf);
-    wolf->current_charge = 40.0;
+    wolf->casting().set_current_charge(40.0);
     post(receiver, hero, tags({{"command_wolf", 1}}));
-    EXPECT_EQ(wolf->current_charge, 100.0);
-    EXPECT_EQ(wolf->excess_charge, 20.0);
+    EXPECT_EQ(wolf->casting().current_charge(), 100.0);
+    EXPECT_EQ(wolf->casting().excess_charge(), 20.0);
     // With a personal summon, a turret is another one for 45 ticks that does not take its place.
     battle.calls.clear();
     post(receiver, hero, tags({{"summon_turret", 1}}));
@@ -559,7 +559,7 @@ TEST_F(TagReactionsTest, BurnOnAFrozenReceiverThawsItButTheFireSideEffectEndsThe
     mob->freeze();
     mob->status_tags = tags({{"frozen", 5}});
     mob->status_tags = post(mob, hero, tags({{"burn", 3}})).status;
-    EXPECT_FALSE(mob->frozen);
+    EXPECT_FALSE(mob->presence().frozen());
     EXPECT_TRUE(mob->status_tags.has(StringName("frozen")));
     EXPECT_EQ(num(mob->status_tags, "burn_intensity"), 1.0);
     // The fire side effect on a draw at most 0.15 removes the freeze altogether.
@@ -826,7 +826,7 @@ TEST_F(TagReactionsTest, CastEndsSettleMultipliersAmmunitionAndEvasion) {
     // Under focus_target the multiplier keeps growing, and dueling stays while the target stands.
     Character* focused = real_unit(Character::Kind::HERO);
     Character* foe = real_unit(Character::Kind::MOB);
-    focused->current_target = engine::WeakRef<Character>(foe);
+    focused->casting().set_current_target(engine::WeakRef<Character>(foe));
     focused->attack_mult = 1.4;
     auto [p, s] = rules(focused).after_ability_effects(tags({{"focus_target", 1}}), Dictionary(), 1.0);
     EXPECT_EQ(s.get(StringName("dueling")).as_int(), -1);
@@ -838,9 +838,9 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
     Character* hero = real_unit(Character::Kind::HERO);
     Character* mob = real_unit(Character::Kind::MOB);
     for (const auto& [ult, after] : std::vector<std::pair<double, double>>{{99.0, 99.0}, {50.0, 52.0}}) {
-        hero->current_ult = ult;
+        hero->casting().set_current_ult(ult);
         rules(hero).after_attacked_effects(tags({{"penance", 1}}), Dictionary(), Dictionary(), 1.0, mob, 1);
-        EXPECT_DOUBLE_EQ(hero->current_ult, after);
+        EXPECT_DOUBLE_EQ(hero->casting().current_ult(), after);
     }
     hero->attack_mult = 1.0;
     rules(hero).after_attacked_effects(tags({{"orc_rage", 1}, {"grudge", 1}}), Dictionary(), Dictionary(),
@@ -854,13 +854,13 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
     for (const auto& [attacks, counters] : std::vector<std::pair<int64_t, bool>>{{1, false}, {3, true}}) {
         reseed(seed);
         Character* fencer = real_unit(Character::Kind::HERO);
-        fencer->using_ability = true; // a won counter while casting is lost
+        fencer->casting().set_using_ability(true); // a won counter while casting is lost
         rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob,
                                              attacks);
         EXPECT_EQ(draws(), 1);
-        EXPECT_FALSE(fencer->counter_attacking);
+        EXPECT_FALSE(fencer->casting().counter_attacking());
         reseed(seed);
-        fencer->using_ability = false;
+        fencer->casting().set_using_ability(false);
         rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob,
                                              attacks);
         EXPECT_EQ(special(fencer, "countered"), counters ? 1.0 : 0.0);
@@ -873,7 +873,7 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
     rules(boss).after_attacked_effects(Dictionary(), Dictionary(), tags({{"idol_of_cowards", 1}}), 1.0, hero,
                                        100);
     EXPECT_EQ(draws(), 0);
-    EXPECT_FALSE(boss->is_running);
+    EXPECT_FALSE(boss->presence().is_running());
 }
 
 // --- dealt damage, combinations and events ------------------------------------------------------------
@@ -999,29 +999,29 @@ TEST_F(TagReactionsTest, BattleEventsReachTheirReactions) {
         SCOPED_TRACE(r.event);
         Character* unit = real_unit(Character::Kind::HERO, 1000.0);
         unit->current_health = 500.0;
-        unit->current_charge = 50.0;
-        unit->current_ult = 60.0;
+        unit->casting().set_current_charge(50.0);
+        unit->casting().set_current_ult(60.0);
         unit->attack_mult = 1.0;
         const Dictionary out =
             rules(unit).check_event(r.event, r.amount, r.passive, r.status.duplicate(), r.items);
         EXPECT_DOUBLE_EQ(unit->current_health, r.health);
-        EXPECT_DOUBLE_EQ(unit->current_charge, r.charge);
-        EXPECT_DOUBLE_EQ(unit->excess_charge, r.excess);
+        EXPECT_DOUBLE_EQ(unit->casting().current_charge(), r.charge);
+        EXPECT_DOUBLE_EQ(unit->casting().excess_charge(), r.excess);
         EXPECT_DOUBLE_EQ(unit->attack_mult, r.attack_mult);
-        EXPECT_DOUBLE_EQ(unit->current_ult, r.ult);
+        EXPECT_DOUBLE_EQ(unit->casting().current_ult(), r.ult);
         if (r.added != nullptr) {
             EXPECT_EQ(out.get(StringName(r.added)).as_int(), 10);
         }
     }
     // bloodthirst_up past a full bar keeps half the rest for later; motivated near a full gauge adds nothing.
     Character* unit = real_unit(Character::Kind::HERO);
-    unit->current_charge = 95.0;
+    unit->casting().set_current_charge(95.0);
     rules(unit).check_event("mob_killed", 1, Dictionary(), Dictionary(), tags({{"bloodthirst_up", 10}}));
-    EXPECT_EQ(unit->current_charge, 100.0);
-    EXPECT_EQ(unit->excess_charge, 2.5);
-    unit->current_ult = 90.0;
+    EXPECT_EQ(unit->casting().current_charge(), 100.0);
+    EXPECT_EQ(unit->casting().excess_charge(), 2.5);
+    unit->casting().set_current_ult(90.0);
     rules(unit).check_event("hero_ultimate_used", 1, tags({{"motivated", 1}}), Dictionary(), Dictionary());
-    EXPECT_EQ(unit->current_ult, 90.0);
+    EXPECT_EQ(unit->casting().current_ult(), 90.0);
     // Mulch on kills draws once for the whole batch.
     reseed(SEED);
     rules(unit).check_event("mob_killed", 3, tags({{"mulch", 1}}), Dictionary(), Dictionary());

@@ -59,7 +59,7 @@ TEST_F(TagStatusTest, StoredLengthsFollowTheLengthRule) {
         if (r.present != 0) status[StringName(r.name)] = Variant(r.present);
         status = rules(unit).add_status_tag(status, r.name, r.requested);
         EXPECT_EQ(status.get(StringName(r.name)).as_int(), r.stored);
-        EXPECT_TRUE(unit->stats_require_update);
+        EXPECT_TRUE(unit->growth().stats_require_update());
     }
 }
 
@@ -147,12 +147,12 @@ TEST_F(TagStatusTest, ExpiryUndoesFreezeHasteAndKillsAFleetingSummon) {
     Character* unit = real_unit(Character::Kind::HERO);
     TagCheckManager& r = rules(unit);
     unit->freeze();
-    ASSERT_TRUE(unit->frozen);
+    ASSERT_TRUE(unit->presence().frozen());
     Dictionary status = r.add_status_tag(Dictionary(), "frozen", 1);
     status = r.add_status_tag(status, "haste", 1);
     unit->change_animation_speed(Character::HASTE_SCALE);
     status = r.decrement_status_tags(status);
-    EXPECT_FALSE(unit->frozen);
+    EXPECT_FALSE(unit->presence().frozen());
     EXPECT_TRUE(status.is_empty());
 
     Character* summon = real_unit(Character::Kind::HERO);
@@ -199,11 +199,11 @@ TEST_F(TagStatusTest, AResistedForcedStatusIsReportedAndLeavesNoFreeze) {
     Character* mob = real_unit(Character::Kind::MOB);
     EXPECT_FALSE(mob->try_add_forced_status("slow", 4));
     EXPECT_FALSE(mob->try_add_forced_status("frozen", 5));
-    EXPECT_FALSE(mob->frozen);
+    EXPECT_FALSE(mob->presence().frozen());
     EXPECT_FALSE(mob->status_tags.has(StringName("frozen")));
     tags_director->resistances = Dictionary();
     EXPECT_TRUE(mob->try_add_forced_status("frozen", 5));
-    EXPECT_TRUE(mob->frozen);
+    EXPECT_TRUE(mob->presence().frozen());
 }
 
 TEST_F(TagStatusTest, RemovalErasesTheCompanionAndTheSource) {
@@ -213,17 +213,17 @@ TEST_F(TagStatusTest, RemovalErasesTheCompanionAndTheSource) {
     unit->add_special_character("poison", source);
     Dictionary status = r.add_status_tag(Dictionary(), "poison", 5);
     status = r.add_intensity_tag(status, tags({{"poison_intensity", 3}}), "poison");
-    unit->stats_require_update = false;
+    unit->growth().set_stats_require_update(false);
     status = r.remove_status_tag(status, "poison");
     EXPECT_TRUE(status.is_empty());
     EXPECT_EQ(unit->get_special_character("poison"), nullptr);
     EXPECT_EQ(row(unit)->calls.back(), "remove poison");
     // Removing an absent status still erases a leftover companion and marks the stats.
     status[StringName("burn_intensity")] = Variant(int64_t{2});
-    unit->stats_require_update = false;
+    unit->growth().set_stats_require_update(false);
     status = r.remove_status_tag(status, "burn");
     EXPECT_TRUE(status.is_empty());
-    EXPECT_TRUE(unit->stats_require_update);
+    EXPECT_TRUE(unit->growth().stats_require_update());
 }
 
 // --- the per-second tick -------------------------------------------------------------------------
@@ -322,7 +322,7 @@ TEST_F(TagStatusTest, TickSetsTargetWeightDoomAndLastDitchHaste) {
         unit->chara_type = r.type;
         gm->progress().active_skill_tags = r.skills;
         rules(unit).process_status_tick(r.passive, r.status.duplicate(), Dictionary(), 1.0);
-        EXPECT_DOUBLE_EQ(unit->target_chance, r.weight);
+        EXPECT_DOUBLE_EQ(unit->growth().target_chance(), r.weight);
     }
     gm->progress().active_skill_tags = Dictionary();
     // Doom holds health at three quarters.
@@ -375,9 +375,9 @@ TEST_F(TagStatusTest, TwoSeededRunsGiveTheSameStatusHistory) {
                                      {"stun_chance", 30},
                                      {"partial_regen", 1}});
         for (int t = 0; t < 20; ++t) {
-            auto post =
-                rules(mob).check_targeted_tags_post(mob->status_tags, hit, hero->stats, Dictionary(),
-                                                    mob->resistances, hero, true, true, true, t, "Hit");
+            auto post = rules(mob).check_targeted_tags_post(mob->status_tags, hit, hero->growth().stats(),
+                                                            Dictionary(), mob->resistances, hero, true, true,
+                                                            true, t, "Hit");
             mob->status_tags = post.status;
             mob->status_tags = rules(mob).process_status_tick(tags({{"partial_regen", 2}}), mob->status_tags,
                                                               Dictionary(), 1.0);

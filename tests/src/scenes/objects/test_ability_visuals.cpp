@@ -44,9 +44,9 @@ protected:
     void SetUp() override {
         BattleTest::SetUp();
         caster = add_scripted(Character::Kind::HERO, 100.0, Vector2(20.0f, 100.0f));
-        caster->ability_tags = engine::Array{Dictionary{{StringName("damage"), int64_t(1)}}};
+        caster->loadout().set_ability_tags(engine::Array{Dictionary{{StringName("damage"), int64_t(1)}}});
         boss = add_scripted(Character::Kind::MOB, 1000.0, Vector2(400.0f, 100.0f));
-        boss->ability_tags = engine::Array{Dictionary{{StringName("damage"), int64_t(1)}}};
+        boss->loadout().set_ability_tags(engine::Array{Dictionary{{StringName("damage"), int64_t(1)}}});
     }
     void run(double seconds) {
         const int n = static_cast<int>(seconds * 60.0) + 1;
