@@ -471,7 +471,7 @@ void copy_triangle(const Canvas& canvas, const Picture& pic, const Corner (&d)[3
               bias2 = top_left(d[0], d[1], clockwise) ? 0 : -1;
     const int64_t s20x = t[0].x - t[2].x, s21x = t[1].x - t[2].x, s20y = t[0].y - t[2].y,
                   s21y = t[1].y - t[2].y;
-    const int64_t s2ax = int64_t(t[2].x * area), s2ay = int64_t(t[2].y * area);
+    const int64_t s2ax = int64_t(t[2].x) * area, s2ay = int64_t(t[2].y) * area;
     const GeneralMix<false> mix{colour[0], colour[1], colour[2], colour[3]};
     for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
         uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;

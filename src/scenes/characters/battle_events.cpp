@@ -197,7 +197,8 @@ double exp_distribute_multiplier(const Character& unit) {
     if (unit.status_tags.has(QUICK_LEARNING)) m += 1.0;
     for (const auto& [type, key] : TYPE_EXP)
         if (unit.chara_type == type) m += TagParser::number(unit.item_tags, key) / TYPE_EXP_DIVISOR;
-    if (gm != nullptr) m += TagParser::number(gm->progress().active_skill_tags, BUILDING_EXP) / BUILDING_EXP_DIVISOR;
+    if (gm != nullptr)
+        m += TagParser::number(gm->progress().active_skill_tags, BUILDING_EXP) / BUILDING_EXP_DIVISOR;
     return m;
 }
 

@@ -273,7 +273,8 @@ void Character::entered_play() {
         if (character_manager != nullptr) character_manager->mob_ready();
         if (is_final_boss && timers().ult_timer() != nullptr)
             timers().ult_timer()->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
-        if (gm != nullptr && gm->run().active_map_mods.has(n.shielded_enemies)) add_forced_status("shield", -1);
+        if (gm != nullptr && gm->run().active_map_mods.has(n.shielded_enemies))
+            add_forced_status("shield", -1);
     }
     count_in_play();
     if (character_manager != nullptr) character_manager->new_character_added.emit();

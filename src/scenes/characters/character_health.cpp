@@ -117,8 +117,9 @@ void Character::change_health(double new_current, double new_max, bool short_ani
     const double old_max = max_health;
     if (is_hero() && gm != nullptr && gm->progress().active_skill_tags.has(n.key_desperate_measures)) {
         if (old_current > old_max / 2.0 && new_current < new_max / 2.0)
-            casting().set_current_ult(casting().current_ult() +
-                                      TagParser::number(gm->progress().active_skill_tags, n.key_desperate_measures));
+            casting().set_current_ult(
+                casting().current_ult() +
+                TagParser::number(gm->progress().active_skill_tags, n.key_desperate_measures));
     }
     health_display_.color_for(new_current, new_max);
     max_health = new_max;

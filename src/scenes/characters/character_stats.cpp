@@ -138,8 +138,8 @@ void Character::_recalc_health_keep_ratio(double constitution) {
     const double ratio = max_health > 0.0 ? current_health / max_health : 1.0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
     const Dictionary skills = gm ? gm->progress().active_skill_tags : Dictionary();
-    growth().set_base_max_health(HeroGen::base_max_health_for(growth().base_health(), constitution, is_hero(),
-                                                              wave, gm ? gm->run().difficulty_mod : 0.0, skills));
+    growth().set_base_max_health(HeroGen::base_max_health_for(
+        growth().base_health(), constitution, is_hero(), wave, gm ? gm->run().difficulty_mod : 0.0, skills));
     double new_max = growth().base_max_health();
     if (tag_manager) {
         new_max = TagParser::number(tag_manager->get_health_adjustments(item_tags, passive_tags,
@@ -307,8 +307,9 @@ void Character::register_kill_stat() {
     if (is_hero()) {
         if (GameManager* gm = game_manager()) {
             if (chara_type == "str" && gm->progress().active_skill_tags.has(n.kill_frenzy))
-                casting().set_excess_charge(casting().excess_charge() +
-                                            TagParser::number(gm->progress().active_skill_tags, n.kill_frenzy));
+                casting().set_excess_charge(
+                    casting().excess_charge() +
+                    TagParser::number(gm->progress().active_skill_tags, n.kill_frenzy));
             if (gm->progress().active_skill_tags.has(n.key_thrilling_victory)) add_forced_status("thrill", 5);
         }
     }

@@ -65,7 +65,8 @@ void BattleEndFlow::evaluate() {
         director_.battle_stats.set(StringName("success"), true);
         if (gm->run().final_battle && director_.services().adventure != nullptr)
             director_.services().adventure->delete_adventure_data();
-    } else if (gm->run().game_mode == GameManager::ADVENTURE && !gm->run().game_active && director_.heroes().empty()) {
+    } else if (gm->run().game_mode == GameManager::ADVENTURE && !gm->run().game_active &&
+               director_.heroes().empty()) {
         if (director_.services().adventure != nullptr)
             director_.services().adventure->delete_adventure_data();
         director_.battle_stats.set(StringName("success"), false);

@@ -262,10 +262,10 @@ void CharacterManager::queue_hp_visual_update(Character* unit) {
 }
 
 void CharacterManager::_adaptive_resistance(double delta) {
-    resistance_wait += delta;
+    resistance_wait_ += delta;
     if (current_speed_scale_ <= 0.0) return;
-    if (resistance_wait < 1.0 / current_speed_scale_ - engine::TIME_EPSILON) return;
-    resistance_wait = 0.0;
+    if (resistance_wait_ < 1.0 / current_speed_scale_ - engine::TIME_EPSILON) return;
+    resistance_wait_ = 0.0;
     int64_t n = 0;
     for (Mob* m : mobs_)
         if (m != nullptr && m->active) ++n;

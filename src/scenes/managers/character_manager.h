@@ -414,13 +414,13 @@ private:
     std::vector<Mob*> mobs_;
     Services services_;
     // --- settings ---
-    bool ignore_limits = false;
-    int64_t summon_shell_pool_target = 8;
+    bool ignore_limits_ = false;
+    int64_t summon_shell_pool_target_ = 8;
     // --- state ---
     double current_speed_scale_ = 1.0;
     engine::Dictionary special_quest_info_;
     engine::Dictionary mob_resistances_;
-    int64_t heroes_entered = 0;
+    int64_t heroes_entered_ = 0;
     int64_t bombs_detonated_ = 0;
     engine::Timer* evaluate_timer_ = nullptr;
     engine::Timer* level_timer_ = nullptr;
@@ -444,7 +444,7 @@ private:
     int64_t next_character_id_ = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;
-    double resistance_wait = 0.0;
+    double resistance_wait_ = 0.0;
     HpVisualQueue hp_visuals_;
     BattleEventBatcher event_batcher_;
     // Summon shells and the row refresh.

@@ -89,12 +89,12 @@ SpawnNode* CharacterManager::_choose_hero_point(const Dictionary& d, const CharC
     if (spawn_index > -1) {
         for (SpawnNode* p : *preferred)
             if (p->id == spawn_index) {
-                if (ignore_limits || !p->occupied) return p;
+                if (ignore_limits_ || !p->occupied) return p;
                 break;
             }
     }
-    std::vector<SpawnNode*> candidates = free_points(*preferred, ignore_limits);
-    if (candidates.empty()) candidates = free_points(*fallback, ignore_limits);
+    std::vector<SpawnNode*> candidates = free_points(*preferred, ignore_limits_);
+    if (candidates.empty()) candidates = free_points(*fallback, ignore_limits_);
     return pick_point(candidates);
 }
 
@@ -146,7 +146,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     if (simulacrum && !gm->spend_resource("supply_current", 1)) return;
     Dictionary d = given;
     if (d.is_empty()) {
-        if (!ignore_limits && !gm->check_resource("supply_current", 1)) return;
+        if (!ignore_limits_ && !gm->check_resource("supply_current", 1)) return;
         d = HeroGen::create_hero(get_average_hero_level(), false, {}, true);
         if (d.is_empty()) return;
     }
@@ -177,7 +177,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
                       std::to_string(points_.hero_back().size()));
         engine::print("Front free points: " + std::to_string(front_free) + " / " +
                       std::to_string(points_.hero_front().size()));
-        engine::print(std::string("Ignore limits: ") + (ignore_limits ? "true" : "false"));
+        engine::print(std::string("Ignore limits: ") + (ignore_limits_ ? "true" : "false"));
         return;
     }
     std::unique_ptr<Hero> made = services_.make_hero ? services_.make_hero() : std::make_unique<BattleHero>();
@@ -292,7 +292,7 @@ void CharacterManager::_request_summon_rows_refresh() {
 
 void CharacterManager::_prepare_shell() {
     if (waves_.allowed_to_spawn()) return;
-    if (static_cast<int64_t>(summon_shell_pool_.size()) >= summon_shell_pool_target) return;
+    if (static_cast<int64_t>(summon_shell_pool_.size()) >= summon_shell_pool_target_) return;
     summon_shell_pool_.push_back(services_.make_hero ? services_.make_hero()
                                                      : std::make_unique<BattleHero>());
 }
@@ -330,7 +330,7 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     std::vector<SpawnNode*> candidates;
     auto consider = [&](const std::vector<SpawnNode*>& list) {
         for (SpawnNode* p : list)
-            if (ignore_limits || points_.mob_point_free(p->mob_id)) candidates.push_back(p);
+            if (ignore_limits_ || points_.mob_point_free(p->mob_id)) candidates.push_back(p);
     };
     consider(points_.mob_points());
     if (waves_.wave_type() == Swarm) consider(points_.horde_points());
@@ -510,7 +510,7 @@ void CharacterManager::character_left(Character* unit) {
         define_rows();
         // The last hero gone ends the battle once. The game state may have cleared game_active
         // already as that hero fell (its own defeat screen then shows); the battle ends all the same.
-        if (gm != nullptr && heroes_.empty() && heroes_entered > 0) end_flow_.party_gone();
+        if (gm != nullptr && heroes_.empty() && heroes_entered_ > 0) end_flow_.party_gone();
         ascension_.stop_tracking_if_impossible();
         recalc_class_groups();
         return;
@@ -544,9 +544,9 @@ void CharacterManager::hero_ready() {
     GameManager* gm = _gm();
     if (special_quest_info_.has(StringName("tracking_hero_type"))) check_against_hero_type();
     if (!map_started) {
-        ++heroes_entered;
+        ++heroes_entered_;
         // At least the roster size: a hero that left while the others entered must not hold the map.
-        if (heroes_entered >= static_cast<int64_t>(heroes_.size())) _map_start();
+        if (heroes_entered_ >= static_cast<int64_t>(heroes_.size())) _map_start();
         return;
     }
     recalc_class_groups();

@@ -37,7 +37,7 @@ TEST_F(GameSoundsTest, AFallenHeroSoundsThroughTheGamesAudio) {
     Hero* fallen = nullptr;
     play(
         [&] {
-            for (Hero* hero : director->heroes)
+            for (Hero* hero : director->heroes())
                 if (hero != nullptr && hero->active && !hero->is_summon) fallen = hero;
             return fallen != nullptr;
         },
@@ -64,7 +64,7 @@ TEST_F(GameSoundsTest, ABossesSpecialAttackRunsAtTheGamesSpeedAndSoundsItsWarnin
     Mob* boss = nullptr;
     play(
         [&] {
-            for (Mob* mob : director->mobs)
+            for (Mob* mob : director->mobs())
                 if (mob != nullptr && mob->active) boss = mob;
             return boss != nullptr;
         },
