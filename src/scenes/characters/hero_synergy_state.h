@@ -20,7 +20,6 @@ public:
     void set_syn_from(std::string value) { syn_from_ = std::move(value); }
     const std::vector<engine::WeakRef<Hero>>& syn_characters() const { return syn_characters_; }
     std::vector<engine::WeakRef<Hero>>& syn_characters() { return syn_characters_; }
-    void set_syn_characters(std::vector<engine::WeakRef<Hero>> value) { syn_characters_ = std::move(value); }
     double syn_experience() const { return syn_experience_; }
     void set_syn_experience(double value) { syn_experience_ = value; }
     double syn_exp_to_evolve() const { return syn_exp_to_evolve_; }

@@ -29,7 +29,6 @@ public:
     double exp_required() const { return exp_required_; }
     void set_exp_required(double value) { exp_required_ = value; }
     int64_t fatigue() const { return fatigue_; }
-    void set_fatigue(int64_t value) { fatigue_ = value; }
     int64_t ammunition() const { return ammunition_; }
     void set_ammunition(int64_t value) { ammunition_ = value; }
     double target_chance() const { return target_chance_; }

@@ -75,12 +75,8 @@ public:
     // The ability's attack tags and names as recache_ability left them.
     const std::vector<engine::Dictionary>& cached_attack_tags() const { return cached_attack_tags_; }
     std::vector<engine::Dictionary>& cached_attack_tags() { return cached_attack_tags_; }
-    void set_cached_attack_tags(std::vector<engine::Dictionary> value) {
-        cached_attack_tags_ = std::move(value);
-    }
     const std::string& cached_ability_names() const { return cached_ability_names_; }
     std::string& cached_ability_names() { return cached_ability_names_; }
-    void set_cached_ability_names(std::string value) { cached_ability_names_ = std::move(value); }
 
 private:
     engine::Ref<AbilityResource> passive_;

@@ -29,7 +29,6 @@ public:
     bool carried() const { return carried_; }
     void set_carried(bool value) { carried_ = value; }
     int64_t input_layer() const { return input_layer_; }
-    void set_input_layer(int64_t value) { input_layer_ = value; }
     const std::string& current_animation() const { return current_animation_; }
     std::string& current_animation() { return current_animation_; }
     void set_current_animation(std::string value) { current_animation_ = std::move(value); }
