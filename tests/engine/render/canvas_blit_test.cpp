@@ -656,7 +656,9 @@ protected:
             EXPECT_EQ(read_canvas(), background_) << "left to SDL, yet drawn";
             return false;
         }
-        if (must_show) EXPECT_NE(want, background_) << "the batch draws nothing";
+        if (must_show) {
+            EXPECT_NE(want, background_) << "the batch draws nothing";
+        }
         shown_ += want != background_;
         EXPECT_EQ(read_canvas(), want);
         return true;
