@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_tree->step(1.0 / 60.0);
     // Registered after the services made the game's static state, so it runs before that goes.
     std::atexit(tear_down);
-    if (g_services->game_manager() == nullptr || g_services->game_manager()->hero_resources.empty())
+    if (g_services->game_manager() == nullptr || g_services->game_manager()->classes().hero_resources.empty())
         std::abort();
     return 0;
 }
