@@ -154,10 +154,8 @@ void Mob::define_mob() {
     glow_padding = cls.art.emissive ? GLOW_PADDING : 0.0;
     glow_color = cls.art.emissison_color;
 
-    // Class values, growth and abilities.
+    // Class values, growth and abilities; then the special type.
     _define_from_class(cls);
-
-    // Special type.
     _apply_special_type(cls);
     if (is_summon) passive_tags.set(StringName("summoned"), true);
 
