@@ -59,12 +59,8 @@ protected:
         load_game_texts();
     }
     Hero* hero_in_battle() {
-        gm->restart_game();
-        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
-            gm->progress().tutorial.set(lesson, true);
-        EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
-        harness->advance_frames(1);
-        battle = dynamic_cast<BattleScene*>(harness->get_scene());
+        battle = enter_battle();
+        EXPECT_NE(battle, nullptr) << "the battle scene opens";
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         CharacterManager* director = battle->director();
         // Two heroes: retiring the last one would end the battle (and close every window with it).

@@ -33,12 +33,8 @@ protected:
     // A battle on the first map with three heroes on their spots, every lesson seen.
     CharacterManager* battle_with_heroes() {
         gm->run().game_mode = GameManager::BATTLE;
-        gm->restart_game();
-        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
-            gm->progress().tutorial.set(lesson, true);
-        EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
-        harness->advance_frames(1);
-        battle = dynamic_cast<BattleScene*>(harness->get_scene());
+        battle = enter_battle();
+        EXPECT_NE(battle, nullptr) << "the battle scene opens";
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         CharacterManager* d = battle->director();
         for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"})
