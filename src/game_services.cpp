@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,28 @@ constexpr std::string_view ROOT_MADE_SCENES[] = {
     TrailerScene::SHORT_NAME,
     StatsScreen::PATH,
 };
+
+// Registers a screen under each path whose collaborators carry content read from records: the
+// content is read when the screen is first opened, not at start, since most runs (a battle, say)
+// never open it. Later openings share what the first one read.
+template <class Screen>
+void register_with_content(engine::SceneRegistry& scenes, std::initializer_list<std::string_view> paths,
+                           typename Screen::Collaborators collaborators,
+                           std::function<void(typename Screen::Collaborators&)> read_content) {
+    struct Shared {
+        typename Screen::Collaborators collaborators;
+        std::function<void(typename Screen::Collaborators&)> read_content;
+    };
+    auto shared = std::make_shared<Shared>(Shared{std::move(collaborators), std::move(read_content)});
+    for (std::string_view path : paths)
+        scenes.register_scene(std::string(path), [shared] {
+            if (shared->read_content) {
+                shared->read_content(shared->collaborators);
+                shared->read_content = nullptr;
+            }
+            return std::make_unique<Screen>(shared->collaborators);
+        });
+}
 
 } // namespace
 
@@ -700,20 +723,6 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
     const engine::WeakRef<GameManager> state(game_manager_.get());
     base.services = screen_services();
     base.adventure = adventure_manager_;
-    // The hub's buildings, in the route's order, with the castle apart; the tavern's base classes.
-    RecordLoader& records = RecordLoader::singleton();
-    for (const std::string& path : records.list_records(TraverseScreen::BUILDINGS_FOLDER, false)) {
-        engine::Ref<AdventureBuilding> record = records.load<AdventureBuilding>(path);
-        if (!record) continue;
-        if (record->unlock_tag == BuildingScene::CASTLE_TAG)
-            base.castle = record;
-        else
-            base.adventure_building_resources.push_back(record);
-    }
-    if (!base.castle) engine::push_error("No base building record carries the castle's tag");
-    for (const char* path : TraverseScreen::BASE_ALLOWED_HEROES)
-        if (engine::Ref<CharClass> cls = records.load<CharClass>(path))
-            base.base_allowed_heroes.push_back(cls);
     base.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
     base.make_item_manager = run_items_maker(run, state);
     base.make_reward_screen = [run, services = base.services](std::function<void()> done) {
@@ -743,40 +752,30 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
     };
     const TraverseScreen::Collaborators route = route_collaborators();
     base.make_route = [route] { return std::make_unique<TraverseScreen>(route); };
-    for (std::string_view path : {BaseScreen::PATH, BaseScreen::SHORT_PATH})
-        scenes.register_scene(std::string(path), [base] { return std::make_unique<BaseScreen>(base); });
+    // The hub's buildings, in the route's order, with the castle apart; the tavern's base classes.
+    register_with_content<BaseScreen>(
+        scenes, {BaseScreen::PATH, BaseScreen::SHORT_PATH}, std::move(base),
+        [](BaseScreen::Collaborators& content) {
+            RecordLoader& records = RecordLoader::singleton();
+            for (const std::string& path : records.list_records(TraverseScreen::BUILDINGS_FOLDER, false)) {
+                engine::Ref<AdventureBuilding> record = records.load<AdventureBuilding>(path);
+                if (!record) continue;
+                if (record->unlock_tag == BuildingScene::CASTLE_TAG)
+                    content.castle = record;
+                else
+                    content.adventure_building_resources.push_back(record);
+            }
+            if (!content.castle) engine::push_error("No base building record carries the castle's tag");
+            for (const char* path : TraverseScreen::BASE_ALLOWED_HEROES)
+                if (engine::Ref<CharClass> cls = records.load<CharClass>(path))
+                    content.base_allowed_heroes.push_back(cls);
+        });
 }
 
 void GameServices::register_node_map(engine::SceneRegistry& scenes) {
     GameMap::Collaborators map;
     map.services = screen_services();
     map.state = node_map_;
-    // The events: every dialogue file of the events folder, checked against the hero classes the
-    // game knows; a file with faults is reported whole and left out.
-    Dialogue::Rules rules;
-    for (std::string_view record : GameManager::HERO_RECORDS)
-        rules.class_keys.push_back(GameManager::hero_class_key(record));
-    std::vector<std::string> faults;
-    map.event_list = Dialogue::load_folder(rules, faults);
-    for (const std::string& fault : faults)
-        engine::push_error("A node-map event was not loaded: " + fault);
-    for (const engine::Ref<Dialogue>& event : map.event_list)
-        map.event_images.push_back(event->picture());
-    // The shops, each with the item records of its stock; an item that does not load is reported and
-    // not offered.
-    RecordLoader& records = RecordLoader::singleton();
-    for (const std::string& path : records.list_records(ItemShop::FOLDER, false)) {
-        engine::Ref<ItemShop> shop = records.load<ItemShop>(path);
-        if (!shop) continue;
-        ShopStock stock{shop, {}};
-        for (const std::string& item_path : shop->available_items) {
-            if (engine::Ref<ItemResource> item = records.load<ItemResource>(item_path))
-                stock.items.push_back(item);
-            else
-                engine::push_error("The shop " + path + " offers " + item_path + ", which is no item record");
-        }
-        map.shops.push_back(std::move(stock));
-    }
     map.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
     map.starting_party = starting_party_of(game_manager_.get());
     // Back from a battle the adventure's reward screen pays out the loot the battle dropped into the
@@ -790,8 +789,36 @@ void GameServices::register_node_map(engine::SceneRegistry& scenes) {
     map.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    for (std::string_view path : {GameMap::PATH, GameMap::SHORT_PATH})
-        scenes.register_scene(std::string(path), [map] { return std::make_unique<GameMap>(map); });
+    register_with_content<GameMap>(
+        scenes, {GameMap::PATH, GameMap::SHORT_PATH}, std::move(map), [](GameMap::Collaborators& content) {
+            // The events: every dialogue file of the events folder, checked against the hero classes the
+            // game knows; a file with faults is reported whole and left out.
+            Dialogue::Rules rules;
+            for (std::string_view record : GameManager::HERO_RECORDS)
+                rules.class_keys.push_back(GameManager::hero_class_key(record));
+            std::vector<std::string> faults;
+            content.event_list = Dialogue::load_folder(rules, faults);
+            for (const std::string& fault : faults)
+                engine::push_error("A node-map event was not loaded: " + fault);
+            for (const engine::Ref<Dialogue>& event : content.event_list)
+                content.event_images.push_back(event->picture());
+            // The shops, each with the item records of its stock; an item that does not load is reported and
+            // not offered.
+            RecordLoader& records = RecordLoader::singleton();
+            for (const std::string& path : records.list_records(ItemShop::FOLDER, false)) {
+                engine::Ref<ItemShop> shop = records.load<ItemShop>(path);
+                if (!shop) continue;
+                ShopStock stock{shop, {}};
+                for (const std::string& item_path : shop->available_items) {
+                    if (engine::Ref<ItemResource> item = records.load<ItemResource>(item_path))
+                        stock.items.push_back(item);
+                    else
+                        engine::push_error("The shop " + path + " offers " + item_path +
+                                           ", which is no item record");
+                }
+                content.shops.push_back(std::move(stock));
+            }
+        });
 }
 
 void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {

@@ -2,6 +2,12 @@
 
 namespace engine {
 
+namespace {
+bool is_stop(char c) {
+    return c == ',' || c == '\n' || c == '\r';
+}
+} // namespace
+
 bool CsvReader::parse(std::string_view text, std::vector<Row>& rows, std::string* error, int* error_line) {
     rows.clear();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -67,9 +73,11 @@ bool CsvReader::parse(std::string_view text, std::vector<Row>& rows, std::string
             row_started = false;
             continue;
         }
-        // An unquoted run up to the next separator or line end is copied whole.
-        const size_t end = text.find_first_of(",\r\n", i);
-        const size_t stop = end == std::string_view::npos ? text.size() : end;
+        // An unquoted run up to the next separator or line end is copied whole (a plain scan: the
+        // library's find_first_of searches the three stops one by one at every character).
+        size_t stop = i;
+        while (stop < text.size() && !is_stop(text[stop]))
+            ++stop;
         field.append(text.substr(i, stop - i));
         row_started = true;
         i = stop;

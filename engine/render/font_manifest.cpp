@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -34,11 +36,39 @@ std::string strip_res(std::string_view p) {
 }
 
 // Fontconfig's configuration is process-wide; it is released at exit so leak checkers stay quiet.
+bool load_fontconfig() {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });
+    return true;
+}
+
+// Reading fontconfig's configuration and cache takes several milliseconds; it can run beside the
+// game's own start (`FontManifest::begin_reading_system_fonts`) and is waited for at its first use.
+struct FontconfigStart {
+    std::mutex mutex;
+    std::future<bool> pending;
+    bool started = false;
+};
+
+FontconfigStart& fontconfig_start() {
+    static FontconfigStart start;
+    return start;
+}
+
+void start_fontconfig() {
+    FontconfigStart& start = fontconfig_start();
+    const std::lock_guard<std::mutex> lock(start.mutex);
+    if (start.started) return;
+    start.started = true;
+    start.pending = std::async(std::launch::async, load_fontconfig);
+}
+
 bool fontconfig_ready() {
     static const bool ready = [] {
-        if (!FcInit()) return false;
-        std::atexit([] { FcFini(); });
-        return true;
+        start_fontconfig();
+        FontconfigStart& start = fontconfig_start();
+        const std::lock_guard<std::mutex> lock(start.mutex);
+        return start.pending.get();
     }();
     return ready;
 }
@@ -87,6 +117,10 @@ const std::string& FontSource::file_for(int px) const {
 
 std::string FontManifest::Entry::describe() const {
     return bitmap ? family + " (bitmap, " + foundry + ")" : family;
+}
+
+void FontManifest::begin_reading_system_fonts() {
+    start_fontconfig();
 }
 
 FontManifest& FontManifest::get_singleton() {

@@ -36,7 +36,14 @@ AbilityReportRing::AbilityReportRing(const engine::Object* owner) : owner_(owner
     (void)main_thread_id();
     ids_.assign(static_cast<size_t>(MAX_ABILITY_REPORTS), 0);
     reports_.reserve(static_cast<size_t>(MAX_ABILITY_REPORTS) + 1);
-    TargetHitReport::reserve_pool(RESERVED_TARGET_REPORTS);
+    TargetHitReport::reserve_pool(FIRST_TARGET_REPORTS);
+    prepared_ = FIRST_TARGET_REPORTS;
+}
+
+void AbilityReportRing::prepare_ahead() {
+    if (prepared_ >= RESERVED_TARGET_REPORTS) return;
+    prepared_ = std::min(prepared_ + TARGET_REPORTS_PER_FRAME, RESERVED_TARGET_REPORTS);
+    TargetHitReport::reserve_pool(prepared_);
 }
 
 void AbilityReportRing::begin(int64_t cast_id, const engine::StringName& ability_key, Character* caster,

@@ -20,9 +20,12 @@ class Character;
 class AbilityReportRing {
 public:
     static constexpr int64_t MAX_ABILITY_REPORTS = 5000;
-    // Hit reports made ready when a ring is made: more than a full ring of the fullest field holds
-    // (about 6,500), so the battle never makes one mid-fight.
+    // Hit reports made ready ahead of need: more than a full ring of the fullest field holds (about
+    // 6,500), so a warm battle never makes one mid-fight. A new ring makes the first few at once and
+    // the rest a batch a frame (`prepare_ahead`), so opening a battle does not wait for all of them.
     static constexpr size_t RESERVED_TARGET_REPORTS = 8192;
+    static constexpr size_t FIRST_TARGET_REPORTS = 256;
+    static constexpr size_t TARGET_REPORTS_PER_FRAME = 128;
     using Reports = std::unordered_map<int64_t, engine::Ref<AbilityReport>>;
 
     // The owner (the director) is named in the log line of a clear.
@@ -35,6 +38,9 @@ public:
     void add_target_hit(int64_t cast_id, const engine::Ref<TargetHitReport>& report, int64_t t_msec);
     void store(int64_t cast_id, const engine::Ref<AbilityReport>& report);
     void clear(std::string_view reason = "unspecified");
+    // Makes the next batch of hit reports until the pool holds RESERVED_TARGET_REPORTS (a frame's
+    // step; nothing once the pool is full).
+    void prepare_ahead();
 
     const Reports& reports() const { return reports_; }
     int64_t count() const { return count_; }
@@ -52,6 +58,8 @@ private:
     int64_t write_index_ = 0;
     int64_t count_ = 0;
     int64_t clears_ = 0;
+    // How far prepare_ahead has filled the hit-report pool.
+    size_t prepared_ = 0;
 };
 
 } // namespace game

@@ -8,6 +8,7 @@
 
 #include "engine/core/dictionary.h"
 #include "resources/ability_report.h"
+#include "resources/target_hit_report.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/ability_report_ring.h"
@@ -147,6 +148,36 @@ TEST(AbilityReportRing, AFullRingEvictsItsOldestReportAndAWrongCountEmptiesIt) {
     EXPECT_EQ(ring.clears(), clears + 1);
     EXPECT_EQ(ring.count(), 1);
     EXPECT_EQ(ring.reports().size(), 1u);
+}
+
+TEST(AbilityReportRing, ANewRingMakesAFewHitReportsAtOnceAndTheRestABatchAFrameUpToItsReserve) {
+    // Empty the process's pool first, so the counts below are the ring's alone.
+    std::vector<engine::Ref<TargetHitReport>> taken;
+    while (TargetHitReport::pooled_count() > 0)
+        taken.push_back(TargetHitReport::obtain());
+    AbilityReportRing ring;
+    EXPECT_EQ(TargetHitReport::pooled_count(), AbilityReportRing::FIRST_TARGET_REPORTS);
+    ring.prepare_ahead();
+    EXPECT_EQ(TargetHitReport::pooled_count(),
+              AbilityReportRing::FIRST_TARGET_REPORTS + AbilityReportRing::TARGET_REPORTS_PER_FRAME);
+    // Reports handed out meanwhile are made good by the next batch.
+    engine::Ref<TargetHitReport> in_use = TargetHitReport::obtain();
+    ring.prepare_ahead();
+    EXPECT_EQ(TargetHitReport::pooled_count(),
+              AbilityReportRing::FIRST_TARGET_REPORTS + 2 * AbilityReportRing::TARGET_REPORTS_PER_FRAME);
+    const size_t frames =
+        AbilityReportRing::RESERVED_TARGET_REPORTS / AbilityReportRing::TARGET_REPORTS_PER_FRAME;
+    for (size_t frame = 0; frame < frames; ++frame)
+        ring.prepare_ahead();
+    EXPECT_EQ(TargetHitReport::pooled_count(), AbilityReportRing::RESERVED_TARGET_REPORTS);
+    // Once the reserve is made, a frame makes none, even after reports were handed out.
+    engine::Ref<TargetHitReport> another = TargetHitReport::obtain();
+    ring.prepare_ahead();
+    EXPECT_EQ(TargetHitReport::pooled_count(), AbilityReportRing::RESERVED_TARGET_REPORTS - 1);
+    TargetHitReport::recycle(another);
+    TargetHitReport::recycle(in_use);
+    for (engine::Ref<TargetHitReport>& report : taken)
+        TargetHitReport::recycle(report);
 }
 
 } // namespace
