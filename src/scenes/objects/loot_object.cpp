@@ -49,7 +49,7 @@ LootObject::LootObject() : engine::Node2D("LootObject") {
 }
 
 GameManager* LootObject::gm() const {
-    return game_manager != nullptr ? game_manager : find_game_manager(this);
+    return handed_game_manager(game_manager, "LootObject");
 }
 
 template <class I> I* LootObject::service(const ServiceRef<I>& ref, std::string_view what) const {

@@ -72,7 +72,7 @@ CharacterCard::CharacterCard(std::string name) : engine::Button(std::move(name))
 void CharacterCard::_enter_tree() {
     engine::Button::_enter_tree();
     if (!hero_resource) {
-        if (GameManager* gm = find_game_manager(this))
+        if (GameManager* gm = handed_game_manager(game_manager, "CharacterCard"))
             hero_resource =
                 gm->get_char_resource(char_dict.get(Variant("hero_class"), Variant("")).as_string());
     }
@@ -200,7 +200,8 @@ HeroSelectButton::HeroSelectButton(std::string name) : SelectionCard(std::move(n
     spd_label = add_label(stats_box, "SpdLabel", Vector2(2, 46), Vector2(60, 10));
     details_button->pressed.connect(this, [this] {
         if (is_lock_shown() || !char_resource) return;
-        if (GameManager* gm = find_game_manager(this)) gm->show_glossary(Variant(char_resource));
+        if (GameManager* gm = handed_game_manager(game_manager, "HeroSelectButton"))
+            gm->show_glossary(Variant(char_resource));
     });
 }
 

@@ -199,8 +199,13 @@ void CharacterSheet::set_hero_dict(const Dictionary& dict, bool is_summoned) {
     summoned = is_summoned;
 }
 
+void CharacterSheet::set_game_manager(GameManager* gm) {
+    game_manager_ = gm;
+    if (ability_panel != nullptr) ability_panel->set_game_manager(gm);
+}
+
 GameManager* CharacterSheet::gm() const {
-    return game_manager_ != nullptr ? game_manager_ : find_game_manager(this);
+    return handed_game_manager(game_manager_, "CharacterSheet");
 }
 
 void CharacterSheet::build() {

@@ -89,7 +89,7 @@ public:
     // The known status records; the glossary catalogue's when left empty.
     std::vector<engine::Ref<GlossaryResource>> statuses;
     // Where the game state comes from (the tree's when not set).
-    void set_game_manager(GameManager* gm) { game_manager_ = gm; }
+    void set_game_manager(GameManager* gm);
 
     // --- Kept by the sheet ------------------------------------------------------------------------
     engine::Ref<CharClass> hero_resource;
