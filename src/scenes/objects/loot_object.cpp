@@ -287,7 +287,8 @@ void LootObject::apply_effect(const Collected& what) {
             if (store != nullptr) store->set_statistic("gold_collected", engine::Variant(what.value), true);
             if (!what.silent) {
                 if (auto* texts = service(services.texts, "floating texts"))
-                    texts->spawn_text(DataCatalog::num_to_string(static_cast<double>(what.value)),
+                    texts->spawn_text(DataCatalog::num_to_string(static_cast<double>(what.value),
+                                                                 GameManager::number_style_of(g)),
                                       FloatingTextInterface::COIN_KIND, what.where);
                 if (audio != nullptr) audio->play_pickup_sfx(0);
             }

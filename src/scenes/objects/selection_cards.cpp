@@ -89,11 +89,12 @@ void CharacterCard::_enter_tree() {
     const double level = char_dict.get(Variant("level"), Variant(1.0)).as_float();
     level_label->suffix = " " + std::to_string(static_cast<int64_t>(std::floor(level)));
     level_label->set_key("LVL");
-    exp_label->suffix =
-        ": " + DataCatalog::num_to_string(char_dict.get(Variant("current_exp"), Variant(0.0)));
+    exp_label->suffix = ": " + DataCatalog::num_to_string(char_dict.get(Variant("current_exp"), Variant(0.0)),
+                                                          GameManager::number_style_of(game_manager));
     exp_label->set_key("Experience");
     exp_req_label->suffix =
-        " " + DataCatalog::num_to_string(char_dict.get(Variant("exp_required"), Variant(0.0)));
+        " " + DataCatalog::num_to_string(char_dict.get(Variant("exp_required"), Variant(0.0)),
+                                         GameManager::number_style_of(game_manager));
     exp_req_label->set_key("EXP_TO_LVL");
 }
 

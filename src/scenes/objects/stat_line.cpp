@@ -235,15 +235,16 @@ void StatLine::setup_stats() {
     }
     parts_.head.name_label->set_name(hero_name);
     parts_.head.class_label->set_key(hero_class);
-    parts_.head.level_label->set_text(DC::num_to_string(level));
-    parts_.head.damage_label->set_text(DC::num_to_string(figures.damage));
-    parts_.head.dps_label->set_text(DC::num_to_string(figures.dps));
-    parts_.head.boss_label->set_text(DC::num_to_string(figures.boss_damage));
-    parts_.head.healing_label->set_text(DC::num_to_string(figures.healing));
-    parts_.head.hps_label->set_text(DC::num_to_string(figures.hps));
+    parts_.head.level_label->set_text(DC::num_to_string(level, numbers));
+    parts_.head.damage_label->set_text(DC::num_to_string(figures.damage, numbers));
+    parts_.head.dps_label->set_text(DC::num_to_string(figures.dps, numbers));
+    parts_.head.boss_label->set_text(DC::num_to_string(figures.boss_damage, numbers));
+    parts_.head.healing_label->set_text(DC::num_to_string(figures.healing, numbers));
+    parts_.head.hps_label->set_text(DC::num_to_string(figures.hps, numbers));
     parts_.head.aggro_label->set_text(fmt::format("{:.1f}", aggro_score_));
-    parts_.head.kills_label->set_text(DC::num_to_string(static_cast<double>(figures.kills)));
-    parts_.head.assists_label->set_text(DC::num_to_string(static_cast<double>(figures.kill_assists)));
+    parts_.head.kills_label->set_text(DC::num_to_string(static_cast<double>(figures.kills), numbers));
+    parts_.head.assists_label->set_text(
+        DC::num_to_string(static_cast<double>(figures.kill_assists), numbers));
     if (is_roster_button && alive != ALIVE) parts_.head.log_button->set_disabled(true);
     apply_alive_state();
     if (hero_name.size() > NAME_TOOLTIP_ABOVE) {
@@ -255,10 +256,10 @@ void StatLine::setup_stats() {
 
 void StatLine::fill_details() {
     using DC = DataCatalog;
-    parts_.body.details_damage->set_text(DC::num_to_string(figures.damage, 2));
-    parts_.body.details_healing->set_text(DC::num_to_string(figures.healing, 2));
-    parts_.body.details_taken->set_text(DC::num_to_string(figures.damage_taken, 2));
-    parts_.body.details_boss->set_text(DC::num_to_string(figures.boss_damage, 2));
+    parts_.body.details_damage->set_text(DC::num_to_string(figures.damage, numbers, 2));
+    parts_.body.details_healing->set_text(DC::num_to_string(figures.healing, numbers, 2));
+    parts_.body.details_taken->set_text(DC::num_to_string(figures.damage_taken, numbers, 2));
+    parts_.body.details_boss->set_text(DC::num_to_string(figures.boss_damage, numbers, 2));
     parts_.body.details_kills->set_text(whole(figures.kills));
     parts_.body.details_assists->set_text(whole(figures.kill_assists));
     parts_.body.details_abilities->set_text(whole(figures.ability_used));
@@ -273,8 +274,8 @@ void StatLine::fill_details() {
                                                  whole(figures.attacks_total));
     parts_.body.details_close_calls->set_text(whole(figures.close_calls));
     parts_.body.mitigation_label->set_text(std::to_string(whole_percent(damage_mitigation_)) + "%");
-    auto caption = [](const char* key, double value) {
-        return LocalizedLabel::translate_key(key) + " " + DC::num_to_string(value);
+    auto caption = [this](const char* key, double value) {
+        return LocalizedLabel::translate_key(key) + " " + DC::num_to_string(value, numbers);
     };
     parts_.body.mitigation_label->set_tooltip_text(
         caption("Unblockable Damage:", figures.unblockable_damage) + "\n" +
@@ -287,17 +288,18 @@ void StatLine::fill_details() {
         auto row = std::make_unique<SpecialStat>();
         row->stat_name = title_case_from_snake(key.as_string());
         row->stat_amount = value.is_num() ? value.as_float() : 0.0;
+        row->numbers = numbers;
         parts_.body.special_list->add_child(std::move(row));
     }
     parts_.body.special_panel->set_visible(!special_stats.is_empty());
     if (shows_hps(figures.damage, figures.healing)) {
         parts_.body.per_second_caption->set_key("HPS:");
-        parts_.body.per_second_label->set_text(DC::num_to_string(figures.hps));
+        parts_.body.per_second_label->set_text(DC::num_to_string(figures.hps, numbers));
         parts_.body.per_second_label->set_tooltip_text(LocalizedLabel::translate_key("Healing per second"));
         parts_.body.per_second_label->set_mouse_filter(MOUSE_FILTER_STOP);
     } else {
         parts_.body.per_second_caption->set_key("DPS:");
-        parts_.body.per_second_label->set_text(DC::num_to_string(figures.dps));
+        parts_.body.per_second_label->set_text(DC::num_to_string(figures.dps, numbers));
         parts_.body.per_second_label->set_tooltip_text("");
         parts_.body.per_second_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
     }

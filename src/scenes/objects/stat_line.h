@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/combat_log_buffer.h"
+#include "resources/number_style.h"
 
 namespace engine {
 class Button;
@@ -91,6 +92,8 @@ public:
     engine::Ref<CombatLogBuffer> combat_log;
     bool is_ascended = false;
     engine::Dictionary special_stats;
+    // How the player wants the figures written (the owner hands the game state's style).
+    NumberStyle numbers;
 
     // Copies every field the battle-stat dictionary holds (the portrait is the owner's to set).
     void copy_stats(const engine::Dictionary& stats);

@@ -136,7 +136,7 @@ TEST_F(CharacterSheetGameTest, ARightPressOnAHeroOpensItsSheetWithItsStatsAbilit
     EXPECT_TRUE(sheet->stats_box->parts().body.details_kills->is_visible_in_tree());
     EXPECT_EQ(sheet->stats_box->parts().body.details_kills->get_text(), "7");
     EXPECT_EQ(sheet->stats_box->parts().body.details_damage->get_text(),
-              DataCatalog::num_to_string(1234.5, 2));
+              DataCatalog::num_to_string(1234.5, gm->number_style(), 2));
     // The hero stands above the veil as a copy of its own sprite, in its pose.
     auto* copy = dynamic_cast<engine::AnimatedSprite2D*>(sheet->find_child("HeroCopy", true));
     ASSERT_NE(copy, nullptr) << "a copy of the hero's sprite stands beside the sheet";

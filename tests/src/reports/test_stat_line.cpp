@@ -33,9 +33,10 @@ protected:
         UiTest::TearDown();
         engine::TranslationServer::singleton().clear();
     }
-    StatLine* show(const Dictionary& stats) {
+    StatLine* show(const Dictionary& stats, NumberStyle numbers = {}) {
         auto line = std::make_unique<StatLine>();
         line->copy_stats(stats);
+        line->numbers = numbers;
         StatLine* shown = screen->add_child(std::move(line));
         frames(1);
         // The details as the player opens them.
@@ -45,6 +46,27 @@ protected:
         return shown;
     }
 };
+
+// The owner's number style reaches every figure of the line: its header, its details and the special
+// statistics below them.
+TEST_F(StatLineTest, TheNumberStyleItIsHandedWritesEveryFigure) {
+    Dictionary d = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME");
+    d.set("damage_dealt", 2e12);
+    d.set("special_stats", Dictionary{{engine::Variant("bonus_damage"), engine::Variant(3e12)}});
+    StatLine* plain = show(d);
+    EXPECT_EQ(plain->parts().head.damage_label->get_text(), "2.0t");
+    EXPECT_EQ(plain->parts().body.details_damage->get_text(), "2.00t");
+    plain->queue_free();
+    frames(1);
+    StatLine* scientific = show(d, NumberStyle{true});
+    EXPECT_EQ(scientific->parts().head.damage_label->get_text(), "2.0e+12");
+    EXPECT_EQ(scientific->parts().body.details_damage->get_text(), "2.00e+12");
+    ASSERT_EQ(scientific->parts().body.special_list->get_child_count(), 1);
+    frames(1);
+    auto* special = dynamic_cast<SpecialStat*>(scientific->parts().body.special_list->get_child(0));
+    ASSERT_NE(special, nullptr);
+    EXPECT_EQ(special->amount_label->get_text(), "3.00e+12");
+}
 
 TEST_F(StatLineTest, DefenceEfficiencyAndAggroFollowThePreventableShare) {
     struct Case {
