@@ -69,9 +69,10 @@ GameManager::~GameManager() {
 }
 
 NumberStyle GameManager::number_style() const {
-    const engine::Variant on = settings_.get(engine::StringName(keys::setting::USE_SCI_NOTATION),
-                                             keys::setting_start_value(keys::setting::USE_SCI_NOTATION));
-    return NumberStyle{on.as_bool()};
+    // Read for every number shown (unit health each frame): a look-up by text, no key made.
+    if (const engine::Variant* on = settings_.find_text(keys::setting::USE_SCI_NOTATION))
+        return {on->as_bool()};
+    return {keys::setting_start_value(keys::setting::USE_SCI_NOTATION).as_bool()};
 }
 
 GameManager* GameManager::get_singleton() {
