@@ -17,7 +17,7 @@ namespace {
 void BM_NumToStringFast(benchmark::State& state) {
     double v = 1234567.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(game::DataCatalog::num_to_string_fast(v, 1));
+        benchmark::DoNotOptimize(game::DataCatalog::num_to_string_fast(v, game::NumberStyle{}, 1));
         v += 1.0;
     }
 }
@@ -26,7 +26,7 @@ BENCHMARK(BM_NumToStringFast);
 void BM_NumToStringLocale(benchmark::State& state) {
     double v = 1234567.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(game::DataCatalog::num_to_string(v, 2, "de"));
+        benchmark::DoNotOptimize(game::DataCatalog::num_to_string(v, game::NumberStyle{}, 2, "de"));
         v += 1.0;
     }
 }

@@ -691,6 +691,29 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
         menu->settings_services = services;
         return menu;
     });
+    // The glossary, a hero's character sheet, the combat-log viewer and the battle stage on its own read
+    // the game state.
+    const engine::WeakRef<GameManager> game_state(game_manager_.get());
+    scenes.register_scene(Glossary::PATH, [game_state] {
+        std::unique_ptr<Glossary> glossary = Glossary::create();
+        glossary->set_game_manager(game_state.get());
+        return glossary;
+    });
+    scenes.register_scene(CharacterSheet::PATH, [game_state] {
+        std::unique_ptr<CharacterSheet> sheet = CharacterSheet::create();
+        sheet->set_game_manager(game_state.get());
+        return sheet;
+    });
+    scenes.register_scene(DamageHistory::PATH, [game_state] {
+        std::unique_ptr<DamageHistory> viewer = DamageHistory::create();
+        viewer->numbers = GameManager::number_style_of(game_state.get());
+        return viewer;
+    });
+    scenes.register_scene(BattleStage::PATH, [game_state] {
+        auto stage = std::make_unique<BattleStage>();
+        stage->set_game_manager(game_state.get());
+        return stage;
+    });
     const TraverseScreen::Collaborators route = route_collaborators();
     scenes.register_scene(std::string(TraverseScreen::PATH),
                           [route] { return std::make_unique<TraverseScreen>(route); });

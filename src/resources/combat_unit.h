@@ -8,6 +8,7 @@
 #include "engine/core/ref_counted.h"
 #include "engine/core/variant.h"
 #include "resources/combat_log_buffer.h"
+#include "resources/number_style.h"
 
 namespace game {
 
@@ -97,6 +98,8 @@ public:
     virtual void store_special_stat(std::string_view name, double change) = 0;
     // Floating text above the unit: 1 plain, 2 critical number, 3 healing number.
     virtual void spawn_text(const std::string& text, int64_t type) = 0;
+    // How the player wants the unit's numbers written (the battle's game state's setting).
+    virtual NumberStyle number_style() const = 0;
     virtual void change_health(double new_health) = 0;
     virtual void add_forced_status(std::string_view status, int64_t length) = 0;
     // Kill credit for this unit's death.

@@ -11,6 +11,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/variant.h"
 #include "resources/keys/status_keys.h"
+#include "resources/number_style.h"
 
 // The game's constant tables and the one number formatter every screen uses. Nothing creates an
 // instance: everything is a constant or a static function.
@@ -34,12 +35,14 @@ public:
 
     using Suffixes = std::span<const std::string_view>;
 
-    static std::string num_to_string(double value, int64_t decimals = 1, std::string_view locale = "",
-                                     Suffixes suffixes = DEFAULT_SUFFIXES, bool rollover = true);
-    static std::string num_to_string(const engine::Variant& value, int64_t decimals = 1,
+    // A number as the player reads it, in the style the caller hands over (the player's setting).
+    static std::string num_to_string(double value, NumberStyle style, int64_t decimals = 1,
                                      std::string_view locale = "", Suffixes suffixes = DEFAULT_SUFFIXES,
                                      bool rollover = true);
-    static std::string num_to_string_fast(double value, int64_t decimals = 1,
+    static std::string num_to_string(const engine::Variant& value, NumberStyle style, int64_t decimals = 1,
+                                     std::string_view locale = "", Suffixes suffixes = DEFAULT_SUFFIXES,
+                                     bool rollover = true);
+    static std::string num_to_string_fast(double value, NumberStyle style, int64_t decimals = 1,
                                           Suffixes suffixes = DEFAULT_SUFFIXES, bool rollover = true);
     static std::string num_to_separated_string(double value, int64_t decimals = 0,
                                                std::string_view locale = "");
@@ -48,10 +51,6 @@ public:
     // Separators of a locale ("de", "de-CH", "fr_CA", ...); an empty locale means the current
     // translation locale, then the operating system's. Cached per normalised locale.
     static Separators get_seps(std::string_view locale);
-
-    // Where the "use_sci_notation" setting is read from. The game state installs its reader; without
-    // one the setting counts as off.
-    static void set_sci_notation_query(std::function<bool()> query);
 
     // --- Locale lists -----------------------------------------------------------------------------
     static constexpr std::array<std::string_view, 21> comma_countries{

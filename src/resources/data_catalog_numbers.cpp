@@ -20,7 +20,6 @@ struct NumberState {
     std::map<std::string, DataCatalog::Separators> sep_cache;
     std::string cached_locale;
     DataCatalog::Separators cached{".", ","};
-    std::function<bool()> sci_query;
 };
 
 NumberState& state() {
@@ -103,17 +102,8 @@ int64_t clamp_decimals(int64_t decimals) {
     return decimals;
 }
 
-bool use_sci_notation() {
-    std::function<bool()> query;
-    {
-        std::lock_guard lock(state().mutex);
-        query = state().sci_query;
-    }
-    return query ? query() : false;
-}
-
 // Steps 2 to 12 of the formatter, after the separators are known.
-std::string format_number(double n, int64_t decimals, const DataCatalog::Separators& seps,
+std::string format_number(double n, NumberStyle style, int64_t decimals, const DataCatalog::Separators& seps,
                           DataCatalog::Suffixes suffixes, bool rollover) {
     if (std::isnan(n)) return "NaN";
     if (std::isinf(n)) return n > 0 ? "\u221e" : "-\u221e";
@@ -124,7 +114,7 @@ std::string format_number(double n, int64_t decimals, const DataCatalog::Separat
     }
     decimals = clamp_decimals(decimals);
     if (n < 1000.0) return sign + write_fixed(n, 0, seps);
-    if (n > 1e12 && use_sci_notation()) return sign + write_scientific(n, decimals, seps.decimal);
+    if (n > 1e12 && style.scientific) return sign + write_scientific(n, decimals, seps.decimal);
     if (suffixes.empty()) return sign + write_scientific(n, decimals, seps.decimal);
     const double plain = n;
     size_t tier = 0;
@@ -191,25 +181,26 @@ DataCatalog::Separators DataCatalog::get_seps(std::string_view locale) {
     return seps;
 }
 
-std::string DataCatalog::num_to_string(double value, int64_t decimals, std::string_view locale,
-                                       Suffixes suffixes, bool rollover) {
-    if (std::isnan(value) || std::isinf(value)) return format_number(value, decimals, {}, suffixes, rollover);
-    return format_number(value, decimals, get_seps(locale), suffixes, rollover);
-}
-
-std::string DataCatalog::num_to_string(const engine::Variant& value, int64_t decimals,
+std::string DataCatalog::num_to_string(double value, NumberStyle style, int64_t decimals,
                                        std::string_view locale, Suffixes suffixes, bool rollover) {
-    return num_to_string(value.as_float(), decimals, locale, suffixes, rollover);
+    if (std::isnan(value) || std::isinf(value))
+        return format_number(value, style, decimals, {}, suffixes, rollover);
+    return format_number(value, style, decimals, get_seps(locale), suffixes, rollover);
 }
 
-std::string DataCatalog::num_to_string_fast(double value, int64_t decimals, Suffixes suffixes,
-                                            bool rollover) {
+std::string DataCatalog::num_to_string(const engine::Variant& value, NumberStyle style, int64_t decimals,
+                                       std::string_view locale, Suffixes suffixes, bool rollover) {
+    return num_to_string(value.as_float(), style, decimals, locale, suffixes, rollover);
+}
+
+std::string DataCatalog::num_to_string_fast(double value, NumberStyle style, int64_t decimals,
+                                            Suffixes suffixes, bool rollover) {
     Separators seps;
     {
         std::lock_guard lock(state().mutex);
         seps = state().cached;
     }
-    return format_number(value, decimals, seps, suffixes, rollover);
+    return format_number(value, style, decimals, seps, suffixes, rollover);
 }
 
 std::string DataCatalog::num_to_separated_string(double value, int64_t decimals, std::string_view locale) {
@@ -233,11 +224,6 @@ void DataCatalog::set_number_locale(std::string_view locale) {
     const Separators seps = get_seps(locale);
     std::lock_guard lock(state().mutex);
     state().cached = seps;
-}
-
-void DataCatalog::set_sci_notation_query(std::function<bool()> query) {
-    std::lock_guard lock(state().mutex);
-    state().sci_query = std::move(query);
 }
 
 } // namespace game

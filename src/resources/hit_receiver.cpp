@@ -199,7 +199,7 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
         s.report->hp_after = std::max(u.current_health - real_damage, 0.0);
         s.report->result = "DAMAGED";
     }
-    u.spawn_text(DataCatalog::num_to_string(amount), text_type);
+    u.spawn_text(DataCatalog::num_to_string(amount, u.number_style()), text_type);
     u.store_stat("damage_taken", Variant(real_damage));
     if (s.target_is_hero) u.record_damage_taken(real_damage, "Attack", crit, s.source, s.hit.cast_id);
     if (!uses_defense) u.store_stat("unblockable_damage_taken", Variant(real_damage));
@@ -234,7 +234,7 @@ int64_t heal_branch(HitState& s, double amount) {
                             s.hit.attack_mult, s.source, s.sender_alive(), s.hit.source_snapshot);
     u.status_tags = tagged.status;
     const double heal = tagged.amount;
-    u.spawn_text(DataCatalog::num_to_string(heal), HitReceiver::TEXT_HEAL);
+    u.spawn_text(DataCatalog::num_to_string(heal, u.number_style()), HitReceiver::TEXT_HEAL);
     const double real_healing = std::min(heal, u.max_health - u.current_health);
     if (!s.reverb) s.post_pass(true, true);
     const bool credited = s.target_is_hero && real_healing > 0.0;

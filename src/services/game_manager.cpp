@@ -68,6 +68,13 @@ GameManager::~GameManager() {
     back_connection_.disconnect();
 }
 
+NumberStyle GameManager::number_style() const {
+    // Read for every number shown (unit health each frame): a look-up by text, no key made.
+    if (const engine::Variant* on = settings_.find_text(keys::setting::USE_SCI_NOTATION))
+        return {on->as_bool()};
+    return {keys::setting_start_value(keys::setting::USE_SCI_NOTATION).as_bool()};
+}
+
 GameManager* GameManager::get_singleton() {
     return g_singleton;
 }
@@ -162,13 +169,6 @@ void GameManager::_startup() {
         !file_manager_->keeps_settings_file()) {
         file_manager_->save_settings(settings_);
     }
-    DataCatalog::set_sci_notation_query([state = engine::WeakRef<GameManager>(this)] {
-        const GameManager* gm = state.get();
-        return gm != nullptr &&
-               gm->settings()
-                   .get("use_sci_notation", keys::setting_start_value(keys::setting::USE_SCI_NOTATION))
-                   .as_bool();
-    });
     session_.default_font = engine::Font::load(DEFAULT_FONT_PATH);
     session_.lana_font = engine::Font::load(LANA_FONT_PATH);
     // Each change of language sets the theme's font and the separators of the per-frame number

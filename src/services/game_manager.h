@@ -27,6 +27,7 @@
 #include "resources/char_class.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/number_style.h"
 
 // The one shared game and run state of the process: mode, map and difficulty, the party, the
 // resources, the run switches, the profile-held progress and the settings. Its signals are the game's
@@ -231,6 +232,13 @@ public:
     const engine::Dictionary& profile() const { return profile_; }
     engine::Dictionary& settings() { return settings_; }
     const engine::Dictionary& settings() const { return settings_; }
+    // How the player wants numbers written (the scientific-notation setting), handed to the number
+    // formatter by everything that shows a number.
+    NumberStyle number_style() const;
+    // The style of a game state that may be missing: suffixes only.
+    static NumberStyle number_style_of(const GameManager* gm) {
+        return gm != nullptr ? gm->number_style() : NumberStyle{};
+    }
 
     // What the player has earned: the skill tree and its points, achievements, lessons, glossary and
     // the event totals.

@@ -42,6 +42,8 @@ public:
     std::vector<std::pair<std::string, double>> stats;
     std::vector<std::pair<std::string, double>> special_stats;
     std::vector<std::pair<std::string, int64_t>> texts;
+    // The number style its texts are written in.
+    NumberStyle numbers;
     std::vector<std::pair<std::string, int64_t>> forced;
     std::vector<double> health_changes;
     CombatUnit* last_attacker = nullptr;
@@ -95,6 +97,7 @@ public:
         special_stats.emplace_back(std::string(name), change);
     }
     void spawn_text(const std::string& text, int64_t type) override { texts.emplace_back(text, type); }
+    NumberStyle number_style() const override { return numbers; }
     void change_health(double new_health) override {
         health_changes.push_back(new_health);
         current_health = new_health;

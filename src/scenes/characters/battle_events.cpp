@@ -237,7 +237,7 @@ double take_tick_damage(Character& unit, const Dictionary& damage_tags, double a
     const double damage = HitCalc::check_tick_damage_mods(damage_tags, unit.passive_tags, unit.status_tags,
                                                           unit.weaknesses, unit.resistances, amount);
     if (!(damage > 0.0)) return 0.0;
-    unit.spawn_text(DataCatalog::num_to_string(damage), TICK_TEXT);
+    unit.spawn_text(DataCatalog::num_to_string(damage, unit.number_style()), TICK_TEXT);
     const double real = std::min(damage, unit.current_health);
     unit.store_stat("damage_taken", real);
     unit.store_stat("unblockable_damage_taken", real);
@@ -257,7 +257,7 @@ bool item_heal(Character& unit, double percentage) {
 void item_exp(Character& /*unit*/, double /*percentage*/) {}
 
 void floating_damage(Character& unit, int64_t amount, bool healing) {
-    unit.spawn_text(DataCatalog::num_to_string(static_cast<double>(amount)),
+    unit.spawn_text(DataCatalog::num_to_string(static_cast<double>(amount), unit.number_style()),
                     healing ? HEAL_TEXT : PLAIN_TEXT);
 }
 

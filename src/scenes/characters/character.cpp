@@ -450,7 +450,8 @@ void Character::_flush_hp_visual_update() {
 
 void Character::update_hp_visuals() {
     if (infinite_hp || !health_display_.shown()) return;
-    if (health_display_.update(current_health, max_health)) show_health(HEALTH_SHOW_ON_CHANGE_SEC);
+    if (health_display_.update(current_health, max_health, number_style()))
+        show_health(HEALTH_SHOW_ON_CHANGE_SEC);
 }
 
 // --- speed and freezing ----------------------------------------------------------------------
@@ -577,6 +578,11 @@ CombatUnit::AfterAttackedResult Character::after_attacked_effects(const Dictiona
 void Character::spawn_text(const std::string& text, int64_t type) {
     if (character_manager == nullptr) return;
     character_manager->spawn_text(text, type, get_global_position() + ability_location_, speed_scale);
+}
+
+NumberStyle Character::number_style() const {
+    return GameManager::number_style_of(character_manager != nullptr ? character_manager->game_state()
+                                                                     : nullptr);
 }
 
 void Character::set_last_attacker(CombatUnit* source) {

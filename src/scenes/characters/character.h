@@ -428,6 +428,7 @@ public:
                                                const engine::Dictionary& items, double level,
                                                CombatUnit* sender, int64_t attacks_taken) override;
     void spawn_text(const std::string& text, int64_t type) override;
+    NumberStyle number_style() const override;
     void add_forced_status(std::string_view status, int64_t length) override {
         (void)try_add_forced_status(status, length);
     }

@@ -166,7 +166,7 @@ void Character::heal(double amount, double percent, bool self_heal, bool show_te
     }
     const double real = std::min(amount, max_health - current_health);
     if (!(real > MIN_HEAL)) return;
-    if (show_text) spawn_text(DataCatalog::num_to_string(amount), 3);
+    if (show_text) spawn_text(DataCatalog::num_to_string(amount, number_style()), 3);
     if (self_heal) store_special_stat(regen ? "regen_healing" : "self_healing", real);
     change_health(std::min(current_health + amount, max_health), -1.0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/color.h"
+#include "resources/number_style.h"
 
 namespace game {
 
@@ -62,9 +63,9 @@ public:
     // The queued update runs: true when a change waits for it.
     bool take_dirty();
 
-    // The label and the bar's target for the health; true when the target percentage changed (the unit
-    // then shows its health for a moment).
-    bool update(double current, double max);
+    // The label (written in the player's number style) and the bar's target for the health; true when
+    // the target percentage changed (the unit then shows its health for a moment).
+    bool update(double current, double max, NumberStyle style);
 
 private:
     bool shown_ = true;
@@ -81,8 +82,10 @@ private:
     // What the label and the bar were last written for.
     double label_current_ = -1.0;
     double label_max_ = -1.0;
+    NumberStyle label_style_;
     double target_percent_ = -1.0;
     double cached_max_value_ = -1.0;
+    NumberStyle cached_max_style_;
     std::string cached_max_text_;
 };
 

@@ -188,7 +188,7 @@ void Mob::define_mob() {
         if (final_boss_active) casting().set_ult_speed(casting().ult_speed() * FINAL_BATTLE_ULT_SPEED_MULT);
         const std::string name_key = cls.is_hero ? cls.synergy_name : cls.char_name;
         const std::string suffix =
-            fmt::format(" {} {}", engine::tr("LVL"), DataCatalog::num_to_string(level));
+            fmt::format(" {} {}", engine::tr("LVL"), DataCatalog::num_to_string(level, number_style()));
         _take_boss_bar(name_key, suffix);
     }
 
@@ -441,8 +441,8 @@ void Mob::teleport_in() {
     _release_boss_bar();
     _take_boss_bar(mob_resource ? mob_resource->char_name : character_class_name, std::string());
     if (boss_hp_bar != nullptr)
-        boss_hp_bar->set_health_text(DataCatalog::num_to_string(current_health) + " / " +
-                                     DataCatalog::num_to_string(max_health));
+        boss_hp_bar->set_health_text(DataCatalog::num_to_string(current_health, number_style()) + " / " +
+                                     DataCatalog::num_to_string(max_health, number_style()));
     if (gm != nullptr && gm->battle().boss_phase == 0 && character_manager != nullptr)
         character_manager->assign_character_id(this);
 }

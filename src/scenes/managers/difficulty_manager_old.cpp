@@ -27,7 +27,7 @@ void DifficultyBar::tick_difficulty() {
 }
 
 GameManager* DifficultyManagerOld::gm() const {
-    return game_manager != nullptr ? game_manager : find_game_manager(this);
+    return handed_game_manager(game_manager, "DifficultyManagerOld");
 }
 
 void DifficultyManagerOld::_enter_tree() {

@@ -23,7 +23,7 @@ int64_t EffectManager::vfx_cap_for(int64_t setting) {
 }
 
 GameManager* EffectManager::settings_source() const {
-    return game_manager != nullptr ? game_manager : find_game_manager(this);
+    return handed_game_manager(game_manager, "EffectManager");
 }
 
 void EffectManager::_enter_tree() {

@@ -39,7 +39,7 @@ LootManager::LootManager(std::string name) : engine::Node2D(std::move(name)) {
 LootManager::~LootManager() = default;
 
 GameManager* LootManager::gm() const {
-    return game_manager != nullptr ? game_manager : find_game_manager(this);
+    return handed_game_manager(game_manager, "LootManager");
 }
 
 double LootManager::now() const {

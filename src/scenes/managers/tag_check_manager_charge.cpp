@@ -233,8 +233,8 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
         const double magazine = TagParser::number(*ammo);
         pass.mult(5.0, [&] {
             return tr("Ammo Left") + ": " +
-                   DataCatalog::num_to_string(magazine - static_cast<double>(unit.growth().ammunition()) +
-                                              1.0);
+                   DataCatalog::num_to_string(
+                       magazine - static_cast<double>(unit.growth().ammunition()) + 1.0, unit.number_style());
         });
         if (!Pass::SHEET) unit.change_animation_speed(2.0, -1.0, true);
     }

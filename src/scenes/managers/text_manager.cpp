@@ -14,7 +14,7 @@ TextManager::TextManager(std::string name) : engine::Node2D(std::move(name)) {
 
 void TextManager::spawn_text(std::string_view target_text, int64_t text_type, engine::Vector2 text_location,
                              double speed_scale) {
-    const GameManager* gm = game_manager != nullptr ? game_manager : find_game_manager(this);
+    const GameManager* gm = handed_game_manager(game_manager, "TextManager");
     if (target_text == LEVEL_UP_TEXT && active_labels > BUSY_LABEL_CAP) return;
     int64_t mode = text_type;
     switch (text_type) {

@@ -149,7 +149,7 @@ void TutorialManager::set_game_manager(GameManager* gm) {
 
 void TutorialManager::_enter_tree() {
     engine::Node2D::_enter_tree();
-    if (game_manager_ == nullptr) set_game_manager(find_game_manager(this));
+    handed_game_manager(game_manager_, "TutorialManager");
     set_process(true);
 }
 

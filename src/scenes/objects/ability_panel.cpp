@@ -293,7 +293,8 @@ void AbilityPanel::open_status_page(const Ref<GlossaryResource>& status) {
         glossary_parent_->goto_page(engine::Variant(status), false, false, false);
         return;
     }
-    if (GameManager* gm = find_game_manager(this)) gm->show_glossary(engine::Variant(status));
+    if (GameManager* gm = handed_game_manager(game_manager_, "AbilityPanel"))
+        gm->show_glossary(engine::Variant(status));
 }
 
 void AbilityPanel::clear_row(engine::Control* row) {

@@ -22,6 +22,7 @@ class TextureRect;
 namespace game {
 
 class AudioButton;
+class GameManager;
 class GlossaryInterface;
 class LocalizedLabel;
 
@@ -54,6 +55,8 @@ public:
     bool use_synergy = false;
     // The glossary window that holds the panel (its status buttons then turn that window's page).
     void set_glossary_parent(engine::Node* window);
+    // The game state, which opens a glossary window on a status when no window holds the panel.
+    void set_game_manager(GameManager* gm) { game_manager_ = gm; }
 
     // --- Layout parts -----------------------------------------------------------------------------
     std::array<AudioButton*, TAB_COUNT> tab_buttons{};
@@ -121,6 +124,7 @@ private:
     Tab tab_ = PASSIVE;
     engine::WeakRef<engine::Node> glossary_node_;
     GlossaryInterface* glossary_parent_ = nullptr;
+    GameManager* game_manager_ = nullptr;
     bool fonts_grown_ = false;
 };
 

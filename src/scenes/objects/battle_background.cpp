@@ -275,10 +275,7 @@ void BattleBackground::set_game_manager(GameManager* gm) {
 
 void BattleBackground::_enter_tree() {
     engine::Node2D::_enter_tree();
-    if (game_manager_ == nullptr)
-        set_game_manager(find_game_manager(this));
-    else
-        new_settings();
+    if (handed_game_manager(game_manager_, "BattleBackground") != nullptr) new_settings();
 }
 
 void BattleBackground::_exit_tree() {

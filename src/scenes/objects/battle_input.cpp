@@ -44,7 +44,7 @@ void BattleInput::set_game_manager(GameManager* gm) {
 
 void BattleInput::_enter_tree() {
     engine::Node2D::_enter_tree();
-    if (game_manager_ == nullptr) game_manager_ = find_game_manager(this);
+    handed_game_manager(game_manager_, "BattleInput");
     connect_signals();
 }
 

@@ -12,6 +12,7 @@
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/ui_animations.h"
+#include "services/game_manager.h"
 
 namespace game {
 
@@ -130,8 +131,9 @@ void BossBar::set_health_percent(double percent) {
     health_bar_->set_value(std::clamp(percent, 0.0, 100.0));
 }
 
-std::string BossBar::pair_text(double a, double b) {
-    return DataCatalog::num_to_string(a) + " / " + DataCatalog::num_to_string(b);
+std::string BossBar::pair_text(double a, double b) const {
+    const NumberStyle style = GameManager::number_style_of(game_manager);
+    return DataCatalog::num_to_string(a, style) + " / " + DataCatalog::num_to_string(b, style);
 }
 
 void BossBar::tween_two_numbers(double a_from, double b_from, double a_to, double b_to, double duration) {

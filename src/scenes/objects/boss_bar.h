@@ -16,6 +16,8 @@ class Tween;
 
 namespace game {
 
+class GameManager;
+
 class LocalizedLabel;
 
 // One boss's health bar in the HUD: its name with the level, the health as "current / max" and a
@@ -42,6 +44,8 @@ public:
     ~BossBar() override;
     const char* get_class_name() const override { return "BossBar"; }
 
+    // The game state, whose number style the bar's own counting writes in (set by the HUD).
+    const GameManager* game_manager = nullptr;
     bool is_big = true;
     bool arriving = true;
     bool leaving = false;
@@ -74,7 +78,7 @@ protected:
 
 private:
     void on_intro_finished(const engine::StringName& name);
-    static std::string pair_text(double a, double b);
+    std::string pair_text(double a, double b) const;
 
     engine::ProgressBar* health_bar_ = nullptr;
     LocalizedLabel* boss_name_ = nullptr;

@@ -110,8 +110,8 @@ void DamageLine::_enter_tree() {
     health_bar->set_min(0.0);
     health_bar->set_max(max_health);
     health_bar->set_value(current_health);
-    health_text->set_text(DataCatalog::num_to_string(current_health) + " / " +
-                          DataCatalog::num_to_string(max_health));
+    health_text->set_text(DataCatalog::num_to_string(current_health, numbers) + " / " +
+                          DataCatalog::num_to_string(max_health, numbers));
     inspect_button->set_visible(cast_id > 0);
 }
 

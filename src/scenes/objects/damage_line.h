@@ -8,6 +8,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/ui/panel_container.h"
+#include "resources/number_style.h"
 
 namespace engine {
 class Button;
@@ -43,6 +44,8 @@ public:
     bool is_crit = false;
     double current_health = 0.0;
     double max_health = 0.0;
+    // How the player wants the health written.
+    NumberStyle numbers;
     double chance = 0.0;
     int64_t cast_id = 0;
 

@@ -49,7 +49,7 @@ double FloatingText::animation_length() const {
 
 void FloatingText::show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
                              double speed_scale) {
-    const GameManager* gm = game_manager != nullptr ? game_manager : find_game_manager(this);
+    const GameManager* gm = handed_game_manager(game_manager, "FloatingText");
     show();
     set_position(target_position);
     set_z_index(BASE_LAYER);

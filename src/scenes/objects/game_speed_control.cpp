@@ -44,9 +44,7 @@ void GameSpeedControl::set_game_manager(GameManager* gm) {
 
 void GameSpeedControl::_enter_tree() {
     engine::Label::_enter_tree();
-    if (game_manager_ == nullptr)
-        set_game_manager(find_game_manager(this));
-    else
+    if (handed_game_manager(game_manager_, "GameSpeedControl") != nullptr)
         apply_speed_index(game_manager_->battle().game_speed);
 }
 

@@ -98,7 +98,7 @@ std::string HealthGraph::hover_text(size_t i) const {
     const double seconds_before = static_cast<double>(end - t) / 1000.0;
     const bool heal = etype_of(e) == CombatLogBuffer::HEAL_RECEIVED;
     return fmt::format("{:.2f}s  {}{}", seconds_before, heal ? "+" : "-",
-                       DataCatalog::num_to_string(amount_of(e)));
+                       DataCatalog::num_to_string(amount_of(e), numbers));
 }
 
 void HealthGraph::_gui_input(const engine::InputEvent& event) {

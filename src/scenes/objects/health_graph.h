@@ -10,6 +10,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 #include "engine/ui/control.h"
+#include "resources/number_style.h"
 
 namespace engine {
 class Label;
@@ -32,6 +33,8 @@ public:
     double hover_radius = DEFAULT_HOVER_RADIUS;
     // The game time the window ends at (the log's latest event); -1: the last plotted event.
     int64_t window_end_msec = -1;
+    // How the player wants the amounts written.
+    NumberStyle numbers;
 
     // Keeps the plotted events of the list (pairs with the ids; the shorter list sets the count).
     void set_events_with_ids(const engine::Array& events, const engine::PackedInt32Array& ids);

@@ -169,7 +169,8 @@ void ItemPurchaseButton::work_out_price() {
     }
     price =
         current_item_resource ? price_of(current_item_resource->base_price, level, held, discount) : price;
-    price_label->set_key(DataCatalog::num_to_string(static_cast<double>(price), 2));
+    price_label->set_key(
+        DataCatalog::num_to_string(static_cast<double>(price), GameManager::number_style_of(gm()), 2));
 }
 
 void ItemPurchaseButton::update_coupon() {

@@ -49,7 +49,7 @@ LootObject::LootObject() : engine::Node2D("LootObject") {
 }
 
 GameManager* LootObject::gm() const {
-    return game_manager != nullptr ? game_manager : find_game_manager(this);
+    return handed_game_manager(game_manager, "LootObject");
 }
 
 template <class I> I* LootObject::service(const ServiceRef<I>& ref, std::string_view what) const {
@@ -287,7 +287,8 @@ void LootObject::apply_effect(const Collected& what) {
             if (store != nullptr) store->set_statistic("gold_collected", engine::Variant(what.value), true);
             if (!what.silent) {
                 if (auto* texts = service(services.texts, "floating texts"))
-                    texts->spawn_text(DataCatalog::num_to_string(static_cast<double>(what.value)),
+                    texts->spawn_text(DataCatalog::num_to_string(static_cast<double>(what.value),
+                                                                 GameManager::number_style_of(g)),
                                       FloatingTextInterface::COIN_KIND, what.where);
                 if (audio != nullptr) audio->play_pickup_sfx(0);
             }

@@ -426,10 +426,10 @@ void PurchaseButton::show_texts(bool restored) {
     const double level = number(character_dict.get(StringName("level")));
     level_label->prefix = LocalizedLabel::translate_key("LEVEL_SHORT") + " ";
     level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level))
-                                  : DataCatalog::num_to_string(level, 2));
+                                  : DataCatalog::num_to_string(level, GameManager::number_style_of(gm()), 2));
     const std::array<double, 6> shown = displayed_stats(character_dict, ascended, evolved);
     for (size_t i = 0; i < stat_labels.size(); ++i)
-        stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i]));
+        stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i], GameManager::number_style_of(gm())));
     speed_label->set_key(speed_key(number(character_dict.get(StringName("charge_speed")))));
     const GameManager* g = gm();
     const std::string base = character_dict.get(StringName("base_class"), std::string()).as_string();
@@ -444,7 +444,8 @@ void PurchaseButton::show_texts(bool restored) {
         price = price_of(character_dict, g != nullptr ? g->get_party_hero_count() : 0, in_adventure(),
                          generate_ascended, generate_evolved);
     }
-    price_label->set_key(DataCatalog::num_to_string(static_cast<double>(price), 2));
+    price_label->set_key(
+        DataCatalog::num_to_string(static_cast<double>(price), GameManager::number_style_of(gm()), 2));
     if (!free_hero) price_box->show();
 }
 

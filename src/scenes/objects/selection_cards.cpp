@@ -72,7 +72,7 @@ CharacterCard::CharacterCard(std::string name) : engine::Button(std::move(name))
 void CharacterCard::_enter_tree() {
     engine::Button::_enter_tree();
     if (!hero_resource) {
-        if (GameManager* gm = find_game_manager(this))
+        if (GameManager* gm = handed_game_manager(game_manager, "CharacterCard"))
             hero_resource =
                 gm->get_char_resource(char_dict.get(Variant("hero_class"), Variant("")).as_string());
     }
@@ -89,11 +89,12 @@ void CharacterCard::_enter_tree() {
     const double level = char_dict.get(Variant("level"), Variant(1.0)).as_float();
     level_label->suffix = " " + std::to_string(static_cast<int64_t>(std::floor(level)));
     level_label->set_key("LVL");
-    exp_label->suffix =
-        ": " + DataCatalog::num_to_string(char_dict.get(Variant("current_exp"), Variant(0.0)));
+    exp_label->suffix = ": " + DataCatalog::num_to_string(char_dict.get(Variant("current_exp"), Variant(0.0)),
+                                                          GameManager::number_style_of(game_manager));
     exp_label->set_key("Experience");
     exp_req_label->suffix =
-        " " + DataCatalog::num_to_string(char_dict.get(Variant("exp_required"), Variant(0.0)));
+        " " + DataCatalog::num_to_string(char_dict.get(Variant("exp_required"), Variant(0.0)),
+                                         GameManager::number_style_of(game_manager));
     exp_req_label->set_key("EXP_TO_LVL");
 }
 
@@ -200,7 +201,8 @@ HeroSelectButton::HeroSelectButton(std::string name) : SelectionCard(std::move(n
     spd_label = add_label(stats_box, "SpdLabel", Vector2(2, 46), Vector2(60, 10));
     details_button->pressed.connect(this, [this] {
         if (is_lock_shown() || !char_resource) return;
-        if (GameManager* gm = find_game_manager(this)) gm->show_glossary(Variant(char_resource));
+        if (GameManager* gm = handed_game_manager(game_manager, "HeroSelectButton"))
+            gm->show_glossary(Variant(char_resource));
     });
 }
 

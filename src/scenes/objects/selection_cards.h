@@ -24,6 +24,7 @@ class TextureRect;
 namespace game {
 
 class Character;
+class GameManager;
 class LocalizedLabel;
 
 // Three small cards for choosing and inspecting heroes and items, driven entirely by whoever places
@@ -46,6 +47,8 @@ public:
     explicit CharacterCard(std::string name = "CharacterCard");
     const char* get_class_name() const override { return "CharacterCard"; }
 
+    // The game state (the class records and the glossary), handed over by whoever places the card.
+    GameManager* game_manager = nullptr;
     engine::Dictionary char_dict;
     engine::Ref<CharClass> hero_resource;
     engine::WeakRef<Character> hero_node;
@@ -106,6 +109,8 @@ public:
     explicit HeroSelectButton(std::string name = "HeroSelectButton");
     const char* get_class_name() const override { return "HeroSelectButton"; }
 
+    // The game state (its glossary opens on the class), handed over by whoever places the card.
+    GameManager* game_manager = nullptr;
     engine::Ref<CharClass> temp_char_resource;
     engine::Ref<CharClass> char_resource;
     engine::Signal<engine::Ref<CharClass>> selected;

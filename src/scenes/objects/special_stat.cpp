@@ -35,7 +35,7 @@ void SpecialStat::_enter_tree() {
         name_label->set_tooltip_text(translated);
         name_label->set_mouse_filter(MOUSE_FILTER_STOP);
     }
-    amount_label->set_text(DataCatalog::num_to_string(stat_amount, 2));
+    amount_label->set_text(DataCatalog::num_to_string(stat_amount, numbers, 2));
     if (stat_amount > AMOUNT_TOOLTIP_ABOVE) {
         amount_label->set_tooltip_text(exact_number(stat_amount));
         amount_label->set_mouse_filter(MOUSE_FILTER_STOP);

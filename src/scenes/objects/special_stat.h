@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/h_box_container.h"
+#include "resources/number_style.h"
 
 namespace engine {
 class Label;
@@ -27,6 +28,8 @@ public:
 
     std::string stat_name;
     double stat_amount = 0.0;
+    // How the player wants the amount written.
+    NumberStyle numbers;
 
     LocalizedLabel* name_label = nullptr;
     engine::Label* amount_label = nullptr;

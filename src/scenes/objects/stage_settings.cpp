@@ -2,18 +2,15 @@
 
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
-#include "engine/scene/node.h"
-#include "engine/scene/scene_tree.h"
+#include "resources/connection_faults.h"
 #include "resources/tag_parser.h"
 #include "services/game_manager.h"
 
 namespace game {
 
-GameManager* find_game_manager(const engine::Node* node) {
-    if (node == nullptr || !node->is_inside_tree()) return GameManager::get_singleton();
-    engine::Node* found = node->get_tree()->get_first_node_in_group(engine::StringName(GameManager::GROUP));
-    if (auto* gm = dynamic_cast<GameManager*>(found)) return gm;
-    return GameManager::get_singleton();
+GameManager* handed_game_manager(GameManager* handed, std::string_view where) {
+    if (handed == nullptr) ConnectionFaults::missing("game state", where);
+    return handed;
 }
 
 double setting_number(const GameManager* gm, std::string_view key, double fallback) {

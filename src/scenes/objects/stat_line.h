@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/combat_log_buffer.h"
+#include "resources/number_style.h"
 
 namespace engine {
 class Button;
@@ -66,27 +67,33 @@ public:
     engine::Ref<engine::Texture> hero_texture;
     std::string hero_class;
     double level = 0.0;
-    double damage = 0.0;
-    double healing = 0.0;
-    double damage_taken = 0.0;
-    int64_t kills = 0;
-    int64_t kill_assists = 0;
-    int64_t blocks = 0;
-    int64_t dodges = 0;
-    int64_t attacks_total = 0;
-    double potential_damage = 0.0;
-    int64_t ability_used = 0;
-    int64_t ultimate_used = 0;
-    double boss_damage = 0.0;
-    double unblockable_damage = 0.0;
-    double dps = 0.0;
-    double hps = 0.0;
-    double atkpm = 0.0;
-    int64_t crits = 0;
-    int64_t close_calls = 0;
+    // The hero's figures of the battle or the adventure.
+    struct Figures {
+        double damage = 0.0;
+        double healing = 0.0;
+        double damage_taken = 0.0;
+        int64_t kills = 0;
+        int64_t kill_assists = 0;
+        int64_t blocks = 0;
+        int64_t dodges = 0;
+        int64_t attacks_total = 0;
+        double potential_damage = 0.0;
+        int64_t ability_used = 0;
+        int64_t ultimate_used = 0;
+        double boss_damage = 0.0;
+        double unblockable_damage = 0.0;
+        double dps = 0.0;
+        double hps = 0.0;
+        double atkpm = 0.0;
+        int64_t crits = 0;
+        int64_t close_calls = 0;
+    };
+    Figures figures;
     engine::Ref<CombatLogBuffer> combat_log;
     bool is_ascended = false;
     engine::Dictionary special_stats;
+    // How the player wants the figures written (the owner hands the game state's style).
+    NumberStyle numbers;
 
     // Copies every field the battle-stat dictionary holds (the portrait is the owner's to set).
     void copy_stats(const engine::Dictionary& stats);
@@ -127,7 +134,8 @@ public:
 
     // --- parts (the details' parts exist once the details have been opened, or in a line without
     // its header) ---------------------------------------------------------------------------------
-    struct Parts {
+    // The one-row header: portrait, name, class, the value columns, the alive state and the buttons.
+    struct HeaderParts {
         engine::HBoxContainer* header = nullptr;
         engine::TextureRect* portrait = nullptr;
         engine::Control* cross_mark = nullptr;
@@ -147,6 +155,10 @@ public:
         LocalizedLabel* alive_label = nullptr;
         engine::Button* details_button = nullptr;
         AudioButton* log_button = nullptr;
+    };
+    // The details panel: the figures' grid, the mitigation, the per-second figure, the time and the
+    // special statistics.
+    struct DetailParts {
         engine::Control* details = nullptr;
         engine::GridContainer* details_grid = nullptr;
         engine::Label* details_damage = nullptr;
@@ -168,6 +180,10 @@ public:
         LocalizedLabel* time_label = nullptr;
         engine::Control* special_panel = nullptr;
         engine::VBoxContainer* special_list = nullptr;
+    };
+    struct Parts {
+        HeaderParts head;
+        DetailParts body;
     };
     const Parts& parts() const { return parts_; }
 

@@ -137,38 +137,39 @@ void AscensionScreen::build_scene() {
         make_button(this, "AscendButton", ASCEND_KEY, Vector2(210.0f, 118.0f), Vector2(60.0f, 14.0f));
     ascend_button->hide();
 
-    result_initial = create_child<engine::Node2D>("ResultInitial");
-    result_initial->set_position(Vector2(500.0f, 30.0f));
-    result_final = create_child<engine::Node2D>("ResultFinal");
-    result_final->set_position(Vector2(362.0f, 30.0f));
-    result_holder = add_child(std::make_unique<engine::Panel>("ResultHolder"));
-    result_holder->set_position(result_initial->get_position());
-    result_holder->set_size(Vector2(112.0f, 56.0f));
-    result_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    result_holder->hide();
-    result_char_icon = result_holder->add_child(std::make_unique<engine::TextureRect>("ResultCharIcon"));
-    result_char_icon->set_position(Vector2(4.0f, 4.0f));
-    result_char_icon->set_size(Vector2(32.0f, 32.0f));
-    result_char_icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    result_char_name_label = make_label<LocalizedLabel>(result_holder, "ResultCharNameLabel",
-                                                        Vector2(40.0f, 8.0f), Vector2(68.0f, 24.0f));
-    result_char_name_label->fit_mode = LocalizedLabel::NONE;
-    glossary_button = make_button(result_holder, "GlossaryButton", GLOSSARY_KEY, Vector2(40.0f, 38.0f),
-                                  Vector2(68.0f, 14.0f));
+    outcome.result_initial = create_child<engine::Node2D>("ResultInitial");
+    outcome.result_initial->set_position(Vector2(500.0f, 30.0f));
+    outcome.result_final = create_child<engine::Node2D>("ResultFinal");
+    outcome.result_final->set_position(Vector2(362.0f, 30.0f));
+    outcome.result_holder = add_child(std::make_unique<engine::Panel>("ResultHolder"));
+    outcome.result_holder->set_position(outcome.result_initial->get_position());
+    outcome.result_holder->set_size(Vector2(112.0f, 56.0f));
+    outcome.result_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    outcome.result_holder->hide();
+    outcome.result_char_icon =
+        outcome.result_holder->add_child(std::make_unique<engine::TextureRect>("ResultCharIcon"));
+    outcome.result_char_icon->set_position(Vector2(4.0f, 4.0f));
+    outcome.result_char_icon->set_size(Vector2(32.0f, 32.0f));
+    outcome.result_char_icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    outcome.result_char_name_label = make_label<LocalizedLabel>(outcome.result_holder, "ResultCharNameLabel",
+                                                                Vector2(40.0f, 8.0f), Vector2(68.0f, 24.0f));
+    outcome.result_char_name_label->fit_mode = LocalizedLabel::NONE;
+    glossary_button = make_button(outcome.result_holder, "GlossaryButton", GLOSSARY_KEY,
+                                  Vector2(40.0f, 38.0f), Vector2(68.0f, 14.0f));
     glossary_button->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
-    ascended_sprite = add_child(std::make_unique<engine::TextureRect>("AscendedSprite"));
-    ascended_sprite->set_position(Vector2(224.0f, 56.0f));
-    ascended_sprite->set_size(Vector2(32.0f, 32.0f));
-    ascended_sprite->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    ascended_sprite->hide();
-    ascended_name =
+    outcome.ascended_sprite = add_child(std::make_unique<engine::TextureRect>("AscendedSprite"));
+    outcome.ascended_sprite->set_position(Vector2(224.0f, 56.0f));
+    outcome.ascended_sprite->set_size(Vector2(32.0f, 32.0f));
+    outcome.ascended_sprite->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    outcome.ascended_sprite->hide();
+    outcome.ascended_name =
         make_label<engine::Label>(this, "AscendedName", Vector2(140.0f, 24.0f), Vector2(200.0f, 12.0f));
-    ascended_name->hide();
-    class_name_label =
+    outcome.ascended_name->hide();
+    outcome.class_name_label =
         make_label<LocalizedLabel>(this, "ClassName", Vector2(140.0f, 38.0f), Vector2(200.0f, 12.0f));
-    class_name_label->fit_mode = LocalizedLabel::NONE;
-    class_name_label->hide();
+    outcome.class_name_label->fit_mode = LocalizedLabel::NONE;
+    outcome.class_name_label->hide();
     continue_button =
         make_button(this, "ContinueButton", CONTINUE_KEY, Vector2(200.0f, 118.0f), Vector2(80.0f, 14.0f));
     continue_button->hide();
@@ -426,7 +427,7 @@ void AscensionScreen::check_pair() {
     pair_valid_ = true;
     ascended_resource = built;
     ascended_hero = hero_dict;
-    result_char_icon->set_texture(pair_icon());
+    outcome.result_char_icon->set_texture(pair_icon());
     show_result();
     play_animation(SHOW_BUTTON.str());
 }
@@ -456,16 +457,16 @@ void AscensionScreen::show_result() {
                   AscensionManager::singleton().check_glossary_status(
                       game_manager_, engine::Variant(hero1->character_class_name),
                       engine::Variant(hero2->character_class_name));
-    result_holder->show();
+    outcome.result_holder->show();
     result_shown_ = true;
-    result_char_icon->set_self_modulate(discovered_ ? engine::Color(1.0f, 1.0f, 1.0f, 1.0f)
-                                                    : engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    outcome.result_char_icon->set_self_modulate(discovered_ ? engine::Color(1.0f, 1.0f, 1.0f, 1.0f)
+                                                            : engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     // The hero's class is known by its pair key; the label shows the class's display name.
-    result_char_name_label->set_key(discovered_ && ascended_resource ? ascended_resource->char_name
-                                                                     : std::string(UNKNOWN_RESULT_KEY));
+    outcome.result_char_name_label->set_key(
+        discovered_ && ascended_resource ? ascended_resource->char_name : std::string(UNKNOWN_RESULT_KEY));
     glossary_button->set_mouse_filter(discovered_ ? engine::Control::MOUSE_FILTER_STOP
                                                   : engine::Control::MOUSE_FILTER_IGNORE);
-    slide_result(result_final->get_position(), engine::Tween::EASE_OUT);
+    slide_result(outcome.result_final->get_position(), engine::Tween::EASE_OUT);
 }
 
 void AscensionScreen::hide_result() {
@@ -473,13 +474,13 @@ void AscensionScreen::hide_result() {
     glossary_button->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     if (!result_shown_) return;
     result_shown_ = false;
-    slide_result(result_initial->get_position(), engine::Tween::EASE_IN);
+    slide_result(outcome.result_initial->get_position(), engine::Tween::EASE_IN);
 }
 
 void AscensionScreen::slide_result(Vector2 to, engine::EaseType ease) {
     if (result_tween_) result_tween_->kill();
     result_tween_ = create_tween();
-    result_tween_->tween_property(result_holder->position_property(), to, RESULT_SLIDE_SEC)
+    result_tween_->tween_property(outcome.result_holder->position_property(), to, RESULT_SLIDE_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(ease);
 }
@@ -553,12 +554,12 @@ void AscensionScreen::show_ascended_char() {
     }
     for (AscensionFigure* f : {char1, char2})
         if (f != nullptr) f->hide();
-    ascended_sprite->set_texture(pair_icon());
-    ascended_sprite->show();
-    ascended_name->set_text(ascended_hero.get(keys::HERO_NAME, "").as_string());
-    ascended_name->show();
-    class_name_label->set_key(ascended_resource ? ascended_resource->char_name : std::string());
-    class_name_label->show();
+    outcome.ascended_sprite->set_texture(pair_icon());
+    outcome.ascended_sprite->show();
+    outcome.ascended_name->set_text(ascended_hero.get(keys::HERO_NAME, "").as_string());
+    outcome.ascended_name->show();
+    outcome.class_name_label->set_key(ascended_resource ? ascended_resource->char_name : std::string());
+    outcome.class_name_label->show();
 }
 
 void AscensionScreen::present_continue_button() {

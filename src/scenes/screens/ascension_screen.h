@@ -112,14 +112,19 @@ public:
     engine::Node2D* left_entrance = nullptr;
     engine::Node2D* right_entrance = nullptr;
     LocalizedLabel* header = nullptr;
-    engine::Control* result_holder = nullptr;
-    engine::TextureRect* result_char_icon = nullptr;
-    LocalizedLabel* result_char_name_label = nullptr;
-    engine::Node2D* result_initial = nullptr;
-    engine::Node2D* result_final = nullptr;
-    engine::TextureRect* ascended_sprite = nullptr;
-    engine::Label* ascended_name = nullptr;
-    LocalizedLabel* class_name_label = nullptr;
+    // What the pair ascends into: the sliding result panel (with its start and end spots) and the
+    // ascended hero shown over the plinths.
+    struct OutcomeParts {
+        engine::Control* result_holder = nullptr;
+        engine::TextureRect* result_char_icon = nullptr;
+        LocalizedLabel* result_char_name_label = nullptr;
+        engine::Node2D* result_initial = nullptr;
+        engine::Node2D* result_final = nullptr;
+        engine::TextureRect* ascended_sprite = nullptr;
+        engine::Label* ascended_name = nullptr;
+        LocalizedLabel* class_name_label = nullptr;
+    };
+    OutcomeParts outcome;
     engine::ColorRect* flash = nullptr;
 
     engine::Signal<> finished;

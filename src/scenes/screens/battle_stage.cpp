@@ -107,7 +107,7 @@ void BattleStage::register_scene(engine::SceneRegistry& registry) {
 
 void BattleStage::_enter_tree() {
     engine::Node2D::_enter_tree();
-    if (game_manager_ == nullptr) connect_game_manager(find_game_manager(this));
+    handed_game_manager(game_manager_, "BattleStage");
     init_tutorial();
 }
 
@@ -185,6 +185,7 @@ void BattleStage::set_game_manager(GameManager* gm) {
     effects_->game_manager = gm;
     loot_->game_manager = gm;
     texts_->game_manager = gm;
+    if (tutorial_manager_ != nullptr) tutorial_manager_->set_game_manager(gm);
 }
 
 void BattleStage::set_director(CharacterManager* director) {

@@ -53,8 +53,8 @@ constexpr Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr const char* SEPARATOR = "=========\n";
 constexpr std::array<const char*, 7> STAT_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF", "HP"};
 
-std::string num(const Variant& v, int64_t decimals = 1) {
-    return DataCatalog::num_to_string(v.as_float(), decimals);
+std::string num(const Variant& v, NumberStyle style, int64_t decimals = 1) {
+    return DataCatalog::num_to_string(v.as_float(), style, decimals);
 }
 
 template <class T> T* make(engine::Node* parent, const char* name, Vector2 at, Vector2 size) {
@@ -116,17 +116,19 @@ Color CharacterSheet::colour_for(double sum, double threshold) {
     return WHITE;
 }
 
-std::string CharacterSheet::stat_tooltip(std::string_view tooltip_name, const Dictionary& entry) {
+std::string CharacterSheet::stat_tooltip(std::string_view tooltip_name, const Dictionary& entry,
+                                         NumberStyle style) {
     const std::string name = engine::tr(std::string(tooltip_name));
-    std::string text = engine::tr("Baseline") + " " + name + ": " + num(entry.get("base", 0.0)) + "\n";
+    std::string text = engine::tr("Baseline") + " " + name + ": " + num(entry.get("base", 0.0), style) + "\n";
     text += SEPARATOR;
     for (const Variant& line : entry.get("lines", Array()).as_array()) {
         const Dictionary d = line.as_dictionary();
         const double delta = d.get("delta", 0.0).as_float();
-        text += d.get("reason", "").as_string() + " " + (delta > 0.0 ? "+" : "") + num(Variant(delta)) + "\n";
+        text += d.get("reason", "").as_string() + " " + (delta > 0.0 ? "+" : "") +
+                num(Variant(delta), style) + "\n";
     }
     text += SEPARATOR;
-    text += engine::tr("Total") + " " + name + ": " + num(entry.get("total", 0.0));
+    text += engine::tr("Total") + " " + name + ": " + num(entry.get("total", 0.0), style);
     return text;
 }
 
@@ -199,8 +201,13 @@ void CharacterSheet::set_hero_dict(const Dictionary& dict, bool is_summoned) {
     summoned = is_summoned;
 }
 
+void CharacterSheet::set_game_manager(GameManager* gm) {
+    game_manager_ = gm;
+    if (ability_panel != nullptr) ability_panel->set_game_manager(gm);
+}
+
 GameManager* CharacterSheet::gm() const {
-    return game_manager_ != nullptr ? game_manager_ : find_game_manager(this);
+    return handed_game_manager(game_manager_, "CharacterSheet");
 }
 
 void CharacterSheet::build() {
@@ -384,6 +391,7 @@ void CharacterSheet::open() {
 }
 
 void CharacterSheet::fill_common() {
+    const NumberStyle numbers = GameManager::number_style_of(gm());
     const bool evolved = hero_dict.get("has_evolved", false).as_bool();
     name_box->set_text(hero_dict.get(keys::HERO_NAME, "").as_string());
     const std::string& art = evolved && !hero_resource->art.syn_texture.empty()
@@ -399,9 +407,9 @@ void CharacterSheet::fill_common() {
         engine::push_warning("Portrait refused: " + art);
     }
     class_label->set_key(evolved ? hero_resource->synergy_name : hero_resource->char_name);
-    level_label->set_text(engine::tr("Level") + " " + num(hero_dict.get("level", 1.0)));
-    exp_label->set_text(engine::tr("EXP") + " " + num(hero_dict.get("current_exp", 0.0), 2) + " / " +
-                        num(hero_dict.get("exp_required", 0.0), 2));
+    level_label->set_text(engine::tr("Level") + " " + num(hero_dict.get("level", 1.0), numbers));
+    exp_label->set_text(engine::tr("EXP") + " " + num(hero_dict.get("current_exp", 0.0), numbers, 2) + " / " +
+                        num(hero_dict.get("exp_required", 0.0), numbers, 2));
     Hero* hero = hero_node.get();
     if (hero != nullptr) {
         fill_live_stats();
@@ -430,15 +438,16 @@ void CharacterSheet::fill_common() {
 }
 
 void CharacterSheet::fill_live_stats() {
+    const NumberStyle numbers = GameManager::number_style_of(gm());
     Hero* hero = hero_node.get();
     const Dictionary breakdown = hero->get_char_stats().get("breakdown", Dictionary()).as_dictionary();
     for (size_t i = 0; i < STAT_ROWS.size(); ++i) {
         const Variant entry = breakdown.get(STAT_ROWS[i].key, Variant());
         if (!entry.is_dictionary()) continue;
         const Dictionary d = entry.as_dictionary();
-        stat_labels[i]->set_text(num(d.get("total", 0.0), STAT_ROWS[i].decimals));
+        stat_labels[i]->set_text(num(d.get("total", 0.0), numbers, STAT_ROWS[i].decimals));
         set_colour(stat_labels[i], colour_for(colour_sum(d.get("lines", Array()).as_array()), 0.0));
-        stat_labels[i]->set_tooltip_text(stat_tooltip(STAT_ROWS[i].tooltip_name, d));
+        stat_labels[i]->set_tooltip_text(stat_tooltip(STAT_ROWS[i].tooltip_name, d, numbers));
     }
     const Variant speed = breakdown.get("charge_speed", Variant());
     if (speed.is_dictionary()) {
@@ -450,10 +459,11 @@ void CharacterSheet::fill_live_stats() {
 }
 
 void CharacterSheet::fill_dict_stats() {
+    const NumberStyle numbers = GameManager::number_style_of(gm());
     const Dictionary s = hero_dict.get("stats", Dictionary()).as_dictionary();
     for (size_t i = 0; i + 1 < STAT_ROWS.size(); ++i)
-        stat_labels[i]->set_text(num(s.get(STAT_ROWS[i].key, 0.0)));
-    stat_labels[STAT_ROWS.size() - 1]->set_text(num(hero_dict.get("max_health", 0.0)));
+        stat_labels[i]->set_text(num(s.get(STAT_ROWS[i].key, 0.0), numbers));
+    stat_labels[STAT_ROWS.size() - 1]->set_text(num(hero_dict.get("max_health", 0.0), numbers));
     speed_label->set_key(speed_word(hero_resource->charge_speed, true));
 }
 
@@ -478,6 +488,7 @@ void CharacterSheet::show_type(const Array& scaling) {
 void CharacterSheet::fill_stats_box() {
     const Dictionary& stats = hero_node.get()->battle_stats;
     stats_box->copy_stats(stats);
+    stats_box->numbers = GameManager::number_style_of(gm());
     stats_box->hero_texture = stat_portrait(gm(), stats);
     stats_box->setup_stats();
 }

@@ -18,6 +18,7 @@
 #include "resources/char_class.h"
 #include "resources/combat_log_buffer.h"
 #include "resources/glossary_resource.h"
+#include "resources/number_style.h"
 
 namespace engine {
 class ColorRect;
@@ -89,7 +90,7 @@ public:
     // The known status records; the glossary catalogue's when left empty.
     std::vector<engine::Ref<GlossaryResource>> statuses;
     // Where the game state comes from (the tree's when not set).
-    void set_game_manager(GameManager* gm) { game_manager_ = gm; }
+    void set_game_manager(GameManager* gm);
 
     // --- Kept by the sheet ------------------------------------------------------------------------
     engine::Ref<CharClass> hero_resource;
@@ -143,7 +144,8 @@ public:
     // Light green above the threshold, red below its negative, else white.
     static engine::Color colour_for(double sum, double threshold);
     // A stat's tooltip from its breakdown entry ({base, total, lines}).
-    static std::string stat_tooltip(std::string_view tooltip_name, const engine::Dictionary& entry);
+    static std::string stat_tooltip(std::string_view tooltip_name, const engine::Dictionary& entry,
+                                    NumberStyle style);
     // The speed's tooltip in hundredths.
     static std::string speed_tooltip(const engine::Dictionary& entry);
     // The next type of the shapeshift cycle ("str" -> "dex" -> "def" -> "mag" -> "str"; "none" stays).

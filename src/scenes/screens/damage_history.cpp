@@ -35,8 +35,8 @@ namespace {
 std::string tr(const std::string& key) {
     return LocalizedLabel::translate_key(key);
 }
-std::string num(double value) {
-    return DataCatalog::num_to_string(value);
+std::string num(double value, NumberStyle style) {
+    return DataCatalog::num_to_string(value, style);
 }
 
 constexpr const char* RULE = "--------------------------\n";
@@ -171,6 +171,7 @@ void DamageHistory::_enter_tree() {
 }
 
 void DamageHistory::build_lines() {
+    if (HealthGraph* g = graph()) g->numbers = numbers;
     const int64_t now = combat_log->final_msec;
     const engine::PackedInt32Array slots = combat_log->get_recent_indices(now, WINDOW_MSEC);
     for (DamageLine* old : lines())
@@ -196,16 +197,17 @@ void DamageHistory::build_lines() {
         line->charclass_name = e.get(StringName("src_class_name"), std::string()).as_string();
         line->current_health = e.get(StringName("hp_cur"), 0.0).as_float();
         line->max_health = e.get(StringName("hp_max"), 0.0).as_float();
+        line->numbers = numbers;
         line->cast_id = e.get(StringName("cast_id"), int64_t{0}).as_int();
         const double amount = e.get(StringName("amount"), 0.0).as_float();
         switch (e.get(StringName("etype"), int64_t{-1}).as_int()) {
             case CombatLogBuffer::DAMAGE_TAKEN:
-                line->result = "-" + num(amount);
+                line->result = "-" + num(amount, numbers);
                 line->reason = e.get(StringName("reason"), std::string()).as_string();
                 line->is_crit = e.get(StringName("is_crit"), false).as_bool();
                 break;
             case CombatLogBuffer::HEAL_RECEIVED:
-                line->result = "+" + num(amount);
+                line->result = "+" + num(amount, numbers);
                 line->reason = e.get(StringName("reason"), std::string()).as_string();
                 break;
             case CombatLogBuffer::DODGE:
@@ -257,13 +259,13 @@ void DamageHistory::inspect_damage(int64_t target_cast_id) {
                 details_icon->set_texture(tex);
                 static_cast<CharIcon*>(details_icon)->cut();
             }
-            details_label->set_key(format_ability_report(report));
+            details_label->set_key(format_ability_report(report, numbers));
         }
     }
     if (details_panel != nullptr) details_panel->show();
 }
 
-std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
+std::string DamageHistory::format_ability_report(const AbilityReport& ar, NumberStyle style) {
     std::string s;
     s += fmt::format("{}: {}\n", tr("Ability"),
                      tr(ar.ability_name.empty() ? ar.ability_key : ar.ability_name));
@@ -292,8 +294,8 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
         if (t->crit) ++crits;
     }
     s += fmt::format("{}: {}\n", tr("Targets"), ar.targets.size());
-    s += fmt::format("{}: {}\n", tr("Total Damage"), num(static_cast<double>(total_damage)));
-    s += fmt::format("{}: {}\n", tr("Total Healing"), num(static_cast<double>(total_healing)));
+    s += fmt::format("{}: {}\n", tr("Total Damage"), num(static_cast<double>(total_damage), style));
+    s += fmt::format("{}: {}\n", tr("Total Healing"), num(static_cast<double>(total_healing), style));
     s += fmt::format("{}: {}   {} {}   {} {}   {} {}\n", tr("Hits"), hits, tr("Crits:"), crits, tr("Dodged:"),
                      dodges, tr("Blocked:"), blocks);
     s += DOUBLE_RULE;
@@ -302,8 +304,8 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
         if (!t) continue;
         ++i;
         s += fmt::format("{} {}: {} ({})\n", tr("Target"), i, t->target_name, tr(t->target_class));
-        s += fmt::format("{}: {} / {}  ->  {} / {}\n", tr("HP"), num(t->hp_before), num(t->hp_max),
-                         num(t->hp_after), num(t->hp_max));
+        s += fmt::format("{}: {} / {}  ->  {} / {}\n", tr("HP"), num(t->hp_before, style),
+                         num(t->hp_max, style), num(t->hp_after, style), num(t->hp_max, style));
         std::string outcome = tr(t->was_heal  ? "HEAL"
                                  : t->evaded  ? "DODGED"
                                  : t->blocked ? "BLOCKED"
@@ -312,9 +314,9 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
         if (!t->result.empty()) outcome += fmt::format(" [{}]", tr(t->result));
         s += fmt::format("{}: {}\n", tr("Outcome"), outcome);
         if (t->was_heal)
-            s += fmt::format("{}: +{}\n", tr("Healing Received"), num(t->damage.final_damage));
+            s += fmt::format("{}: +{}\n", tr("Healing Received"), num(t->damage.final_damage, style));
         else
-            s += fmt::format("{}: -{}\n", tr("Damage Taken"), num(t->damage.final_damage));
+            s += fmt::format("{}: -{}\n", tr("Damage Taken"), num(t->damage.final_damage, style));
         auto roll = [&](const char* what, const char* pad, double chance, int64_t rolled, bool success) {
             s += fmt::format("{}:{}{:5.1f}% ({} {}) -> {}\n", tr(what), pad, chance * 100.0, tr("roll"),
                              rolled, tr(success ? "SUCCESS" : "FAIL"));
@@ -327,18 +329,18 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
             roll("Crit", "  ", t->rolls.crit_chance, t->rolls.crit_roll, t->crit);
         s += fmt::format("\n{}:\n", tr("Damage Breakdown"));
         s += fmt::format("  {}: {}\n", tr("Use Defense"), tr(t->damage.use_defense ? "YES" : "NO"));
-        s += fmt::format("  {}:   {}\n", tr("Potential"), num(t->damage.damage_potential));
+        s += fmt::format("  {}:   {}\n", tr("Potential"), num(t->damage.damage_potential, style));
         s += fmt::format("  {}:   {}={}  {}={}\n", tr("Base"), tr("Phys"),
-                         num(std::round(t->damage.phys_base)), tr("Mag"),
-                         num(std::round(t->damage.magic_base)));
+                         num(std::round(t->damage.phys_base), style), tr("Mag"),
+                         num(std::round(t->damage.magic_base), style));
         s += fmt::format("  {}:  {}={} ({} {:4.1f}%)  {}={} ({} {:4.1f}%)\n", tr("After"), tr("Phys"),
-                         num(std::round(t->damage.phys_after_def)), tr("Reduction"),
+                         num(std::round(t->damage.phys_after_def), style), tr("Reduction"),
                          t->damage.phys_reduction * 100.0, tr("Mag"),
-                         num(std::round(t->damage.magic_after_mdef)), tr("Reduction"),
+                         num(std::round(t->damage.magic_after_mdef), style), tr("Reduction"),
                          t->damage.magic_reduction * 100.0);
         s += fmt::format("  {}:   x{:.2f}\n", tr("Multiplier"), t->damage.weakness_resist_mult);
-        s += fmt::format("  {}: {} -> {}\n", tr("TagMgr"), num(t->damage.pre_tag_damage),
-                         num(t->damage.post_tag_damage));
+        s += fmt::format("  {}: {} -> {}\n", tr("TagMgr"), num(t->damage.pre_tag_damage, style),
+                         num(t->damage.post_tag_damage, style));
         s += RULE;
     }
     return s;

@@ -15,6 +15,7 @@
 #include "interfaces/combat_log_viewer_interface.h"
 #include "resources/ability_report.h"
 #include "resources/combat_log_buffer.h"
+#include "resources/number_style.h"
 
 namespace engine {
 class Label;
@@ -46,6 +47,8 @@ public:
     // The log shown; set before the window enters the screen.
     engine::Ref<CombatLogBuffer> combat_log;
     void set_combat_log(const engine::Ref<CombatLogBuffer>& log) override { combat_log = log; }
+    // How the player wants numbers written; set by the maker from the game state.
+    NumberStyle numbers;
     std::function<std::unique_ptr<DamageLine>()> damage_line_scene;
     engine::Control* details_panel = nullptr;
     LocalizedLabel* details_label = nullptr;
@@ -66,7 +69,7 @@ public:
     std::vector<DamageLine*> lines() const;
 
     void inspect_damage(int64_t target_cast_id);
-    static std::string format_ability_report(const AbilityReport& ar);
+    static std::string format_ability_report(const AbilityReport& ar, NumberStyle style);
     void close();
 
 protected:

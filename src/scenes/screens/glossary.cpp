@@ -75,7 +75,7 @@ void Glossary::register_scene(engine::SceneRegistry& registry) {
 }
 
 GameManager* Glossary::gm() const {
-    return game_manager_ != nullptr ? game_manager_ : find_game_manager(this);
+    return handed_game_manager(game_manager_, "Glossary");
 }
 
 void Glossary::build() {

@@ -127,8 +127,13 @@ void GlossaryCharWindow::set_glossary(engine::Node* glossary) {
     ability_panel->set_glossary_parent(glossary);
 }
 
+void GlossaryCharWindow::set_game_manager(GameManager* gm) {
+    game_manager_ = gm;
+    if (ability_panel != nullptr) ability_panel->set_game_manager(gm);
+}
+
 GameManager* GlossaryCharWindow::gm() const {
-    return game_manager_ != nullptr ? game_manager_ : find_game_manager(this);
+    return handed_game_manager(game_manager_, "GlossaryCharWindow");
 }
 
 void GlossaryCharWindow::build() {

@@ -38,7 +38,7 @@ public:
 
     // The window whose goto_page the links and status buttons use, and the game state.
     void set_glossary(engine::Node* glossary);
-    void set_game_manager(GameManager* gm) { game_manager_ = gm; }
+    void set_game_manager(GameManager* gm);
 
     engine::Ref<CharClass> char_resource;
     engine::Array scaling_array;

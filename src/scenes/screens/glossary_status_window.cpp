@@ -78,7 +78,7 @@ void GlossaryStatusWindow::display_status(const engine::Ref<GlossaryResource>& s
 
 void GlossaryStatusWindow::display_ach(const engine::Ref<Achievement>& ach) {
     if (!ach) return;
-    GameManager* gm = game_manager_ != nullptr ? game_manager_ : find_game_manager(this);
+    GameManager* gm = handed_game_manager(game_manager_, "GlossaryStatusWindow");
     const bool unlocked = gm != nullptr && gm->get_achievement_status(ach->ach_tag);
     title->set_key(ach->ach_name);
     description->set_key(ach->description);

@@ -52,6 +52,7 @@ StartingParty::StartingParty(engine::WeakRef<GameManager> game, std::string name
     parts_.roster_figure_holder = create_child<engine::Node2D>("Heroes");
     parts_.party_figure_holder = create_child<engine::Node2D>("PartyHeroes");
     parts_.battle_input = create_child<BattleInput>("BattleInput");
+    parts_.battle_input->set_game_manager(game_.get());
 
     // The controls of the component stand on a layer of their own over the figures' backdrop.
     parts_.ui = create_child<engine::Control>("StartingPartyUI");

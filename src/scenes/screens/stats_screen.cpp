@@ -388,7 +388,8 @@ void StatsScreen::fill_results() {
     parts_.map_label->set_key(r.get(StringName("map_name"), std::string()).as_string());
     parts_.kills_label->set_text(whole(r.get(StringName("kills"), int64_t{0})));
     const double damage = r.get(StringName("damage_dealt"), 0.0).as_float();
-    parts_.damage_label->set_text(DataCatalog::num_to_string(damage));
+    parts_.damage_label->set_text(
+        DataCatalog::num_to_string(damage, GameManager::number_style_of(services_.game.get())));
     parts_.damage_label->set_tooltip_text(exact_number(damage));
     parts_.wave_label->set_text(whole(r.get(StringName("wave_reached"), int64_t{0})));
     if (adventure) {
@@ -399,9 +400,11 @@ void StatsScreen::fill_results() {
         parts_.items_label->set_text(whole(r.get(StringName("item_bought"), int64_t{0})));
     }
     parts_.level_label->set_text(
-        DataCatalog::num_to_string(r.get(StringName("highest_hero_level"), 0.0).as_float()));
+        DataCatalog::num_to_string(r.get(StringName("highest_hero_level"), 0.0).as_float(),
+                                   GameManager::number_style_of(services_.game.get())));
     const double coins = r.get(StringName("coins_collected"), 0.0).as_float();
-    parts_.coins_label->set_text(DataCatalog::num_to_string(coins));
+    parts_.coins_label->set_text(
+        DataCatalog::num_to_string(coins, GameManager::number_style_of(services_.game.get())));
     parts_.coins_label->set_tooltip_text(exact_number(coins));
     parts_.gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
     parts_.mvp_label->set_name(r.get(StringName("mvp"), std::string()).as_string());
@@ -440,13 +443,16 @@ void StatsScreen::fill_adventure_results() {
     parts_.adv_waves_label->set_text(whole(t.get(StringName("waves_cleared"), int64_t{0})));
     parts_.adv_kills_label->set_text(whole(t.get(StringName("kills"), int64_t{0})));
     const double damage = t.get(StringName("damage_dealt"), 0.0).as_float();
-    parts_.adv_damage_label->set_text(DataCatalog::num_to_string(damage));
+    parts_.adv_damage_label->set_text(
+        DataCatalog::num_to_string(damage, GameManager::number_style_of(services_.game.get())));
     parts_.adv_damage_label->set_tooltip_text(exact_number(damage));
     parts_.adv_items_label->set_text(whole(t.get(StringName("items_acquired"), int64_t{0})));
     parts_.adv_level_label->set_text(
-        DataCatalog::num_to_string(t.get(StringName("highest_level"), int64_t{0}).as_float()));
+        DataCatalog::num_to_string(t.get(StringName("highest_level"), int64_t{0}).as_float(),
+                                   GameManager::number_style_of(services_.game.get())));
     const double coins = t.get(StringName("coins_collected"), 0.0).as_float();
-    parts_.adv_coins_label->set_text(DataCatalog::num_to_string(coins));
+    parts_.adv_coins_label->set_text(
+        DataCatalog::num_to_string(coins, GameManager::number_style_of(services_.game.get())));
     parts_.adv_coins_label->set_tooltip_text(exact_number(coins));
     parts_.adv_gems_label->set_text(whole(t.get(StringName("gems_collected"), int64_t{0})));
     const Variant mvp_value = t.get(StringName("mvp_data"), Dictionary());
@@ -491,6 +497,7 @@ void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engin
         const Dictionary stats = stats_array[i].as_dictionary();
         auto line = std::make_unique<StatLine>();
         line->hero_texture = stat_portrait(services_.game.get(), stats);
+        line->numbers = GameManager::number_style_of(services_.game.get());
         line->copy_stats(stats);
         line->combat_log = stats.get(StringName("combat_log")).as_ref<CombatLogBuffer>();
         line->combat_log_requested.connect(
@@ -553,6 +560,7 @@ DamageHistory* StatsScreen::combat_log_window() const {
 void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log) {
     auto viewer = DamageHistory::create();
     viewer->combat_log = target_log;
+    viewer->numbers = GameManager::number_style_of(services_.game.get());
     add_child(std::move(viewer));
 }
 

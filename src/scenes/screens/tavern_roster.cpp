@@ -321,6 +321,7 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
         const Dictionary entry = v.as_dictionary();
         auto line = std::make_unique<StatLine>();
         line->hero_texture = stat_portrait(game_manager_, entry);
+        line->numbers = GameManager::number_style_of(game_manager_);
         line->copy_stats(entry);
         line->is_roster_button = true;
         line->is_ascended = entry.get(StringName("is_ascended"), false).as_bool();

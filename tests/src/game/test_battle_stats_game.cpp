@@ -72,7 +72,7 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     int64_t kills = 0;
     for (StatLine* l : lines) {
         names.insert(l->hero_name);
-        kills += l->kills;
+        kills += l->figures.kills;
         EXPECT_TRUE(l->combat_log) << l->hero_name;
     }
     for (const engine::Variant& hero : gm->run().party_array)
@@ -86,8 +86,8 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     press_tab(screen, 1);
     StatLine* most_hit = lines.front();
     for (StatLine* l : lines)
-        if (l->attacks_total > most_hit->attacks_total) most_hit = l;
-    harness->click(centre(most_hit->parts().log_button));
+        if (l->figures.attacks_total > most_hit->figures.attacks_total) most_hit = l;
+    harness->click(centre(most_hit->parts().head.log_button));
     DamageHistory* viewer = screen->combat_log_window();
     ASSERT_NE(viewer, nullptr);
     ASSERT_FALSE(viewer->lines().empty());

@@ -129,13 +129,14 @@ TEST_F(CharacterSheetGameTest, ARightPressOnAHeroOpensItsSheetWithItsStatsAbilit
     click(sheet->stats_toggle);
     EXPECT_TRUE(sheet->stats_section->is_visible_in_tree());
     ASSERT_NE(sheet->stats_box, nullptr);
-    EXPECT_EQ(sheet->stats_box->kills, 7);
+    EXPECT_EQ(sheet->stats_box->figures.kills, 7);
     EXPECT_EQ(sheet->stats_box->seconds_active, 61);
     EXPECT_EQ(sheet->stats_box->hero_name, hero->hero_name);
-    ASSERT_NE(sheet->stats_box->parts().details_kills, nullptr);
-    EXPECT_TRUE(sheet->stats_box->parts().details_kills->is_visible_in_tree());
-    EXPECT_EQ(sheet->stats_box->parts().details_kills->get_text(), "7");
-    EXPECT_EQ(sheet->stats_box->parts().details_damage->get_text(), DataCatalog::num_to_string(1234.5, 2));
+    ASSERT_NE(sheet->stats_box->parts().body.details_kills, nullptr);
+    EXPECT_TRUE(sheet->stats_box->parts().body.details_kills->is_visible_in_tree());
+    EXPECT_EQ(sheet->stats_box->parts().body.details_kills->get_text(), "7");
+    EXPECT_EQ(sheet->stats_box->parts().body.details_damage->get_text(),
+              DataCatalog::num_to_string(1234.5, gm->number_style(), 2));
     // The hero stands above the veil as a copy of its own sprite, in its pose.
     auto* copy = dynamic_cast<engine::AnimatedSprite2D*>(sheet->find_child("HeroCopy", true));
     ASSERT_NE(copy, nullptr) << "a copy of the hero's sprite stands beside the sheet";

@@ -141,9 +141,9 @@ TEST_F(TavernGameTest, TheRosterOpensFromTheHudAndTheTavernAndShowsThePartysShee
 
     // View Sheet opens the hero's sheet over the tavern.
     StatLine* line = lines.front();
-    ASSERT_NE(line->parts().log_button, nullptr);
-    EXPECT_EQ(line->parts().log_button->get_tr_key(), StatLine::SHEET_CAPTION);
-    click(line->parts().log_button);
+    ASSERT_NE(line->parts().head.log_button, nullptr);
+    EXPECT_EQ(line->parts().head.log_button->get_tr_key(), StatLine::SHEET_CAPTION);
+    click(line->parts().head.log_button);
     harness->advance_seconds(1.0);
     auto* sheet =
         dynamic_cast<CharacterSheet*>(harness->tree().get_root()->find_child("CharacterSheet", true));

@@ -233,7 +233,7 @@ TEST_F(LiveLanguageTest, TheBattleHudWithTheTavernOpenTurnsAtOnceAndKeepsTheHero
     StatLine* line = roster->lines(0).front();
     set_language("ja");
     harness->advance_frames(3);
-    EXPECT_EQ(line->parts().name_label->get_text(), "Seraph")
+    EXPECT_EQ(line->parts().head.name_label->get_text(), "Seraph")
         << "a hero's name never changes with the language";
     set_language("en");
 }

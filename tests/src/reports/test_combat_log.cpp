@@ -137,13 +137,13 @@ TEST(CombatLogInspection, OneCastWithADodgedACriticalAndAHealedTarget) {
                                  "  Multiplier:   x1.00\n"
                                  "  TagMgr: 0 -> 0\n"
                                  "--------------------------\n";
-    EXPECT_EQ(DamageHistory::format_ability_report(ar), expected);
+    EXPECT_EQ(DamageHistory::format_ability_report(ar, NumberStyle{}), expected);
 
     // Without a name, tags or targets.
     AbilityReport bare;
     bare.ability_key = "slash";
     bare.ability_name = "";
-    const std::string text = DamageHistory::format_ability_report(bare);
+    const std::string text = DamageHistory::format_ability_report(bare, NumberStyle{});
     EXPECT_NE(text.find("Ability: slash\n"), std::string::npos);
     EXPECT_NE(text.find("Tags: (none)\n"), std::string::npos);
     EXPECT_NE(text.find("Targets: 0\n"), std::string::npos);

@@ -33,18 +33,40 @@ protected:
         UiTest::TearDown();
         engine::TranslationServer::singleton().clear();
     }
-    StatLine* show(const Dictionary& stats) {
+    StatLine* show(const Dictionary& stats, NumberStyle numbers = {}) {
         auto line = std::make_unique<StatLine>();
         line->copy_stats(stats);
+        line->numbers = numbers;
         StatLine* shown = screen->add_child(std::move(line));
         frames(1);
         // The details as the player opens them.
-        shown->parts().details_button->set_pressed(true);
+        shown->parts().head.details_button->set_pressed(true);
         frames(1);
         EXPECT_TRUE(shown->details_open());
         return shown;
     }
 };
+
+// The owner's number style reaches every figure of the line: its header, its details and the special
+// statistics below them.
+TEST_F(StatLineTest, TheNumberStyleItIsHandedWritesEveryFigure) {
+    Dictionary d = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME");
+    d.set("damage_dealt", 2e12);
+    d.set("special_stats", Dictionary{{engine::Variant("bonus_damage"), engine::Variant(3e12)}});
+    StatLine* plain = show(d);
+    EXPECT_EQ(plain->parts().head.damage_label->get_text(), "2.0t");
+    EXPECT_EQ(plain->parts().body.details_damage->get_text(), "2.00t");
+    plain->queue_free();
+    frames(1);
+    StatLine* scientific = show(d, NumberStyle{true});
+    EXPECT_EQ(scientific->parts().head.damage_label->get_text(), "2.0e+12");
+    EXPECT_EQ(scientific->parts().body.details_damage->get_text(), "2.00e+12");
+    ASSERT_EQ(scientific->parts().body.special_list->get_child_count(), 1);
+    frames(1);
+    auto* special = dynamic_cast<SpecialStat*>(scientific->parts().body.special_list->get_child(0));
+    ASSERT_NE(special, nullptr);
+    EXPECT_EQ(special->amount_label->get_text(), "3.00e+12");
+}
 
 TEST_F(StatLineTest, DefenceEfficiencyAndAggroFollowThePreventableShare) {
     struct Case {
@@ -69,8 +91,8 @@ TEST_F(StatLineTest, DefenceEfficiencyAndAggroFollowThePreventableShare) {
         d.set("damage_taken", c.taken);
         d.set("attacks_taken_dps", c.atkpm);
         StatLine* line = show(d);
-        EXPECT_EQ(line->parts().mitigation_label->get_text(), c.shown);
-        EXPECT_EQ(line->parts().aggro_label->get_text(), c.aggro);
+        EXPECT_EQ(line->parts().body.mitigation_label->get_text(), c.shown);
+        EXPECT_EQ(line->parts().head.aggro_label->get_text(), c.aggro);
         line->queue_free();
         frames(1);
     }
@@ -114,9 +136,9 @@ TEST_F(StatLineTest, HealersShowHealingPerSecondWithItsTooltip) {
         d.set("damage_dealt_dps", 7.0);
         d.set("healing_dealt_dps", 33.0);
         StatLine* line = show(d);
-        EXPECT_EQ(line->parts().per_second_label->get_text(), c.hps ? "33" : "7");
-        EXPECT_EQ(line->parts().per_second_label->get_tooltip_text(), c.hps ? "Healing per second" : "");
-        EXPECT_EQ(line->parts().per_second_caption->get_text(), c.hps ? "HPS:" : "DPS:");
+        EXPECT_EQ(line->parts().body.per_second_label->get_text(), c.hps ? "33" : "7");
+        EXPECT_EQ(line->parts().body.per_second_label->get_tooltip_text(), c.hps ? "Healing per second" : "");
+        EXPECT_EQ(line->parts().body.per_second_caption->get_text(), c.hps ? "HPS:" : "DPS:");
         line->queue_free();
         frames(1);
     }
@@ -128,10 +150,10 @@ TEST_F(StatLineTest, LongNamesAndBigSpecialAmountsGetTooltips) {
                                       {"summon_damage", 1000000.0},  // "Summon Damage" is 13
                                       {"bleed_damage_a", 12.5}});    // "Bleed Damage A" is 14
     StatLine* line = show(d);
-    EXPECT_EQ(line->parts().name_label->get_tooltip_text(), "");
-    ASSERT_TRUE(line->parts().special_panel->is_visible());
+    EXPECT_EQ(line->parts().head.name_label->get_tooltip_text(), "");
+    ASSERT_TRUE(line->parts().body.special_panel->is_visible());
     std::vector<SpecialStat*> rows;
-    for (engine::Node* n : line->parts().special_list->get_children())
+    for (engine::Node* n : line->parts().body.special_list->get_children())
         rows.push_back(dynamic_cast<SpecialStat*>(n));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]->name_label->get_text(), "Thorns Damage X:");
@@ -143,10 +165,10 @@ TEST_F(StatLineTest, LongNamesAndBigSpecialAmountsGetTooltips) {
     EXPECT_EQ(rows[2]->amount_label->get_text(), "13"); // below 1000: whole numbers
 
     StatLine* longer = show(testing::hero_stats("Fifteen Charss", "KNIGHT_CLASS_NAME"));
-    EXPECT_EQ(longer->parts().name_label->get_tooltip_text(), "");
+    EXPECT_EQ(longer->parts().head.name_label->get_tooltip_text(), "");
     StatLine* longest = show(testing::hero_stats("Fifteen Chars!!", "KNIGHT_CLASS_NAME"));
-    EXPECT_EQ(longest->parts().name_label->get_tooltip_text(), "Fifteen Chars!!");
-    EXPECT_FALSE(longest->parts().special_panel->is_visible());
+    EXPECT_EQ(longest->parts().head.name_label->get_tooltip_text(), "Fifteen Chars!!");
+    EXPECT_FALSE(longest->parts().body.special_panel->is_visible());
 }
 
 TEST_F(StatLineTest, AliveStatesMarkThePortraitAndLabel) {
@@ -168,12 +190,12 @@ TEST_F(StatLineTest, AliveStatesMarkThePortraitAndLabel) {
         made->is_roster_button = true;
         StatLine* line = screen->add_child(std::move(made));
         frames(1);
-        EXPECT_EQ(line->parts().alive_label->get_text(), c.label);
-        EXPECT_EQ(line->parts().cross_mark->is_visible(), c.cross);
-        EXPECT_EQ(line->parts().ascended_mark->is_visible(), c.ascended);
-        EXPECT_EQ(line->parts().log_button->is_disabled(), c.alive != 0)
+        EXPECT_EQ(line->parts().head.alive_label->get_text(), c.label);
+        EXPECT_EQ(line->parts().head.cross_mark->is_visible(), c.cross);
+        EXPECT_EQ(line->parts().head.ascended_mark->is_visible(), c.ascended);
+        EXPECT_EQ(line->parts().head.log_button->is_disabled(), c.alive != 0)
             << "a roster line of a departed hero";
-        EXPECT_EQ(line->parts().log_button->get_tr_key(), "View Sheet");
+        EXPECT_EQ(line->parts().head.log_button->get_tr_key(), "View Sheet");
         line->queue_free();
         frames(1);
     }
@@ -224,8 +246,8 @@ protected:
     StatLine* line(const std::string& name, int64_t kills, double damage, const std::string& tag) {
         auto l = std::make_unique<StatLine>(true, tag);
         l->hero_name = name;
-        l->kills = kills;
-        l->damage = damage;
+        l->figures.kills = kills;
+        l->figures.damage = damage;
         return list->add_child(std::move(l));
     }
     std::vector<std::string> order() const {
@@ -278,8 +300,8 @@ TEST_F(SortFixture, KeysComeFromFieldsChildrenMetadataOrFunctions) {
                                       return engine::Variant(n.get_name() == "a" ? int64_t{9} : int64_t{1});
                                   }));
     EXPECT_EQ(order(), (std::vector<std::string>{"a", "b"}));
-    a->parts().header->set_meta("weight", true);
-    b->parts().header->set_meta("weight", false);
+    a->parts().head.header->set_meta("weight", true);
+    b->parts().head.header->set_meta("weight", false);
     stat_list::sort_vbox_children(list, SortKey("Header:weight"), true);
     EXPECT_EQ(order(), (std::vector<std::string>{"b", "a"}));
     EXPECT_TRUE(stat_list::read_key(*a, SortKey("Missing:weight")).is_nil());

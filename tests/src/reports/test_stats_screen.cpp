@@ -252,8 +252,8 @@ TEST_F(StatsScreenTest, ColumnsSortTheBattleListInThreePressesAndTheSwapResetsTo
     EXPECT_FALSE(header->arrow_visible());
     EXPECT_EQ(names(), (std::vector<std::string>{"ann", "Bea", "Cid"}));
     for (StatLine* l : screen->battle_lines()) {
-        EXPECT_TRUE(l->parts().healing_label->is_visible());
-        EXPECT_FALSE(l->parts().damage_label->is_visible());
+        EXPECT_TRUE(l->parts().head.healing_label->is_visible());
+        EXPECT_FALSE(l->parts().head.damage_label->is_visible());
     }
     press("healing");
     EXPECT_EQ(names(), (std::vector<std::string>{"Cid", "ann", "Bea"}));
@@ -286,14 +286,14 @@ TEST_F(StatsScreenTest, ALineOpensItsCombatLogAndContinueFinishesOnce) {
     screen->stats_finished.connect([&] { ++finished; });
     settle();
     press_tab(1);
-    harness->click(centre(screen->battle_lines()[0]->parts().log_button));
+    harness->click(centre(screen->battle_lines()[0]->parts().head.log_button));
     DamageHistory* viewer = screen->combat_log_window();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->lines().size(), 1u);
     viewer->close();
     harness->advance_frames(1);
     // A line without a live log opens an empty viewer.
-    harness->click(centre(screen->battle_lines()[1]->parts().log_button));
+    harness->click(centre(screen->battle_lines()[1]->parts().head.log_button));
     ASSERT_NE(screen->combat_log_window(), nullptr);
     EXPECT_TRUE(screen->combat_log_window()->lines().empty());
     screen->combat_log_window()->close();

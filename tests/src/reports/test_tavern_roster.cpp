@@ -83,16 +83,16 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
     // Cy was hired since the last battle: level, name and class, no figures yet.
     StatLine* cy = roster->lines(1)[2];
     EXPECT_EQ(cy->hero_class, "PALADIN_CLASS_NAME");
-    EXPECT_EQ(cy->parts().level_label->get_text(), "7");
-    EXPECT_EQ(cy->kills, 0);
+    EXPECT_EQ(cy->parts().head.level_label->get_text(), "7");
+    EXPECT_EQ(cy->figures.kills, 0);
     cy->set_details_open(true);
     harness->advance_frames(1);
-    EXPECT_EQ(cy->parts().time_label->get_text(), "0s");
+    EXPECT_EQ(cy->parts().body.time_label->get_text(), "0s");
     // A departed hero: the cross and a disabled button.
     StatLine* bo_line = roster->lines(1)[1];
-    EXPECT_TRUE(bo_line->parts().cross_mark->is_visible());
-    EXPECT_TRUE(bo_line->parts().log_button->is_disabled());
-    EXPECT_EQ(bo_line->parts().log_button->get_tr_key(), "View Sheet");
+    EXPECT_TRUE(bo_line->parts().head.cross_mark->is_visible());
+    EXPECT_TRUE(bo_line->parts().head.log_button->is_disabled());
+    EXPECT_EQ(bo_line->parts().head.log_button->get_tr_key(), "View Sheet");
     // The party member's own dictionary is its entry's.
     EXPECT_EQ(
         roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
@@ -111,7 +111,7 @@ TEST_F(RosterTest, ARenamedHeroKeepsItsTotalsByItsLastingId) {
     gm->run().party_array = Array{member("Annabel", "KNIGHT_CLASS_NAME", "Ann KNIGHT_CLASS_NAME")};
     open_out_of_battle();
     ASSERT_EQ(roster->lines(1).size(), 1u) << "one line, not the old totals and a blank newcomer";
-    EXPECT_EQ(roster->lines(1)[0]->kills, 12);
+    EXPECT_EQ(roster->lines(1)[0]->figures.kills, 12);
     EXPECT_EQ(
         roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
         "Annabel");
@@ -130,8 +130,8 @@ TEST_F(RosterTest, RetiringBetweenBattlesMarksTheLineAndStoresTheRetirement) {
         SCOPED_TRACE(c.name);
         StatLine* line = roster->lines(1)[c.line];
         roster->retire(roster->entry_of(line), line); // what the sheet's confirmed retirement calls
-        EXPECT_EQ(line->parts().alive_label->get_text(), "Retired!");
-        EXPECT_TRUE(line->parts().log_button->is_disabled());
+        EXPECT_EQ(line->parts().head.alive_label->get_text(), "Retired!");
+        EXPECT_TRUE(line->parts().head.log_button->is_disabled());
     }
     // Ann's stored totals are replaced, Cy (no totals yet) is appended; both retired.
     ASSERT_EQ(gm->run().adventure_stats.size(), 2);

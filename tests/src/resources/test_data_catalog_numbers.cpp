@@ -11,13 +11,6 @@
 namespace game {
 namespace {
 
-struct SciGuard {
-    explicit SciGuard(bool on) {
-        DataCatalog::set_sci_notation_query([on] { return on; });
-    }
-    ~SciGuard() { DataCatalog::set_sci_notation_query(nullptr); }
-};
-
 struct Case {
     const char* label;
     double value;
@@ -60,12 +53,13 @@ TEST(DataCatalogNumbers, WorkedResults) {
         {"Swiss tier", 1234, 2, "de_CH", false, true, false, "1.23k"},
     };
     for (const Case& c : cases) {
-        SciGuard sci(c.sci);
         const std::vector<std::string_view> none;
         const DataCatalog::Suffixes suffixes = c.empty_suffixes
                                                    ? DataCatalog::Suffixes(none)
                                                    : DataCatalog::Suffixes(DataCatalog::DEFAULT_SUFFIXES);
-        EXPECT_EQ(DataCatalog::num_to_string(c.value, c.decimals, c.locale, suffixes, c.rollover), c.expected)
+        EXPECT_EQ(DataCatalog::num_to_string(c.value, NumberStyle{c.sci}, c.decimals, c.locale, suffixes,
+                                             c.rollover),
+                  c.expected)
             << c.label;
     }
 }
@@ -150,17 +144,17 @@ TEST(DataCatalogNumbers, EveryGameLocaleWritesItsOwnNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         EXPECT_EQ(DataCatalog::num_to_separated_string(1234567.891, 2, c.locale), c.separated);
-        EXPECT_EQ(DataCatalog::num_to_string(1234.5, 2, c.locale), c.shortened);
+        EXPECT_EQ(DataCatalog::num_to_string(1234.5, NumberStyle{}, 2, c.locale), c.shortened);
     }
 }
 
 TEST(DataCatalogNumbers, FastFormatterUsesOnlyItsCachedSeparators) {
-    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, 2), "1.23k");
-    EXPECT_EQ(DataCatalog::num_to_string_fast(123456.0, 0), "123k");
+    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, NumberStyle{}, 2), "1.23k");
+    EXPECT_EQ(DataCatalog::num_to_string_fast(123456.0, NumberStyle{}, 0), "123k");
     DataCatalog::set_number_locale("de");
-    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, 2), "1,23k");
+    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, NumberStyle{}, 2), "1,23k");
     DataCatalog::set_number_locale("en");
-    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, 2), "1.23k");
+    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, NumberStyle{}, 2), "1.23k");
 }
 
 TEST(DataCatalogNumbers, ProcessLocaleDoesNotLeakIn) {
@@ -168,7 +162,7 @@ TEST(DataCatalogNumbers, ProcessLocaleDoesNotLeakIn) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE locale not installed";
-    EXPECT_EQ(DataCatalog::num_to_string(1234.0, 1, "en"), "1.2k");
+    EXPECT_EQ(DataCatalog::num_to_string(1234.0, NumberStyle{}, 1, "en"), "1.2k");
     EXPECT_EQ(DataCatalog::num_to_separated_string(1234.5678, 2, "en"), "1,234.57");
     std::setlocale(LC_NUMERIC, saved.c_str());
 }

@@ -164,13 +164,13 @@ TEST(CharacterSheetRules, AStatTooltipListsBaselineLinesAndTotal) {
     // Below 1000 the numbers show whole.
     const Dictionary e =
         entry(12.0, 20.4, {line("Buff", 3.0), line("Skill: Might", 6.4), line("Curse", -1.0)});
-    EXPECT_EQ(CharacterSheet::stat_tooltip("STR", e), "Baseline STR: 12\n"
-                                                      "=========\n"
-                                                      "Buff +3\n"
-                                                      "Skill: Might +6\n"
-                                                      "Curse -1\n"
-                                                      "=========\n"
-                                                      "Total STR: 20");
+    EXPECT_EQ(CharacterSheet::stat_tooltip("STR", e, NumberStyle{}), "Baseline STR: 12\n"
+                                                                     "=========\n"
+                                                                     "Buff +3\n"
+                                                                     "Skill: Might +6\n"
+                                                                     "Curse -1\n"
+                                                                     "=========\n"
+                                                                     "Total STR: 20");
 }
 
 TEST(CharacterSheetRules, TheSpeedTooltipCountsHundredthsRaisedToTheNextWholeNumber) {

@@ -58,7 +58,9 @@ protected:
         return f;
     }
     BattleInput* add_picker() {
-        auto* picker = scene->create_child<BattleInput>();
+        auto made = std::make_unique<BattleInput>();
+        made->set_game_manager(gm);
+        auto* picker = scene->add_child(std::move(made));
         harness->advance_frames(1);
         return picker;
     }
@@ -218,7 +220,9 @@ TEST_F(PickedHeroDragTest, LowerHeroIsDraggedToTheOtherRow) {
     // The lower hero enters first, so on its own the higher one would take the press first.
     Hero* low = add_hero(knight, "Low", 5, Vector2(), front_low);
     Hero* high = add_hero(knight, "High", 5, Vector2(), front_high);
-    scene->create_child<BattleInput>();
+    auto picker = std::make_unique<BattleInput>();
+    picker->set_game_manager(gm);
+    scene->add_child(std::move(picker));
     harness->advance_frames(2);
     press_and_hold(Vector2(200, 103));
     ASSERT_TRUE(low->presence().carried());

@@ -33,7 +33,9 @@ protected:
         front = add_point(0, 0, Vector2(200, 150));
         back = add_point(1, 1, Vector2(120, 150));
         knight_hero = add_hero(knight, "K", 5, Vector2(), front);
-        stage = scene->create_child<BattleStage>();
+        auto made = std::make_unique<BattleStage>();
+        made->set_game_manager(gm);
+        stage = scene->add_child(std::move(made));
         stage->change_game_speed = [this](double target, double mult) { speeds.push_back({target, mult}); };
         harness->advance_frames(1);
         tutorial = stage->tutorial_manager();

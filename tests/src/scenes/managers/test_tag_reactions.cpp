@@ -241,7 +241,9 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
     }
     // A found item shows a fish half the time, a miss one time in twenty; the looks use the
     // process-wide generator and leave the game's streams alone.
-    auto* fx = tree->get_root()->create_child<EffectManager>();
+    auto made_fx = std::make_unique<EffectManager>();
+    made_fx->game_manager = gm;
+    auto* fx = tree->get_root()->add_child(std::move(made_fx));
     tags_director->effects = fx;
     int fish = 0;
     fx->fish_factory = [&fish] {

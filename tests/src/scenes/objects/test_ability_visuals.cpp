@@ -228,7 +228,9 @@ TEST_F(VisualsTest, TheQueuesVisualOnlyUltimatePlaysButDeliversNothing) {
 }
 
 TEST_F(VisualsTest, ThePoolGetsEveryEffectBackOnceAndIsIdleAfterwards) {
-    auto* manager = tree->get_root()->create_child<EffectManager>();
+    auto made = std::make_unique<EffectManager>();
+    made->game_manager = gm;
+    auto* manager = tree->get_root()->add_child(std::move(made));
     ScriptedUnit* target = add_scripted(Character::Kind::MOB, 500.0, Vector2(250.0f, 100.0f));
     for (int wave = 0; wave < 3; ++wave) {
         manager->spawn_fx(StringName("slash"), caster, target, 0, 1.0, 0, StringName(), -1, false, -1, false);
@@ -356,8 +358,9 @@ TEST_F(SpecialAttackTest, TheRateFollowsTheGameSpeedAndThePointerOnTheButton) {
 TEST_F(SpecialAttackTest, TheFirstWarningOpensTheBossLessonAndSlowsTheAttack) {
     gm->run().game_mode = GameManager::ADVENTURE;
     gm->progress().tutorial = GameManager::default_tutorial();
-    auto* lessons = tree->get_root()->create_child<TutorialManager>();
-    lessons->set_game_manager(gm);
+    auto made = std::make_unique<TutorialManager>();
+    made->set_game_manager(gm);
+    auto* lessons = tree->get_root()->add_child(std::move(made));
     battle.lessons = ServiceRef<PickupTutorialInterface>(lessons);
     for (const auto& [flag, value] : gm->progress().tutorial)
         if (flag.as_string() != "boss_attack") gm->progress().tutorial[flag] = true;

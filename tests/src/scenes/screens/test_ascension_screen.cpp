@@ -163,9 +163,11 @@ TEST_F(AscensionScreenTest, PairValidity) {
             std::vector<std::string> from{a->character_class_name, b->character_class_name};
             std::sort(from.begin(), from.end());
             EXPECT_EQ(screen->ascended_resource->saved.ascended_from, from);
-            EXPECT_EQ(screen->result_holder->get_position(), screen->result_final->get_position());
+            EXPECT_EQ(screen->outcome.result_holder->get_position(),
+                      screen->outcome.result_final->get_position());
         } else {
-            EXPECT_NE(screen->result_holder->get_position(), screen->result_final->get_position());
+            EXPECT_NE(screen->outcome.result_holder->get_position(),
+                      screen->outcome.result_final->get_position());
         }
         click(screen->cancel_button);
         harness->advance_seconds(0.5);
@@ -184,8 +186,8 @@ TEST_F(AscensionScreenTest, AscendReplacesTheTwoHeroesByTheNewOne) {
     // The preview: the combined class, its icon, not yet discovered.
     ASSERT_TRUE(screen->ascended_resource);
     EXPECT_TRUE(screen->ascended_resource->ascension_class);
-    EXPECT_TRUE(screen->result_char_icon->get_texture());
-    EXPECT_EQ(screen->result_char_name_label->get_tr_key(), AscensionScreen::UNKNOWN_RESULT_KEY);
+    EXPECT_TRUE(screen->outcome.result_char_icon->get_texture());
+    EXPECT_EQ(screen->outcome.result_char_name_label->get_tr_key(), AscensionScreen::UNKNOWN_RESULT_KEY);
     EXPECT_DOUBLE_EQ(screen->ascended_hero.get("level").as_float(), 13.0);
 
     // Two quick clicks on the ascend button start one ascension.
@@ -196,9 +198,9 @@ TEST_F(AscensionScreenTest, AscendReplacesTheTwoHeroesByTheNewOne) {
     wait_for_continue();
     EXPECT_EQ(sound_count(AudioManager::ASCEND_SFX), 1);
     EXPECT_EQ(sound_count(AudioManager::COMBINE_SUCCESS_SFX), 1);
-    EXPECT_TRUE(screen->ascended_sprite->is_visible());
-    EXPECT_EQ(screen->class_name_label->get_tr_key(), screen->ascended_resource->char_name);
-    EXPECT_EQ(screen->ascended_name->get_text(), screen->ascended_hero.get("hero_name").as_string());
+    EXPECT_TRUE(screen->outcome.ascended_sprite->is_visible());
+    EXPECT_EQ(screen->outcome.class_name_label->get_tr_key(), screen->ascended_resource->char_name);
+    EXPECT_EQ(screen->outcome.ascended_name->get_text(), screen->ascended_hero.get("hero_name").as_string());
     // Neither figure can be picked up any more.
     EXPECT_FALSE(figure(2)->is_pickable());
 
@@ -386,8 +388,8 @@ TEST_F(AscensionScreenTest, DiscoveredPairShowsItsClassAndOpensTheGlossary) {
     to_plinths(figure(0), figure(1));
     ASSERT_TRUE(screen->is_result_shown());
     EXPECT_FALSE(screen->is_result_discovered());
-    EXPECT_EQ(screen->result_char_icon->get_self_modulate(), engine::Color(0, 0, 0, 1));
-    EXPECT_EQ(screen->result_char_name_label->get_tr_key(), "???");
+    EXPECT_EQ(screen->outcome.result_char_icon->get_self_modulate(), engine::Color(0, 0, 0, 1));
+    EXPECT_EQ(screen->outcome.result_char_name_label->get_tr_key(), "???");
     click(screen->glossary_button);
     EXPECT_TRUE(calls.empty());
     screen->cancel_remotely();
@@ -397,13 +399,13 @@ TEST_F(AscensionScreenTest, DiscoveredPairShowsItsClassAndOpensTheGlossary) {
     open({evolved("warrior"), evolved("wizard")});
     to_plinths(figure(0), figure(1));
     ASSERT_TRUE(screen->is_result_discovered());
-    EXPECT_EQ(screen->result_char_icon->get_self_modulate(), engine::Color(1, 1, 1, 1));
+    EXPECT_EQ(screen->outcome.result_char_icon->get_self_modulate(), engine::Color(1, 1, 1, 1));
     ASSERT_TRUE(screen->ascended_resource);
-    EXPECT_EQ(screen->result_char_name_label->get_tr_key(), screen->ascended_resource->char_name);
+    EXPECT_EQ(screen->outcome.result_char_name_label->get_tr_key(), screen->ascended_resource->char_name);
     // The shown name is the class's display name, never its pair key.
-    EXPECT_NE(screen->result_char_name_label->get_tr_key(),
+    EXPECT_NE(screen->outcome.result_char_name_label->get_tr_key(),
               screen->ascended_hero.get("base_class").as_string());
-    EXPECT_FALSE(screen->result_char_name_label->get_tr_key().empty());
+    EXPECT_FALSE(screen->outcome.result_char_name_label->get_tr_key().empty());
     click(screen->glossary_button);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NE(calls[0].find(", true, true, false)"), std::string::npos) << calls[0];

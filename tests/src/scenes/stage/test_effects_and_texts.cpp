@@ -38,16 +38,18 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         gm.settings() = GameManager::init_settings();
-        effects = root()->create_child<EffectManager>();
-        effects->game_manager = &gm;
+        auto made_effects = std::make_unique<EffectManager>();
+        made_effects->game_manager = &gm;
+        effects = root()->add_child(std::move(made_effects));
         effects->effect_factory = [this] {
             auto e = std::make_unique<HeldEffect>();
             made.push_back(e.get());
             return std::unique_ptr<engine::Node>(std::move(e));
         };
         effects->new_settings();
-        texts = root()->create_child<TextManager>();
-        texts->game_manager = &gm;
+        auto made_texts = std::make_unique<TextManager>();
+        made_texts->game_manager = &gm;
+        texts = root()->add_child(std::move(made_texts));
     }
     void cosmetic(int count, bool ultimate = false) {
         for (int i = 0; i < count; ++i)

@@ -12,6 +12,7 @@
 #include "scenes/objects/consumable_effect.h"
 #include "scenes/objects/explosion.h"
 #include "scenes/objects/fish.h"
+#include "services/game_manager.h"
 
 namespace game {
 namespace {
@@ -31,6 +32,7 @@ protected:
     }
     engine::ScopedGlobalRng rng{7};
     engine::Node2D* field = nullptr;
+    GameManager gm;
 };
 
 // Right of the middle a fish hops left, left of it right, on the middle either way; the arc's middle
@@ -101,7 +103,9 @@ TEST_F(StagePropsTest, FishHopsByItselfThenFadesAndGoes) {
 // The effect manager drops its fish 12 below the point among the mobs, or keeps it itself when
 // it was given no holder for them.
 TEST_F(StagePropsTest, EffectManagerLaysTheFishAmongTheMobs) {
-    auto* effects = root()->create_child<EffectManager>();
+    auto made = std::make_unique<EffectManager>();
+    made->game_manager = &gm;
+    auto* effects = root()->add_child(std::move(made));
     effects->spawn_fish(Vector2(50.0f, 60.0f));
     ASSERT_EQ(effects->get_child_count(), 1);
     auto* kept = dynamic_cast<Fish*>(effects->get_child(0));
