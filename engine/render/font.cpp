@@ -67,6 +67,10 @@ bool can_break_before(const std::u32string& cps, size_t i, AutowrapMode mode) {
     if (is_space(cur)) return false; // breaks go after the spaces
     if (mode == AutowrapMode::ARBITRARY) return true;
     if (is_space(prev)) return true;
+    // After the hyphen of a compound ("Frostbite-Whetstone"), not after a minus sign or a dash, and
+    // after an elided article ("l'absorption").
+    const bool joins = prev == U'-' || prev == U'\u2010' || prev == U'\'' || prev == U'\u2019';
+    if (joins && i >= 2 && !is_space(cps[i - 2]) && cps[i - 2] != prev) return true;
     if (!is_cjk_break_anywhere(cur) && !is_cjk_break_anywhere(prev)) return false;
     // Between CJK characters a line may break anywhere but before closing punctuation or small kana,
     // and after an opening bracket.

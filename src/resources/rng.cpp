@@ -1,5 +1,6 @@
 #include "resources/rng.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -169,6 +170,19 @@ std::string RNG::generate_character_name(std::string_view char_class_name, bool 
     }
     if (language == "ja") name = engine::replace(name, ",", "\u30fb");
     return name;
+}
+
+std::string RNG::name_without_titles(std::string_view full_name) {
+    std::string_view name = full_name.substr(
+        0, std::min(full_name.find(TITLE_SEPARATOR), full_name.find(JAPANESE_TITLE_SEPARATOR)));
+    for (const std::string& title : DataCatalog::name_tables().ascended_titles) {
+        const std::string before = translate(title) + " ";
+        if (name.size() > before.size() && name.starts_with(before)) {
+            name.remove_prefix(before.size());
+            break;
+        }
+    }
+    return std::string(name);
 }
 
 } // namespace game

@@ -41,6 +41,10 @@ public:
     static constexpr std::string_view COMBINED_MOB_NAME = "COMBINED_MOB_NAME";
     static constexpr std::string_view NAME_SEED_TEXT = "hero_name";
     static constexpr double EXTRA_NAMES_CHANCE = 0.2;
+    // What stands between a hero's name and its title ("Toadbiter, Baron of Tides"); Japanese writes
+    // a middle dot for the comma.
+    static constexpr std::string_view TITLE_SEPARATOR = ", ";
+    static constexpr std::string_view JAPANESE_TITLE_SEPARATOR = "\u30fb ";
 
     RNG();
 
@@ -74,6 +78,9 @@ public:
     // The display name of a new hero, named mob or ascended hero, from the name tables.
     std::string generate_character_name(std::string_view char_class_name, bool is_ascended,
                                         bool is_mob = false);
+    // A generated hero name without its titles: the title after the name, and an ascended hero's
+    // title before it when it is one of the current language ("Bourvith" of "Seraph Bourvith").
+    static std::string name_without_titles(std::string_view full_name);
 
     // Seed of a stream for a base seed: the stable hash of [base_seed, seed name].
     static uint64_t stream_seed(int64_t base_seed, Stream stream);

@@ -1,9 +1,12 @@
 #include "common/layout_checker.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <unordered_map>
@@ -17,6 +20,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/base_button.h"
 #include "engine/ui/control.h"
+#include "engine/ui/label.h"
 #include "engine/ui/scroll_container.h"
 
 namespace engine::testing {
@@ -27,11 +31,16 @@ using Op = CanvasDrawer::Op;
 
 const Rect2 CANVAS(0.0f, 0.0f, float(RenderServer::CANVAS_WIDTH), float(RenderServer::CANVAS_HEIGHT));
 
+using Quad = std::array<Vector2, 4>;
+
 // One line of text as drawn.
 struct Line {
     std::string text;
-    Rect2 rect;    // where the line is drawn, uncut
-    Rect2 visible; // the part no clip cuts (empty when none is left)
+    Rect2 rect;                 // where the line is drawn, uncut (turned: the box round the turned line)
+    Rect2 visible;              // the part no clip cuts (empty when none is left)
+    std::optional<Quad> turned; // the line's four corners where it is drawn turned
+    Font* font = nullptr;
+    int size = 0;
 };
 
 // What one item of the draw list puts on the canvas.
@@ -39,8 +48,11 @@ struct Drawn {
     CanvasItem* item = nullptr;
     std::vector<Line> lines;
     std::vector<Rect2> shapes; // opaque enough to hide a text, clipped
-    bool backdrop = false;     // fills the canvas
-    bool cut_by_clip = false;  // a line runs past a clip
+    // For each shape, its four corners where it is drawn turned (a card tilted on a board): the
+    // shape's box then reaches past its corners, and only the turned shape covers anything.
+    std::vector<std::optional<Quad>> turned;
+    bool backdrop = false;    // fills the canvas
+    bool cut_by_clip = false; // a line runs past a clip
     Rect2 cutting_clip;
     int drawn_size = 0; // the largest size its lines are drawn at
 };
@@ -63,6 +75,63 @@ bool inside(const Rect2& inner, const Rect2& outer) {
 
 bool blank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; });
+}
+
+Quad corners_of(const Rect2& r) {
+    return {r.position, r.position + Vector2(r.size.x, 0.0f), r.position + r.size,
+            r.position + Vector2(0.0f, r.size.y)};
+}
+
+Quad turn(const Transform2D& transform, const Rect2& r) {
+    Quad q = corners_of(r);
+    for (Vector2& p : q)
+        p = transform.xform(p);
+    return q;
+}
+
+Rect2 bounds_of(const Quad& q) {
+    Rect2 r(q[0], Vector2());
+    for (const Vector2& p : q)
+        r = r.expand(p);
+    return r;
+}
+
+bool is_turned(const Transform2D& transform) {
+    return std::abs(transform.x.y) > 0.01f;
+}
+
+// How far two quads overlap along the axis (projected lengths, negative for a gap).
+float overlap_along(const Quad& a, const Quad& b, Vector2 axis) {
+    const auto span = [&](const Quad& q) {
+        float low = q[0].dot(axis), high = low;
+        for (const Vector2& p : q) {
+            low = std::min(low, p.dot(axis));
+            high = std::max(high, p.dot(axis));
+        }
+        return std::make_pair(low, high);
+    };
+    const auto [alow, ahigh] = span(a);
+    const auto [blow, bhigh] = span(b);
+    return std::min(ahigh, bhigh) - std::max(alow, blow);
+}
+
+// Whether two quads (rectangles, upright or turned) overlap by more than depth along every
+// separating axis (the sides of both).
+bool quads_overlap(const Quad& a, const Quad& b, float depth) {
+    const Vector2 axes[] = {(a[1] - a[0]).normalized(), (a[3] - a[0]).normalized(),
+                            (b[1] - b[0]).normalized(), (b[3] - b[0]).normalized()};
+    return std::all_of(std::begin(axes), std::end(axes),
+                       [&](Vector2 axis) { return overlap_along(a, b, axis) > depth; });
+}
+
+// Whether two drawn areas reach over each other: more than a pixel both ways, or at all (thin);
+// where one is turned (a card tilted on a board), where its turned outline does, not its box.
+bool areas_hit(const Rect2& a, const std::optional<Quad>& a_turned, const Rect2& b,
+               const std::optional<Quad>& b_turned, bool thin) {
+    if (!(thin ? touches(a, b) : overlaps(a, b))) return false;
+    if (!a_turned && !b_turned) return true;
+    return quads_overlap(a_turned ? *a_turned : corners_of(a), b_turned ? *b_turned : corners_of(b),
+                         thin ? 0.0f : LayoutChecker::SLACK);
 }
 
 Rect2 bounds_of(std::span<const Vector2> points) {
@@ -103,6 +172,11 @@ Rect2 cut(const Rect2& r, const Rect2* clip) {
     return clip != nullptr ? r.intersection(*clip) : r;
 }
 
+// Whether shape k of an item reaches over the area.
+bool shape_hits(const Drawn& d, size_t k, const Rect2& r, const std::optional<Quad>& r_turned, bool thin) {
+    return areas_hit(r, r_turned, d.shapes[k], d.turned[k], thin);
+}
+
 Drawn read_item(const CanvasRenderer::DrawItem& d, const std::vector<Rect2>& clips) {
     Drawn out;
     out.item = d.item;
@@ -135,7 +209,14 @@ Drawn read_item(const CanvasRenderer::DrawItem& d, const std::vector<Rect2>& cli
                 const Rect2 ink = ink_of(*c.font, text, c.text.size);
                 if (!ink.has_area()) continue;
                 const float outline = float(std::max(0, c.text.outline_size));
-                Line line{text, Rect2(transform.xform(c.a) + ink.position, ink.size).grow(outline), Rect2()};
+                Line line{text, Rect2(transform.xform(c.a) + ink.position, ink.size).grow(outline), Rect2(),
+                          std::nullopt};
+                if (is_turned(transform)) {
+                    line.turned = turn(transform, Rect2(c.a + ink.position, ink.size).grow(outline));
+                    line.rect = bounds_of(*line.turned);
+                }
+                line.font = c.font.get();
+                line.size = c.text.size;
                 line.visible = cut(line.rect, clip);
                 if (clip != nullptr && !inside(line.rect, *clip) && line.visible.has_area()) {
                     out.cut_by_clip = true;
@@ -171,14 +252,74 @@ Drawn read_item(const CanvasRenderer::DrawItem& d, const std::vector<Rect2>& cli
                 continue; // borders and underlines hide no text
         }
         if (!solid || alpha < LayoutChecker::COVER_ALPHA) continue;
+        std::optional<Quad> quad;
+        if ((c.op == Op::RECT || c.op == Op::TEXTURE) && is_turned(transform)) quad = turn(transform, c.rect);
         // Only what lands on the canvas can cover anything (a panel parked above the screen may
         // still reach into it).
         shape = cut(shape, clip).intersection(CANVAS);
         if (!shape.has_area()) continue;
-        if (inside(CANVAS, shape.grow(LayoutChecker::SLACK))) out.backdrop = true;
+        if (!quad && inside(CANVAS, shape.grow(LayoutChecker::SLACK))) out.backdrop = true;
         out.shapes.push_back(shape);
+        out.turned.push_back(quad);
     }
     return out;
+}
+
+// The code point of the UTF-8 text that ends at byte end, and where it starts.
+char32_t code_point_before(std::string_view text, size_t end, size_t& start) {
+    start = end;
+    if (end == 0) return 0;
+    start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const size_t length = end - start;
+    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (size_t k = start + 1; k < end; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    return cp;
+}
+
+char32_t code_point_at(std::string_view text, size_t at, size_t& end) {
+    end = at;
+    if (at >= text.size()) return 0;
+    end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    size_t start = 0;
+    return code_point_before(text, end, start);
+}
+
+// A letter or digit of a script that breaks its lines between words (ASCII, Latin, Greek, Cyrillic),
+// or the '_' that joins the words of a key.
+bool is_letter(char32_t c) {
+    if (c < 0x80) return std::isalnum(static_cast<int>(c)) != 0 || c == '_';
+    return (c >= 0xC0 && c <= 0x52F && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1FFF);
+}
+
+// The word a line break cuts, when the line ends inside a word of the text: the letters before the
+// break and those after it, written together in the text. Empty when the break lies between words.
+// at is where the line starts in the text, and becomes where the next one may start.
+std::string broken_word(std::string_view text, size_t& at, std::string_view line) {
+    const size_t found = text.find(line, at);
+    if (found == std::string_view::npos) {
+        at = text.size();
+        return "";
+    }
+    at = found + line.size();
+    size_t start = at, end = at;
+    while (start > found) {
+        size_t before = 0;
+        if (!is_letter(code_point_before(text, start, before))) break;
+        start = before;
+    }
+    while (end < text.size()) {
+        size_t after = 0;
+        if (!is_letter(code_point_at(text, end, after))) break;
+        end = after;
+    }
+    if (start == at || end == at) return "";
+    return std::string(text.substr(start, end - start));
 }
 
 bool in_scroll_list(const Node* node) {
@@ -238,6 +379,8 @@ const char* LayoutFinding::kind_name(Kind kind) {
             return "texts overlap";
         case TEXT_SHRUNK:
             return "text shrunk";
+        case WORD_BROKEN:
+            return "word broken";
     }
     return "?";
 }
@@ -261,6 +404,10 @@ std::string LayoutFinding::describe() const {
             break;
         case TEXT_SHRUNK:
             out += " is drawn at " + std::to_string(drawn_size) + " px of its " + std::to_string(meant_size);
+            break;
+        case WORD_BROKEN:
+            out += " breaks \"" + other_path + "\" (" + std::to_string(drawn_size) +
+                   " px wide) between its lines";
             break;
     }
     return out;
@@ -365,8 +512,20 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
                    panel != nullptr && !inside(bounds, panel_rect)) {
             finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, panel->get_path(), panel_rect);
         }
+        // A word may be broken only where even at the smallest readable size it is wider than the box.
+        const int meant = options_.meant_font_size ? options_.meant_font_size(*d.item) : 0;
+        if (const auto* label = dynamic_cast<const Label*>(d.item); label != nullptr)
+            for (size_t k = 0, at = 0; k + 1 < d.lines.size(); ++k) {
+                const Line& line = d.lines[k];
+                const std::string word = broken_word(label->get_text(), at, line.text);
+                if (word.empty() || line.font == nullptr) continue;
+                const int readable = meant > 0 ? int(std::ceil(float(meant) * MIN_SHRINK)) : line.size;
+                const float width = line.font->get_string_size(word, std::min(readable, line.size)).x;
+                if (width > label->get_size().x + SLACK) continue;
+                finding(LayoutFinding::WORD_BROKEN, d, line.rect, word, Rect2());
+                out.back().drawn_size = int(std::lround(width));
+            }
         if (options_.meant_font_size) {
-            const int meant = options_.meant_font_size(*d.item);
             if (meant > 0 && float(d.drawn_size) < float(meant) * MIN_SHRINK) {
                 finding(LayoutFinding::TEXT_SHRUNK, d, bounds, "", Rect2());
                 out.back().drawn_size = d.drawn_size;
@@ -391,11 +550,15 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
         // The box it is drawn in, where it draws one (a button, a field).
         const auto* control = dynamic_cast<const Control*>(d.item);
         Rect2 box;
+        std::optional<Quad> box_turned;
         if (control != nullptr) {
             const Rect2 rect = list[texts[t]].transform.xform(Rect2(Vector2(), control->get_size()));
             if (std::any_of(d.shapes.begin(), d.shapes.end(),
-                            [&](const Rect2& s) { return inside(rect, s); }))
+                            [&](const Rect2& s) { return inside(rect, s); })) {
                 box = rect;
+                if (is_turned(list[texts[t]].transform))
+                    box_turned = turn(list[texts[t]].transform, Rect2(Vector2(), control->get_size()));
+            }
         }
         // Covered by what is drawn later.
         for (size_t j = texts[t] + 1; j < drawn.size(); ++j) {
@@ -403,9 +566,9 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
             if (above.item->is_ancestor_of(d.item)) continue;
             bool hit = false;
             if (box.has_area() && !d.item->is_ancestor_of(above.item))
-                for (const Rect2& shape : above.shapes)
-                    if (overlaps(box, shape)) {
-                        finding(LayoutFinding::COVERED, d, box, above.item->get_path(), shape);
+                for (size_t k = 0; k < above.shapes.size(); ++k)
+                    if (shape_hits(above, k, box, box_turned, false)) {
+                        finding(LayoutFinding::COVERED, d, box, above.item->get_path(), above.shapes[k]);
                         hit = true;
                         break;
                     }
@@ -413,15 +576,14 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
             // A button drawn over a text hides what runs under it by a single pixel too (a long name
             // running under a card's inspect button).
             const bool button = dynamic_cast<const BaseButton*>(above.item) != nullptr;
-            for (const Rect2& shape : above.shapes) {
+            for (size_t k = 0; k < above.shapes.size() && !hit; ++k)
                 for (const Line& l : d.lines)
-                    if (button ? touches(l.visible, shape) : overlaps(l.visible, shape)) {
-                        finding(LayoutFinding::COVERED, d, l.visible, above.item->get_path(), shape);
+                    if (shape_hits(above, k, l.visible, l.turned, button)) {
+                        finding(LayoutFinding::COVERED, d, l.visible, above.item->get_path(),
+                                above.shapes[k]);
                         hit = true;
                         break;
                     }
-                if (hit) break;
-            }
         }
         // Lying over another text.
         for (size_t u = t + 1; u < texts.size(); ++u) {
@@ -430,7 +592,7 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
             bool hit = false;
             for (const Line& a : d.lines) {
                 for (const Line& b : other.lines)
-                    if (overlaps(a.visible, b.visible)) {
+                    if (areas_hit(a.visible, a.turned, b.visible, b.turned, false)) {
                         finding(LayoutFinding::TEXTS_OVERLAP, d, a.visible, other.item->get_path(),
                                 b.visible);
                         hit = true;

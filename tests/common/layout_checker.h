@@ -32,6 +32,10 @@
 //    a pixel or two apart is a drop shadow and fine.
 //  - With Options::meant_font_size, a text drawn at less than MIN_SHRINK of the size it is meant to
 //    show at is reported as shrunk past reading.
+//  - A label's line that ends inside a word of its text (the word goes on on the next line) is
+//    reported, unless that word is wider than the label's box even at the smallest readable size
+//    (MIN_SHRINK of the size it is meant to show at, else the size drawn). Latin, Greek and Cyrillic
+//    words only: CJK text breaks between any two characters.
 // Rectangles are in canvas pixels (480 x 270), with a pixel of slack everywhere.
 
 #include <functional>
@@ -49,7 +53,7 @@ class SceneTree;
 namespace engine::testing {
 
 struct LayoutFinding {
-    enum Kind { TEXT_OUTSIDE_BOX, OFF_CANVAS, COVERED, TEXTS_OVERLAP, TEXT_SHRUNK };
+    enum Kind { TEXT_OUTSIDE_BOX, OFF_CANVAS, COVERED, TEXTS_OVERLAP, TEXT_SHRUNK, WORD_BROKEN };
 
     Kind kind = TEXT_OUTSIDE_BOX;
     std::string screen;
@@ -59,7 +63,8 @@ struct LayoutFinding {
     // TEXT_OUTSIDE_BOX: the box or the clip; COVERED: what covers it; TEXTS_OVERLAP: the other text.
     std::string other_path;
     Rect2 other_rect;
-    // TEXT_SHRUNK: the size the text is drawn at and the size it is meant to show at.
+    // TEXT_SHRUNK: the size the text is drawn at and the size it is meant to show at. WORD_BROKEN:
+    // the word (in other_path) and its width at the size drawn (drawn_size).
     int drawn_size = 0;
     int meant_size = 0;
 

@@ -59,6 +59,14 @@ void ItemPurchaseButton::build() {
     add_body();
 
     preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, FACE_TOP), Vector2(WIDTH, FACE_HEIGHT));
+    // The coupon's glow lies behind the picture and its mark.
+    auto* twice = preview_box->add_child(
+        std::make_unique<engine::ColorRect>("GetTwice", Color(1.0f, 0.9f, 0.3f, 0.35f)));
+    twice->set_position(Vector2(0, PICTURE_TOP - 4.0f));
+    twice->set_size(Vector2(40, 40));
+    twice->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    twice->hide();
+    get_twice = twice;
     // The picture in the top corner with the name beside it; the effect fills the face under them.
     name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(NAME_LEFT, 2),
                                        Vector2(WIDTH - NAME_LEFT - 4, FACE_TEXT_TOP - 4));
@@ -78,16 +86,10 @@ void ItemPurchaseButton::build() {
     preview_description_label->add_theme_font_size_override("font_size", FACE_TEXT_SIZE);
     consumable_label->set_key("CONSUMABLE");
     consumable_label->hide();
+    // The coupon's mark at the foot of the picture, clear of the effect under it.
     coupon_label =
-        OfferCardParts::label(preview_box, "CouponLabel", Vector2(4, PICTURE_TOP + 32), Vector2(18, 10));
+        OfferCardParts::label(preview_box, "CouponLabel", Vector2(4, FACE_TEXT_TOP - 10.0f), Vector2(18, 10));
     coupon_label->hide();
-    auto* twice = preview_box->add_child(
-        std::make_unique<engine::ColorRect>("GetTwice", Color(1.0f, 0.9f, 0.3f, 0.35f)));
-    twice->set_position(Vector2(0, PICTURE_TOP - 4.0f));
-    twice->set_size(Vector2(40, 40));
-    twice->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    twice->hide();
-    get_twice = twice;
 
     stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, FACE_TOP), Vector2(WIDTH, FACE_HEIGHT));
     item_stats_name_label = OfferCardParts::label(stats_box, "ItemStatsNameLabel", Vector2(4, 2),

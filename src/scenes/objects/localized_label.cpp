@@ -199,6 +199,7 @@ void LocalizedLabel::on_resized() {
     refreshing_ = true;
     run_fit(get_text());
     refreshing_ = false;
+    text_fitted.emit();
 }
 
 void LocalizedLabel::on_locale_changed() {
@@ -265,6 +266,7 @@ void LocalizedLabel::refresh() {
         run_fit(text);
     }
     refreshing_ = false;
+    text_fitted.emit();
 }
 
 void LocalizedLabel::capture_reference_now() {
@@ -330,22 +332,35 @@ float LocalizedLabel::wrap_width_for(float box_width) const {
 
 engine::Vector2 LocalizedLabel::measure_text_at_width(const std::string& text, int64_t size,
                                                       float wrap_width) const {
+    return measure_text_at_width(text, size, wrap_width, get_autowrap_mode());
+}
+
+engine::Vector2 LocalizedLabel::measure_text_at_width(const std::string& text, int64_t size, float wrap_width,
+                                                      engine::AutowrapMode mode) const {
     engine::Ref<engine::Font> font = get_font();
     if (!font) return engine::Vector2();
     const int px = static_cast<int>(std::clamp<int64_t>(size, 1, engine::Font::MAX_SIZE));
     // wrap_width_for() already gives -1 (no wrapping) to a single-line label.
-    return font->get_multiline_string_size(text, px, wrap_width, get_autowrap_mode(),
-                                           get_theme_constant("line_spacing"));
+    return font->get_multiline_string_size(text, px, wrap_width, mode, get_theme_constant("line_spacing"));
 }
 
 engine::Vector2 LocalizedLabel::measure_text(const std::string& text, int64_t size) const {
     return measure_text_at_width(text, size, wrap_width_for(target_box().x));
 }
 
-bool LocalizedLabel::fits_at(const std::string& text, int64_t size, engine::Vector2 box) const {
-    const engine::Vector2 measured = measure_text_at_width(text, size, wrap_width_for(box.x));
+bool LocalizedLabel::fits_at(const std::string& text, int64_t size, engine::Vector2 box,
+                             bool whole_words) const {
+    const float wrap_width = wrap_width_for(box.x);
     const engine::Vector2 allowed = box - fit_padding * 2.0f;
-    if (is_multiline()) return box.y <= 0 || measured.y <= allowed.y;
+    if (is_multiline()) {
+        // Broken only between words, a line with a word wider than the box runs past it.
+        const engine::Vector2 measured =
+            whole_words ? measure_text_at_width(text, size, wrap_width, engine::AutowrapMode::WORD)
+                        : measure_text_at_width(text, size, wrap_width);
+        if (whole_words && measured.x > wrap_width + 0.5f) return false;
+        return box.y <= 0 || measured.y <= allowed.y;
+    }
+    const engine::Vector2 measured = measure_text_at_width(text, size, wrap_width);
     if (box.x > 0 && measured.x > allowed.x) return false;
     if (box.y > 0 && measured.y > allowed.y) return false;
     return true;
@@ -359,8 +374,26 @@ void LocalizedLabel::run_fit(const std::string& text) {
         set_font_size(std::max<int64_t>(base_font_size_, 1));
         return;
     }
-    set_font_size(
-        best_fit(base_font_size_, min_font_size, [&](int64_t size) { return fits_at(text, size, box); }));
+    if (is_multiline()) {
+        set_font_size(wrapped_fit(text, box));
+        return;
+    }
+    set_font_size(best_fit(base_font_size_, min_font_size,
+                           [&](int64_t size) { return fits_at(text, size, box, false); }));
+}
+
+int64_t LocalizedLabel::wrapped_fit(const std::string& text, engine::Vector2 box) const {
+    const auto whole = [&](int64_t size) { return fits_at(text, size, box, true); };
+    const int64_t whole_size = best_fit(base_font_size_, min_font_size, whole);
+    const int64_t readable = std::max<int64_t>(
+        min_font_size,
+        static_cast<int64_t>(std::ceil(static_cast<double>(base_font_size_) * READABLE_SHARE)));
+    if (whole_size >= readable && whole(whole_size)) return whole_size;
+    // A word wider than the box even at a readable size: it is broken, at the largest size that fits.
+    const int64_t broken_size = best_fit(base_font_size_, min_font_size,
+                                         [&](int64_t size) { return fits_at(text, size, box, false); });
+    if (broken_size >= readable || !whole(whole_size)) return broken_size;
+    return whole_size;
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 #include "engine/ui/label.h"
 
@@ -19,8 +20,10 @@ namespace game {
 // placeholders and the format arguments, adds its untranslated prefix and suffix, picks a font that
 // has the locale's glyphs and fits its font size to its box: the theme's size where the text fits
 // the box the layout gives the label (Control::get_layout_box, wrapping at its width where the label
-// wraps), a smaller whole size only where it does not. It does this again on every change of language
-// and whenever the layout gives it another box.
+// wraps), a smaller whole size only where it does not. A wrapping label breaks its lines between
+// words: it takes a smaller size where a word would not fit on a line whole, and breaks a word only
+// when even at READABLE_SHARE of its size that word is wider than the box. It does this again on
+// every change of language and whenever the layout gives it another box.
 class LocalizedLabel : public engine::Label {
 public:
     enum FitMode : int64_t { NONE = 0, FIT_TO_REFERENCE_BOX = 1, FIT_TO_CONTROL_BOX = 2 };
@@ -32,6 +35,9 @@ public:
     static constexpr const char* NO_PIXEL_FONT = "res://assets/themes/DURALITH.ttf";
     static constexpr int64_t WIDE_LINE_SPACING = 3;
     static constexpr int64_t UNSET = -1;
+    // The smallest share of its size a text is fitted down to before a wrapping label breaks a word
+    // that is wider than its box: smaller than this a text is hard to read.
+    static constexpr double READABLE_SHARE = 0.75;
 
     explicit LocalizedLabel(std::string name = "LocalizedLabel");
     const char* get_class_name() const override { return "LocalizedLabel"; }
@@ -52,6 +58,10 @@ public:
     int64_t amt1 = UNSET;
     int64_t amt2 = UNSET;
     int64_t amt3 = UNSET;
+
+    // The label showed a new text or fitted it again (a change of language, another box): what is laid
+    // out around the label may follow its text.
+    engine::Signal<> text_fitted;
 
     // --- Operations --------------------------------------------------------------------------------
     void set_key(const std::string& key, const engine::Array& args = engine::Array());
@@ -131,8 +141,13 @@ private:
     bool is_multiline() const;
     engine::Vector2 target_box() const;
     float wrap_width_for(float box_width) const;
-    bool fits_at(const std::string& text, int64_t size, engine::Vector2 box) const;
+    // Whether the text fits the box at the size; a wrapping label's words whole when whole_words is set.
+    bool fits_at(const std::string& text, int64_t size, engine::Vector2 box, bool whole_words) const;
+    // The size of a wrapping label's text: its words kept whole, or broken where one is wider than a line.
+    int64_t wrapped_fit(const std::string& text, engine::Vector2 box) const;
     engine::Vector2 measure_text_at_width(const std::string& text, int64_t size, float wrap_width) const;
+    engine::Vector2 measure_text_at_width(const std::string& text, int64_t size, float wrap_width,
+                                          engine::AutowrapMode mode) const;
 
     std::string tr_key_;
     bool literal_ = false; // tr_key_ is a name, shown as it stands

@@ -7,9 +7,11 @@
 #include <limits>
 #include <map>
 
+#include "engine/core/log.h"
 #include "engine/core/string_name.h"
 #include "engine/io/path.h"
 #include "engine/random/global_rng.h"
+#include "engine/render/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
@@ -66,10 +68,13 @@ void PurchaseButton::build() {
 
     // The name keeps clear of the inspect button in the top corner, with a gap: a long name takes two
     // lines, also in the wide font of ja, ko and zh, and a smaller size where two are not enough.
-    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 4), Vector2(NAME_WIDTH, 24));
+    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, HEADER_TOP), Vector2(NAME_WIDTH, 24));
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 28), Vector2(WIDTH - 8, 10));
+    class_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 38), Vector2(WIDTH - 8, 10));
+    for (LocalizedLabel* label : {name_label, class_label})
+        label->text_fitted.connect(this, [this] { stack_header(); });
 
     preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, PREVIEW_TOP), Vector2(WIDTH, 64));
     auto* icon = preview_box->add_child(std::make_unique<CharIcon>("CharIcon"));
@@ -399,13 +404,15 @@ void PurchaseButton::refresh_offer() {
     show_texts(false);
 }
 
+std::string PurchaseButton::card_name(const std::string& full_name) {
+    return RNG::name_without_titles(full_name);
+}
+
 void PurchaseButton::show_texts(bool restored) {
     const bool evolved = character_dict.get(StringName("has_evolved"), false).as_bool();
     const bool ascended = character_dict.get(StringName("is_ascended"), false).as_bool();
-    // The card names the hero without a title ("Toadbiter" of "Toadbiter, Baron of Tides"); the whole
-    // name is the card's tooltip and stands on the hero's sheet.
     const std::string full_name = character_dict.get(StringName(keys::HERO_NAME), std::string()).as_string();
-    name_label->set_name(full_name.substr(0, full_name.find(", ")));
+    name_label->set_name(card_name(full_name));
     if (purchase_button != nullptr) purchase_button->set_tooltip_text(full_name);
     if (current_resource) {
         const std::string& tex = evolved && !current_resource->art.syn_texture.empty()
@@ -414,14 +421,16 @@ void PurchaseButton::show_texts(bool restored) {
         char_icon->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, tex)));
         // Cut at once: the whole strip never shows over the card for a frame.
         char_icon->cut();
-        class_label->set_key(evolved
-                                 ? current_resource->synergy_name
-                                 : character_dict.get(StringName("hero_class"), std::string()).as_string());
+        // The class's own name: an ascended class is known by its pair key, and named by its parts.
+        class_label->set_key(evolved ? current_resource->synergy_name : current_resource->char_name);
     } else if (restored) {
-        // An ascended offer comes back without its generated class: its two parts name it.
-        class_label->set_key(character_dict.get(StringName("ascended_class1"), std::string()).as_string() +
-                             " / " +
-                             character_dict.get(StringName("ascended_class2"), std::string()).as_string());
+        // An ascended offer whose class could not be built again: its two parts name it.
+        class_label->set_key(
+            LocalizedLabel::translate_key(
+                character_dict.get(StringName("ascended_class1"), std::string()).as_string()) +
+            " / " +
+            LocalizedLabel::translate_key(
+                character_dict.get(StringName("ascended_class2"), std::string()).as_string()));
     }
     const double level = number(character_dict.get(StringName("level")));
     level_label->prefix = LocalizedLabel::translate_key("LEVEL_SHORT") + " ";
@@ -447,6 +456,69 @@ void PurchaseButton::show_texts(bool restored) {
     price_label->set_key(
         DataCatalog::num_to_string(static_cast<double>(price), GameManager::number_style_of(gm()), 2));
     if (!free_hero) price_box->show();
+}
+
+namespace {
+
+void place(LocalizedLabel& label, float top, Vector2 size) {
+    label.set_position(Vector2(label.get_position().x, top));
+    label.set_custom_minimum_size(size);
+    label.set_size(size);
+}
+
+// The size of a label's text at its own size broken into lines of width, between words only (a
+// word wider than the line runs past it); (0, 0) without a font.
+Vector2 whole_word_size(const LocalizedLabel& label, const std::string& text, float width) {
+    const engine::Ref<engine::Font> font = label.get_font();
+    if (!font) return Vector2();
+    return font->get_multiline_string_size(text, static_cast<int>(label.get_base_font_size()), width,
+                                           engine::AutowrapMode::WORD,
+                                           label.get_theme_constant("line_spacing"));
+}
+
+} // namespace
+
+void PurchaseButton::stack_header() {
+    if (stacking_ || !name_label->is_label_ready() || !class_label->is_label_ready() ||
+        !level_label->is_label_ready())
+        return;
+    stacking_ = true;
+    const float wide = WIDTH - 8.0f, line = level_label->get_size().y;
+    const std::string& class_text = class_label->get_text();
+    const float one_line = whole_word_size(*class_label, "A", wide).y;
+    const float two_lines = whole_word_size(*class_label, "A\nA", wide).y;
+    const auto fits = [&](const Vector2& size, float width, float most) {
+        return size.x <= width + 0.5f && size.y <= most + 0.5f;
+    };
+    if (fits(whole_word_size(*class_label, class_text, wide), wide, one_line)) {
+        // The class on one line: the name has two lines' room beside the inspect button.
+        place(*name_label, HEADER_TOP, Vector2(NAME_WIDTH, 24));
+        place(*class_label, 28, Vector2(wide, line));
+        place(*level_label, 38, Vector2(wide, line));
+        stacking_ = false;
+        return;
+    }
+    // The class on two lines: right under a one-line name beside the inspect button where its words
+    // break there, else under the inspect button, the name keeping to what room is left above.
+    const Vector2 name_size = whole_word_size(*name_label, name_label->get_text(), NAME_WIDTH);
+    const float name_height = std::clamp(name_size.y, one_line, two_lines);
+    // Beside the inspect button the class may come a pixel closer to it than the name.
+    const float beside_width = INSPECT_LEFT - 5.0f;
+    const Vector2 beside = whole_word_size(*class_label, class_text, beside_width);
+    const float beside_top = HEADER_TOP + name_height;
+    if (beside_top < INSPECT_BOTTOM && fits(beside, beside_width, two_lines) &&
+        beside_top + beside.y + line <= PREVIEW_TOP) {
+        place(*name_label, HEADER_TOP, Vector2(NAME_WIDTH, name_height));
+        place(*class_label, beside_top, Vector2(beside_width, beside.y));
+        place(*level_label, beside_top + beside.y, Vector2(wide, line));
+    } else {
+        const float class_top = INSPECT_BOTTOM + HEADER_GAP;
+        const float class_height = std::min(two_lines, PREVIEW_TOP - line - class_top);
+        place(*name_label, HEADER_TOP, Vector2(NAME_WIDTH, class_top - HEADER_TOP));
+        place(*class_label, class_top, Vector2(wide, class_height));
+        place(*level_label, class_top + class_height, Vector2(wide, line));
+    }
+    stacking_ = false;
 }
 
 // ---- full supply ------------------------------------------------------------------------------
@@ -578,6 +650,19 @@ engine::Task PurchaseButton::slide_in_after(double delay) {
 
 // ---- save record ------------------------------------------------------------------------------
 
+engine::Ref<CharClass> PurchaseButton::rebuilt_ascended_class() const {
+    const HeroGen::Sources& src = HeroGen::sources();
+    const std::string first = character_dict.get(StringName("ascended_class1"), std::string()).as_string();
+    const std::string second = character_dict.get(StringName("ascended_class2"), std::string()).as_string();
+    engine::Ref<CharClass> built;
+    if (src.get_char_resource && src.build_ascended_charclass) {
+        const engine::Ref<CharClass> a = src.get_char_resource(first), b = src.get_char_resource(second);
+        if (a && b) built = src.build_ascended_charclass(a, b);
+    }
+    if (!built) engine::push_error("PurchaseButton: no ascended class of " + first + " and " + second);
+    return built;
+}
+
 Dictionary PurchaseButton::to_dict() const {
     Dictionary d;
     d.set("character_dict", character_dict.duplicate(true));
@@ -621,6 +706,8 @@ void PurchaseButton::load_from_dict(const Dictionary& data,
             current_resource = c;
             break;
         }
+    if (!current_resource && character_dict.get(StringName("is_ascended"), false).as_bool())
+        current_resource = rebuilt_ascended_class();
     set_stats_side(false);
     stop_sliding();
     set_faded(false);

@@ -27,6 +27,10 @@ public:
     // The name's box, left of the inspect button in the top right corner (a gap between them).
     static constexpr float NAME_WIDTH = WIDTH - 24.0f;
     static constexpr float INSPECT_LEFT = WIDTH - 18.0f;
+    static constexpr float INSPECT_BOTTOM = 19.0f;
+    // The name, the class and the level stand under one another from here down to the preview.
+    static constexpr float HEADER_TOP = 4.0f;
+    static constexpr float HEADER_GAP = 3.0f;
     static constexpr float STAT_CAPTION_WIDTH = 21.0f;
     static constexpr double STAT_PRICE_SOFT_CAP = 100000.0;
     static constexpr double STAT_PRICE_HARD_CAP = 6000000.0;
@@ -89,6 +93,10 @@ public:
     static std::array<double, 6> displayed_stats(const engine::Dictionary& hero, bool ascended, bool synergy);
     // The key of the speed label.
     static const char* speed_key(double charge_speed);
+    // The name the card shows: the hero's name without its titles ("Toadbiter" of "Toadbiter, Baron of
+    // Tides", "Bourvith" of "Seraph Bourvith"); the whole name is the card's tooltip and stands on the
+    // hero's sheet.
+    static std::string card_name(const std::string& full_name);
 
     // Shown nodes (tests read them).
     LocalizedLabel* class_label = nullptr;
@@ -121,8 +129,15 @@ private:
     void show_full();
     void hide_full();
     void show_texts(bool restored);
+    // Lays out the name, the class and the level: the name on up to two lines beside the inspect
+    // button, the class and the level on a line each under it. A class name that needs two lines
+    // takes the room under the inspect button, and the name then keeps to one line.
+    void stack_header();
+    // The class of a restored ascended offer, built again from its two parts (null when it cannot be).
+    engine::Ref<CharClass> rebuilt_ascended_class() const;
     void _on_hire_button_pressed();
     engine::Task slide_in_after(double delay);
+    bool stacking_ = false;
     bool place_in_battle();
 };
 

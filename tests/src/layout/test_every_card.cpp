@@ -1,9 +1,12 @@
 // Every card whose text depends on what the game happens to roll, laid out with every record it can
 // show and looked at by the layout checker in every language: the idol choice's three cards with each
-// idol, the tavern's item cards (face and stats side, with the price) and the reward screen's item
-// cards with each item. A walk through the screens meets only a few records; these meet them all.
+// idol, the tavern's hero cards with each class (plain, evolved and ascended) and with the widest names
+// the name tables make, the tavern's item cards (face and stats side, with the price and the coupon
+// mark) and the reward screen's item cards with each item. A walk through the screens meets only a
+// few records; these meet them all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -16,11 +19,17 @@
 #include "engine/random/global_rng.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
+#include "interfaces/tavern_services_interface.h"
+#include "resources/hero_gen.h"
 #include "resources/item_catalog.h"
 #include "resources/item_resource.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/objects/idol_card.h"
 #include "scenes/objects/item_purchase_button.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/purchase_button.h"
 #include "scenes/screens/after_battle_screen.h"
 #include "scenes/screens/idol_choice.h"
 #include "scenes/screens/tavern.h"
@@ -34,6 +43,25 @@ using engine::testing::LayoutFinding;
 
 // Three cards side by side, as the tavern and the reward screen show them.
 constexpr size_t CARDS_AT_ONCE = 3;
+// The tavern's four places for hero cards.
+constexpr size_t HERO_CARDS_AT_ONCE = 4;
+
+// The tavern as its cards see it on the table: the game state (the run's coupon, the synergies the
+// player knows) and nothing else.
+class TableHost : public TavernCardHost {
+public:
+    explicit TableHost(GameManager* g) : g_(g) {}
+    GameManager* card_game() override { return g_; }
+    AudioManagerInterface* card_audio() override { return nullptr; }
+    TavernBattleInterface* card_battle() override { return nullptr; }
+    ItemManagerInterface* card_item_manager() override { return nullptr; }
+    TavernAdventureInterface* card_adventure() override { return nullptr; }
+    void bought_hero(const engine::Dictionary&, int64_t) override {}
+    void remove_item(const engine::Ref<ItemResource>&) override {}
+
+private:
+    GameManager* g_;
+};
 
 class EveryCard : public GameRootTest, public ::testing::WithParamInterface<std::string> {
 protected:
@@ -49,6 +77,7 @@ protected:
         cloth->set_color(engine::Color(0.12f, 0.1f, 0.14f));
         cloth->set_size(engine::Vector2(480, 270));
         cloth->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+        host = std::make_unique<TableHost>(gm);
         harness->advance_frames(1);
     }
 
@@ -87,7 +116,42 @@ protected:
         }
     }
 
+    // Hero cards at the tavern's places in turn, each looked at alone (tilted on the board, a card
+    // may reach over its neighbour's corner), face up and turned to its stats.
+    // settled(card, i) checks the card once it shows its offer.
+    template <class Fill, class Settled>
+    void lay_out_hero_cards(const std::string& what, size_t count, Fill&& fill, Settled&& settled) {
+        auto* board = table->create_child<engine::Control>("Tavern");
+        board->set_size(engine::Vector2(480, 270));
+        board->set_theme(Tavern::board_theme());
+        for (size_t i = 0; i < count; ++i) {
+            const size_t place = i % HERO_CARDS_AT_ONCE;
+            auto made = std::make_unique<PurchaseButton>("PurchaseButton" + std::to_string(place + 1));
+            made->tavern_node = host.get();
+            PurchaseButton* card = board->add_child(std::move(made));
+            card->set_position(engine::Vector2(10.0f + 93.0f * float(place), 44.0f));
+            harness->advance_frames(1);
+            fill(*card, i);
+            card->fall_in();
+            // A card slides in after the one before it and settles.
+            harness->advance_seconds(2.0);
+            EXPECT_FALSE(card->character_dict.is_empty()) << what << " " << i;
+            settled(*card, i);
+            const std::string shown =
+                card->name_label->get_text() + " (" + card->class_label->get_text() + ")";
+            look(what + ": " + shown);
+            click(card->purchase_button);
+            EXPECT_TRUE(card->showing_stats) << shown;
+            look(what + " turned: " + shown);
+            card->queue_free();
+            harness->advance_frames(1);
+        }
+        board->queue_free();
+        harness->advance_frames(1);
+    }
+
     engine::ScopedGlobalRng cosmetic_rng{7};
+    std::unique_ptr<TableHost> host;
     engine::Control* table = nullptr;
     std::string findings;
 };
@@ -121,19 +185,123 @@ TEST_P(EveryCard, EveryIdolCardIsReadable) {
     EXPECT_TRUE(findings.empty()) << findings;
 }
 
-// The tavern's item cards at the tavern's places with every item it can stock, face up and then turned
-// to their stats by a click.
+// The classes the tavern can offer (the turret is only ever summoned).
+std::vector<engine::Ref<CharClass>> offered_classes(GameManager& g) {
+    std::vector<engine::Ref<CharClass>> out;
+    for (const engine::Ref<CharClass>& c : g.classes().hero_resources.list())
+        if (c && c->char_name != Tavern::TURRET) out.push_back(c);
+    return out;
+}
+
+// The tavern's hero cards with each class the tavern can offer: as a plain offer, as its evolved form
+// (the synergy's name, known to the player) and ascended with each pair of the classes ascensions are
+// made from.
+TEST_P(EveryCard, EveryHeroCardIsReadable) {
+    const std::vector<engine::Ref<CharClass>> classes = offered_classes(*gm);
+    ASSERT_GE(classes.size(), HERO_CARDS_AT_ONCE);
+    for (const engine::Ref<CharClass>& c : classes)
+        gm->progress().known_synergies.push_back(engine::Variant(c->char_name));
+    RNG::singleton().set_seed(99);
+    lay_out_hero_cards(
+        "heroes", classes.size(), [&](PurchaseButton& card, size_t i) { card.register_hero({classes[i]}); },
+        [&](const PurchaseButton& card, size_t i) { EXPECT_EQ(card.current_resource, classes[i]); });
+    lay_out_hero_cards(
+        "evolved heroes", classes.size(),
+        [&](PurchaseButton& card, size_t i) { card.register_hero({classes[i]}, true); },
+        [&](const PurchaseButton& card, size_t i) {
+            EXPECT_TRUE(card.character_dict.get(engine::StringName("has_evolved"), false).as_bool())
+                << classes[i]->char_name;
+        });
+    std::vector<std::pair<engine::Ref<CharClass>, engine::Ref<CharClass>>> pairs;
+    for (size_t a = 0; a < HeroGen::ASCENSION_CANDIDATES.size(); ++a)
+        for (size_t b = a + 1; b < HeroGen::ASCENSION_CANDIDATES.size(); ++b)
+            pairs.emplace_back(gm->find_hero_class(HeroGen::ASCENSION_CANDIDATES[a]),
+                               gm->find_hero_class(HeroGen::ASCENSION_CANDIDATES[b]));
+    lay_out_hero_cards(
+        "ascended heroes", pairs.size(),
+        [&](PurchaseButton& card, size_t i) {
+            ASSERT_TRUE(pairs[i].first && pairs[i].second) << "every ascension candidate is a hero class";
+            card.register_hero({pairs[i].first, pairs[i].second}, false, true);
+        },
+        [&](const PurchaseButton& card, size_t) {
+            EXPECT_TRUE(card.character_dict.get(engine::StringName("is_ascended"), false).as_bool());
+        });
+    EXPECT_TRUE(findings.empty()) << findings;
+}
+
+// The hero cards with the widest names the name tables make in the language (names, nicknames, names
+// with a title, ascended names), brought back from a save as a restored tavern shows them.
+TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
+    const std::vector<engine::Ref<CharClass>> classes = offered_classes(*gm);
+    ASSERT_FALSE(classes.empty());
+    // A card to measure the names with: the name as its card shows it, wrapped in the name's box.
+    auto* ruler = table->add_child(std::make_unique<PurchaseButton>("Ruler"));
+    harness->advance_frames(2);
+    const LocalizedLabel& name = *ruler->name_label;
+    ASSERT_GT(name.get_base_font_size(), 0);
+    struct Measured {
+        engine::Vector2 size;
+        std::string full_name;
+    };
+    std::vector<Measured> names;
+    RNG::singleton().set_seed(99);
+    // Many more names than the tables hold: each first name and nickname turns up many times.
+    constexpr int NAMES_MADE = 6000;
+    for (int k = 0; k < NAMES_MADE; ++k) {
+        const bool ascended = k % 5 == 0;
+        const std::string made = RNG::singleton().generate_character_name(classes[0]->char_name, ascended);
+        const std::string shown = PurchaseButton::card_name(made);
+        ASSERT_FALSE(shown.empty()) << made;
+        names.push_back({name.measure_text(shown, name.get_base_font_size()), made});
+    }
+    ruler->queue_free();
+    // The tallest first (the most lines), then the widest.
+    std::sort(names.begin(), names.end(), [](const Measured& a, const Measured& b) {
+        return a.size.y != b.size.y ? a.size.y > b.size.y : a.size.x > b.size.x;
+    });
+    std::vector<std::string> widest;
+    for (const Measured& m : names)
+        if (widest.size() < 2 * HERO_CARDS_AT_ONCE &&
+            std::none_of(widest.begin(), widest.end(), [&](const std::string& w) {
+                return PurchaseButton::card_name(w) == PurchaseButton::card_name(m.full_name);
+            }))
+            widest.push_back(m.full_name);
+    lay_out_hero_cards(
+        "widest names", widest.size(),
+        [&](PurchaseButton& card, size_t i) {
+            const engine::Ref<CharClass>& cls = classes[i % classes.size()];
+            engine::Dictionary hero = HeroGen::create_hero(10.0, false, cls);
+            hero.set(engine::StringName(keys::HERO_NAME), widest[i]);
+            engine::Dictionary saved;
+            saved.set("character_dict", hero);
+            saved.set("current_resource_name", cls->char_name);
+            saved.set("price", int64_t{100});
+            card.load_from_dict(saved, {cls});
+        },
+        [&](const PurchaseButton& card, size_t i) {
+            EXPECT_EQ(card.name_label->get_text(), PurchaseButton::card_name(widest[i]));
+        });
+    EXPECT_TRUE(findings.empty()) << findings;
+}
+
+// The tavern's item cards at the tavern's places with every item it can stock, face up (with the
+// coupon's mark where the coupon gives the item twice) and then turned to their stats by a click.
 TEST_P(EveryCard, EveryTavernItemCardIsReadable) {
     const std::vector<engine::Ref<ItemResource>> items = records(ItemCatalog::spawnable_items());
     ASSERT_FALSE(items.empty());
+    // The coupon at its most: the mark reads the most copies it can give.
+    gm->progress().active_skill_tags.set(engine::StringName("key_shop_coupon"), 9);
+    gm->run().every_other_item = true;
+    size_t marked = 0;
     auto* board = table->create_child<engine::Control>("Tavern");
     board->set_size(engine::Vector2(480, 270));
     board->set_theme(Tavern::board_theme());
     in_threes(items, [&](const std::vector<engine::Ref<ItemResource>>& three) {
         std::vector<ItemPurchaseButton*> cards;
         for (size_t i = 0; i < three.size(); ++i) {
-            auto* card = board->add_child(
-                std::make_unique<ItemPurchaseButton>("ItemPurchaseButton" + std::to_string(i + 1)));
+            auto made = std::make_unique<ItemPurchaseButton>("ItemPurchaseButton" + std::to_string(i + 1));
+            made->tavern_node = host.get();
+            auto* card = board->add_child(std::move(made));
             // The places right of the hero cards.
             card->set_position(engine::Vector2(10.0f + 93.0f * float(i + 2), 44.0f));
             card->register_item(three[i]);
@@ -141,6 +309,8 @@ TEST_P(EveryCard, EveryTavernItemCardIsReadable) {
             cards.push_back(card);
         }
         harness->advance_seconds(0.5);
+        for (ItemPurchaseButton* card : cards)
+            if (card->coupon_label->is_visible_in_tree()) ++marked;
         look("tavern items: " + names(three));
         for (ItemPurchaseButton* card : cards)
             click(card->purchase_button);
@@ -151,6 +321,7 @@ TEST_P(EveryCard, EveryTavernItemCardIsReadable) {
             card->queue_free();
         harness->advance_frames(1);
     });
+    EXPECT_GT(marked, 0u) << "the coupon marks the items it gives twice";
     EXPECT_TRUE(findings.empty()) << findings;
 }
 

@@ -1,6 +1,7 @@
 // The layout checker on screens built for it: a clean one passes, and each way of breaking it (a
 // text moved over another, a text too long for its card, a label off the canvas, a sticker over a
-// caption, a cut text) is reported with the node that draws the text and the rectangles involved.
+// caption, a word broken between lines, a cut text) is reported with the node that draws the text and the
+// rectangles involved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,13 @@ TEST_F(LayoutCheck, ReportsEachWayOfBreakingIt) {
         {"a title shrunk past reading",
          [](Screen& s) { s.title->add_theme_font_size_override("font_size", 8); }, LayoutFinding::TEXT_SHRUNK,
          "/root/Screen/Card/Title", ""},
+        {"a word broken between two lines that it would fit on whole",
+         [](Screen& s) {
+             const float width = s.note->get_size().x * 0.8f;
+             s.note->set_autowrap_mode(AutowrapMode::ARBITRARY);
+             s.note->set_size(Vector2(width, 0));
+         },
+         LayoutFinding::WORD_BROKEN, "/root/Screen/Note", "left"},
         {"a text cut by its own clip",
          [](Screen& s) {
              s.note->set_clip_text(true);
@@ -206,6 +214,18 @@ TEST_F(LayoutCheck, WhatThePlayerCanStillReadPasses) {
              s.ok->set_text("Hire");
              s.ok->add_theme_font_size_override("font_size", 16);
              s.ok->set_rotation(7.0f * 3.14159265f / 180.0f);
+         }},
+        {"a word wider than its box broken between lines",
+         [](Screen& s) {
+             s.note->set_text("Unbreakable maps");
+             s.note->set_autowrap_mode(AutowrapMode::WORD_SMART);
+             s.note->set_size(Vector2(40, 0));
+         }},
+        {"a text broken between its words",
+         [](Screen& s) {
+             const float width = s.note->get_size().x * 0.8f;
+             s.note->set_autowrap_mode(AutowrapMode::WORD_SMART);
+             s.note->set_size(Vector2(width, 0));
          }},
         {"a hidden label over a text",
          [](Screen& s) {

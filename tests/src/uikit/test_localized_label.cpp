@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,47 @@ TEST_F(LocalizedLabelTest, MultilineFitsHeightAtItsWrapWidth) {
     EXPECT_LT(size, 20);
     EXPECT_LE(label->measure_text(t, size).y, 40.0f);
     EXPECT_GT(label->measure_text(t, size + 1).y, 40.0f);
+}
+
+// A wrapping label breaks its lines between words: it takes a smaller size where a word would not
+// fit on a line whole, down to three quarters of its size; a word wider than the box even then is
+// broken at the largest size that fits the box's height; a compound breaks at its hyphen.
+TEST_F(LocalizedLabelTest, AWrappingLabelBreaksItsLinesBetweenWords) {
+    constexpr int BASE = 16;
+    struct Case {
+        const char* text;
+        const char* word; // the box is as wide as this word at word_size
+        int word_size;
+        const char* line; // a line of the text as laid out at the size shown, or not (whole)
+        bool whole;
+        int smallest, largest; // the size shown
+    };
+    const Case cases[] = {
+        {"Ring Plattenruestung", "Plattenruestung", 13, "Plattenruestung", true, 12, BASE - 1},
+        {"Ring Plattenruestung", "Plattenruestung", 9, "Plattenruestung", false, 12, BASE},
+        {"Frostbite-Whetstone", "Frostbite-", BASE, "Whetstone", true, BASE, BASE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.word_size));
+        auto* probe = add_label(Vector2(0, 0), BASE, "Probe");
+        settle();
+        const float width = probe->get_font()->get_string_size(c.word, c.word_size).x + 1.0f;
+        probe->queue_free();
+        auto* label = add_label(Vector2(width, 200), BASE, "L", engine::AutowrapMode::WORD_SMART);
+        label->set_key(c.text);
+        settle();
+        const int size = label->get_shown_font_size();
+        EXPECT_GE(size, c.smallest);
+        EXPECT_LE(size, c.largest);
+        const engine::TextLayout layout =
+            label->get_font()->layout(c.text, size, width, engine::AutowrapMode::WORD_SMART);
+        const bool whole =
+            std::any_of(layout.lines.begin(), layout.lines.end(),
+                        [&](const engine::TextLayout::Line& line) { return line.text == c.line; });
+        EXPECT_EQ(whole, c.whole);
+        label->queue_free();
+        settle();
+    }
 }
 
 TEST_F(LocalizedLabelTest, MultilineWrapsInsideTheHorizontalPadding) {
