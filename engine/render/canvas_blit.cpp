@@ -259,6 +259,26 @@ void turned_box(int width, int height, double angle, double cx, double cy, IRect
     }
 }
 
+// Division rounding down and up (b != 0).
+int64_t floor_div(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+int64_t ceil_div(int64_t a, int64_t b) {
+    return -floor_div(-a, b);
+}
+
+// Narrows [lo, hi) to the steps k at which start + k * step lies in [0, limit].
+void within(int64_t start, int64_t step, int64_t limit, int64_t& lo, int64_t& hi) {
+    if (step == 0) {
+        if (start < 0 || start > limit) hi = lo;
+        return;
+    }
+    const int64_t a = step > 0 ? -start : limit - start, b = step > 0 ? limit - start : -start;
+    lo = std::max(lo, ceil_div(a, step));
+    hi = std::min(hi, floor_div(b, step) + 1);
+}
+
 // A turned or mirrored copy (SDL_RenderCopyExF on the software renderer): the part stretched to the
 // destination's whole-pixel size, turned (or, at quarter turns, stepped through) into its bounding
 // box, mirrored, and blended onto the canvas, each pixel computed where it lands.
@@ -337,40 +357,63 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
     const int cx = int(cxf * 65536.0), cy = int(cyf * 65536.0);
     constexpr int HALF = 1 << 15;
     const std::ptrdiff_t total = std::ptrdiff_t(w) * h;
+    // Other turns step through the stretched part in 16.16 fixed point; the mirror is taken into the
+    // column and row tables, so a box pixel reads columns[x] and rows[y] straight.
+    if (quarter < 0) {
+        if (c.flip_h) std::reverse(columns.begin(), columns.end());
+        if (c.flip_v) std::reverse(rows.begin(), rows.end());
+    }
+    const int64_t limit_x = (int64_t(w) << 16) - 1, limit_y = (int64_t(h) << 16) - 1;
 
     with_mix(c, true, [&](auto mix) {
         using Mix = decltype(mix);
         for (int y = v.y; y < v.y + v.h; ++y) {
             const int row = y - placed.y;
-            uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch;
+            uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch + v.x;
             const int first = v.x - placed.x;
             if (quarter >= 0) {
                 const std::ptrdiff_t index =
                     start + std::ptrdiff_t(row) * step_y + std::ptrdiff_t(first) * step_x;
                 if (index < 0 || index >= total) continue;
                 int sx = int(index % w), sy = int(index / w);
-                for (int x = v.x; x < v.x + v.w; ++x, sx += sx_step, sy += sy_step) {
-                    if (unsigned(sx) >= unsigned(w) || unsigned(sy) >= unsigned(h)) break;
-                    const uint32_t s = pic.pixels[rows[size_t(sy)] + columns[size_t(sx)]];
+                // The pixels of the row before the walk leaves the part.
+                const int left =
+                    along_row ? (sx_step > 0 ? w - sx : sx + 1) : (sy_step > 0 ? h - sy : sy + 1);
+                const int n = std::min(v.w, left);
+                if (along_row) {
+                    const uint32_t* line = pic.pixels + rows[size_t(sy)];
+                    const int* col = columns.data() + sx;
+                    for (int i = 0; i < n; ++i, col += sx_step) {
+                        const uint32_t s = line[*col];
+                        if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
+                        out[i] = mix(s, out[i]);
+                    }
+                    continue;
+                }
+                const int column = columns[size_t(sx)];
+                const int* line = rows.data() + sy;
+                for (int i = 0; i < n; ++i, line += sy_step) {
+                    const uint32_t s = pic.pixels[*line + column];
                     if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                    out[x] = mix(s, out[x]);
+                    out[i] = mix(s, out[i]);
                 }
                 continue;
             }
             const double src_x = box.x + 0 + 0.5 - cxf;
             const double src_y = box.y + row + 0.5 - cyf;
-            int sdx = int((icos * src_x - isin * src_y) + cx - HALF);
-            int sdy = int((isin * src_x + icos * src_y) + cy - HALF);
-            sdx += first * icos;
-            sdy += first * isin;
-            for (int x = v.x; x < v.x + v.w; ++x, sdx += icos, sdy += isin) {
-                int dx = sdx >> 16, dy = sdy >> 16;
-                if (unsigned(dx) >= unsigned(w) || unsigned(dy) >= unsigned(h)) continue;
-                if (c.flip_h) dx = w - 1 - dx;
-                if (c.flip_v) dy = h - 1 - dy;
-                const uint32_t s = pic.pixels[rows[size_t(dy)] + columns[size_t(dx)]];
+            const int64_t sdx =
+                int64_t(int((icos * src_x - isin * src_y) + cx - HALF)) + int64_t(first) * icos;
+            const int64_t sdy =
+                int64_t(int((isin * src_x + icos * src_y) + cy - HALF)) + int64_t(first) * isin;
+            // Only the run of the row that lands inside the part is walked.
+            int64_t lo = 0, hi = v.w;
+            within(sdx, icos, limit_x, lo, hi);
+            within(sdy, isin, limit_y, lo, hi);
+            int64_t px = sdx + lo * icos, py = sdy + lo * isin;
+            for (int64_t i = lo; i < hi; ++i, px += icos, py += isin) {
+                const uint32_t s = pic.pixels[rows[size_t(py >> 16)] + columns[size_t(px >> 16)]];
                 if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                out[x] = mix(s, out[x]);
+                out[i] = mix(s, out[i]);
             }
         }
     });
@@ -405,6 +448,35 @@ bool top_left(const Corner& a, const Corner& b, bool clockwise) {
     return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
+// Narrows [lo, hi) to the x at which all three edge values e + x * step are at least zero.
+void inside_edges(int64_t e0, int64_t e1, int64_t e2, int64_t step0, int64_t step1, int64_t step2,
+                  int64_t& lo, int64_t& hi) {
+    constexpr int64_t FAR_ABOVE = int64_t(1) << 50;
+    within(e0, step0, FAR_ABOVE, lo, hi);
+    within(e1, step1, FAR_ABOVE, lo, hi);
+    within(e2, step2, FAR_ABOVE, lo, hi);
+}
+
+// (n + k * dn) / d rounded toward zero (as C++ divides), for k = 0, 1, 2, ... in turn, without a
+// division a step: the quotient rounded down and its remainder are carried along. d > 0.
+class Quotient {
+public:
+    Quotient(int64_t n, int64_t dn, int64_t d)
+        : d_(d), q_(floor_div(n, d)), r_(n - q_ * d), dq_(floor_div(dn, d)), dr_(dn - dq_ * d) {}
+    int64_t value() const { return q_ + (q_ < 0 && r_ != 0 ? 1 : 0); }
+    void step() {
+        q_ += dq_;
+        r_ += dr_;
+        if (r_ >= d_) {
+            r_ -= d_;
+            ++q_;
+        }
+    }
+
+private:
+    int64_t d_, q_, r_, dq_, dr_;
+};
+
 // One triangle of one colour: the pixels whose centres it covers, blended onto the canvas.
 void fill_triangle(const Canvas& canvas, Corner d0, Corner d1, Corner d2, uint32_t colour) {
     int area = cross(d0, d1, d2.x, d2.y);
@@ -427,11 +499,18 @@ void fill_triangle(const Canvas& canvas, Corner d0, Corner d1, Corner d2, uint32
     const int bias0 = top_left(d1, d2, clockwise) ? 0 : -1, bias1 = top_left(d2, d0, clockwise) ? 0 : -1,
               bias2 = top_left(d0, d1, clockwise) ? 0 : -1;
     const PixelAlphaMix mix;
+    const bool opaque = (colour >> 24) == 255;
     for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
         uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;
-        int w0 = row0, w1 = row1, w2 = row2;
-        for (int x = 0; x < box.w; ++x, w0 += step_x0, w1 += step_x1, w2 += step_x2)
-            if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) out[x] = mix(colour, out[x]);
+        int64_t lo = 0, hi = box.w;
+        inside_edges(row0 + bias0, row1 + bias1, row2 + bias2, step_x0, step_x1, step_x2, lo, hi);
+        if (lo >= hi) continue;
+        if (opaque) {
+            std::fill(out + lo, out + hi, colour);
+            continue;
+        }
+        for (int64_t x = lo; x < hi; ++x)
+            out[x] = mix(colour, out[x]);
     }
 }
 
@@ -475,13 +554,19 @@ void copy_triangle(const Canvas& canvas, const Picture& pic, const Corner (&d)[3
     const GeneralMix<false> mix{colour[0], colour[1], colour[2], colour[3]};
     for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
         uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;
-        int w0 = row0, w1 = row1, w2 = row2;
-        for (int x = 0; x < box.w; ++x, w0 += step_x0, w1 += step_x1, w2 += step_x2) {
-            if (w0 + bias0 < 0 || w1 + bias1 < 0 || w2 + bias2 < 0) continue;
-            const int sx = int((w0 * s20x + w1 * s21x + s2ax) / area);
-            const int sy = int((w0 * s20y + w1 * s21y + s2ay) / area);
-            if (unsigned(sx) >= unsigned(pic.width) || unsigned(sy) >= unsigned(pic.height)) continue;
-            out[x] = mix(pic.pixels[std::ptrdiff_t(sy) * pic.width + sx], out[x]);
+        int64_t lo = 0, hi = box.w;
+        inside_edges(row0 + bias0, row1 + bias1, row2 + bias2, step_x0, step_x1, step_x2, lo, hi);
+        if (lo >= hi) continue;
+        // The texel's coordinates are the weights' sums over the area, stepped along the run.
+        const int64_t w0 = row0 + lo * step_x0, w1 = row1 + lo * step_x1;
+        Quotient qx(w0 * s20x + w1 * s21x + s2ax, step_x0 * s20x + step_x1 * s21x, area);
+        Quotient qy(w0 * s20y + w1 * s21y + s2ay, step_x0 * s20y + step_x1 * s21y, area);
+        for (int64_t x = lo; x < hi; ++x, qx.step(), qy.step()) {
+            const int64_t sx = qx.value(), sy = qy.value();
+            if (uint64_t(sx) >= uint64_t(pic.width) || uint64_t(sy) >= uint64_t(pic.height)) continue;
+            const uint32_t s = pic.pixels[std::ptrdiff_t(sy) * pic.width + sx];
+            if ((s >> 24) == 0) continue; // a clear texel leaves the canvas as it is
+            out[x] = mix(s, out[x]);
         }
     }
 }

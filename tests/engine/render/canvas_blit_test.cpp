@@ -379,6 +379,80 @@ TEST_F(CanvasBlitTest, MixedCopiesMatchSdlPixelForPixel) {
     EXPECT_GT(visible_, 700);
 }
 
+// Quarter turns, mirrored every way, at their size and stretched, inside the canvas and over each of
+// its edges: the walk along a row of the box stops where the part ends, whichever way it runs.
+TEST_F(CanvasBlitTest, QuarterTurnsMirroredOverEveryEdgeMatchSdl) {
+    struct Place {
+        const char* name;
+        float dx, dy;
+    };
+    const Place places[] = {{"inside", 30.4f, 20.7f},
+                            {"over the left edge", -6.5f, 20},
+                            {"over the right edge", W - 8.2f, 25},
+                            {"over the top edge", 40, -3.3f},
+                            {"over the bottom edge", 50, H - 6.6f}};
+    int cases = 0;
+    for (int quarter = 0; quarter < 4; ++quarter)
+        for (int flips = 0; flips < 4; ++flips)
+            for (bool stretched : {false, true})
+                for (const Place& place : places) {
+                    Case c = named("quarter " + std::to_string(quarter) + ", flips " + std::to_string(flips) +
+                                   (stretched ? ", stretched, " : ", ") + place.name);
+                    c.pic_w = 9;
+                    c.pic_h = 6;
+                    c.sw = 9;
+                    c.sh = 6;
+                    c.dw = stretched ? 20.5f : 9.0f;
+                    c.dh = stretched ? 13.0f : 6.0f;
+                    c.dx = place.dx;
+                    c.dy = place.dy;
+                    c.angle = 90.0 * quarter;
+                    c.flip_h = (flips & 1) != 0;
+                    c.flip_v = (flips & 2) != 0;
+                    if (quarter == 0 && flips == 0) c.angle = 360.0; // upright is another path
+                    if (cases % 3 == 1) c.a = 150;
+                    if (cases % 3 == 2) c.r = 90;
+                    ++cases;
+                    expect_same(c);
+                    if (HasFailure()) return;
+                }
+    EXPECT_EQ(visible_, cases);
+}
+
+// Turned copies whose rows cross the part's edges at every slant, mirrored or not, over the canvas
+// edges and under a clip: only the run of each row inside the part is drawn, to the pixel.
+TEST_F(CanvasBlitTest, TurnedCopiesAtEverySlantMatchSdl) {
+    std::mt19937 rng(4711);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int i = 0; i < 600; ++i) {
+        Case c = named("slant " + std::to_string(i));
+        c.pic_w = 2 + int(rng() % 20);
+        c.pic_h = 2 + int(rng() % 20);
+        c.sw = c.pic_w;
+        c.sh = c.pic_h;
+        c.angle = double(uni(-720.0f, 720.0f));
+        if (i % 10 == 0) c.angle = double(int(c.angle)); // whole degrees, as the game turns most things
+        if (i % 10 == 1) c.angle = 0.001 * (i % 7 + 1);  // a hair off upright
+        c.dw = uni(2.0f, 70.0f);
+        c.dh = uni(2.0f, 70.0f);
+        c.dx = uni(-0.7f * c.dw, float(W) - 0.3f * c.dw);
+        c.dy = uni(-0.7f * c.dh, float(H) - 0.3f * c.dh);
+        c.flip_h = rng() % 2 == 0;
+        c.flip_v = rng() % 3 == 0;
+        if (rng() % 2 == 0) c.a = uint8_t(rng() % 256);
+        if (rng() % 3 == 0) c.b = uint8_t(rng() % 256);
+        if (rng() % 4 == 0) c.blend = canvas_blit::Blend::ADD;
+        if (rng() % 5 == 0) {
+            c.clipped = true;
+            c.clip =
+                SDL_Rect{int(rng() % W) - 10, int(rng() % H) - 10, 1 + int(rng() % 70), 1 + int(rng() % 70)};
+        }
+        expect_same(c);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(visible_, 500);
+}
+
 TEST_F(CanvasBlitTest, LeavesToSdlWhatItDoesNotDraw) {
     const std::vector<uint32_t> pic = picture(4, 4, 1);
     std::vector<uint32_t> px(size_t(W) * H, 0);
