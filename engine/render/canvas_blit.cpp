@@ -50,6 +50,24 @@ struct ModulatedCopyMix {
     }
 };
 
+// A pixel's four channels spread into 16-bit lanes of one word (alpha, red, green, blue from the top),
+// so one multiplication scales all four: a product of two channels fits its lane.
+constexpr uint64_t LANE_LOW = 0x00ff00ff00ff00ffull, LANE_ONES = 0x0001000100010001ull;
+constexpr uint64_t spread(uint32_t p) {
+    uint64_t x = p;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+    return (x | (x << 8)) & LANE_LOW;
+}
+constexpr uint32_t gather(uint64_t x) {
+    x = (x | (x >> 8)) & 0x0000ffff0000ffffull;
+    return uint32_t(x | (x >> 16));
+}
+// Each lane (at most 255 * 255) divided by 255, rounded down: (x + 1 + x / 256) / 256 is x / 255 for
+// every such x.
+constexpr uint64_t lanes_div255(uint64_t x) {
+    return ((x + LANE_ONES + ((x >> 8) & LANE_LOW)) >> 8) & LANE_LOW;
+}
+
 // SDL's per-pixel alpha blit of an unmodulated, unstretched copy: shifts by 8 bits instead of dividing
 // by 255, the alpha channel kept as 255/256 of the source's plus the canvas's share.
 struct PixelAlphaMix {
@@ -57,12 +75,8 @@ struct PixelAlphaMix {
     uint32_t operator()(uint32_t s, uint32_t d) const {
         const uint32_t a = s >> 24;
         if (a == 255) return s;
-        const uint32_t na = 255 - a;
-        const uint32_t oa = ((a * 255) >> 8) + (((d >> 24) * na) >> 8);
-        const uint32_t r = ((((s >> 16) & 0xff) * a) >> 8) + ((((d >> 16) & 0xff) * na) >> 8);
-        const uint32_t g = ((((s >> 8) & 0xff) * a) >> 8) + ((((d >> 8) & 0xff) * na) >> 8);
-        const uint32_t b = (((s & 0xff) * a) >> 8) + (((d & 0xff) * na) >> 8);
-        return (oa << 24) | (r << 16) | (g << 8) | b;
+        const uint64_t kept = spread(s | 0xff000000u) * a, under = spread(d) * (255 - a);
+        return gather(((kept >> 8) & LANE_LOW) + ((under >> 8) & LANE_LOW));
     }
 };
 
@@ -72,25 +86,22 @@ template <bool ADD> struct GeneralMix {
     static constexpr bool SKIPS_CLEAR = true;
     uint32_t mr, mg, mb, ma;
     uint32_t operator()(uint32_t s, uint32_t d) const {
-        uint32_t sr = ((s >> 16) & 0xff) * mr / 255, sg = ((s >> 8) & 0xff) * mg / 255,
-                 sb = (s & 0xff) * mb / 255, sa = (s >> 24) * ma / 255;
-        if (sa < 255) {
-            sr = sr * sa / 255;
-            sg = sg * sa / 255;
-            sb = sb * sa / 255;
-        }
-        uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
+        const uint32_t sa = (s >> 24) * ma / 255;
+        if (sa == 0) return d; // nothing of it shows
+        uint64_t src = spread(s & 0xffffffu);
+        if ((mr & mg & mb) != 255)
+            src = spread((((s >> 16) & 0xff) * mr / 255) << 16 | (((s >> 8) & 0xff) * mg / 255) << 8 |
+                         (s & 0xff) * mb / 255);
+        if (sa < 255) src = lanes_div255(src * sa);
+        const uint64_t dst = spread(d);
         if constexpr (ADD) {
-            dr = std::min(sr + dr, 255u);
-            dg = std::min(sg + dg, 255u);
-            db = std::min(sb + db, 255u);
+            // Each colour lane at most 255 + 255: past 255 it is held at 255; the canvas keeps its alpha.
+            const uint64_t sum = src + (dst & 0x0000ffffffffffffull);
+            const uint64_t over = (sum >> 8) & LANE_ONES;
+            return gather(((sum | (over * 0xff)) & LANE_LOW) | (dst & 0x00ff000000000000ull));
         } else {
-            dr = sr + (255 - sa) * dr / 255;
-            dg = sg + (255 - sa) * dg / 255;
-            db = sb + (255 - sa) * db / 255;
-            da = sa + (255 - sa) * da / 255;
+            return gather(src + (uint64_t(sa) << 48) + lanes_div255(dst * (255 - sa)));
         }
-        return (da << 24) | (dr << 16) | (dg << 8) | db;
     }
 };
 
@@ -428,11 +439,7 @@ namespace {
 
 // SDL's blended fill: the colour premultiplied by its alpha, the canvas kept by the rest.
 uint32_t blend_fill(uint32_t p, unsigned r, unsigned g, unsigned b, unsigned a) {
-    const unsigned inva = 255u - a;
-    auto mul = [](unsigned x, unsigned y) { return (x * y) / 255u; };
-    const unsigned pa = p >> 24, pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
-    return ((mul(inva, pa) + a) << 24) | ((mul(inva, pr) + r) << 16) | ((mul(inva, pg) + g) << 8) |
-           (mul(inva, pb) + b);
+    return gather(lanes_div255(spread(p) * (255u - a)) + spread(a << 24 | r << 16 | g << 8 | b));
 }
 
 struct Corner {
