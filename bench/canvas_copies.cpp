@@ -1,7 +1,7 @@
 // The off-screen canvas's own copies and fills (engine/render/canvas_blit.h) against SDL's software
 // renderer drawing the same thing onto the same canvas, the baseline in the same run: the kinds of
 // draw that cost most in a crowded battle (turned and mirrored sprites, a stretched effect over the
-// canvas edge, faded copies, filled circles).
+// canvas edge, faded copies, filled circles, a batch of spinning particles).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -169,5 +169,56 @@ void BM_CanvasCircles_Sdl(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasCircles_Sdl)->Unit(benchmark::kMicrosecond);
+
+// 150 spinning particles of 10 to 40 pixels in one batch (two triangles each), some faded: each is
+// copied texel by texel.
+std::vector<SDL_Vertex> spinning(std::vector<int>& indices) {
+    std::vector<SDL_Vertex> v;
+    indices.clear();
+    for (int p = 0; p < 150; ++p) {
+        const float cx = 20.0f + float(p * 37 % 440), cy = 20.0f + float(p * 53 % 230);
+        const float half = 5.0f + float(p % 16), turn = 0.1f + 0.37f * float(p);
+        const float cs = std::cos(turn) * half, sn = std::sin(turn) * half;
+        const uint8_t a = p % 3 == 0 ? 140 : 255;
+        const int first = int(v.size());
+        const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+        for (const auto& k : corners)
+            v.push_back(SDL_Vertex{SDL_FPoint{cx + k[0] * cs - k[1] * sn, cy + k[0] * sn + k[1] * cs},
+                                   SDL_Color{255, 255, 255, a}, SDL_FPoint{k[2], k[3]}});
+        for (int i : {0, 1, 2, 0, 2, 3})
+            indices.push_back(first + i);
+    }
+    return v;
+}
+
+void BM_CanvasSpinningBatch_Own(benchmark::State& state) {
+    Stage stage;
+    std::vector<int> idx;
+    const std::vector<SDL_Vertex> v = spinning(idx);
+    const canvas_blit::Canvas target = stage.target();
+    const canvas_blit::Picture pic{stage.pixels.data(), PIC, PIC};
+    for (auto _ : state)
+        canvas_blit::copy_triangles(target, pic, &v[0].position.x, &v[0].tex_coord.x, &v[0].color.r,
+                                    int(sizeof(SDL_Vertex)), int(v.size()), idx.data(), int(idx.size()));
+}
+BENCHMARK(BM_CanvasSpinningBatch_Own)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same batch by SDL.
+void BM_CanvasSpinningBatch_Sdl(benchmark::State& state) {
+    Stage stage;
+    if (!stage.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    std::vector<int> idx;
+    const std::vector<SDL_Vertex> v = spinning(idx);
+    SDL_SetRenderDrawBlendMode(stage.renderer, SDL_BLENDMODE_BLEND);
+    for (auto _ : state) {
+        SDL_RenderGeometry(stage.renderer, stage.texture, v.data(), int(v.size()), idx.data(),
+                           int(idx.size()));
+        SDL_RenderFlush(stage.renderer);
+    }
+}
+BENCHMARK(BM_CanvasSpinningBatch_Sdl)->Unit(benchmark::kMicrosecond);
 
 } // namespace

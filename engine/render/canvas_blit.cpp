@@ -270,24 +270,46 @@ void turned_box(int width, int height, double angle, double cx, double cy, IRect
     }
 }
 
-// Division rounding down and up (b != 0).
+// Division rounding down (b != 0).
 int64_t floor_div(int64_t a, int64_t b) {
     const int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
-int64_t ceil_div(int64_t a, int64_t b) {
-    return -floor_div(-a, b);
+
+// Division rounding down by one divisor many times over: the quotient guessed from the divisor's
+// reciprocal, then put right, so it is exact (for dividends far inside 64 bits) without dividing.
+class Divider {
+public:
+    explicit Divider(int64_t d) : d_(std::max<int64_t>(d, 1)), inv_(1.0 / double(d_)) {}
+    int64_t floor(int64_t a) const {
+        int64_t q = int64_t(double(a) * inv_);
+        while (q * d_ > a)
+            --q;
+        while ((q + 1) * d_ <= a)
+            ++q;
+        return q;
+    }
+
+private:
+    int64_t d_;
+    double inv_;
+};
+
+// Narrows [lo, hi) to the steps k at which start + k * step is at least zero; `by` divides by the
+// step's size.
+void at_least_zero(int64_t start, int64_t step, const Divider& by, int64_t& lo, int64_t& hi) {
+    if (step > 0)
+        lo = std::max(lo, -by.floor(start));
+    else if (step < 0)
+        hi = std::min(hi, by.floor(start) + 1);
+    else if (start < 0)
+        hi = lo;
 }
 
 // Narrows [lo, hi) to the steps k at which start + k * step lies in [0, limit].
-void within(int64_t start, int64_t step, int64_t limit, int64_t& lo, int64_t& hi) {
-    if (step == 0) {
-        if (start < 0 || start > limit) hi = lo;
-        return;
-    }
-    const int64_t a = step > 0 ? -start : limit - start, b = step > 0 ? limit - start : -start;
-    lo = std::max(lo, ceil_div(a, step));
-    hi = std::min(hi, floor_div(b, step) + 1);
+void within(int64_t start, int64_t step, int64_t limit, const Divider& by, int64_t& lo, int64_t& hi) {
+    at_least_zero(start, step, by, lo, hi);
+    at_least_zero(limit - start, -step, by, lo, hi);
 }
 
 // A turned or mirrored copy (SDL_RenderCopyExF on the software renderer): the part stretched to the
@@ -375,6 +397,7 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
         if (c.flip_v) std::reverse(rows.begin(), rows.end());
     }
     const int64_t limit_x = (int64_t(w) << 16) - 1, limit_y = (int64_t(h) << 16) - 1;
+    const Divider by_cos(std::abs(int64_t(icos))), by_sin(std::abs(int64_t(isin)));
 
     with_mix(c, true, [&](auto mix) {
         using Mix = decltype(mix);
@@ -418,8 +441,8 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
                 int64_t(int((isin * src_x + icos * src_y) + cy - HALF)) + int64_t(first) * isin;
             // Only the run of the row that lands inside the part is walked.
             int64_t lo = 0, hi = v.w;
-            within(sdx, icos, limit_x, lo, hi);
-            within(sdy, isin, limit_y, lo, hi);
+            within(sdx, icos, limit_x, by_cos, lo, hi);
+            within(sdy, isin, limit_y, by_sin, lo, hi);
             int64_t px = sdx + lo * icos, py = sdy + lo * isin;
             for (int64_t i = lo; i < hi; ++i, px += icos, py += isin) {
                 const uint32_t s = pic.pixels[rows[size_t(py >> 16)] + columns[size_t(px >> 16)]];
@@ -455,25 +478,38 @@ bool top_left(const Corner& a, const Corner& b, bool clockwise) {
     return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
-// Narrows [lo, hi) to the x at which all three edge values e + x * step are at least zero.
-void inside_edges(int64_t e0, int64_t e1, int64_t e2, int64_t step0, int64_t step1, int64_t step2,
-                  int64_t& lo, int64_t& hi) {
-    constexpr int64_t FAR_ABOVE = int64_t(1) << 50;
-    within(e0, step0, FAR_ABOVE, lo, hi);
-    within(e1, step1, FAR_ABOVE, lo, hi);
-    within(e2, step2, FAR_ABOVE, lo, hi);
-}
+// A triangle's three edges along a row of its box: the pixels at which each edge value e + x * step
+// is at least zero are inside.
+struct Edges {
+    int64_t step[3];
+    Divider by[3];
+    Edges(int step0, int step1, int step2)
+        : step{step0, step1, step2}, by{Divider(std::abs(int64_t(step0))), Divider(std::abs(int64_t(step1))),
+                                        Divider(std::abs(int64_t(step2)))} {}
+    // Narrows [lo, hi) to the pixels inside all three edges, given their values at the row's start.
+    void inside(int64_t e0, int64_t e1, int64_t e2, int64_t& lo, int64_t& hi) const {
+        at_least_zero(e0, step[0], by[0], lo, hi);
+        at_least_zero(e1, step[1], by[1], lo, hi);
+        at_least_zero(e2, step[2], by[2], lo, hi);
+    }
+};
 
-// (n + k * dn) / d rounded toward zero (as C++ divides), for k = 0, 1, 2, ... in turn, without a
-// division a step: the quotient rounded down and its remainder are carried along. d > 0.
+// n / d rounded down (d > 0) as n grows by a fixed amount a step, carried along as a quotient and a
+// remainder, without dividing.
 class Quotient {
 public:
-    Quotient(int64_t n, int64_t dn, int64_t d)
-        : d_(d), q_(floor_div(n, d)), r_(n - q_ * d), dq_(floor_div(dn, d)), dr_(dn - dq_ * d) {}
-    int64_t value() const { return q_ + (q_ < 0 && r_ != 0 ? 1 : 0); }
-    void step() {
-        q_ += dq_;
-        r_ += dr_;
+    struct Step {
+        int64_t q, r;
+    };
+    static Step step_of(int64_t dn, int64_t d) {
+        const int64_t q = floor_div(dn, d);
+        return Step{q, dn - q * d};
+    }
+    Quotient(int64_t n, int64_t d, const Divider& by) : d_(d), q_(by.floor(n)), r_(n - q_ * d) {}
+    int64_t value() const { return q_; }
+    void step(const Step& s) {
+        q_ += s.q;
+        r_ += s.r;
         if (r_ >= d_) {
             r_ -= d_;
             ++q_;
@@ -481,7 +517,7 @@ public:
     }
 
 private:
-    int64_t d_, q_, r_, dq_, dr_;
+    int64_t d_, q_, r_;
 };
 
 // One triangle of one colour: the pixels whose centres it covers, blended onto the canvas.
@@ -507,10 +543,11 @@ void fill_triangle(const Canvas& canvas, Corner d0, Corner d1, Corner d2, uint32
               bias2 = top_left(d0, d1, clockwise) ? 0 : -1;
     const PixelAlphaMix mix;
     const bool opaque = (colour >> 24) == 255;
+    const Edges edges(step_x0, step_x1, step_x2);
     for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
         uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;
         int64_t lo = 0, hi = box.w;
-        inside_edges(row0 + bias0, row1 + bias1, row2 + bias2, step_x0, step_x1, step_x2, lo, hi);
+        edges.inside(row0 + bias0, row1 + bias1, row2 + bias2, lo, hi);
         if (lo >= hi) continue;
         if (opaque) {
             std::fill(out + lo, out + hi, colour);
@@ -559,18 +596,27 @@ void copy_triangle(const Canvas& canvas, const Picture& pic, const Corner (&d)[3
                   s21y = t[1].y - t[2].y;
     const int64_t s2ax = int64_t(t[2].x) * area, s2ay = int64_t(t[2].y) * area;
     const GeneralMix<false> mix{colour[0], colour[1], colour[2], colour[3]};
+    const Edges edges(step_x0, step_x1, step_x2);
+    // A pixel's texel is its weights' sum of the corners' texels over the area: never below the least
+    // of them nor above the greatest (the weights of a pixel inside are none of them negative), so
+    // when the corners lie in the picture every texel does.
+    const bool texels_inside =
+        std::max({t[0].x, t[1].x, t[2].x}) < pic.width && std::max({t[0].y, t[1].y, t[2].y}) < pic.height;
+    const Divider by_area(area);
+    const Quotient::Step step_sx = Quotient::step_of(step_x0 * s20x + step_x1 * s21x, area),
+                         step_sy = Quotient::step_of(step_x0 * s20y + step_x1 * s21y, area);
     for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
         uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;
         int64_t lo = 0, hi = box.w;
-        inside_edges(row0 + bias0, row1 + bias1, row2 + bias2, step_x0, step_x1, step_x2, lo, hi);
+        edges.inside(row0 + bias0, row1 + bias1, row2 + bias2, lo, hi);
         if (lo >= hi) continue;
-        // The texel's coordinates are the weights' sums over the area, stepped along the run.
+        // The texel's coordinates are stepped along the run.
         const int64_t w0 = row0 + lo * step_x0, w1 = row1 + lo * step_x1;
-        Quotient qx(w0 * s20x + w1 * s21x + s2ax, step_x0 * s20x + step_x1 * s21x, area);
-        Quotient qy(w0 * s20y + w1 * s21y + s2ay, step_x0 * s20y + step_x1 * s21y, area);
-        for (int64_t x = lo; x < hi; ++x, qx.step(), qy.step()) {
+        Quotient qx(w0 * s20x + w1 * s21x + s2ax, area, by_area);
+        Quotient qy(w0 * s20y + w1 * s21y + s2ay, area, by_area);
+        for (int64_t x = lo; x < hi; ++x, qx.step(step_sx), qy.step(step_sy)) {
             const int64_t sx = qx.value(), sy = qy.value();
-            if (uint64_t(sx) >= uint64_t(pic.width) || uint64_t(sy) >= uint64_t(pic.height)) continue;
+            if (!texels_inside && (sx >= pic.width || sy >= pic.height)) continue;
             const uint32_t s = pic.pixels[std::ptrdiff_t(sy) * pic.width + sx];
             if ((s >> 24) == 0) continue; // a clear texel leaves the canvas as it is
             out[x] = mix(s, out[x]);
