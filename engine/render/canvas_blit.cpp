@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::canvas_blit {
 
 namespace {
@@ -37,6 +41,10 @@ bool intersect(const IRect& a, const IRect& b, IRect& out) {
 struct CopyMix {
     static constexpr bool SKIPS_CLEAR = false;
     uint32_t operator()(uint32_t s, uint32_t) const { return s; }
+    int run4(uint32_t* out, const uint32_t* src, int n) const {
+        std::copy(src, src + n, out);
+        return n;
+    }
 };
 
 // Copy of the modulated pixel (no blending).
@@ -48,6 +56,7 @@ struct ModulatedCopyMix {
                        b = (s & 0xff) * mb / 255, a = (s >> 24) * ma / 255;
         return (a << 24) | (r << 16) | (g << 8) | b;
     }
+    int run4(uint32_t*, const uint32_t*, int) const { return 0; }
 };
 
 // A pixel's four channels spread into 16-bit lanes of one word (alpha, red, green, blue from the top),
@@ -68,6 +77,21 @@ constexpr uint64_t lanes_div255(uint64_t x) {
     return ((x + LANE_ONES + ((x >> 8) & LANE_LOW)) >> 8) & LANE_LOW;
 }
 
+#if defined(__SSE2__)
+// The same four lanes a pixel, two pixels a register, four pixels at a time.
+inline __m128i div255_epu16(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+// Each pixel's alpha lane copied into its four lanes.
+inline __m128i alpha_lanes(__m128i x) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff);
+}
+inline __m128i select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+constexpr int16_t ALL = -1;
+#endif
+
 // SDL's per-pixel alpha blit of an unmodulated, unstretched copy: shifts by 8 bits instead of dividing
 // by 255, the alpha channel kept as 255/256 of the source's plus the canvas's share.
 struct PixelAlphaMix {
@@ -77,6 +101,34 @@ struct PixelAlphaMix {
         if (a == 255) return s;
         const uint64_t kept = spread(s | 0xff000000u) * a, under = spread(d) * (255 - a);
         return gather(((kept >> 8) & LANE_LOW) + ((under >> 8) & LANE_LOW));
+    }
+    // The run's pixels four at a time; how many it did.
+    int run4(uint32_t* out, const uint32_t* src, int n) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        const __m128i alpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i a = alpha_lanes(s16);
+            const __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(s16, alpha), a), 8);
+            return _mm_add_epi16(kept, _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), 8));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                         half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+            const __m128i a = _mm_srli_epi32(s, 24);
+            r = select(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)), s, r); // opaque: the source
+            r = select(_mm_cmpeq_epi32(a, _mm_setzero_si128()), d, r); // clear: the canvas
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+        }
+#else
+        (void)out;
+        (void)src;
+        (void)n;
+#endif
+        return i;
     }
 };
 
@@ -103,7 +155,78 @@ template <bool ADD> struct GeneralMix {
             return gather(src + (uint64_t(sa) << 48) + lanes_div255(dst * (255 - sa)));
         }
     }
+    // The run's pixels four at a time; how many it did. The arithmetic above needs no test here: a
+    // pixel whose alpha comes to 0 leaves the canvas as it was, one at 255 is taken as it is.
+    int run4(uint32_t* out, const uint32_t* src, int n) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        const __m128i mod = _mm_set_epi16(int16_t(ma), int16_t(mr), int16_t(mg), int16_t(mb), int16_t(ma),
+                                          int16_t(mr), int16_t(mg), int16_t(mb));
+        const __m128i alpha = _mm_set_epi16(ALL, 0, 0, 0, ALL, 0, 0, 0);
+        // The modulated source premultiplied by its alpha, which its alpha lane keeps (0 there to add).
+        auto premultiplied = [&](__m128i s16, __m128i& sa) {
+            const __m128i c = div255_epu16(_mm_mullo_epi16(s16, mod));
+            sa = alpha_lanes(c);
+            const __m128i p = _mm_andnot_si128(alpha, div255_epu16(_mm_mullo_epi16(c, sa)));
+            return ADD ? p : _mm_or_si128(p, _mm_and_si128(alpha, sa));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            __m128i sa_lo, sa_hi;
+            const __m128i p_lo = premultiplied(_mm_unpacklo_epi8(s, zero), sa_lo);
+            const __m128i p_hi = premultiplied(_mm_unpackhi_epi8(s, zero), sa_hi);
+            __m128i r;
+            if constexpr (ADD) {
+                r = _mm_adds_epu8(_mm_packus_epi16(p_lo, p_hi), d);
+            } else {
+                const __m128i k_lo =
+                    div255_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, sa_lo)));
+                const __m128i k_hi =
+                    div255_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, sa_hi)));
+                r = _mm_packus_epi16(_mm_add_epi16(p_lo, k_lo), _mm_add_epi16(p_hi, k_hi));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+        }
+#else
+        (void)out;
+        (void)src;
+        (void)n;
+#endif
+        return i;
+    }
 };
+
+// A run of source pixels mixed over the canvas pixels under them.
+template <class Mix> void mix_run(uint32_t* out, const uint32_t* src, int n, const Mix& mix) {
+    for (int i = mix.run4(out, src, n); i < n; ++i) {
+        const uint32_t s = src[i];
+        if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
+        out[i] = mix(s, out[i]);
+    }
+}
+
+// A run of n pixels whose source pixels `fetch` gives one after another (called for 0, 1, ... n - 1
+// in turn; a clear pixel where there is none), gathered a stretch at a time and mixed.
+template <class Mix, class Fetch> void mix_fetched(uint32_t* out, int64_t n, const Mix& mix, Fetch&& fetch) {
+    if (n < 8) { // too short to be worth gathering
+        for (int64_t i = 0; i < n; ++i) {
+            const uint32_t s = fetch();
+            if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
+            out[i] = mix(s, out[i]);
+        }
+        return;
+    }
+    constexpr int CHUNK = 128;
+    uint32_t gathered[CHUNK];
+    for (int64_t done = 0; done < n; done += CHUNK) {
+        const int m = int(std::min<int64_t>(CHUNK, n - done));
+        for (int i = 0; i < m; ++i)
+            gathered[i] = fetch();
+        mix_run(out + done, gathered, m, mix);
+    }
+}
 
 bool modulated(const Copy& c) {
     return (c.r & c.g & c.b) != 255 || c.a != 255;
@@ -157,19 +280,14 @@ void stretch(const Canvas& canvas, const Picture& pic, const IRect& src, const I
         uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch;
         uint32_t pos = steps.inc_x / 2 + uint32_t(v.x - dst.x) * steps.inc_x;
         if (steps.inc_x == 0x10000u) {
-            const uint32_t* in = row + (pos >> 16);
-            for (int x = v.x; x < v.x + v.w; ++x, ++in) {
-                const uint32_t s = *in;
-                if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                out[x] = mix(s, out[x]);
-            }
+            mix_run(out + v.x, row + (pos >> 16), v.w, mix);
             continue;
         }
-        for (int x = v.x; x < v.x + v.w; ++x, pos += steps.inc_x) {
+        mix_fetched(out + v.x, v.w, mix, [&] {
             const uint32_t s = row[pos >> 16];
-            if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-            out[x] = mix(s, out[x]);
-        }
+            pos += steps.inc_x;
+            return s;
+        });
     }
 }
 
@@ -400,7 +518,6 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
     const Divider by_cos(std::abs(int64_t(icos))), by_sin(std::abs(int64_t(isin)));
 
     with_mix(c, true, [&](auto mix) {
-        using Mix = decltype(mix);
         for (int y = v.y; y < v.y + v.h; ++y) {
             const int row = y - placed.y;
             uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch + v.x;
@@ -417,20 +534,20 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
                 if (along_row) {
                     const uint32_t* line = pic.pixels + rows[size_t(sy)];
                     const int* col = columns.data() + sx;
-                    for (int i = 0; i < n; ++i, col += sx_step) {
+                    mix_fetched(out, n, mix, [&] {
                         const uint32_t s = line[*col];
-                        if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                        out[i] = mix(s, out[i]);
-                    }
+                        col += sx_step;
+                        return s;
+                    });
                     continue;
                 }
-                const int column = columns[size_t(sx)];
+                const uint32_t* column = pic.pixels + columns[size_t(sx)];
                 const int* line = rows.data() + sy;
-                for (int i = 0; i < n; ++i, line += sy_step) {
-                    const uint32_t s = pic.pixels[*line + column];
-                    if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                    out[i] = mix(s, out[i]);
-                }
+                mix_fetched(out, n, mix, [&] {
+                    const uint32_t s = column[*line];
+                    line += sy_step;
+                    return s;
+                });
                 continue;
             }
             const double src_x = box.x + 0 + 0.5 - cxf;
@@ -443,12 +560,14 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
             int64_t lo = 0, hi = v.w;
             within(sdx, icos, limit_x, by_cos, lo, hi);
             within(sdy, isin, limit_y, by_sin, lo, hi);
+            if (lo >= hi) continue;
             int64_t px = sdx + lo * icos, py = sdy + lo * isin;
-            for (int64_t i = lo; i < hi; ++i, px += icos, py += isin) {
+            mix_fetched(out + lo, hi - lo, mix, [&] {
                 const uint32_t s = pic.pixels[rows[size_t(py >> 16)] + columns[size_t(px >> 16)]];
-                if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                out[i] = mix(s, out[i]);
-            }
+                px += icos;
+                py += isin;
+                return s;
+            });
         }
     });
     return true;
@@ -460,10 +579,34 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
 
 namespace {
 
-// SDL's blended fill: the colour premultiplied by its alpha, the canvas kept by the rest.
-uint32_t blend_fill(uint32_t p, unsigned r, unsigned g, unsigned b, unsigned a) {
-    return gather(lanes_div255(spread(p) * (255u - a)) + spread(a << 24 | r << 16 | g << 8 | b));
-}
+// SDL's blended fill: the colour premultiplied by its alpha (`colour`, ARGB), the canvas kept by the
+// rest; the source pixel is not looked at.
+struct FillMix {
+    static constexpr bool SKIPS_CLEAR = false;
+    uint32_t colour, a;
+    uint32_t operator()(uint32_t, uint32_t d) const {
+        return gather(lanes_div255(spread(d) * (255u - a)) + spread(colour));
+    }
+    int run4(uint32_t* out, const uint32_t*, int n) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), kept = _mm_set1_epi16(int16_t(255 - a));
+        const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            const __m128i lo =
+                _mm_add_epi16(div255_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), kept)), c16);
+            const __m128i hi =
+                _mm_add_epi16(div255_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), kept)), c16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        }
+#else
+        (void)out;
+        (void)n;
+#endif
+        return i;
+    }
+};
 
 struct Corner {
     int x, y; // in half pixels
@@ -553,8 +696,7 @@ void fill_triangle(const Canvas& canvas, Corner d0, Corner d1, Corner d2, uint32
             std::fill(out + lo, out + hi, colour);
             continue;
         }
-        for (int64_t x = lo; x < hi; ++x)
-            out[x] = mix(colour, out[x]);
+        mix_fetched(out + lo, hi - lo, mix, [colour] { return colour; });
     }
 }
 
@@ -614,13 +756,13 @@ void copy_triangle(const Canvas& canvas, const Picture& pic, const Corner (&d)[3
         const int64_t w0 = row0 + lo * step_x0, w1 = row1 + lo * step_x1;
         Quotient qx(w0 * s20x + w1 * s21x + s2ax, area, by_area);
         Quotient qy(w0 * s20y + w1 * s21y + s2ay, area, by_area);
-        for (int64_t x = lo; x < hi; ++x, qx.step(step_sx), qy.step(step_sy)) {
+        mix_fetched(out + lo, hi - lo, mix, [&] {
             const int64_t sx = qx.value(), sy = qy.value();
-            if (!texels_inside && (sx >= pic.width || sy >= pic.height)) continue;
-            const uint32_t s = pic.pixels[std::ptrdiff_t(sy) * pic.width + sx];
-            if ((s >> 24) == 0) continue; // a clear texel leaves the canvas as it is
-            out[x] = mix(s, out[x]);
-        }
+            qx.step(step_sx);
+            qy.step(step_sy);
+            if (!texels_inside && (sx >= pic.width || sy >= pic.height)) return 0u; // left as it is
+            return pic.pixels[std::ptrdiff_t(sy) * pic.width + sx];
+        });
     }
 }
 
@@ -644,10 +786,10 @@ void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t
         return;
     }
     const unsigned pr = r * unsigned(a) / 255u, pg = g * unsigned(a) / 255u, pb = b * unsigned(a) / 255u;
+    const FillMix mix{uint32_t(a) << 24 | pr << 16 | pg << 8 | pb, a};
     for (int row = y0; row < y1; ++row) {
         uint32_t* line = canvas.pixels + std::ptrdiff_t(row) * canvas.pitch;
-        for (int col = x0; col < x1; ++col)
-            line[col] = blend_fill(line[col], pr, pg, pb, a);
+        mix_run(line + x0, line + x0, x1 - x0, mix);
     }
 }
 
