@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -210,6 +211,11 @@ template <class Mix> void mix_run(uint32_t* out, const uint32_t* src, int n, con
 // A run of n pixels whose source pixels `fetch` gives one after another (called for 0, 1, ... n - 1
 // in turn; a clear pixel where there is none), gathered a stretch at a time and mixed.
 template <class Mix, class Fetch> void mix_fetched(uint32_t* out, int64_t n, const Mix& mix, Fetch&& fetch) {
+    if constexpr (std::is_same_v<Mix, CopyMix>) {
+        for (int64_t i = 0; i < n; ++i)
+            out[i] = fetch();
+        return;
+    }
     if (n < 8) { // too short to be worth gathering
         for (int64_t i = 0; i < n; ++i) {
             const uint32_t s = fetch();
@@ -233,8 +239,8 @@ bool modulated(const Copy& c) {
 }
 
 // Calls f with the mix SDL uses: `pixel_alpha` where SDL takes its plain per-pixel alpha blit (an
-// unstretched, unmodulated blended copy).
-template <class F> void with_mix(const Copy& c, bool pixel_alpha, F&& f) {
+// unstretched, unmodulated blended copy), which for an opaque picture copies the pixels as they are.
+template <class F> void with_mix(const Copy& c, const Picture& pic, bool pixel_alpha, F&& f) {
     const bool mod = modulated(c);
     switch (c.blend) {
         case Blend::NONE:
@@ -244,7 +250,9 @@ template <class F> void with_mix(const Copy& c, bool pixel_alpha, F&& f) {
                 f(CopyMix{});
             return;
         case Blend::BLEND:
-            if (pixel_alpha && !mod)
+            if (pixel_alpha && !mod && pic.opaque)
+                f(CopyMix{});
+            else if (pixel_alpha && !mod)
                 f(PixelAlphaMix{});
             else
                 f(GeneralMix<false>{c.r, c.g, c.b, c.a});
@@ -306,12 +314,12 @@ bool draw_upright(const Canvas& canvas, const Picture& pic, const Copy& c) {
         return false;
     const IRect clip = clip_of(canvas);
     if (src.w == dst.w && src.h == dst.h) {
-        with_mix(c, true, [&](auto mix) { stretch(canvas, pic, src, dst, clip, mix); });
+        with_mix(c, pic, true, [&](auto mix) { stretch(canvas, pic, src, dst, clip, mix); });
         return true;
     }
     if (dst.x < 0 || dst.y < 0 || dst.x + dst.w > canvas.width || dst.y + dst.h > canvas.height) {
         // SDL stretches the whole copy into a scratch surface first, then blits that unstretched.
-        with_mix(c, true, [&](auto mix) { stretch(canvas, pic, src, dst, clip, mix); });
+        with_mix(c, pic, true, [&](auto mix) { stretch(canvas, pic, src, dst, clip, mix); });
         return true;
     }
     // Stretched inside the canvas: SDL cuts source and destination to the clip in floating point and
@@ -345,7 +353,7 @@ bool draw_upright(const Canvas& canvas, const Picture& pic, const Copy& c) {
                int(std::round(dy1 - dy0))};
     if (!intersect(IRect{0, 0, pic.width, pic.height}, fsrc, fsrc) || !intersect(clip, fdst, fdst))
         return true;
-    with_mix(c, false, [&](auto mix) { stretch(canvas, pic, fsrc, fdst, fdst, mix); });
+    with_mix(c, pic, false, [&](auto mix) { stretch(canvas, pic, fsrc, fdst, fdst, mix); });
     return true;
 }
 
@@ -517,7 +525,7 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
     const int64_t limit_x = (int64_t(w) << 16) - 1, limit_y = (int64_t(h) << 16) - 1;
     const Divider by_cos(std::abs(int64_t(icos))), by_sin(std::abs(int64_t(isin)));
 
-    with_mix(c, true, [&](auto mix) {
+    with_mix(c, pic, true, [&](auto mix) {
         for (int y = v.y; y < v.y + v.h; ++y) {
             const int row = y - placed.y;
             uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch + v.x;

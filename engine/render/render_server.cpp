@@ -672,7 +672,8 @@ void RenderServer::submit(const Command& c) {
                 const uint32_t* px = base->get_canvas_pixels(ImageTexture::Copy::PIXELS, generation_);
                 if (px != nullptr &&
                     canvas_blit::copy_triangles(
-                        canvas_for(c), canvas_blit::Picture{px, base->get_width(), base->get_height()},
+                        canvas_for(c),
+                        canvas_blit::Picture{px, base->get_width(), base->get_height(), base->is_opaque()},
                         &c.vertices[0].position.x, &c.vertices[0].tex_coord.x, &c.vertices[0].color.r,
                         int(sizeof(SDL_Vertex)), int(c.vertices.size()), c.indices.data(),
                         int(c.indices.size()))) {
@@ -716,10 +717,10 @@ void RenderServer::canvas_clip(const Command& c, int& x0, int& y0, int& x1, int&
     }
 }
 
-bool RenderServer::copy_on_canvas(const Command& c, const uint32_t* pixels, int width, int height,
-                                  const SDL_Rect& part, const SDL_FRect& dst, double angle, int flip,
-                                  const SDL_Color& mod, int blend) {
-    if (pixels == nullptr ||
+bool RenderServer::copy_on_canvas(const Command& c, const canvas_blit::Picture& picture, const SDL_Rect& part,
+                                  const SDL_FRect& dst, double angle, int flip, const SDL_Color& mod,
+                                  int blend) {
+    if (picture.pixels == nullptr ||
         (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD))
         return false;
     canvas_blit::Copy copy;
@@ -741,7 +742,7 @@ bool RenderServer::copy_on_canvas(const Command& c, const uint32_t* pixels, int 
     copy.blend = blend == SDL_BLENDMODE_NONE    ? canvas_blit::Blend::NONE
                  : blend == SDL_BLENDMODE_BLEND ? canvas_blit::Blend::BLEND
                                                 : canvas_blit::Blend::ADD;
-    return canvas_blit::draw(canvas_for(c), canvas_blit::Picture{pixels, width, height}, copy);
+    return canvas_blit::draw(canvas_for(c), picture, copy);
 }
 
 canvas_blit::Canvas RenderServer::canvas_for(const Command& c) {
@@ -814,11 +815,16 @@ void RenderServer::submit_texture(const Command& c) {
         if (angle == 0.0 &&
             !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
             return;
-        if (on_canvas && copy_on_canvas(c, base->get_canvas_pixels(kind, generation_), base->get_width(),
-                                        base->get_height(), part, dst, angle, f, m, blend)) {
-            ++stats_.sdl_draw_calls;
-            ++stats_.texture_copies;
-            return;
+        if (on_canvas) {
+            const uint32_t* pixels = base->get_canvas_pixels(kind, generation_);
+            // The picture and its mirror are as opaque as the upload was; the silhouette is not counted.
+            const canvas_blit::Picture picture{pixels, base->get_width(), base->get_height(),
+                                               kind != Pixels::SILHOUETTE && base->is_opaque()};
+            if (copy_on_canvas(c, picture, part, dst, angle, f, m, blend)) {
+                ++stats_.sdl_draw_calls;
+                ++stats_.texture_copies;
+                return;
+            }
         }
         SDL_Texture* tex = sdl_copy(kind);
         if (tex == nullptr) return;

@@ -42,7 +42,17 @@ struct Case {
     canvas_blit::Blend blend = canvas_blit::Blend::BLEND;
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
+    bool opaque = false; // a picture with no translucent pixel, which the canvas is told of
 };
+
+// The picture of a case: as picture() makes it, or with every pixel opaque.
+std::vector<uint32_t> picture_of(const Case& c) {
+    std::vector<uint32_t> px = picture(c.pic_w, c.pic_h, 7);
+    if (c.opaque)
+        for (uint32_t& p : px)
+            p |= 0xff000000u;
+    return px;
+}
 
 SDL_BlendMode sdl_blend(canvas_blit::Blend b) {
     switch (b) {
@@ -118,14 +128,14 @@ protected:
         copy.b = c.b;
         copy.a = c.a;
         copy.blend = c.blend;
-        drawn = canvas_blit::draw(canvas, canvas_blit::Picture{pic.data(), c.pic_w, c.pic_h}, copy);
+        drawn = canvas_blit::draw(canvas, canvas_blit::Picture{pic.data(), c.pic_w, c.pic_h, c.opaque}, copy);
         return read_canvas();
     }
 
     // Both ways; the first differing pixel, if any, in the failure message.
     void expect_same(const Case& c) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint32_t> pic = picture(c.pic_w, c.pic_h, 7);
+        const std::vector<uint32_t> pic = picture_of(c);
         const std::vector<uint32_t> want = by_sdl(c, pic);
         bool drawn = false;
         const std::vector<uint32_t> got = by_blit(c, pic, drawn);
@@ -326,6 +336,36 @@ TEST_F(CanvasBlitTest, RepresentativeCopiesMatchSdlPixelForPixel) {
         add(c);
     }
     {
+        // An opaque picture blended unfaded is copied as it is, wherever the copy goes.
+        Case c = named("opaque picture");
+        c.opaque = true;
+        add(c);
+        c.name = "opaque picture, stretched over the edge";
+        c.dx = -4.5f;
+        c.dw = 30;
+        c.dh = 11;
+        add(c);
+        c.name = "opaque picture, turned slightly and stretched like a shaken backdrop";
+        c.dx = -3.6f;
+        c.dy = -2.2f;
+        c.dw = W + 9.0f;
+        c.dh = H + 5.0f;
+        c.angle = -1.5;
+        add(c);
+        c.name = "opaque picture, mirrored";
+        c.angle = 0;
+        c.flip_h = true;
+        add(c);
+        c.name = "opaque picture, faded";
+        c.flip_h = false;
+        c.a = 90;
+        add(c);
+        c.name = "opaque picture, added";
+        c.a = 255;
+        c.blend = canvas_blit::Blend::ADD;
+        add(c);
+    }
+    {
         Case c = named("wholly off the canvas");
         c.dx = W + 3;
         add(c);
@@ -442,6 +482,7 @@ TEST_F(CanvasBlitTest, TurnedCopiesAtEverySlantMatchSdl) {
         if (rng() % 2 == 0) c.a = uint8_t(rng() % 256);
         if (rng() % 3 == 0) c.b = uint8_t(rng() % 256);
         if (rng() % 4 == 0) c.blend = canvas_blit::Blend::ADD;
+        c.opaque = rng() % 4 == 0;
         if (rng() % 5 == 0) {
             c.clipped = true;
             c.clip =
