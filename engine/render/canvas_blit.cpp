@@ -524,6 +524,7 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
     }
     const int64_t limit_x = (int64_t(w) << 16) - 1, limit_y = (int64_t(h) << 16) - 1;
     const Divider by_cos(std::abs(int64_t(icos))), by_sin(std::abs(int64_t(isin)));
+    const bool flat = std::abs(int64_t(isin)) * 8 <= std::abs(int64_t(icos));
 
     with_mix(c, pic, true, [&](auto mix) {
         for (int y = v.y; y < v.y + v.h; ++y) {
@@ -570,6 +571,23 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
             within(sdy, isin, limit_y, by_sin, lo, hi);
             if (lo >= hi) continue;
             int64_t px = sdx + lo * icos, py = sdy + lo * isin;
+            if (flat) {
+                // Nearly level: the part's row changes seldom along the canvas row, so it is looked up
+                // only when it does.
+                int64_t line_y = py >> 16;
+                const uint32_t* line = pic.pixels + rows[size_t(line_y)];
+                mix_fetched(out + lo, hi - lo, mix, [&] {
+                    if ((py >> 16) != line_y) {
+                        line_y = py >> 16;
+                        line = pic.pixels + rows[size_t(line_y)];
+                    }
+                    const uint32_t s = line[columns[size_t(px >> 16)]];
+                    px += icos;
+                    py += isin;
+                    return s;
+                });
+                continue;
+            }
             mix_fetched(out + lo, hi - lo, mix, [&] {
                 const uint32_t s = pic.pixels[rows[size_t(py >> 16)] + columns[size_t(px >> 16)]];
                 px += icos;
