@@ -19,8 +19,11 @@ namespace {
 RenderServer* g_server = nullptr;
 uint64_t g_generation = 0;
 
+// A channel in [0, 1] to a byte, rounded half away from zero: the float scaled and moved by a half in
+// double, where the sum is exact, so it rounds as std::lround does, without the call.
 uint8_t to_byte(float v) {
-    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    const float scaled = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    return scaled >= 0.0f ? uint8_t(int(double(scaled) + 0.5)) : 0;
 }
 SDL_Color to_sdl(const Color& c) {
     return SDL_Color{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
@@ -624,7 +627,7 @@ void RenderServer::end_frame() {
 
 bool RenderServer::covers_canvas(const Command& c) {
     if (c.kind != Command::TEXTURE || c.clipped || c.rotation != 0.0f || c.flip_h || c.flip_v ||
-        c.material.mode != Material::NORMAL || to_sdl(c.color).a != 255)
+        c.material.mode != Material::NORMAL || to_byte(c.color.a) != 255)
         return false;
     if (!(c.dst.size.x > 0.0f && c.dst.size.y > 0.0f) || c.dst.position.x > 0.0f || c.dst.position.y > 0.0f ||
         c.dst.get_end().x < float(CANVAS_WIDTH) || c.dst.get_end().y < float(CANVAS_HEIGHT))
@@ -845,7 +848,7 @@ void RenderServer::submit_texture(const Command& c) {
     // Opaque pixels copied upright, unmirrored and unfaded cover what is under them whatever the
     // blend: copied without blending, the canvas gets the same pixels for far less work (a backdrop).
     const bool opaque_copy = base->is_opaque() && angle == 0.0 && flip == SDL_FLIP_NONE &&
-                             c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && to_sdl(c.color).a == 255;
+                             c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && to_byte(c.color.a) == 255;
     switch (m.mode) {
         case Material::NORMAL:
             copy(Pixels::PIXELS, Vector2(), c.color, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
