@@ -542,19 +542,17 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
                 const int n = std::min(v.w, left);
                 if (along_row) {
                     const uint32_t* line = pic.pixels + rows[size_t(sy)];
-                    const int* col = columns.data() + sx;
                     mix_fetched(out, n, mix, [&] {
-                        const uint32_t s = line[*col];
-                        col += sx_step;
+                        const uint32_t s = line[columns[size_t(sx)]];
+                        sx += sx_step;
                         return s;
                     });
                     continue;
                 }
                 const uint32_t* column = pic.pixels + columns[size_t(sx)];
-                const int* line = rows.data() + sy;
                 mix_fetched(out, n, mix, [&] {
-                    const uint32_t s = column[*line];
-                    line += sy_step;
+                    const uint32_t s = column[rows[size_t(sy)]];
+                    sy += sy_step;
                     return s;
                 });
                 continue;
