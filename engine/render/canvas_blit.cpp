@@ -165,9 +165,11 @@ template <bool ADD> struct GeneralMix {
         const __m128i mod = _mm_set_epi16(int16_t(ma), int16_t(mr), int16_t(mg), int16_t(mb), int16_t(ma),
                                           int16_t(mr), int16_t(mg), int16_t(mb));
         const __m128i alpha = _mm_set_epi16(ALL, 0, 0, 0, ALL, 0, 0, 0);
+        // Nothing modulated (x * 255 / 255 is x): the source as it is.
+        const bool white = (mr & mg & mb & ma) == 255;
         // The modulated source premultiplied by its alpha, which its alpha lane keeps (0 there to add).
         auto premultiplied = [&](__m128i s16, __m128i& sa) {
-            const __m128i c = div255_epu16(_mm_mullo_epi16(s16, mod));
+            const __m128i c = white ? s16 : div255_epu16(_mm_mullo_epi16(s16, mod));
             sa = alpha_lanes(c);
             const __m128i p = _mm_andnot_si128(alpha, div255_epu16(_mm_mullo_epi16(c, sa)));
             return ADD ? p : _mm_or_si128(p, _mm_and_si128(alpha, sa));
@@ -423,7 +425,7 @@ private:
 
 // Narrows [lo, hi) to the steps k at which start + k * step is at least zero; `by` divides by the
 // step's size.
-void at_least_zero(int64_t start, int64_t step, const Divider& by, int64_t& lo, int64_t& hi) {
+inline void at_least_zero(int64_t start, int64_t step, const Divider& by, int64_t& lo, int64_t& hi) {
     if (step > 0)
         lo = std::max(lo, -by.floor(start));
     else if (step < 0)
@@ -675,12 +677,10 @@ public:
     Quotient(int64_t n, int64_t d, const Divider& by) : d_(d), q_(by.floor(n)), r_(n - q_ * d) {}
     int64_t value() const { return q_; }
     void step(const Step& s) {
-        q_ += s.q;
         r_ += s.r;
-        if (r_ >= d_) {
-            r_ -= d_;
-            ++q_;
-        }
+        const bool carry = r_ >= d_; // as often one way as the other: no branch
+        q_ += s.q + carry;
+        r_ -= carry ? d_ : 0;
     }
 
 private:
