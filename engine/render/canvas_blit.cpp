@@ -243,6 +243,7 @@ bool modulated(const Copy& c) {
 // Calls f with the mix SDL uses: `pixel_alpha` where SDL takes its plain per-pixel alpha blit (an
 // unstretched, unmodulated blended copy), which for an opaque picture copies the pixels as they are.
 template <class F> void with_mix(const Copy& c, const Picture& pic, bool pixel_alpha, F&& f) {
+    if (c.blend != Blend::NONE && c.a == 0) return; // faded out: every pixel stays as it is
     const bool mod = modulated(c);
     switch (c.blend) {
         case Blend::NONE:
@@ -800,7 +801,7 @@ void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t
     y0 = std::max(y0, canvas.y0);
     x1 = std::min(x1, canvas.x1);
     y1 = std::min(y1, canvas.y1);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1 || a == 0) return; // a clear colour leaves every pixel as it is
     if (a == 255) {
         const uint32_t v = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
         for (int row = y0; row < y1; ++row) {

@@ -365,6 +365,15 @@ TEST_F(CanvasBlitTest, RepresentativeCopiesMatchSdlPixelForPixel) {
         c.blend = canvas_blit::Blend::ADD;
         add(c);
     }
+    for (double angle : {0.0, 30.0, 90.0})
+        for (canvas_blit::Blend blend : {canvas_blit::Blend::BLEND, canvas_blit::Blend::ADD}) {
+            Case c = named("faded out, turned " + std::to_string(angle));
+            c.a = 0;
+            c.angle = angle;
+            c.blend = blend;
+            c.dw = 12;
+            add(c);
+        }
     {
         Case c = named("wholly off the canvas");
         c.dx = W + 3;
@@ -373,7 +382,7 @@ TEST_F(CanvasBlitTest, RepresentativeCopiesMatchSdlPixelForPixel) {
     for (const Case& c : cases)
         expect_same(c);
     EXPECT_EQ(compared_, int(cases.size()));
-    EXPECT_GT(visible_, int(cases.size()) - 3); // the cases draw something (all but the one off canvas)
+    EXPECT_GT(visible_, int(cases.size()) - 9); // the cases draw something (but the faded out and off canvas)
 }
 
 // Many copies with mixed settings, each compared in full: whatever SDL's rounding does at some size,
@@ -624,6 +633,7 @@ TEST_F(CanvasFillTest, ShapesMatchSdlPixelForPixel) {
         add_quad(s, {{10, 10}, {30.5f, 10}, {30.5f, 12.4f}, {10, 12.4f}}, red);
         add_quad(s, {{20.2f, 5.7f}, {50, 5.7f}, {50, 40}, {20.2f, 40}}, glass);
         add_quad(s, {{5, 60}, {5.4f, 60}, {5.4f, 60.3f}, {5, 60.3f}}, glass); // under a pixel: one pixel
+        add_quad(s, {{60, 50}, {90, 50}, {90, 70}, {60, 70}}, SDL_Color{200, 10, 10, 0}); // clear: nothing
         shapes.push_back(s);
     }
     {
