@@ -116,12 +116,18 @@ struct PixelAlphaMix {
         };
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i a = _mm_srli_epi32(s, 24);
+            const __m128i clear = _mm_cmpeq_epi32(a, zero), opaque = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+            if (_mm_movemask_epi8(clear) == 0xffff) continue; // four clear pixels: the canvas stays
+            if (_mm_movemask_epi8(opaque) == 0xffff) {        // four opaque ones: copied
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+                continue;
+            }
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
             __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
                                          half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
-            const __m128i a = _mm_srli_epi32(s, 24);
-            r = select(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)), s, r); // opaque: the source
-            r = select(_mm_cmpeq_epi32(a, _mm_setzero_si128()), d, r); // clear: the canvas
+            r = select(opaque, s, r); // opaque: the source
+            r = select(clear, d, r);  // clear: the canvas
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
         }
 #else
@@ -176,6 +182,8 @@ template <bool ADD> struct GeneralMix {
         };
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            // Four clear pixels leave the canvas as it is.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
             __m128i sa_lo, sa_hi;
             const __m128i p_lo = premultiplied(_mm_unpacklo_epi8(s, zero), sa_lo);

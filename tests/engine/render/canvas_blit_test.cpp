@@ -42,15 +42,23 @@ struct Case {
     canvas_blit::Blend blend = canvas_blit::Blend::BLEND;
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
-    bool opaque = false; // a picture with no translucent pixel, which the canvas is told of
+    bool opaque = false;  // a picture with no translucent pixel, which the canvas is told of
+    bool patches = false; // a picture in patches of clear, opaque and translucent pixels
 };
 
-// The picture of a case: as picture() makes it, or with every pixel opaque.
+// The picture of a case: as picture() makes it, with every pixel opaque, or in patches of a few
+// pixels that are all clear, all opaque or all translucent.
 std::vector<uint32_t> picture_of(const Case& c) {
     std::vector<uint32_t> px = picture(c.pic_w, c.pic_h, 7);
-    if (c.opaque)
-        for (uint32_t& p : px)
-            p |= 0xff000000u;
+    for (size_t i = 0; i < px.size(); ++i) {
+        const size_t patch = (i / 5) % 3;
+        if (c.opaque || (c.patches && patch == 1))
+            px[i] |= 0xff000000u;
+        else if (c.patches && patch == 0)
+            px[i] &= 0x00ffffffu;
+        else if (c.patches)
+            px[i] = (px[i] & 0x00ffffffu) | (uint32_t(40 + i % 200) << 24);
+    }
     return px;
 }
 
@@ -412,6 +420,7 @@ TEST_F(CanvasBlitTest, MixedCopiesMatchSdlPixelForPixel) {
             c.r = uint8_t(rng() % 256);
             c.g = uint8_t(rng() % 256);
         }
+        c.patches = rng() % 3 == 0;
         const uint32_t blend = rng() % 5;
         const bool upright = !c.flip_h && !c.flip_v && int(c.angle / 360) == c.angle / 360;
         c.blend = blend == 0              ? canvas_blit::Blend::ADD
@@ -492,6 +501,7 @@ TEST_F(CanvasBlitTest, TurnedCopiesAtEverySlantMatchSdl) {
         if (rng() % 3 == 0) c.b = uint8_t(rng() % 256);
         if (rng() % 4 == 0) c.blend = canvas_blit::Blend::ADD;
         c.opaque = rng() % 4 == 0;
+        c.patches = !c.opaque && rng() % 3 == 0;
         if (rng() % 5 == 0) {
             c.clipped = true;
             c.clip =
