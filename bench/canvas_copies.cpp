@@ -1,7 +1,8 @@
 // The off-screen canvas's own copies and fills (engine/render/canvas_blit.h) against SDL's software
 // renderer drawing the same thing onto the same canvas, the baseline in the same run: the kinds of
 // draw that cost most in a crowded battle (turned and mirrored sprites, a stretched effect over the
-// canvas edge, faded copies, filled circles).
+// canvas edge, faded copies, filled circles, a batch of spinning particles, the backdrop turned and
+// stretched by a camera shake).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -169,5 +170,116 @@ void BM_CanvasCircles_Sdl(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasCircles_Sdl)->Unit(benchmark::kMicrosecond);
+
+// 150 spinning particles of 10 to 40 pixels in one batch (two triangles each), some faded: each is
+// copied texel by texel.
+std::vector<SDL_Vertex> spinning(std::vector<int>& indices) {
+    std::vector<SDL_Vertex> v;
+    indices.clear();
+    for (int p = 0; p < 150; ++p) {
+        const float cx = 20.0f + float(p * 37 % 440), cy = 20.0f + float(p * 53 % 230);
+        const float half = 5.0f + float(p % 16), turn = 0.1f + 0.37f * float(p);
+        const float cs = std::cos(turn) * half, sn = std::sin(turn) * half;
+        const uint8_t a = p % 3 == 0 ? 140 : 255;
+        const int first = int(v.size());
+        const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+        for (const auto& k : corners)
+            v.push_back(SDL_Vertex{SDL_FPoint{cx + k[0] * cs - k[1] * sn, cy + k[0] * sn + k[1] * cs},
+                                   SDL_Color{255, 255, 255, a}, SDL_FPoint{k[2], k[3]}});
+        for (int i : {0, 1, 2, 0, 2, 3})
+            indices.push_back(first + i);
+    }
+    return v;
+}
+
+void BM_CanvasSpinningBatch_Own(benchmark::State& state) {
+    Stage stage;
+    std::vector<int> idx;
+    const std::vector<SDL_Vertex> v = spinning(idx);
+    const canvas_blit::Canvas target = stage.target();
+    const canvas_blit::Picture pic{stage.pixels.data(), PIC, PIC};
+    for (auto _ : state)
+        canvas_blit::copy_triangles(target, pic, &v[0].position.x, &v[0].tex_coord.x, &v[0].color.r,
+                                    int(sizeof(SDL_Vertex)), int(v.size()), idx.data(), int(idx.size()));
+}
+BENCHMARK(BM_CanvasSpinningBatch_Own)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same batch by SDL.
+void BM_CanvasSpinningBatch_Sdl(benchmark::State& state) {
+    Stage stage;
+    if (!stage.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    std::vector<int> idx;
+    const std::vector<SDL_Vertex> v = spinning(idx);
+    SDL_SetRenderDrawBlendMode(stage.renderer, SDL_BLENDMODE_BLEND);
+    for (auto _ : state) {
+        SDL_RenderGeometry(stage.renderer, stage.texture, v.data(), int(v.size()), idx.data(),
+                           int(idx.size()));
+        SDL_RenderFlush(stage.renderer);
+    }
+}
+BENCHMARK(BM_CanvasSpinningBatch_Sdl)->Unit(benchmark::kMicrosecond);
+
+// The opaque backdrop, as big as the canvas, turned a little and stretched past every edge, as a
+// camera shake draws it.
+struct Backdrop {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(W) * H);
+    Backdrop() {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                pixels[size_t(y) * W + x] =
+                    0xff000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y);
+    }
+    static SDL_FRect place(int i) {
+        return SDL_FRect{-20.0f + float(i % 7), -12.0f + float(i % 5), W + 40.0f, H + 24.0f};
+    }
+    static double turn(int i) { return -2.0 + 0.5 * (i % 9); }
+};
+
+void BM_CanvasShakenBackdrop_Own(benchmark::State& state) {
+    Stage stage;
+    const Backdrop backdrop;
+    const canvas_blit::Canvas target = stage.target();
+    const canvas_blit::Picture pic{backdrop.pixels.data(), W, H, true};
+    int i = 0;
+    for (auto _ : state) {
+        const SDL_FRect at = Backdrop::place(i);
+        canvas_blit::Copy c;
+        c.src_w = W;
+        c.src_h = H;
+        c.dst_x = at.x;
+        c.dst_y = at.y;
+        c.dst_w = at.w;
+        c.dst_h = at.h;
+        c.angle = Backdrop::turn(i++);
+        canvas_blit::draw(target, pic, c);
+    }
+}
+BENCHMARK(BM_CanvasShakenBackdrop_Own)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same backdrop by SDL.
+void BM_CanvasShakenBackdrop_Sdl(benchmark::State& state) {
+    Stage stage;
+    if (!stage.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    const Backdrop backdrop;
+    SDL_Texture* tex =
+        SDL_CreateTexture(stage.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, W, H);
+    SDL_UpdateTexture(tex, nullptr, backdrop.pixels.data(), W * 4);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    int i = 0;
+    for (auto _ : state) {
+        const SDL_FRect at = Backdrop::place(i);
+        SDL_RenderCopyExF(stage.renderer, tex, nullptr, &at, Backdrop::turn(i++), nullptr, SDL_FLIP_NONE);
+        SDL_RenderFlush(stage.renderer);
+    }
+    SDL_DestroyTexture(tex);
+}
+BENCHMARK(BM_CanvasShakenBackdrop_Sdl)->Unit(benchmark::kMicrosecond);
 
 } // namespace

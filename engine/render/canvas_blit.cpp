@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::canvas_blit {
 
@@ -37,6 +42,10 @@ bool intersect(const IRect& a, const IRect& b, IRect& out) {
 struct CopyMix {
     static constexpr bool SKIPS_CLEAR = false;
     uint32_t operator()(uint32_t s, uint32_t) const { return s; }
+    int run4(uint32_t* out, const uint32_t* src, int n) const {
+        std::copy(src, src + n, out);
+        return n;
+    }
 };
 
 // Copy of the modulated pixel (no blending).
@@ -48,7 +57,41 @@ struct ModulatedCopyMix {
                        b = (s & 0xff) * mb / 255, a = (s >> 24) * ma / 255;
         return (a << 24) | (r << 16) | (g << 8) | b;
     }
+    int run4(uint32_t*, const uint32_t*, int) const { return 0; }
 };
+
+// A pixel's four channels spread into 16-bit lanes of one word (alpha, red, green, blue from the top),
+// so one multiplication scales all four: a product of two channels fits its lane.
+constexpr uint64_t LANE_LOW = 0x00ff00ff00ff00ffull, LANE_ONES = 0x0001000100010001ull;
+constexpr uint64_t spread(uint32_t p) {
+    uint64_t x = p;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+    return (x | (x << 8)) & LANE_LOW;
+}
+constexpr uint32_t gather(uint64_t x) {
+    x = (x | (x >> 8)) & 0x0000ffff0000ffffull;
+    return uint32_t(x | (x >> 16));
+}
+// Each lane (at most 255 * 255) divided by 255, rounded down: (x + 1 + x / 256) / 256 is x / 255 for
+// every such x.
+constexpr uint64_t lanes_div255(uint64_t x) {
+    return ((x + LANE_ONES + ((x >> 8) & LANE_LOW)) >> 8) & LANE_LOW;
+}
+
+#if defined(__SSE2__)
+// The same four lanes a pixel, two pixels a register, four pixels at a time.
+inline __m128i div255_epu16(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+// Each pixel's alpha lane copied into its four lanes.
+inline __m128i alpha_lanes(__m128i x) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff);
+}
+inline __m128i select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+constexpr int16_t ALL = -1;
+#endif
 
 // SDL's per-pixel alpha blit of an unmodulated, unstretched copy: shifts by 8 bits instead of dividing
 // by 255, the alpha channel kept as 255/256 of the source's plus the canvas's share.
@@ -57,12 +100,42 @@ struct PixelAlphaMix {
     uint32_t operator()(uint32_t s, uint32_t d) const {
         const uint32_t a = s >> 24;
         if (a == 255) return s;
-        const uint32_t na = 255 - a;
-        const uint32_t oa = ((a * 255) >> 8) + (((d >> 24) * na) >> 8);
-        const uint32_t r = ((((s >> 16) & 0xff) * a) >> 8) + ((((d >> 16) & 0xff) * na) >> 8);
-        const uint32_t g = ((((s >> 8) & 0xff) * a) >> 8) + ((((d >> 8) & 0xff) * na) >> 8);
-        const uint32_t b = (((s & 0xff) * a) >> 8) + (((d & 0xff) * na) >> 8);
-        return (oa << 24) | (r << 16) | (g << 8) | b;
+        const uint64_t kept = spread(s | 0xff000000u) * a, under = spread(d) * (255 - a);
+        return gather(((kept >> 8) & LANE_LOW) + ((under >> 8) & LANE_LOW));
+    }
+    // The run's pixels four at a time; how many it did.
+    int run4(uint32_t* out, const uint32_t* src, int n) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        const __m128i alpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i a = alpha_lanes(s16);
+            const __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(s16, alpha), a), 8);
+            return _mm_add_epi16(kept, _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), 8));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i a = _mm_srli_epi32(s, 24);
+            const __m128i clear = _mm_cmpeq_epi32(a, zero), opaque = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+            if (_mm_movemask_epi8(clear) == 0xffff) continue; // four clear pixels: the canvas stays
+            if (_mm_movemask_epi8(opaque) == 0xffff) {        // four opaque ones: copied
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+                continue;
+            }
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                         half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+            r = select(opaque, s, r); // opaque: the source
+            r = select(clear, d, r);  // clear: the canvas
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+        }
+#else
+        (void)out;
+        (void)src;
+        (void)n;
+#endif
+        return i;
     }
 };
 
@@ -72,35 +145,113 @@ template <bool ADD> struct GeneralMix {
     static constexpr bool SKIPS_CLEAR = true;
     uint32_t mr, mg, mb, ma;
     uint32_t operator()(uint32_t s, uint32_t d) const {
-        uint32_t sr = ((s >> 16) & 0xff) * mr / 255, sg = ((s >> 8) & 0xff) * mg / 255,
-                 sb = (s & 0xff) * mb / 255, sa = (s >> 24) * ma / 255;
-        if (sa < 255) {
-            sr = sr * sa / 255;
-            sg = sg * sa / 255;
-            sb = sb * sa / 255;
-        }
-        uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
+        const uint32_t sa = (s >> 24) * ma / 255;
+        if (sa == 0) return d; // nothing of it shows
+        uint64_t src = spread(s & 0xffffffu);
+        if ((mr & mg & mb) != 255)
+            src = spread((((s >> 16) & 0xff) * mr / 255) << 16 | (((s >> 8) & 0xff) * mg / 255) << 8 |
+                         (s & 0xff) * mb / 255);
+        if (sa < 255) src = lanes_div255(src * sa);
+        const uint64_t dst = spread(d);
         if constexpr (ADD) {
-            dr = std::min(sr + dr, 255u);
-            dg = std::min(sg + dg, 255u);
-            db = std::min(sb + db, 255u);
+            // Each colour lane at most 255 + 255: past 255 it is held at 255; the canvas keeps its alpha.
+            const uint64_t sum = src + (dst & 0x0000ffffffffffffull);
+            const uint64_t over = (sum >> 8) & LANE_ONES;
+            return gather(((sum | (over * 0xff)) & LANE_LOW) | (dst & 0x00ff000000000000ull));
         } else {
-            dr = sr + (255 - sa) * dr / 255;
-            dg = sg + (255 - sa) * dg / 255;
-            db = sb + (255 - sa) * db / 255;
-            da = sa + (255 - sa) * da / 255;
+            return gather(src + (uint64_t(sa) << 48) + lanes_div255(dst * (255 - sa)));
         }
-        return (da << 24) | (dr << 16) | (dg << 8) | db;
+    }
+    // The run's pixels four at a time; how many it did. The arithmetic above needs no test here: a
+    // pixel whose alpha comes to 0 leaves the canvas as it was, one at 255 is taken as it is.
+    int run4(uint32_t* out, const uint32_t* src, int n) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        const __m128i mod = _mm_set_epi16(int16_t(ma), int16_t(mr), int16_t(mg), int16_t(mb), int16_t(ma),
+                                          int16_t(mr), int16_t(mg), int16_t(mb));
+        const __m128i alpha = _mm_set_epi16(ALL, 0, 0, 0, ALL, 0, 0, 0);
+        // Nothing modulated (x * 255 / 255 is x): the source as it is.
+        const bool white = (mr & mg & mb & ma) == 255;
+        // The modulated source premultiplied by its alpha, which its alpha lane keeps (0 there to add).
+        auto premultiplied = [&](__m128i s16, __m128i& sa) {
+            const __m128i c = white ? s16 : div255_epu16(_mm_mullo_epi16(s16, mod));
+            sa = alpha_lanes(c);
+            const __m128i p = _mm_andnot_si128(alpha, div255_epu16(_mm_mullo_epi16(c, sa)));
+            return ADD ? p : _mm_or_si128(p, _mm_and_si128(alpha, sa));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            // Four clear pixels leave the canvas as it is.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            __m128i sa_lo, sa_hi;
+            const __m128i p_lo = premultiplied(_mm_unpacklo_epi8(s, zero), sa_lo);
+            const __m128i p_hi = premultiplied(_mm_unpackhi_epi8(s, zero), sa_hi);
+            __m128i r;
+            if constexpr (ADD) {
+                r = _mm_adds_epu8(_mm_packus_epi16(p_lo, p_hi), d);
+            } else {
+                const __m128i k_lo =
+                    div255_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, sa_lo)));
+                const __m128i k_hi =
+                    div255_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, sa_hi)));
+                r = _mm_packus_epi16(_mm_add_epi16(p_lo, k_lo), _mm_add_epi16(p_hi, k_hi));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+        }
+#else
+        (void)out;
+        (void)src;
+        (void)n;
+#endif
+        return i;
     }
 };
+
+// A run of source pixels mixed over the canvas pixels under them.
+template <class Mix> void mix_run(uint32_t* out, const uint32_t* src, int n, const Mix& mix) {
+    for (int i = mix.run4(out, src, n); i < n; ++i) {
+        const uint32_t s = src[i];
+        if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
+        out[i] = mix(s, out[i]);
+    }
+}
+
+// A run of n pixels whose source pixels `fetch` gives one after another (called for 0, 1, ... n - 1
+// in turn; a clear pixel where there is none), gathered a stretch at a time and mixed.
+template <class Mix, class Fetch> void mix_fetched(uint32_t* out, int64_t n, const Mix& mix, Fetch&& fetch) {
+    if constexpr (std::is_same_v<Mix, CopyMix>) {
+        for (int64_t i = 0; i < n; ++i)
+            out[i] = fetch();
+        return;
+    }
+    if (n < 8) { // too short to be worth gathering
+        for (int64_t i = 0; i < n; ++i) {
+            const uint32_t s = fetch();
+            if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
+            out[i] = mix(s, out[i]);
+        }
+        return;
+    }
+    constexpr int CHUNK = 128;
+    uint32_t gathered[CHUNK];
+    for (int64_t done = 0; done < n; done += CHUNK) {
+        const int m = int(std::min<int64_t>(CHUNK, n - done));
+        for (int i = 0; i < m; ++i)
+            gathered[i] = fetch();
+        mix_run(out + done, gathered, m, mix);
+    }
+}
 
 bool modulated(const Copy& c) {
     return (c.r & c.g & c.b) != 255 || c.a != 255;
 }
 
 // Calls f with the mix SDL uses: `pixel_alpha` where SDL takes its plain per-pixel alpha blit (an
-// unstretched, unmodulated blended copy).
-template <class F> void with_mix(const Copy& c, bool pixel_alpha, F&& f) {
+// unstretched, unmodulated blended copy), which for an opaque picture copies the pixels as they are.
+template <class F> void with_mix(const Copy& c, const Picture& pic, bool pixel_alpha, F&& f) {
+    if (c.blend != Blend::NONE && c.a == 0) return; // faded out: every pixel stays as it is
     const bool mod = modulated(c);
     switch (c.blend) {
         case Blend::NONE:
@@ -110,7 +261,9 @@ template <class F> void with_mix(const Copy& c, bool pixel_alpha, F&& f) {
                 f(CopyMix{});
             return;
         case Blend::BLEND:
-            if (pixel_alpha && !mod)
+            if (pixel_alpha && !mod && pic.opaque)
+                f(CopyMix{});
+            else if (pixel_alpha && !mod)
                 f(PixelAlphaMix{});
             else
                 f(GeneralMix<false>{c.r, c.g, c.b, c.a});
@@ -146,19 +299,14 @@ void stretch(const Canvas& canvas, const Picture& pic, const IRect& src, const I
         uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch;
         uint32_t pos = steps.inc_x / 2 + uint32_t(v.x - dst.x) * steps.inc_x;
         if (steps.inc_x == 0x10000u) {
-            const uint32_t* in = row + (pos >> 16);
-            for (int x = v.x; x < v.x + v.w; ++x, ++in) {
-                const uint32_t s = *in;
-                if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                out[x] = mix(s, out[x]);
-            }
+            mix_run(out + v.x, row + (pos >> 16), v.w, mix);
             continue;
         }
-        for (int x = v.x; x < v.x + v.w; ++x, pos += steps.inc_x) {
+        mix_fetched(out + v.x, v.w, mix, [&] {
             const uint32_t s = row[pos >> 16];
-            if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-            out[x] = mix(s, out[x]);
-        }
+            pos += steps.inc_x;
+            return s;
+        });
     }
 }
 
@@ -177,12 +325,12 @@ bool draw_upright(const Canvas& canvas, const Picture& pic, const Copy& c) {
         return false;
     const IRect clip = clip_of(canvas);
     if (src.w == dst.w && src.h == dst.h) {
-        with_mix(c, true, [&](auto mix) { stretch(canvas, pic, src, dst, clip, mix); });
+        with_mix(c, pic, true, [&](auto mix) { stretch(canvas, pic, src, dst, clip, mix); });
         return true;
     }
     if (dst.x < 0 || dst.y < 0 || dst.x + dst.w > canvas.width || dst.y + dst.h > canvas.height) {
         // SDL stretches the whole copy into a scratch surface first, then blits that unstretched.
-        with_mix(c, true, [&](auto mix) { stretch(canvas, pic, src, dst, clip, mix); });
+        with_mix(c, pic, true, [&](auto mix) { stretch(canvas, pic, src, dst, clip, mix); });
         return true;
     }
     // Stretched inside the canvas: SDL cuts source and destination to the clip in floating point and
@@ -216,7 +364,7 @@ bool draw_upright(const Canvas& canvas, const Picture& pic, const Copy& c) {
                int(std::round(dy1 - dy0))};
     if (!intersect(IRect{0, 0, pic.width, pic.height}, fsrc, fsrc) || !intersect(clip, fdst, fdst))
         return true;
-    with_mix(c, false, [&](auto mix) { stretch(canvas, pic, fsrc, fdst, fdst, mix); });
+    with_mix(c, pic, false, [&](auto mix) { stretch(canvas, pic, fsrc, fdst, fdst, mix); });
     return true;
 }
 
@@ -257,6 +405,48 @@ void turned_box(int width, int height, double angle, double cx, double cy, IRect
             sine = 0;
         }
     }
+}
+
+// Division rounding down (b != 0).
+int64_t floor_div(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Division rounding down by one divisor many times over: the quotient guessed from the divisor's
+// reciprocal, then put right, so it is exact (for dividends far inside 64 bits) without dividing.
+class Divider {
+public:
+    explicit Divider(int64_t d) : d_(std::max<int64_t>(d, 1)), inv_(1.0 / double(d_)) {}
+    int64_t floor(int64_t a) const {
+        int64_t q = int64_t(double(a) * inv_);
+        while (q * d_ > a)
+            --q;
+        while ((q + 1) * d_ <= a)
+            ++q;
+        return q;
+    }
+
+private:
+    int64_t d_;
+    double inv_;
+};
+
+// Narrows [lo, hi) to the steps k at which start + k * step is at least zero; `by` divides by the
+// step's size.
+inline void at_least_zero(int64_t start, int64_t step, const Divider& by, int64_t& lo, int64_t& hi) {
+    if (step > 0)
+        lo = std::max(lo, -by.floor(start));
+    else if (step < 0)
+        hi = std::min(hi, by.floor(start) + 1);
+    else if (start < 0)
+        hi = lo;
+}
+
+// Narrows [lo, hi) to the steps k at which start + k * step lies in [0, limit].
+void within(int64_t start, int64_t step, int64_t limit, const Divider& by, int64_t& lo, int64_t& hi) {
+    at_least_zero(start, step, by, lo, hi);
+    at_least_zero(limit - start, -step, by, lo, hi);
 }
 
 // A turned or mirrored copy (SDL_RenderCopyExF on the software renderer): the part stretched to the
@@ -337,41 +527,82 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
     const int cx = int(cxf * 65536.0), cy = int(cyf * 65536.0);
     constexpr int HALF = 1 << 15;
     const std::ptrdiff_t total = std::ptrdiff_t(w) * h;
+    // Other turns step through the stretched part in 16.16 fixed point; the mirror is taken into the
+    // column and row tables, so a box pixel reads columns[x] and rows[y] straight.
+    if (quarter < 0) {
+        if (c.flip_h) std::reverse(columns.begin(), columns.end());
+        if (c.flip_v) std::reverse(rows.begin(), rows.end());
+    }
+    const int64_t limit_x = (int64_t(w) << 16) - 1, limit_y = (int64_t(h) << 16) - 1;
+    const Divider by_cos(std::abs(int64_t(icos))), by_sin(std::abs(int64_t(isin)));
+    const bool flat = std::abs(int64_t(isin)) * 8 <= std::abs(int64_t(icos));
 
-    with_mix(c, true, [&](auto mix) {
-        using Mix = decltype(mix);
+    with_mix(c, pic, true, [&](auto mix) {
         for (int y = v.y; y < v.y + v.h; ++y) {
             const int row = y - placed.y;
-            uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch;
+            uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch + v.x;
             const int first = v.x - placed.x;
             if (quarter >= 0) {
                 const std::ptrdiff_t index =
                     start + std::ptrdiff_t(row) * step_y + std::ptrdiff_t(first) * step_x;
                 if (index < 0 || index >= total) continue;
                 int sx = int(index % w), sy = int(index / w);
-                for (int x = v.x; x < v.x + v.w; ++x, sx += sx_step, sy += sy_step) {
-                    if (unsigned(sx) >= unsigned(w) || unsigned(sy) >= unsigned(h)) break;
-                    const uint32_t s = pic.pixels[rows[size_t(sy)] + columns[size_t(sx)]];
-                    if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                    out[x] = mix(s, out[x]);
+                // The pixels of the row before the walk leaves the part.
+                const int left =
+                    along_row ? (sx_step > 0 ? w - sx : sx + 1) : (sy_step > 0 ? h - sy : sy + 1);
+                const int n = std::min(v.w, left);
+                if (along_row) {
+                    const uint32_t* line = pic.pixels + rows[size_t(sy)];
+                    mix_fetched(out, n, mix, [&] {
+                        const uint32_t s = line[columns[size_t(sx)]];
+                        sx += sx_step;
+                        return s;
+                    });
+                    continue;
                 }
+                const uint32_t* column = pic.pixels + columns[size_t(sx)];
+                mix_fetched(out, n, mix, [&] {
+                    const uint32_t s = column[rows[size_t(sy)]];
+                    sy += sy_step;
+                    return s;
+                });
                 continue;
             }
             const double src_x = box.x + 0 + 0.5 - cxf;
             const double src_y = box.y + row + 0.5 - cyf;
-            int sdx = int((icos * src_x - isin * src_y) + cx - HALF);
-            int sdy = int((isin * src_x + icos * src_y) + cy - HALF);
-            sdx += first * icos;
-            sdy += first * isin;
-            for (int x = v.x; x < v.x + v.w; ++x, sdx += icos, sdy += isin) {
-                int dx = sdx >> 16, dy = sdy >> 16;
-                if (unsigned(dx) >= unsigned(w) || unsigned(dy) >= unsigned(h)) continue;
-                if (c.flip_h) dx = w - 1 - dx;
-                if (c.flip_v) dy = h - 1 - dy;
-                const uint32_t s = pic.pixels[rows[size_t(dy)] + columns[size_t(dx)]];
-                if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
-                out[x] = mix(s, out[x]);
+            const int64_t sdx =
+                int64_t(int((icos * src_x - isin * src_y) + cx - HALF)) + int64_t(first) * icos;
+            const int64_t sdy =
+                int64_t(int((isin * src_x + icos * src_y) + cy - HALF)) + int64_t(first) * isin;
+            // Only the run of the row that lands inside the part is walked.
+            int64_t lo = 0, hi = v.w;
+            within(sdx, icos, limit_x, by_cos, lo, hi);
+            within(sdy, isin, limit_y, by_sin, lo, hi);
+            if (lo >= hi) continue;
+            int64_t px = sdx + lo * icos, py = sdy + lo * isin;
+            if (flat) {
+                // Nearly level: the part's row changes seldom along the canvas row, so it is looked up
+                // only when it does.
+                int64_t line_y = py >> 16;
+                const uint32_t* line = pic.pixels + rows[size_t(line_y)];
+                mix_fetched(out + lo, hi - lo, mix, [&] {
+                    if ((py >> 16) != line_y) {
+                        line_y = py >> 16;
+                        line = pic.pixels + rows[size_t(line_y)];
+                    }
+                    const uint32_t s = line[columns[size_t(px >> 16)]];
+                    px += icos;
+                    py += isin;
+                    return s;
+                });
+                continue;
             }
+            mix_fetched(out + lo, hi - lo, mix, [&] {
+                const uint32_t s = pic.pixels[rows[size_t(py >> 16)] + columns[size_t(px >> 16)]];
+                px += icos;
+                py += isin;
+                return s;
+            });
         }
     });
     return true;
@@ -383,14 +614,34 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
 
 namespace {
 
-// SDL's blended fill: the colour premultiplied by its alpha, the canvas kept by the rest.
-uint32_t blend_fill(uint32_t p, unsigned r, unsigned g, unsigned b, unsigned a) {
-    const unsigned inva = 255u - a;
-    auto mul = [](unsigned x, unsigned y) { return (x * y) / 255u; };
-    const unsigned pa = p >> 24, pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
-    return ((mul(inva, pa) + a) << 24) | ((mul(inva, pr) + r) << 16) | ((mul(inva, pg) + g) << 8) |
-           (mul(inva, pb) + b);
-}
+// SDL's blended fill: the colour premultiplied by its alpha (`colour`, ARGB), the canvas kept by the
+// rest; the source pixel is not looked at.
+struct FillMix {
+    static constexpr bool SKIPS_CLEAR = false;
+    uint32_t colour, a;
+    uint32_t operator()(uint32_t, uint32_t d) const {
+        return gather(lanes_div255(spread(d) * (255u - a)) + spread(colour));
+    }
+    int run4(uint32_t* out, const uint32_t*, int n) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), kept = _mm_set1_epi16(int16_t(255 - a));
+        const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            const __m128i lo =
+                _mm_add_epi16(div255_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), kept)), c16);
+            const __m128i hi =
+                _mm_add_epi16(div255_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), kept)), c16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        }
+#else
+        (void)out;
+        (void)n;
+#endif
+        return i;
+    }
+};
 
 struct Corner {
     int x, y; // in half pixels
@@ -404,6 +655,46 @@ bool top_left(const Corner& a, const Corner& b, bool clockwise) {
     if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
     return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
+
+// A triangle's three edges along a row of its box: the pixels at which each edge value e + x * step
+// is at least zero are inside.
+struct Edges {
+    int64_t step[3];
+    Divider by[3];
+    Edges(int step0, int step1, int step2)
+        : step{step0, step1, step2}, by{Divider(std::abs(int64_t(step0))), Divider(std::abs(int64_t(step1))),
+                                        Divider(std::abs(int64_t(step2)))} {}
+    // Narrows [lo, hi) to the pixels inside all three edges, given their values at the row's start.
+    void inside(int64_t e0, int64_t e1, int64_t e2, int64_t& lo, int64_t& hi) const {
+        at_least_zero(e0, step[0], by[0], lo, hi);
+        at_least_zero(e1, step[1], by[1], lo, hi);
+        at_least_zero(e2, step[2], by[2], lo, hi);
+    }
+};
+
+// n / d rounded down (d > 0) as n grows by a fixed amount a step, carried along as a quotient and a
+// remainder, without dividing.
+class Quotient {
+public:
+    struct Step {
+        int64_t q, r;
+    };
+    static Step step_of(int64_t dn, int64_t d) {
+        const int64_t q = floor_div(dn, d);
+        return Step{q, dn - q * d};
+    }
+    Quotient(int64_t n, int64_t d, const Divider& by) : d_(d), q_(by.floor(n)), r_(n - q_ * d) {}
+    int64_t value() const { return q_; }
+    void step(const Step& s) {
+        r_ += s.r;
+        const bool carry = r_ >= d_; // as often one way as the other: no branch
+        q_ += s.q + carry;
+        r_ -= carry ? d_ : 0;
+    }
+
+private:
+    int64_t d_, q_, r_;
+};
 
 // One triangle of one colour: the pixels whose centres it covers, blended onto the canvas.
 void fill_triangle(const Canvas& canvas, Corner d0, Corner d1, Corner d2, uint32_t colour) {
@@ -427,11 +718,18 @@ void fill_triangle(const Canvas& canvas, Corner d0, Corner d1, Corner d2, uint32
     const int bias0 = top_left(d1, d2, clockwise) ? 0 : -1, bias1 = top_left(d2, d0, clockwise) ? 0 : -1,
               bias2 = top_left(d0, d1, clockwise) ? 0 : -1;
     const PixelAlphaMix mix;
+    const bool opaque = (colour >> 24) == 255;
+    const Edges edges(step_x0, step_x1, step_x2);
     for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
         uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;
-        int w0 = row0, w1 = row1, w2 = row2;
-        for (int x = 0; x < box.w; ++x, w0 += step_x0, w1 += step_x1, w2 += step_x2)
-            if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) out[x] = mix(colour, out[x]);
+        int64_t lo = 0, hi = box.w;
+        edges.inside(row0 + bias0, row1 + bias1, row2 + bias2, lo, hi);
+        if (lo >= hi) continue;
+        if (opaque) {
+            std::fill(out + lo, out + hi, colour);
+            continue;
+        }
+        mix_fetched(out + lo, hi - lo, mix, [colour] { return colour; });
     }
 }
 
@@ -473,16 +771,31 @@ void copy_triangle(const Canvas& canvas, const Picture& pic, const Corner (&d)[3
                   s21y = t[1].y - t[2].y;
     const int64_t s2ax = int64_t(t[2].x) * area, s2ay = int64_t(t[2].y) * area;
     const GeneralMix<false> mix{colour[0], colour[1], colour[2], colour[3]};
+    const Edges edges(step_x0, step_x1, step_x2);
+    // A pixel's texel is its weights' sum of the corners' texels over the area: never below the least
+    // of them nor above the greatest (the weights of a pixel inside are none of them negative), so
+    // when the corners lie in the picture every texel does.
+    const bool texels_inside =
+        std::max({t[0].x, t[1].x, t[2].x}) < pic.width && std::max({t[0].y, t[1].y, t[2].y}) < pic.height;
+    const Divider by_area(area);
+    const Quotient::Step step_sx = Quotient::step_of(step_x0 * s20x + step_x1 * s21x, area),
+                         step_sy = Quotient::step_of(step_x0 * s20y + step_x1 * s21y, area);
     for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
         uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;
-        int w0 = row0, w1 = row1, w2 = row2;
-        for (int x = 0; x < box.w; ++x, w0 += step_x0, w1 += step_x1, w2 += step_x2) {
-            if (w0 + bias0 < 0 || w1 + bias1 < 0 || w2 + bias2 < 0) continue;
-            const int sx = int((w0 * s20x + w1 * s21x + s2ax) / area);
-            const int sy = int((w0 * s20y + w1 * s21y + s2ay) / area);
-            if (unsigned(sx) >= unsigned(pic.width) || unsigned(sy) >= unsigned(pic.height)) continue;
-            out[x] = mix(pic.pixels[std::ptrdiff_t(sy) * pic.width + sx], out[x]);
-        }
+        int64_t lo = 0, hi = box.w;
+        edges.inside(row0 + bias0, row1 + bias1, row2 + bias2, lo, hi);
+        if (lo >= hi) continue;
+        // The texel's coordinates are stepped along the run.
+        const int64_t w0 = row0 + lo * step_x0, w1 = row1 + lo * step_x1;
+        Quotient qx(w0 * s20x + w1 * s21x + s2ax, area, by_area);
+        Quotient qy(w0 * s20y + w1 * s21y + s2ay, area, by_area);
+        mix_fetched(out + lo, hi - lo, mix, [&] {
+            const int64_t sx = qx.value(), sy = qy.value();
+            qx.step(step_sx);
+            qy.step(step_sy);
+            if (!texels_inside && (sx >= pic.width || sy >= pic.height)) return 0u; // left as it is
+            return pic.pixels[std::ptrdiff_t(sy) * pic.width + sx];
+        });
     }
 }
 
@@ -496,7 +809,7 @@ void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t
     y0 = std::max(y0, canvas.y0);
     x1 = std::min(x1, canvas.x1);
     y1 = std::min(y1, canvas.y1);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1 || a == 0) return; // a clear colour leaves every pixel as it is
     if (a == 255) {
         const uint32_t v = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
         for (int row = y0; row < y1; ++row) {
@@ -506,10 +819,10 @@ void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t
         return;
     }
     const unsigned pr = r * unsigned(a) / 255u, pg = g * unsigned(a) / 255u, pb = b * unsigned(a) / 255u;
+    const FillMix mix{uint32_t(a) << 24 | pr << 16 | pg << 8 | pb, a};
     for (int row = y0; row < y1; ++row) {
         uint32_t* line = canvas.pixels + std::ptrdiff_t(row) * canvas.pitch;
-        for (int col = x0; col < x1; ++col)
-            line[col] = blend_fill(line[col], pr, pg, pb, a);
+        mix_run(line + x0, line + x0, x1 - x0, mix);
     }
 }
 

@@ -28,6 +28,7 @@ struct Picture {
     const uint32_t* pixels = nullptr; // ARGB, rows of `width` pixels
     int width = 0;
     int height = 0;
+    bool opaque = false; // every pixel's alpha is 255: an unfaded blended copy is then a plain copy
 };
 
 struct Copy {

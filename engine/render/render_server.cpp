@@ -19,8 +19,11 @@ namespace {
 RenderServer* g_server = nullptr;
 uint64_t g_generation = 0;
 
+// A channel in [0, 1] to a byte, rounded half away from zero: the float scaled and moved by a half in
+// double, where the sum is exact, so it rounds as std::lround does, without the call.
 uint8_t to_byte(float v) {
-    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    const float scaled = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    return scaled >= 0.0f ? uint8_t(int(double(scaled) + 0.5)) : 0;
 }
 SDL_Color to_sdl(const Color& c) {
     return SDL_Color{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
@@ -624,7 +627,7 @@ void RenderServer::end_frame() {
 
 bool RenderServer::covers_canvas(const Command& c) {
     if (c.kind != Command::TEXTURE || c.clipped || c.rotation != 0.0f || c.flip_h || c.flip_v ||
-        c.material.mode != Material::NORMAL || to_sdl(c.color).a != 255)
+        c.material.mode != Material::NORMAL || to_byte(c.color.a) != 255)
         return false;
     if (!(c.dst.size.x > 0.0f && c.dst.size.y > 0.0f) || c.dst.position.x > 0.0f || c.dst.position.y > 0.0f ||
         c.dst.get_end().x < float(CANVAS_WIDTH) || c.dst.get_end().y < float(CANVAS_HEIGHT))
@@ -672,7 +675,8 @@ void RenderServer::submit(const Command& c) {
                 const uint32_t* px = base->get_canvas_pixels(ImageTexture::Copy::PIXELS, generation_);
                 if (px != nullptr &&
                     canvas_blit::copy_triangles(
-                        canvas_for(c), canvas_blit::Picture{px, base->get_width(), base->get_height()},
+                        canvas_for(c),
+                        canvas_blit::Picture{px, base->get_width(), base->get_height(), base->is_opaque()},
                         &c.vertices[0].position.x, &c.vertices[0].tex_coord.x, &c.vertices[0].color.r,
                         int(sizeof(SDL_Vertex)), int(c.vertices.size()), c.indices.data(),
                         int(c.indices.size()))) {
@@ -716,10 +720,10 @@ void RenderServer::canvas_clip(const Command& c, int& x0, int& y0, int& x1, int&
     }
 }
 
-bool RenderServer::copy_on_canvas(const Command& c, const uint32_t* pixels, int width, int height,
-                                  const SDL_Rect& part, const SDL_FRect& dst, double angle, int flip,
-                                  const SDL_Color& mod, int blend) {
-    if (pixels == nullptr ||
+bool RenderServer::copy_on_canvas(const Command& c, const canvas_blit::Picture& picture, const SDL_Rect& part,
+                                  const SDL_FRect& dst, double angle, int flip, const SDL_Color& mod,
+                                  int blend) {
+    if (picture.pixels == nullptr ||
         (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD))
         return false;
     canvas_blit::Copy copy;
@@ -741,7 +745,7 @@ bool RenderServer::copy_on_canvas(const Command& c, const uint32_t* pixels, int 
     copy.blend = blend == SDL_BLENDMODE_NONE    ? canvas_blit::Blend::NONE
                  : blend == SDL_BLENDMODE_BLEND ? canvas_blit::Blend::BLEND
                                                 : canvas_blit::Blend::ADD;
-    return canvas_blit::draw(canvas_for(c), canvas_blit::Picture{pixels, width, height}, copy);
+    return canvas_blit::draw(canvas_for(c), picture, copy);
 }
 
 canvas_blit::Canvas RenderServer::canvas_for(const Command& c) {
@@ -814,11 +818,16 @@ void RenderServer::submit_texture(const Command& c) {
         if (angle == 0.0 &&
             !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
             return;
-        if (on_canvas && copy_on_canvas(c, base->get_canvas_pixels(kind, generation_), base->get_width(),
-                                        base->get_height(), part, dst, angle, f, m, blend)) {
-            ++stats_.sdl_draw_calls;
-            ++stats_.texture_copies;
-            return;
+        if (on_canvas) {
+            const uint32_t* pixels = base->get_canvas_pixels(kind, generation_);
+            // The picture and its mirror are as opaque as the upload was; the silhouette is not counted.
+            const canvas_blit::Picture picture{pixels, base->get_width(), base->get_height(),
+                                               kind != Pixels::SILHOUETTE && base->is_opaque()};
+            if (copy_on_canvas(c, picture, part, dst, angle, f, m, blend)) {
+                ++stats_.sdl_draw_calls;
+                ++stats_.texture_copies;
+                return;
+            }
         }
         SDL_Texture* tex = sdl_copy(kind);
         if (tex == nullptr) return;
@@ -839,7 +848,7 @@ void RenderServer::submit_texture(const Command& c) {
     // Opaque pixels copied upright, unmirrored and unfaded cover what is under them whatever the
     // blend: copied without blending, the canvas gets the same pixels for far less work (a backdrop).
     const bool opaque_copy = base->is_opaque() && angle == 0.0 && flip == SDL_FLIP_NONE &&
-                             c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && to_sdl(c.color).a == 255;
+                             c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && to_byte(c.color.a) == 255;
     switch (m.mode) {
         case Material::NORMAL:
             copy(Pixels::PIXELS, Vector2(), c.color, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -176,12 +176,10 @@ private:
     static void canvas_clip(const Command& command, int& x0, int& y0, int& x1, int& y1);
     // The off-screen canvas as the command may draw on it, once SDL has drawn what it still holds.
     canvas_blit::Canvas canvas_for(const Command& command);
-    // A picture (ARGB pixels, width x height) copied straight onto the off-screen canvas, as SDL's
-    // software renderer would copy it (flip and blend are SDL's values); false, with nothing drawn,
-    // when the copy is left to SDL.
-    bool copy_on_canvas(const Command& command, const uint32_t* pixels, int width, int height,
-                        const SDL_Rect& part, const SDL_FRect& dst, double angle, int flip,
-                        const SDL_Color& mod, int blend);
+    // A picture copied straight onto the off-screen canvas, as SDL's software renderer would copy it
+    // (flip and blend are SDL's values); false, with nothing drawn, when the copy is left to SDL.
+    bool copy_on_canvas(const Command& command, const canvas_blit::Picture& picture, const SDL_Rect& part,
+                        const SDL_FRect& dst, double angle, int flip, const SDL_Color& mod, int blend);
     void destroy_output();
     // An off-screen output of a size, the canvas surface and the software renderer that draws on it;
     // false (and nothing made) when one cannot be made.

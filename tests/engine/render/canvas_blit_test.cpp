@@ -42,7 +42,25 @@ struct Case {
     canvas_blit::Blend blend = canvas_blit::Blend::BLEND;
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
+    bool opaque = false;  // a picture with no translucent pixel, which the canvas is told of
+    bool patches = false; // a picture in patches of clear, opaque and translucent pixels
 };
+
+// The picture of a case: as picture() makes it, with every pixel opaque, or in patches of a few
+// pixels that are all clear, all opaque or all translucent.
+std::vector<uint32_t> picture_of(const Case& c) {
+    std::vector<uint32_t> px = picture(c.pic_w, c.pic_h, 7);
+    for (size_t i = 0; i < px.size(); ++i) {
+        const size_t patch = (i / 5) % 3;
+        if (c.opaque || (c.patches && patch == 1))
+            px[i] |= 0xff000000u;
+        else if (c.patches && patch == 0)
+            px[i] &= 0x00ffffffu;
+        else if (c.patches)
+            px[i] = (px[i] & 0x00ffffffu) | (uint32_t(40 + i % 200) << 24);
+    }
+    return px;
+}
 
 SDL_BlendMode sdl_blend(canvas_blit::Blend b) {
     switch (b) {
@@ -118,14 +136,14 @@ protected:
         copy.b = c.b;
         copy.a = c.a;
         copy.blend = c.blend;
-        drawn = canvas_blit::draw(canvas, canvas_blit::Picture{pic.data(), c.pic_w, c.pic_h}, copy);
+        drawn = canvas_blit::draw(canvas, canvas_blit::Picture{pic.data(), c.pic_w, c.pic_h, c.opaque}, copy);
         return read_canvas();
     }
 
     // Both ways; the first differing pixel, if any, in the failure message.
     void expect_same(const Case& c) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint32_t> pic = picture(c.pic_w, c.pic_h, 7);
+        const std::vector<uint32_t> pic = picture_of(c);
         const std::vector<uint32_t> want = by_sdl(c, pic);
         bool drawn = false;
         const std::vector<uint32_t> got = by_blit(c, pic, drawn);
@@ -326,6 +344,45 @@ TEST_F(CanvasBlitTest, RepresentativeCopiesMatchSdlPixelForPixel) {
         add(c);
     }
     {
+        // An opaque picture blended unfaded is copied as it is, wherever the copy goes.
+        Case c = named("opaque picture");
+        c.opaque = true;
+        add(c);
+        c.name = "opaque picture, stretched over the edge";
+        c.dx = -4.5f;
+        c.dw = 30;
+        c.dh = 11;
+        add(c);
+        c.name = "opaque picture, turned slightly and stretched like a shaken backdrop";
+        c.dx = -3.6f;
+        c.dy = -2.2f;
+        c.dw = W + 9.0f;
+        c.dh = H + 5.0f;
+        c.angle = -1.5;
+        add(c);
+        c.name = "opaque picture, mirrored";
+        c.angle = 0;
+        c.flip_h = true;
+        add(c);
+        c.name = "opaque picture, faded";
+        c.flip_h = false;
+        c.a = 90;
+        add(c);
+        c.name = "opaque picture, added";
+        c.a = 255;
+        c.blend = canvas_blit::Blend::ADD;
+        add(c);
+    }
+    for (double angle : {0.0, 30.0, 90.0})
+        for (canvas_blit::Blend blend : {canvas_blit::Blend::BLEND, canvas_blit::Blend::ADD}) {
+            Case c = named("faded out, turned " + std::to_string(angle));
+            c.a = 0;
+            c.angle = angle;
+            c.blend = blend;
+            c.dw = 12;
+            add(c);
+        }
+    {
         Case c = named("wholly off the canvas");
         c.dx = W + 3;
         add(c);
@@ -333,7 +390,7 @@ TEST_F(CanvasBlitTest, RepresentativeCopiesMatchSdlPixelForPixel) {
     for (const Case& c : cases)
         expect_same(c);
     EXPECT_EQ(compared_, int(cases.size()));
-    EXPECT_GT(visible_, int(cases.size()) - 3); // the cases draw something (all but the one off canvas)
+    EXPECT_GT(visible_, int(cases.size()) - 9); // the cases draw something (but the faded out and off canvas)
 }
 
 // Many copies with mixed settings, each compared in full: whatever SDL's rounding does at some size,
@@ -363,6 +420,7 @@ TEST_F(CanvasBlitTest, MixedCopiesMatchSdlPixelForPixel) {
             c.r = uint8_t(rng() % 256);
             c.g = uint8_t(rng() % 256);
         }
+        c.patches = rng() % 3 == 0;
         const uint32_t blend = rng() % 5;
         const bool upright = !c.flip_h && !c.flip_v && int(c.angle / 360) == c.angle / 360;
         c.blend = blend == 0              ? canvas_blit::Blend::ADD
@@ -377,6 +435,82 @@ TEST_F(CanvasBlitTest, MixedCopiesMatchSdlPixelForPixel) {
         if (HasFailure()) return;
     }
     EXPECT_GT(visible_, 700);
+}
+
+// Quarter turns, mirrored every way, at their size and stretched, inside the canvas and over each of
+// its edges: the walk along a row of the box stops where the part ends, whichever way it runs.
+TEST_F(CanvasBlitTest, QuarterTurnsMirroredOverEveryEdgeMatchSdl) {
+    struct Place {
+        const char* name;
+        float dx, dy;
+    };
+    const Place places[] = {{"inside", 30.4f, 20.7f},
+                            {"over the left edge", -6.5f, 20},
+                            {"over the right edge", W - 8.2f, 25},
+                            {"over the top edge", 40, -3.3f},
+                            {"over the bottom edge", 50, H - 6.6f}};
+    int cases = 0;
+    for (int quarter = 0; quarter < 4; ++quarter)
+        for (int flips = 0; flips < 4; ++flips)
+            for (bool stretched : {false, true})
+                for (const Place& place : places) {
+                    Case c = named("quarter " + std::to_string(quarter) + ", flips " + std::to_string(flips) +
+                                   (stretched ? ", stretched, " : ", ") + place.name);
+                    c.pic_w = 9;
+                    c.pic_h = 6;
+                    c.sw = 9;
+                    c.sh = 6;
+                    c.dw = stretched ? 20.5f : 9.0f;
+                    c.dh = stretched ? 13.0f : 6.0f;
+                    c.dx = place.dx;
+                    c.dy = place.dy;
+                    c.angle = 90.0 * quarter;
+                    c.flip_h = (flips & 1) != 0;
+                    c.flip_v = (flips & 2) != 0;
+                    if (quarter == 0 && flips == 0) c.angle = 360.0; // upright is another path
+                    if (cases % 3 == 1) c.a = 150;
+                    if (cases % 3 == 2) c.r = 90;
+                    ++cases;
+                    expect_same(c);
+                    if (HasFailure()) return;
+                }
+    EXPECT_EQ(visible_, cases);
+}
+
+// Turned copies whose rows cross the part's edges at every slant, mirrored or not, over the canvas
+// edges and under a clip: only the run of each row inside the part is drawn, to the pixel.
+TEST_F(CanvasBlitTest, TurnedCopiesAtEverySlantMatchSdl) {
+    std::mt19937 rng(4711);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int i = 0; i < 600; ++i) {
+        Case c = named("slant " + std::to_string(i));
+        c.pic_w = 2 + int(rng() % 20);
+        c.pic_h = 2 + int(rng() % 20);
+        c.sw = c.pic_w;
+        c.sh = c.pic_h;
+        c.angle = double(uni(-720.0f, 720.0f));
+        if (i % 10 == 0) c.angle = double(int(c.angle)); // whole degrees, as the game turns most things
+        if (i % 10 == 1) c.angle = 0.001 * (i % 7 + 1);  // a hair off upright
+        c.dw = uni(2.0f, 70.0f);
+        c.dh = uni(2.0f, 70.0f);
+        c.dx = uni(-0.7f * c.dw, float(W) - 0.3f * c.dw);
+        c.dy = uni(-0.7f * c.dh, float(H) - 0.3f * c.dh);
+        c.flip_h = rng() % 2 == 0;
+        c.flip_v = rng() % 3 == 0;
+        if (rng() % 2 == 0) c.a = uint8_t(rng() % 256);
+        if (rng() % 3 == 0) c.b = uint8_t(rng() % 256);
+        if (rng() % 4 == 0) c.blend = canvas_blit::Blend::ADD;
+        c.opaque = rng() % 4 == 0;
+        c.patches = !c.opaque && rng() % 3 == 0;
+        if (rng() % 5 == 0) {
+            c.clipped = true;
+            c.clip =
+                SDL_Rect{int(rng() % W) - 10, int(rng() % H) - 10, 1 + int(rng() % 70), 1 + int(rng() % 70)};
+        }
+        expect_same(c);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(visible_, 500);
 }
 
 TEST_F(CanvasBlitTest, LeavesToSdlWhatItDoesNotDraw) {
@@ -509,6 +643,7 @@ TEST_F(CanvasFillTest, ShapesMatchSdlPixelForPixel) {
         add_quad(s, {{10, 10}, {30.5f, 10}, {30.5f, 12.4f}, {10, 12.4f}}, red);
         add_quad(s, {{20.2f, 5.7f}, {50, 5.7f}, {50, 40}, {20.2f, 40}}, glass);
         add_quad(s, {{5, 60}, {5.4f, 60}, {5.4f, 60.3f}, {5, 60.3f}}, glass); // under a pixel: one pixel
+        add_quad(s, {{60, 50}, {90, 50}, {90, 70}, {60, 70}}, SDL_Color{200, 10, 10, 0}); // clear: nothing
         shapes.push_back(s);
     }
     {
