@@ -250,8 +250,8 @@ MovableCharacter* StartingParty::make_figure(const engine::Ref<CharClass>& cls, 
     f->locked_character = locked;
     f->starting_hero = party_member;
     f->point_id = party_member && point != nullptr ? point->id : -1;
-    f->trash_zone = parts_.trash_zone;
-    f->drop_points = &party_points;
+    f->drop_targets.trash_zone = parts_.trash_zone;
+    f->drop_targets.drop_points = &party_points;
     if (party_member) {
         parts_.party_figure_holder->add_child(std::move(figure));
         party_heroes.push_back(f);
@@ -524,11 +524,11 @@ void StartingParty::char_grabbed(MovableCharacter* target_char) {
     if (member) {
         parts_.trash_zone->show();
         target_char->can_trash = true;
-        target_char->swap_candidates = &roster_heroes;
+        target_char->drop_targets.swap_candidates = &roster_heroes;
         for (const auto& ref : roster_heroes)
             if (MovableCharacter* f = ref.get()) f->another_hero_grabbed(true);
     } else {
-        target_char->swap_candidates = &party_heroes;
+        target_char->drop_targets.swap_candidates = &party_heroes;
         for (const auto& ref : party_heroes)
             if (MovableCharacter* f = ref.get()) f->another_hero_grabbed(true);
     }
