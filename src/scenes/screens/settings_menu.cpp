@@ -55,16 +55,18 @@ constexpr float LIST_GAP = 5.0f;
 constexpr float ROW = 16.0f;
 
 // The six gameplay boxes and their keys, in the order the window captures them.
-constexpr std::array<const char*, 6> OPTION_KEYS{"auto_synergy",       "faster_speeds",
-                                                 "numeric_difficulty", "reduce_speed_boss",
-                                                 "disable_quicktime",  "use_sci_notation"};
+constexpr std::array<std::string_view, 6> OPTION_KEYS{
+    keys::setting::AUTO_SYNERGY,      keys::setting::FASTER_SPEEDS,     keys::setting::NUMERIC_DIFFICULTY,
+    keys::setting::REDUCE_SPEED_BOSS, keys::setting::DISABLE_QUICKTIME, keys::setting::USE_SCI_NOTATION};
 constexpr std::array<const char*, 6> OPTION_CAPTIONS{
     "SETTINGS_AUTO_SYNERGY",      "SETTINGS_FASTER_SPEEDS",     "SETTINGS_NUMERIC_DIFFICULTY",
     "SETTINGS_REDUCE_SPEED_BOSS", "SETTINGS_DISABLE_QUICKTIME", "SETTINGS_SCI_NOTATION"};
 // Keys that Close writes back besides the ones the controls capture.
-constexpr std::array<const char*, 4> UNCONTROLLED_KEYS{"show_ability_text", "show_damage_numbers",
-                                                       "disable_slow_mo", "disable_screen_shake"};
-constexpr std::array<const char*, 4> VOLUME_KEYS{"master", "music", "sfx", "small_sfx"};
+constexpr std::array<std::string_view, 4> UNCONTROLLED_KEYS{
+    keys::setting::SHOW_ABILITY_TEXT, keys::setting::SHOW_DAMAGE_NUMBERS, keys::setting::DISABLE_SLOW_MO,
+    keys::setting::DISABLE_SCREEN_SHAKE};
+constexpr std::array<std::string_view, 4> VOLUME_KEYS{keys::setting::MASTER, keys::setting::MUSIC,
+                                                      keys::setting::SFX, keys::setting::SMALL_SFX};
 
 LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
                         float width = CAPTION_WIDTH) {
@@ -100,17 +102,17 @@ std::string tr(const char* key) {
     return engine::TranslationServer::singleton().translate(key);
 }
 
-double setting_float(const engine::Dictionary& s, const char* key, double fallback) {
+double setting_float(const engine::Dictionary& s, std::string_view key, double fallback) {
     const Variant v = s.get(key, fallback);
     return v.is_num() ? v.as_float() : fallback;
 }
 
-bool setting_bool(const engine::Dictionary& s, const char* key, bool fallback) {
+bool setting_bool(const engine::Dictionary& s, std::string_view key, bool fallback) {
     const Variant v = s.get(key, fallback);
     return v.get_type() == Variant::BOOL ? v.as_bool() : fallback;
 }
 
-int64_t setting_int(const engine::Dictionary& s, const char* key, int64_t fallback) {
+int64_t setting_int(const engine::Dictionary& s, std::string_view key, int64_t fallback) {
     const Variant v = s.get(key, fallback);
     return v.is_num() ? v.as_int() : fallback;
 }
@@ -357,15 +359,15 @@ void SettingsMenu::_ready() {
                                  parts_.disable_quicktimes, parts_.use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         boxes[i]->set_pressed_no_signal(setting_bool(s, OPTION_KEYS[i], false));
-    parts_.reduce_map_fx_slider->set_value(
-        setting_float(s, "reduce_bg_effects", keys::setting_default(keys::setting::REDUCE_BG_EFFECTS)));
+    parts_.reduce_map_fx_slider->set_value(setting_float(
+        s, keys::setting::REDUCE_BG_EFFECTS, keys::setting_default(keys::setting::REDUCE_BG_EFFECTS)));
     const int64_t stored_fps =
-        setting_int(s, "fps_limit", int64_t(keys::setting_reset(keys::setting::FPS_LIMIT)));
-    parts_.display.fps_limit->select(int(_get_fps_limit_index(s.get("fps_limit", stored_fps))));
+        setting_int(s, keys::setting::FPS_LIMIT, int64_t(keys::setting_reset(keys::setting::FPS_LIMIT)));
+    parts_.display.fps_limit->select(int(_get_fps_limit_index(s.get(keys::setting::FPS_LIMIT, stored_fps))));
     _apply_fps_limit_value(stored_fps);
     const keys::SettingKey& vfx = keys::setting_row(keys::setting::VFX_LIMIT);
-    parts_.display.vfx_limit->select(
-        int(std::clamp<int64_t>(setting_int(s, "vfx_limit", int64_t(vfx.reset)), vfx.min, vfx.max)));
+    parts_.display.vfx_limit->select(int(
+        std::clamp<int64_t>(setting_int(s, keys::setting::VFX_LIMIT, int64_t(vfx.reset)), vfx.min, vfx.max)));
     // 7. The effect sliders act from the next frame on.
     start_task(ready_next_frame());
     // 8. Window controls.
@@ -376,13 +378,13 @@ void SettingsMenu::_ready() {
         const bool real = engine::Display::has_window();
         const bool fullscreen =
             real ? engine::Display::is_fullscreen()
-                 : setting_bool(s, "fullscreen_mode",
+                 : setting_bool(s, keys::setting::FULLSCREEN_MODE,
                                 keys::setting_default_flag(keys::setting::FULLSCREEN_MODE));
         parts_.display.full_screen_mode->set_pressed_no_signal(fullscreen);
         parts_.display.resolution_option_button->set_disabled(fullscreen);
         // A window standing at a listed size shows that entry; otherwise the stored one.
         int entry = parts_.display.resolution_option_button->get_item_index(
-            int(setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION)));
+            int(setting_int(s, keys::setting::RESOLUTION, MainMenu::DEFAULT_RESOLUTION)));
         if (real && !fullscreen) {
             const engine::Vector2i size = engine::Display::get_window_size();
             for (size_t i = 0; i < MainMenu::resolutions.size(); ++i)
@@ -390,7 +392,7 @@ void SettingsMenu::_ready() {
                     entry = parts_.display.resolution_option_button->get_item_index(int(i));
         }
         if (entry >= 0) parts_.display.resolution_option_button->select(entry);
-        int64_t vsync = setting_int(s, "vsync", 0);
+        int64_t vsync = setting_int(s, keys::setting::VSYNC, 0);
         if (real)
             for (int i = 0; i < parts_.display.vsync_selector->get_item_count(); ++i)
                 if (vsync_mode(i) == engine::Display::get_vsync_mode()) {
@@ -405,15 +407,15 @@ void SettingsMenu::_ready() {
     }
     // 9. The capture.
     captured = engine::Dictionary();
-    for (const char* key : UNCONTROLLED_KEYS)
+    for (std::string_view key : UNCONTROLLED_KEYS)
         captured.set(key, setting_bool(s, key, false));
     for (int bus = 0; bus < 4; ++bus)
         captured.set(VOLUME_KEYS[size_t(bus)], sliders[bus]->get_value());
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         captured.set(OPTION_KEYS[i], boxes[i]->is_pressed());
-    captured.set("reduce_bg_effects", parts_.reduce_map_fx_slider->get_value());
-    captured.set("fps_limit", stored_fps);
-    captured.set("vfx_limit", int64_t(parts_.display.vfx_limit->get_selected()));
+    captured.set(keys::setting::REDUCE_BG_EFFECTS, parts_.reduce_map_fx_slider->get_value());
+    captured.set(keys::setting::FPS_LIMIT, stored_fps);
+    captured.set(keys::setting::VFX_LIMIT, int64_t(parts_.display.vfx_limit->get_selected()));
     captured_locale = locale;
     captured_fps_entry_ = parts_.display.fps_limit->get_selected();
     captured_window_ = window_state();
@@ -534,9 +536,9 @@ void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
         engine::Display::set_fullscreen(false);
         parts_.display.resolution_option_button->set_disabled(false);
         const GameManager* gm = services_.game.get();
-        const int64_t stored = gm != nullptr
-                                   ? setting_int(gm->settings(), "resolution", MainMenu::DEFAULT_RESOLUTION)
-                                   : MainMenu::DEFAULT_RESOLUTION;
+        const int64_t stored = gm != nullptr ? setting_int(gm->settings(), keys::setting::RESOLUTION,
+                                                           MainMenu::DEFAULT_RESOLUTION)
+                                             : MainMenu::DEFAULT_RESOLUTION;
         int entry = parts_.display.resolution_option_button->get_item_index(int(stored));
         if (entry < 0)
             entry =
@@ -568,7 +570,8 @@ void SettingsMenu::_on_fps_limit_item_selected(int index) {
 void SettingsMenu::_on_language_option_item_selected(int index) {
     if (index < 0 || index >= int(LANGUAGE_LOCALES.size())) return;
     engine::TranslationServer::singleton().set_locale(LANGUAGE_LOCALES[size_t(index)]);
-    if (GameManager* gm = services_.game.get()) gm->settings().set("locale", LANGUAGE_LOCALES[size_t(index)]);
+    if (GameManager* gm = services_.game.get())
+        gm->settings().set(keys::setting::LOCALE, LANGUAGE_LOCALES[size_t(index)]);
 }
 
 // --- Apply, close, reset ---------------------------------------------------------------------------
@@ -577,27 +580,27 @@ void SettingsMenu::_on_applyand_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::Dictionary& s = gm->settings();
-    s.set("master", parts_.volume.master_slider->get_value());
-    s.set("music", parts_.volume.music_slider->get_value());
-    s.set("sfx", parts_.volume.sfx_slider->get_value());
-    s.set("small_sfx", parts_.volume.small_sfx_slider->get_value());
+    s.set(keys::setting::MASTER, parts_.volume.master_slider->get_value());
+    s.set(keys::setting::MUSIC, parts_.volume.music_slider->get_value());
+    s.set(keys::setting::SFX, parts_.volume.sfx_slider->get_value());
+    s.set(keys::setting::SMALL_SFX, parts_.volume.small_sfx_slider->get_value());
     // The window controls are only loaded on a PC; elsewhere the stored values stay.
     if (gm->session().system == "PC") {
-        s.set("fullscreen_mode", parts_.display.full_screen_mode->is_pressed());
+        s.set(keys::setting::FULLSCREEN_MODE, parts_.display.full_screen_mode->is_pressed());
         // The entry's id is the size's place in the stored list, whatever the order shown.
         const int chosen = parts_.display.resolution_option_button->get_selected_id();
-        s.set("resolution", int64_t(chosen >= 0 ? chosen : MainMenu::DEFAULT_RESOLUTION));
-        s.set("vsync", int64_t(std::max(0, parts_.display.vsync_selector->get_selected())));
+        s.set(keys::setting::RESOLUTION, int64_t(chosen >= 0 ? chosen : MainMenu::DEFAULT_RESOLUTION));
+        s.set(keys::setting::VSYNC, int64_t(std::max(0, parts_.display.vsync_selector->get_selected())));
     }
     engine::CheckBox* boxes[] = {parts_.auto_syn,           parts_.enable_faster,
                                  parts_.numeric_difficulty, parts_.reduce_speed_boss,
                                  parts_.disable_quicktimes, parts_.use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         s.set(OPTION_KEYS[i], boxes[i]->is_pressed());
-    s.set("reduce_bg_effects", parts_.reduce_map_fx_slider->get_value());
+    s.set(keys::setting::REDUCE_BG_EFFECTS, parts_.reduce_map_fx_slider->get_value());
     const int64_t fps = _get_fps_limit_value(parts_.display.fps_limit->get_selected());
-    s.set("fps_limit", fps);
-    s.set("vfx_limit", int64_t(std::max(0, parts_.display.vfx_limit->get_selected())));
+    s.set(keys::setting::FPS_LIMIT, fps);
+    s.set(keys::setting::VFX_LIMIT, int64_t(std::max(0, parts_.display.vfx_limit->get_selected())));
     _apply_fps_limit_value(fps);
     if (parts_.reset_tutorial->is_pressed()) gm->progress().tutorial = GameManager::default_tutorial();
     gm->settings_changed.emit();
@@ -610,7 +613,7 @@ void SettingsMenu::_on_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::TranslationServer::singleton().set_locale(captured_locale);
-    gm->settings().set("locale", captured_locale);
+    gm->settings().set(keys::setting::LOCALE, captured_locale);
     for (const Variant& key : captured.keys())
         gm->settings().set(key, captured.get(key, Variant()));
     for (int bus = 0; bus < 4; ++bus)
@@ -619,9 +622,10 @@ void SettingsMenu::_on_close_pressed() {
                      .as_float());
     if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
         audio->set_bus_mute(
-            0, captured.get("master", keys::setting_reset_value(keys::setting::MASTER)).as_float() == 0.0);
+            0, captured.get(keys::setting::MASTER, keys::setting_reset_value(keys::setting::MASTER))
+                       .as_float() == 0.0);
     _apply_fps_limit_value(
-        captured.get("fps_limit", keys::setting_reset_value(keys::setting::FPS_LIMIT)).as_int());
+        captured.get(keys::setting::FPS_LIMIT, keys::setting_reset_value(keys::setting::FPS_LIMIT)).as_int());
     close_window();
     gm->save_profile();
 }
@@ -745,12 +749,14 @@ bool SettingsMenu::has_unapplied_changes() const {
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         if (boxes[i]->is_pressed() != captured.get(OPTION_KEYS[i], false).as_bool()) return true;
     if (differs(parts_.reduce_map_fx_slider->get_value(),
-                captured.get("reduce_bg_effects", keys::setting_start_value(keys::setting::REDUCE_BG_EFFECTS))
+                captured
+                    .get(keys::setting::REDUCE_BG_EFFECTS,
+                         keys::setting_start_value(keys::setting::REDUCE_BG_EFFECTS))
                     .as_float()))
         return true;
     if (parts_.display.fps_limit->get_selected() != captured_fps_entry_) return true;
     if (int64_t(parts_.display.vfx_limit->get_selected()) !=
-        captured.get("vfx_limit", keys::setting_reset_value(keys::setting::VFX_LIMIT)).as_int())
+        captured.get(keys::setting::VFX_LIMIT, keys::setting_reset_value(keys::setting::VFX_LIMIT)).as_int())
         return true;
     if (parts_.reset_tutorial->is_pressed()) return true;
     if (engine::TranslationServer::singleton().get_locale() != captured_locale) return true;
