@@ -764,7 +764,7 @@ bool FileManager::load_settings(engine::Dictionary& settings) {
             continue;
         }
         settings.set(key, stored);
-        if (name == "locale") locale_taken = true;
+        if (name == keys::setting::LOCALE) locale_taken = true;
     }
     // Lines that did not parse are still the player's text: start-up does not write over them.
     if (!refused.empty()) settings_file_kept_ = true;

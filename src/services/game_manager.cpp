@@ -149,25 +149,25 @@ void GameManager::_startup() {
     // 12-15: the locale.
     if (!locale_in_file) {
         if (profile_.is_empty()) {
-            settings_.set("locale", session_.os_language);
+            settings_.set(keys::setting::LOCALE, session_.os_language);
         } else {
             settings_.set(keys::setting::LOCALE,
                           profile_.get(keys::profile::SELECTED_LOCALE, session_.os_language));
         }
     }
-    const std::string stored_locale = settings_.get("locale", "").as_string();
+    const std::string stored_locale = settings_.get(keys::setting::LOCALE, "").as_string();
     const std::string locale = _normalize_locale(stored_locale);
-    settings_.set("locale", locale);
+    settings_.set(keys::setting::LOCALE, locale);
     if ((!locale_in_file || locale != stored_locale) && file_manager_ != nullptr &&
         !file_manager_->keeps_settings_file()) {
         file_manager_->save_settings(settings_);
     }
     DataCatalog::set_sci_notation_query([state = engine::WeakRef<GameManager>(this)] {
         const GameManager* gm = state.get();
-        return gm != nullptr &&
-               gm->settings()
-                   .get("use_sci_notation", keys::setting_start_value(keys::setting::USE_SCI_NOTATION))
-                   .as_bool();
+        return gm != nullptr && gm->settings()
+                                    .get(keys::setting::USE_SCI_NOTATION,
+                                         keys::setting_start_value(keys::setting::USE_SCI_NOTATION))
+                                    .as_bool();
     });
     session_.default_font = engine::Font::load(DEFAULT_FONT_PATH);
     session_.lana_font = engine::Font::load(LANA_FONT_PATH);

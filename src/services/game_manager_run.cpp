@@ -231,7 +231,8 @@ void GameManager::trigger_ultimate_slowdown(engine::Node* who) {
     battle_.char_ulting = true;
     battle_.recent_ults += 1.0;
     const int64_t mode =
-        settings_.get("ultimate_vfx", keys::setting_start_value(keys::setting::ULTIMATE_VFX)).as_int();
+        settings_.get(keys::setting::ULTIMATE_VFX, keys::setting_start_value(keys::setting::ULTIMATE_VFX))
+            .as_int();
     if (mode == 3) return;
     if (mode == 0 || mode == 2) {
         if (CameraInterface* camera = find_camera(get_tree())) {
@@ -256,7 +257,7 @@ void GameManager::hero_died(engine::Node* dead_character) {
     if (run_.active_map_mods.has("starters_only")) change_resource("supply_max", -1);
     if (get_party_hero_count() > 0) {
         screen_shake(DEATH_SHAKE);
-        static const engine::StringName DISABLE_SLOW_MO("disable_slow_mo");
+        static const engine::StringName DISABLE_SLOW_MO(keys::setting::DISABLE_SLOW_MO);
         if (!settings_.get(DISABLE_SLOW_MO, false).as_bool()) {
             set_time_scale(0.3);
             engine::Ref<engine::Tween> tween = make_time_scale_tween();
@@ -296,7 +297,7 @@ void GameManager::final_boss_phase_increase() {
 }
 
 void GameManager::screen_shake(double amount) {
-    static const engine::StringName DISABLE_SHAKE("disable_screen_shake");
+    static const engine::StringName DISABLE_SHAKE(keys::setting::DISABLE_SCREEN_SHAKE);
     if (settings_.get(DISABLE_SHAKE, false).as_bool()) return;
     if (CameraInterface* camera = find_camera(get_tree())) camera->add_trauma(amount);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/array.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
 #include "resources/combat_log_buffer.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/stat_list_sort.h"
 #include "scenes/screens/screen_services.h"
 
@@ -57,7 +59,7 @@ public:
     static constexpr double ICONS_DELAY = 1.0;
     static constexpr double HERO_TICK = 0.12;
     static constexpr int64_t ANIMATED_ICONS = 80;
-    static constexpr const char* SETTING = "minimize_stat_lines";
+    static constexpr std::string_view SETTING = keys::setting::MINIMIZE_STAT_LINES;
     static constexpr float MVP_NAME_WIDTH = 100.0f;
 
     explicit StatsScreen(std::string name = "StatsScreen");

@@ -313,7 +313,7 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
     GameManager* gm = game_manager_;
     const bool compact =
         gm != nullptr && gm->settings()
-                             .get(StringName("minimize_stat_lines"),
+                             .get(StringName(keys::setting::MINIMIZE_STAT_LINES),
                                   keys::setting_start_value(keys::setting::MINIMIZE_STAT_LINES))
                              .as_bool();
     for (const Variant& v : stats_array) {
