@@ -22,6 +22,7 @@
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_catalog.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -74,7 +75,7 @@ bool unlocked(const Dictionary& achievements, std::string_view tag) {
 }
 
 bool any_unlocked_contains(const Dictionary& achievements, std::string_view needle) {
-    const Variant list = achievements.get(Variant("Unlocked"), Variant());
+    const Variant list = achievements.get(Variant(keys::achievements::UNLOCKED), Variant());
     if (!list.is_array()) return false;
     const Array a = list.as_array();
     std::string lower_needle(needle);
@@ -680,19 +681,19 @@ void PartyScreen::restore_boxes(bool with_difficulty) {
     GameManager* g = gm();
     if (g == nullptr) return;
     const Dictionary& last = g->setup().last_game_settings;
-    const int64_t diff = last.get(Variant("difficulty"), Variant(int64_t{0})).as_int();
+    const int64_t diff = last.get(Variant(keys::last_game::DIFFICULTY), Variant(int64_t{0})).as_int();
     // At set-up the slider handler applies the cap; on a map a value above the cap is not restored.
     if (with_difficulty && diff > 0 && (!current_map_resource || diff <= max_difficulty_unlocked)) {
         parts_.selected_map.diff_slider->set_value_no_signal(
             static_cast<double>(std::min<int64_t>(diff, ENDLESS_STEPS)));
         _on_diff_slider_value_changed(static_cast<double>(diff));
     }
-    const auto press = [&](engine::CheckBox* box, const char* key) {
+    const auto press = [&](engine::CheckBox* box, std::string_view key) {
         if (last.get(Variant(key), Variant(false)).as_bool() && !box->is_disabled()) box->set_pressed(true);
     };
-    press(parts_.selected_map.turbo_box, "turbo_mode");
-    press(parts_.selected_map.boss_rush_box, "boss_rush");
-    press(parts_.selected_map.automode_box, "idle_mode");
+    press(parts_.selected_map.turbo_box, keys::last_game::TURBO_MODE);
+    press(parts_.selected_map.boss_rush_box, keys::last_game::BOSS_RUSH);
+    press(parts_.selected_map.automode_box, keys::last_game::IDLE_MODE);
 }
 
 // --- Maps and difficulty ----------------------------------------------------------------------------------
@@ -826,7 +827,8 @@ void PartyScreen::_on_diff_slider_value_changed(double value) {
     }
     parts_.map_difficulty_indicator->change_diff(value);
     if (GameManager* g = gm())
-        g->setup().last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
+        g->setup().last_game_settings.set(Variant(keys::last_game::DIFFICULTY),
+                                          Variant(static_cast<int64_t>(value)));
     set_stats();
 }
 
@@ -1112,17 +1114,20 @@ void PartyScreen::_on_start_button_pressed() {
     Dictionary record = stored.is_dictionary() && !stored.as_dictionary().is_empty()
                             ? stored.as_dictionary()
                             : g->setup().default_loadout.duplicate(true);
-    const Variant autoplay = record.get(Variant("autoplay_settings"), Variant());
+    const Variant autoplay = record.get(Variant(keys::profile::AUTOPLAY_SETTINGS), Variant());
     if (!autoplay.is_dictionary() || autoplay.as_dictionary().is_empty())
-        record.set(Variant("autoplay_settings"), Variant(g->setup().autoplay_settings.duplicate(true)));
+        record.set(Variant(keys::profile::AUTOPLAY_SETTINGS),
+                   Variant(g->setup().autoplay_settings.duplicate(true)));
     g->setup().autoplay_settings =
-        record.get(Variant("autoplay_settings"), Variant(Dictionary())).as_dictionary().duplicate(true);
-    const auto list = [&record](const char* key) {
+        record.get(Variant(keys::profile::AUTOPLAY_SETTINGS), Variant(Dictionary()))
+            .as_dictionary()
+            .duplicate(true);
+    const auto list = [&record](std::string_view key) {
         const Variant v = record.get(Variant(key), Variant());
         return v.is_array() ? v.as_array().duplicate() : Array();
     };
-    g->setup().disabled_heroes = list("disabled_heroes");
-    g->setup().disabled_items = list("disabled_items");
+    g->setup().disabled_heroes = list(keys::profile::DISABLED_HEROES);
+    g->setup().disabled_items = list(keys::profile::DISABLED_ITEMS);
     generate_heroes();
 
     if (g->run().game_mode == GameManager::BATTLE || g->run().game_mode == GameManager::ENDLESS) {
@@ -1144,12 +1149,12 @@ void PartyScreen::_on_start_button_pressed() {
         }
         // The loadout keeps its idle-buy switches (the run's end puts them back).
         if (!g->run().idle_mode) g->suspend_idle_buy_switches();
-        g->setup().last_game_settings.set(Variant("difficulty"), Variant(slider_step()));
-        g->setup().last_game_settings.set(Variant("turbo_mode"),
+        g->setup().last_game_settings.set(Variant(keys::last_game::DIFFICULTY), Variant(slider_step()));
+        g->setup().last_game_settings.set(Variant(keys::last_game::TURBO_MODE),
                                           Variant(parts_.selected_map.turbo_box->is_pressed()));
-        g->setup().last_game_settings.set(Variant("boss_rush"),
+        g->setup().last_game_settings.set(Variant(keys::last_game::BOSS_RUSH),
                                           Variant(parts_.selected_map.boss_rush_box->is_pressed()));
-        g->setup().last_game_settings.set(Variant("idle_mode"),
+        g->setup().last_game_settings.set(Variant(keys::last_game::IDLE_MODE),
                                           Variant(parts_.selected_map.automode_box->is_pressed()));
         g->save_profile();
         fade_to(BATTLE_SCENE);

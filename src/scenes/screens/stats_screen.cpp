@@ -349,12 +349,12 @@ engine::Task StatsScreen::add_hero_icons() {
         auto icon = std::make_unique<StatsHeroIcon>();
         icon->audio = ServiceRef<AudioManagerInterface>(services_.audio.get());
         icon->hero_texture = stat_portrait(services_.game.get(), stats);
-        const int64_t alive = stats.get(StringName("alive"), int64_t{0}).as_int();
+        const int64_t alive = stats.get(StringName(keys::ALIVE), int64_t{0}).as_int();
         icon->dead = alive == StatLine::DIED;
         icon->left_via_ascension = alive == StatLine::ASCENDED;
         icon->set_tooltip_text(stats.get(StringName(keys::HERO_NAME), std::string()).as_string() + "\n---\n" +
                                LocalizedLabel::translate_key(
-                                   stats.get(StringName("character_class"), std::string()).as_string()));
+                                   stats.get(StringName(keys::CHARACTER_CLASS), std::string()).as_string()));
         icon->skip = count > ANIMATED_ICONS;
         parts_.hero_icons->add_child(std::move(icon));
         if (count < ANIMATED_ICONS) co_await engine::wait_signal(parts_.hero_timer->timeout);
@@ -492,7 +492,7 @@ void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engin
         auto line = std::make_unique<StatLine>();
         line->hero_texture = stat_portrait(services_.game.get(), stats);
         line->copy_stats(stats);
-        line->combat_log = stats.get(StringName("combat_log")).as_ref<CombatLogBuffer>();
+        line->combat_log = stats.get(StringName(keys::COMBAT_LOG)).as_ref<CombatLogBuffer>();
         line->combat_log_requested.connect(
             this, [this](engine::Ref<CombatLogBuffer> log) { show_combat_log(log); });
         line->set_smaller(compact);
