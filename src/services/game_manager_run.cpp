@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/camera_interface.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "services/game_manager.h"
 
@@ -355,7 +356,7 @@ void GameManager::resume_idle_buy_switches() {
 }
 
 void GameManager::suspend_idle_buy_switches() {
-    for (const char* key : {"auto_hero", "auto_item"}) {
+    for (std::string_view key : {keys::autoplay::AUTO_HERO, keys::autoplay::AUTO_ITEM}) {
         const engine::StringName name(key);
         // A second Start or Load before the run ends keeps the first values.
         if (!suspended_idle_buy_switches_.has(name))
