@@ -12,6 +12,7 @@
 #include "engine/os/os.h"
 #include "engine/scene/scene_tree.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "services/file_manager.h"
 
@@ -139,7 +140,8 @@ void GameManager::_startup() {
     }
     if (!profile_.is_empty()) load_profile_data();
     // 11: endless mode.
-    const engine::Array unlocked = progress_.achievements.get("Unlocked", engine::Array()).as_array();
+    const engine::Array unlocked =
+        progress_.achievements.get(keys::achievements::UNLOCKED, engine::Array()).as_array();
     for (const engine::Variant& tag : unlocked) {
         if (engine::to_lower(tag.as_string()).find("quest3") != std::string::npos) {
             progress_.endless_unlocked = true;

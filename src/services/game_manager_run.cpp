@@ -145,14 +145,16 @@ void GameManager::repair_skill_save_from_nodes(const std::vector<SkillNodeInfo>&
 // --- Achievements ---------------------------------------------------------------------------------
 
 bool GameManager::get_achievement_status(std::string_view ach_name) const {
-    return progress_.achievements.get("Unlocked", engine::Array()).as_array().has(engine::Variant(ach_name));
+    return progress_.achievements.get(keys::achievements::UNLOCKED, engine::Array())
+        .as_array()
+        .has(engine::Variant(ach_name));
 }
 
 void GameManager::unlock_achievement(std::string_view ach_name, int64_t /*skill_point_value*/) {
-    engine::Variant* list = progress_.achievements.getptr(engine::Variant("Unlocked"));
+    engine::Variant* list = progress_.achievements.getptr(engine::Variant(keys::achievements::UNLOCKED));
     if (list == nullptr || !list->is_array()) {
-        progress_.achievements.set("Unlocked", engine::Array());
-        list = progress_.achievements.getptr(engine::Variant("Unlocked"));
+        progress_.achievements.set(keys::achievements::UNLOCKED, engine::Array());
+        list = progress_.achievements.getptr(engine::Variant(keys::achievements::UNLOCKED));
     }
     engine::Array unlocked = list->as_array();
     if (unlocked.has(engine::Variant(ach_name))) return;
