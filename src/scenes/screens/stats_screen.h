@@ -88,15 +88,10 @@ public:
         engine::Control* background = nullptr;
         engine::Control* window = nullptr;
         engine::TabContainer* tabs = nullptr;
-        // The battle's result tab: the outcome, its totals and its MVP.
-        struct BattleResult {
-            LocalizedLabel* result_label = nullptr;
-            LocalizedLabel* map_label = nullptr;
+        // The totals both results show, and their MVP.
+        struct Totals {
             engine::Label* kills_label = nullptr;
             engine::Label* damage_label = nullptr;
-            LocalizedLabel* wave_caption = nullptr;
-            engine::Label* wave_label = nullptr;
-            LocalizedLabel* items_caption = nullptr;
             engine::Label* items_label = nullptr;
             engine::Label* level_label = nullptr;
             engine::Label* coins_label = nullptr;
@@ -105,6 +100,14 @@ public:
             CharIcon* mvp_icon = nullptr;
             engine::Label* mvp_kills_label = nullptr;
             engine::Label* mvp_assists_label = nullptr;
+        };
+        // The battle's result tab: the outcome, the map, the wave reached and the totals.
+        struct BattleResult : Totals {
+            LocalizedLabel* result_label = nullptr;
+            LocalizedLabel* map_label = nullptr;
+            LocalizedLabel* wave_caption = nullptr;
+            engine::Label* wave_label = nullptr;
+            LocalizedLabel* items_caption = nullptr;
         };
         BattleResult battle;
         engine::GridContainer* hero_icons = nullptr;
@@ -117,20 +120,10 @@ public:
         engine::VBoxContainer* battle_list = nullptr;
         engine::VBoxContainer* adventure_list = nullptr;
         engine::Control* adventure_results = nullptr;
-        // The adventure's totals and its MVP, under the adventure list.
-        struct AdventureResult {
+        // The adventure's outcome, its waves cleared and its totals, under the adventure list.
+        struct AdventureResult : Totals {
             LocalizedLabel* header = nullptr;
             engine::Label* waves_label = nullptr;
-            engine::Label* kills_label = nullptr;
-            engine::Label* damage_label = nullptr;
-            engine::Label* items_label = nullptr;
-            engine::Label* level_label = nullptr;
-            engine::Label* coins_label = nullptr;
-            engine::Label* gems_label = nullptr;
-            LocalizedLabel* mvp_label = nullptr;
-            CharIcon* mvp_icon = nullptr;
-            engine::Label* mvp_kills_label = nullptr;
-            engine::Label* mvp_assists_label = nullptr;
         };
         AdventureResult adventure;
         engine::VBoxContainer* map_history = nullptr;
