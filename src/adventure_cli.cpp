@@ -20,6 +20,7 @@
 #include "interfaces/battle_results_interface.h"
 #include "resources/difficulty_names.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "run_profile.h"
@@ -189,7 +190,9 @@ void AdventureSession::drive_party_screen() {
         gm->run().party_array = stronger;
     }
     gm->run().idle_mode = true;
-    for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
+    for (std::string_view key :
+         {keys::autoplay::AUTO_HERO, keys::autoplay::AUTO_ITEM, keys::autoplay::AUTO_IDOL,
+          keys::autoplay::AUTO_ASCEND, keys::autoplay::AUTO_MAGIC, keys::autoplay::AUTO_BOMB})
         gm->setup().autoplay_settings.set(StringName(key), true);
 }
 

@@ -26,6 +26,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/item_resource.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -113,13 +114,16 @@ BattleSession::BattleSession(Options options, engine::SceneTree& tree) : options
 void BattleSession::set_up_autoplay(GameManager& gm) {
     gm.run().idle_mode = true;
     Dictionary& settings = gm.setup().autoplay_settings;
-    for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
+    for (std::string_view key :
+         {keys::autoplay::AUTO_HERO, keys::autoplay::AUTO_ITEM, keys::autoplay::AUTO_IDOL,
+          keys::autoplay::AUTO_ASCEND, keys::autoplay::AUTO_MAGIC, keys::autoplay::AUTO_BOMB})
         settings.set(StringName(key), true);
-    const Variant chosen = settings.get(StringName("item_priority"), Variant());
+    const Variant chosen = settings.get(StringName(keys::autoplay::ITEM_PRIORITY), Variant());
     if (chosen.get_type() == Variant::ARRAY && !chosen.as_array().is_empty()) return;
     engine::Array books;
     engine::Array others;
-    Dictionary limits = settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+    Dictionary limits =
+        settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary()).as_dictionary();
     for (const Variant& entry : IdleOptions::authored_items()) {
         const auto* item = entry.as_object<ItemResource>();
         if (item == nullptr) continue;
@@ -130,9 +134,9 @@ void BattleSession::set_up_autoplay(GameManager& gm) {
             others.append(item->item_name);
         }
     }
-    settings.set(StringName("item_priority"), books);
-    settings.set(StringName("idle_disabled_items"), others);
-    settings.set(StringName("quantity_limits"), limits);
+    settings.set(StringName(keys::autoplay::ITEM_PRIORITY), books);
+    settings.set(StringName(keys::autoplay::IDLE_DISABLED_ITEMS), others);
+    settings.set(StringName(keys::autoplay::QUANTITY_LIMITS), limits);
 }
 
 bool BattleSession::start(std::string& error) {

@@ -129,12 +129,11 @@ std::optional<std::string> take_value(const Flag& f, const std::string& text, Co
 constexpr double NO_END = std::numeric_limits<double>::infinity();
 constexpr double WHOLE_MAX = static_cast<double>(std::numeric_limits<int64_t>::max());
 
-} // namespace
-
-// Every flag of the game binary, in the order the help lists them.
-const std::vector<Flag>& CommandLine::flags() {
+// The flags of any run: the window and sound, the clock, the start scene, the seed, the
+// screenshot and the store.
+std::vector<Flag> run_flags() {
     using C = CommandLine;
-    static const std::vector<Flag> table{
+    return {
         {.name = "--headless",
          .help = "no window and no sound device (SDL dummy drivers)",
          .apply = [](C& c, const C::Parsed&) { c.headless = true; }},
@@ -181,6 +180,13 @@ const std::vector<Flag>& CommandLine::flags() {
          .choices = "absent local",
          .help = "store backend: absent or local (default local)",
          .apply = [](C& c, const C::Parsed& v) { c.store = v.text; }},
+    };
+}
+
+// The flags of one whole battle or adventure played from the command line.
+std::vector<Flag> play_flags() {
+    using C = CommandLine;
+    return {
         {.name = "--battle",
          .value = Value::CHOICE,
          .value_name = "MAP",
@@ -237,6 +243,13 @@ const std::vector<Flag>& CommandLine::flags() {
          .needs = "--battle",
          .help = "comma-separated spell tags the --battle party starts with",
          .apply = [](C& c, const C::Parsed& v) { c.spells = v.text; }},
+    };
+}
+
+// The flags of the messages, the developers' tools and the help.
+std::vector<Flag> tool_flags() {
+    using C = CommandLine;
+    return {
         {.name = "--verbose",
          .help = "show the game's messages on stdout (else in rowguard.log of the user folder)",
          .apply = [](C& c, const C::Parsed&) { c.verbose = true; }},
@@ -259,6 +272,20 @@ const std::vector<Flag>& CommandLine::flags() {
          .help = "show this text",
          .apply = [](C& c, const C::Parsed&) { c.help = true; }},
     };
+}
+
+} // namespace
+
+// Every flag of the game binary, in the order the help lists them.
+const std::vector<Flag>& CommandLine::flags() {
+    static const std::vector<Flag> table = [] {
+        std::vector<Flag> all = run_flags();
+        for (std::vector<Flag> (*group)() : {play_flags, tool_flags}) {
+            std::vector<Flag> more = group();
+            all.insert(all.end(), more.begin(), more.end());
+        }
+        return all;
+    }();
     return table;
 }
 

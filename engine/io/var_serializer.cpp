@@ -143,40 +143,12 @@ public:
                 raw(f, sizeof f);
                 break;
             }
-            case Variant::ARRAY: {
-                const Array& a = *v.get_if<Array>();
-                u8(TAG_ARRAY);
-                count(static_cast<size_t>(a.size()));
-                for (const Variant& item : a) {
-                    value(item, depth + 1);
-                    if (failed_) {
-                        return;
-                    }
-                }
+            case Variant::ARRAY:
+                array(*v.get_if<Array>(), depth);
                 break;
-            }
-            case Variant::DICTIONARY: {
-                const Dictionary& d = *v.get_if<Dictionary>();
-                u8(TAG_DICTIONARY);
-                const size_t count_at = out_.size();
-                num<uint32_t>(0); // patched below: entries with object keys are left out
-                uint32_t kept = 0;
-                d.for_each([&](const Variant& key, const Variant& item) {
-                    if (failed_ || key.is_object()) {
-                        return;
-                    }
-                    value(key, depth + 1);
-                    value(item, depth + 1);
-                    ++kept;
-                });
-                if (failed_) {
-                    return;
-                }
-                if (out_.size() >= count_at + sizeof kept) {
-                    std::memcpy(out_.data() + count_at, &kept, sizeof kept);
-                }
+            case Variant::DICTIONARY:
+                dictionary(*v.get_if<Dictionary>(), depth);
                 break;
-            }
             case Variant::PACKED_BYTE_ARRAY:
                 packed(TAG_PACKED_BYTE, v.get_if<PackedByteArray>()->vector());
                 break;
@@ -192,29 +164,62 @@ public:
             case Variant::PACKED_FLOAT64_ARRAY:
                 packed(TAG_PACKED_FLOAT64, v.get_if<PackedFloat64Array>()->vector());
                 break;
-            case Variant::PACKED_STRING_ARRAY: {
-                const auto& strings = v.get_if<PackedStringArray>()->vector();
-                u8(TAG_PACKED_STRING);
-                count(strings.size());
-                for (const std::string& s : strings) {
-                    bytes(s);
-                }
+            case Variant::PACKED_STRING_ARRAY:
+                strings(v.get_if<PackedStringArray>()->vector());
                 break;
-            }
-            case Variant::PACKED_VECTOR2_ARRAY: {
-                const auto& points = v.get_if<PackedVector2Array>()->vector();
-                u8(TAG_PACKED_VECTOR2);
-                count(points.size());
-                for (const Vector2& p : points) {
-                    const float f[2] = {p.x, p.y};
-                    raw(f, sizeof f);
-                }
+            case Variant::PACKED_VECTOR2_ARRAY:
+                points(v.get_if<PackedVector2Array>()->vector());
                 break;
-            }
         }
     }
 
 private:
+    void array(const Array& a, int depth) {
+        u8(TAG_ARRAY);
+        count(static_cast<size_t>(a.size()));
+        for (const Variant& item : a) {
+            value(item, depth + 1);
+            if (failed_) {
+                return;
+            }
+        }
+    }
+    void dictionary(const Dictionary& d, int depth) {
+        u8(TAG_DICTIONARY);
+        const size_t count_at = out_.size();
+        num<uint32_t>(0); // patched below: entries with object keys are left out
+        uint32_t kept = 0;
+        d.for_each([&](const Variant& key, const Variant& item) {
+            if (failed_ || key.is_object()) {
+                return;
+            }
+            value(key, depth + 1);
+            value(item, depth + 1);
+            ++kept;
+        });
+        if (failed_) {
+            return;
+        }
+        if (out_.size() >= count_at + sizeof kept) {
+            std::memcpy(out_.data() + count_at, &kept, sizeof kept);
+        }
+    }
+    void strings(const std::vector<std::string>& texts) {
+        u8(TAG_PACKED_STRING);
+        count(texts.size());
+        for (const std::string& s : texts) {
+            bytes(s);
+        }
+    }
+    void points(const std::vector<Vector2>& at) {
+        u8(TAG_PACKED_VECTOR2);
+        count(at.size());
+        for (const Vector2& p : at) {
+            const float f[2] = {p.x, p.y};
+            raw(f, sizeof f);
+        }
+    }
+
     void fail(const char* why) {
         if (!failed_) {
             failed_ = true;
@@ -342,34 +347,10 @@ public:
                 out = Variant(Color(f[0], f[1], f[2], f[3]));
                 return true;
             }
-            case TAG_ARRAY: {
-                uint32_t n = 0;
-                if (!count(n, 1)) return false;
-                Array a;
-                std::vector<Variant>& items = a.vector();
-                items.reserve(grant(n));
-                for (uint32_t i = 0; i < n; ++i) {
-                    items.emplace_back();
-                    if (!value(items.back(), depth + 1)) return false;
-                }
-                out = Variant(a);
-                return true;
-            }
-            case TAG_DICTIONARY: {
-                uint32_t n = 0;
-                if (!count(n, 2)) return false;
-                Dictionary d;
-                d.reserve(int64_t(grant(n)));
-                for (uint32_t i = 0; i < n; ++i) {
-                    Variant key;
-                    if (!value(key, depth + 1)) return false;
-                    Variant* slot = d.insert_new(std::move(key));
-                    if (slot == nullptr) return false; // a repeated key
-                    if (!value(*slot, depth + 1)) return false;
-                }
-                out = Variant(d);
-                return true;
-            }
+            case TAG_ARRAY:
+                return array_value(out, depth);
+            case TAG_DICTIONARY:
+                return dictionary_value(out, depth);
             case TAG_PACKED_BYTE:
                 return packed_value<uint8_t>(out);
             case TAG_PACKED_INT32:
@@ -380,35 +361,67 @@ public:
                 return packed_value<float>(out);
             case TAG_PACKED_FLOAT64:
                 return packed_value<double>(out);
-            case TAG_PACKED_STRING: {
-                uint32_t n = 0;
-                if (!count(n, 4)) return false;
-                std::vector<std::string> strings;
-                strings.reserve(grant(n));
-                for (uint32_t i = 0; i < n; ++i) {
-                    if (!text(strings.emplace_back())) return false;
-                }
-                out = Variant(PackedStringArray(std::move(strings)));
-                return true;
-            }
-            case TAG_PACKED_VECTOR2: {
-                uint32_t n = 0;
-                if (!count(n, 8)) return false;
-                std::vector<Vector2> points(n);
-                for (Vector2& p : points) {
-                    float f[2];
-                    if (!raw(f, sizeof f)) return false;
-                    p = Vector2(f[0], f[1]);
-                }
-                out = Variant(PackedVector2Array(std::move(points)));
-                return true;
-            }
+            case TAG_PACKED_STRING:
+                return strings_value(out);
+            case TAG_PACKED_VECTOR2:
+                return points_value(out);
             default:
                 return false;
         }
     }
 
 private:
+    bool array_value(Variant& out, int depth) {
+        uint32_t n = 0;
+        if (!count(n, 1)) return false;
+        Array a;
+        std::vector<Variant>& items = a.vector();
+        items.reserve(grant(n));
+        for (uint32_t i = 0; i < n; ++i) {
+            items.emplace_back();
+            if (!value(items.back(), depth + 1)) return false;
+        }
+        out = Variant(a);
+        return true;
+    }
+    bool dictionary_value(Variant& out, int depth) {
+        uint32_t n = 0;
+        if (!count(n, 2)) return false;
+        Dictionary d;
+        d.reserve(int64_t(grant(n)));
+        for (uint32_t i = 0; i < n; ++i) {
+            Variant key;
+            if (!value(key, depth + 1)) return false;
+            Variant* slot = d.insert_new(std::move(key));
+            if (slot == nullptr) return false; // a repeated key
+            if (!value(*slot, depth + 1)) return false;
+        }
+        out = Variant(d);
+        return true;
+    }
+    bool strings_value(Variant& out) {
+        uint32_t n = 0;
+        if (!count(n, 4)) return false;
+        std::vector<std::string> strings;
+        strings.reserve(grant(n));
+        for (uint32_t i = 0; i < n; ++i) {
+            if (!text(strings.emplace_back())) return false;
+        }
+        out = Variant(PackedStringArray(std::move(strings)));
+        return true;
+    }
+    bool points_value(Variant& out) {
+        uint32_t n = 0;
+        if (!count(n, 8)) return false;
+        std::vector<Vector2> points(n);
+        for (Vector2& p : points) {
+            float f[2];
+            if (!raw(f, sizeof f)) return false;
+            p = Vector2(f[0], f[1]);
+        }
+        out = Variant(PackedVector2Array(std::move(points)));
+        return true;
+    }
     template <class T> bool packed_value(Variant& out) {
         std::vector<T> v;
         if (!packed(v)) return false;

@@ -58,6 +58,35 @@ bool uniform(const Transform2D& t) {
     return std::abs(a - b) <= 1e-4f * std::max(a, b) && std::abs(t.x.dot(t.y)) <= 1e-4f * std::max(a, b);
 }
 
+// A texture command under a transform: an upright quad (mirrored as the transform mirrors) when the
+// axes stay or the turn left after taking out a half turn is too small to see, else a turned quad.
+void replay_texture(CanvasBatcher& out, const CanvasDrawer::Command& c, const Transform2D& t,
+                    const Decomposed& d, const Color& color) {
+    bool flip_h = c.flip_h, flip_v = c.flip_v;
+    if (d.axis_aligned) {
+        if (t.x.x < 0.0f) flip_h = !flip_h;
+        if (t.y.y < 0.0f) flip_v = !flip_v;
+        out.texture_quad(c.texture, c.src, t.xform(c.rect), color, flip_h, flip_v, 0.0f, c.material);
+        return;
+    }
+    if (d.sy < 0.0f) flip_v = !flip_v;
+    const Vector2 size(c.rect.size.x * d.sx, c.rect.size.y * std::abs(d.sy));
+    const Vector2 center = t.xform(c.rect.get_center());
+    float rotation = d.rotation;
+    bool half_turn = false;
+    if (turn_is_invisible(size, d.rotation, rotation, half_turn)) {
+        rotation = 0.0f;
+        if (half_turn) {
+            flip_h = !flip_h;
+            flip_v = !flip_v;
+        }
+    } else {
+        rotation = d.rotation;
+    }
+    out.texture_quad(c.texture, c.src, Rect2(center - size * 0.5f, size), color, flip_h, flip_v, rotation,
+                     c.material);
+}
+
 } // namespace
 
 CanvasDrawer::Command& CanvasDrawer::add(Op op) {
@@ -256,33 +285,9 @@ void CanvasDrawer::replay(CanvasBatcher& out, const Transform2D& item_transform,
             case Op::POLYGON:
                 out.server().draw_polygon(transformed(get_points(c)), color);
                 break;
-            case Op::TEXTURE: {
-                bool flip_h = c.flip_h, flip_v = c.flip_v;
-                if (d.axis_aligned) {
-                    if (t.x.x < 0.0f) flip_h = !flip_h;
-                    if (t.y.y < 0.0f) flip_v = !flip_v;
-                    out.texture_quad(c.texture, c.src, t.xform(c.rect), color, flip_h, flip_v, 0.0f,
-                                     c.material);
-                    break;
-                }
-                if (d.sy < 0.0f) flip_v = !flip_v;
-                const Vector2 size(c.rect.size.x * d.sx, c.rect.size.y * std::abs(d.sy));
-                const Vector2 center = t.xform(c.rect.get_center());
-                float rotation = d.rotation;
-                bool half_turn = false;
-                if (turn_is_invisible(size, d.rotation, rotation, half_turn)) {
-                    rotation = 0.0f;
-                    if (half_turn) {
-                        flip_h = !flip_h;
-                        flip_v = !flip_v;
-                    }
-                } else {
-                    rotation = d.rotation;
-                }
-                out.texture_quad(c.texture, c.src, Rect2(center - size * 0.5f, size), color, flip_h, flip_v,
-                                 rotation, c.material);
+            case Op::TEXTURE:
+                replay_texture(out, c, t, d, color);
                 break;
-            }
             case Op::STRING: {
                 // The colour part of the modulation tints the text's picture; its alpha fades the
                 // picture as it is drawn, so a fading text is rendered once.

@@ -112,6 +112,100 @@ Scratch& tick_scratch() {
     return scratch;
 }
 
+// Step one of a tick: the world shapes of the areas that can take part in an overlap (a monitoring
+// one with a mask, and a monitorable one on a layer that some monitoring area watches), with each
+// area's bounds.
+void gather_shapes(const std::vector<Area2D*>& areas, Scratch& scratch) {
+    const size_t n = areas.size();
+    std::vector<WorldShape>& all = scratch.shapes;
+    std::vector<size_t>& first = scratch.first;
+    std::vector<Rect2>& bounds = scratch.bounds;
+    uint32_t watched = 0;
+    for (const Area2D* a : areas)
+        if (a->is_monitoring()) watched |= a->get_collision_mask();
+    all.clear();
+    first.assign(n + 1, 0);
+    bounds.assign(n, Rect2());
+    for (size_t i = 0; i < n; ++i) {
+        first[i] = all.size();
+        const Area2D& area = *areas[i];
+        const bool takes_part = (area.is_monitoring() && area.get_collision_mask() != 0) ||
+                                (area.is_monitorable() && (area.get_collision_layer() & watched) != 0);
+        if (!takes_part) continue;
+        append_world_shapes(area, all);
+        for (size_t k = first[i]; k < all.size(); ++k)
+            bounds[i] = k == first[i] ? all[k].bounds : bounds[i].merge(all[k].bounds);
+    }
+    first[n] = all.size();
+}
+
+// Step two: every (area, area it sees) pair whose shapes overlap, into scratch.hits, sorted.
+// Pairs whose bounds may meet are found by a sweep along x: areas in order of their left edge, each
+// compared with those still open (whose right edge it has not passed). The overlap test is
+// symmetric, so each pair is tested once for both directions. Bounds that are not finite cannot be
+// ordered; such areas are compared with every other.
+void find_hits(const std::vector<Area2D*>& areas, Scratch& scratch) {
+    const size_t n = areas.size();
+    const std::vector<WorldShape>& all = scratch.shapes;
+    const std::vector<size_t>& first = scratch.first;
+    const std::vector<Rect2>& bounds = scratch.bounds;
+    const auto empty = [&](size_t i) { return first[i] == first[i + 1]; };
+    const auto sees = [&](size_t i, size_t j) {
+        const Area2D* a = areas[i];
+        const Area2D* b = areas[j];
+        return a->is_monitoring() && b->is_monitorable() &&
+               (a->get_collision_mask() & b->get_collision_layer()) != 0;
+    };
+    const auto shapes_overlap = [&](size_t i, size_t j) {
+        if (!bounds_overlap(bounds[i], bounds[j])) return false;
+        for (size_t ka = first[i]; ka < first[i + 1]; ++ka)
+            for (size_t kb = first[j]; kb < first[j + 1]; ++kb)
+                if (overlap(all[ka], all[kb])) return true;
+        return false;
+    };
+    std::vector<size_t>& order = scratch.order;
+    std::vector<size_t>& open = scratch.open;
+    std::vector<size_t>& odd = scratch.odd;
+    std::vector<std::pair<size_t, size_t>>& hits = scratch.hits;
+    order.clear();
+    open.clear();
+    odd.clear();
+    hits.clear();
+    const auto finite = [](const Rect2& r) {
+        return std::isfinite(r.position.x) && std::isfinite(r.position.y) && std::isfinite(r.size.x) &&
+               std::isfinite(r.size.y) && std::isfinite(r.position.x + r.size.x) &&
+               std::isfinite(r.position.y + r.size.y);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (empty(i)) continue;
+        (finite(bounds[i]) ? order : odd).push_back(i);
+    }
+    const auto test_pair = [&](size_t i, size_t j) {
+        const bool i_sees_j = sees(i, j), j_sees_i = sees(j, i);
+        if ((!i_sees_j && !j_sees_i) || !shapes_overlap(i, j)) return;
+        if (i_sees_j) hits.emplace_back(i, j);
+        if (j_sees_i) hits.emplace_back(j, i);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const float xa = bounds[a].position.x, xb = bounds[b].position.x;
+        return xa < xb || (xa == xb && a < b);
+    });
+    for (size_t k : order) {
+        const float left = bounds[k].position.x;
+        std::erase_if(open, [&](size_t a) { return bounds[a].get_end().x < left; });
+        for (size_t a : open)
+            test_pair(a, k);
+        open.push_back(k);
+    }
+    for (size_t x = 0; x < odd.size(); ++x) {
+        for (size_t k : order)
+            test_pair(odd[x], k);
+        for (size_t y = x + 1; y < odd.size(); ++y)
+            test_pair(odd[x], odd[y]);
+    }
+    std::sort(hits.begin(), hits.end());
+}
+
 template <class Test>
 std::vector<Area2D*> query(const std::vector<Area2D*>& areas, uint32_t mask, int max_results, Test&& test) {
     std::vector<Area2D*> out;
@@ -178,88 +272,11 @@ void PhysicsSpace2D::remove(Area2D* area) {
 void PhysicsSpace2D::update() {
     const size_t n = areas_.size();
     Scratch& scratch = tick_scratch();
-    std::vector<WorldShape>& all = scratch.shapes;
-    std::vector<size_t>& first = scratch.first;
-    std::vector<Rect2>& bounds = scratch.bounds;
-    // Only areas that can take part in an overlap need their shapes: a monitoring one with a mask, and
-    // a monitorable one on a layer that some monitoring area watches.
-    uint32_t watched = 0;
-    for (const Area2D* a : areas_)
-        if (a->monitoring_) watched |= a->collision_mask_;
-    all.clear();
-    first.assign(n + 1, 0);
-    bounds.assign(n, Rect2());
-    for (size_t i = 0; i < n; ++i) {
-        first[i] = all.size();
-        const Area2D& area = *areas_[i];
-        const bool takes_part = (area.monitoring_ && area.collision_mask_ != 0) ||
-                                (area.monitorable_ && (area.collision_layer_ & watched) != 0);
-        if (!takes_part) continue;
-        append_world_shapes(area, all);
-        for (size_t k = first[i]; k < all.size(); ++k)
-            bounds[i] = k == first[i] ? all[k].bounds : bounds[i].merge(all[k].bounds);
-    }
-    first[n] = all.size();
-    const auto empty = [&](size_t i) { return first[i] == first[i + 1]; };
-    const auto sees = [&](size_t i, size_t j) {
-        const Area2D* a = areas_[i];
-        const Area2D* b = areas_[j];
-        return a->monitoring_ && b->monitorable_ && (a->collision_mask_ & b->collision_layer_) != 0;
-    };
-    const auto shapes_overlap = [&](size_t i, size_t j) {
-        if (!bounds_overlap(bounds[i], bounds[j])) return false;
-        for (size_t ka = first[i]; ka < first[i + 1]; ++ka)
-            for (size_t kb = first[j]; kb < first[j + 1]; ++kb)
-                if (overlap(all[ka], all[kb])) return true;
-        return false;
-    };
+    gather_shapes(areas_, scratch);
+    find_hits(areas_, scratch);
+    const std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted
 
-    // Pairs whose bounds may meet, by a sweep along x: areas in order of their left edge, each
-    // compared with those still open (whose right edge it has not passed). The overlap test is
-    // symmetric, so each pair is tested once for both directions. Bounds that are not finite cannot be
-    // ordered; such areas are compared with every other.
-    std::vector<size_t>& order = scratch.order;
-    std::vector<size_t>& open = scratch.open;
-    std::vector<size_t>& odd = scratch.odd;
-    std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted below
-    order.clear();
-    open.clear();
-    odd.clear();
-    hits.clear();
-    const auto finite = [](const Rect2& r) {
-        return std::isfinite(r.position.x) && std::isfinite(r.position.y) && std::isfinite(r.size.x) &&
-               std::isfinite(r.size.y) && std::isfinite(r.position.x + r.size.x) &&
-               std::isfinite(r.position.y + r.size.y);
-    };
-    for (size_t i = 0; i < n; ++i) {
-        if (empty(i)) continue;
-        (finite(bounds[i]) ? order : odd).push_back(i);
-    }
-    const auto test_pair = [&](size_t i, size_t j) {
-        const bool i_sees_j = sees(i, j), j_sees_i = sees(j, i);
-        if ((!i_sees_j && !j_sees_i) || !shapes_overlap(i, j)) return;
-        if (i_sees_j) hits.emplace_back(i, j);
-        if (j_sees_i) hits.emplace_back(j, i);
-    };
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const float xa = bounds[a].position.x, xb = bounds[b].position.x;
-        return xa < xb || (xa == xb && a < b);
-    });
-    for (size_t k : order) {
-        const float left = bounds[k].position.x;
-        std::erase_if(open, [&](size_t a) { return bounds[a].get_end().x < left; });
-        for (size_t a : open)
-            test_pair(a, k);
-        open.push_back(k);
-    }
-    for (size_t x = 0; x < odd.size(); ++x) {
-        for (size_t k : order)
-            test_pair(odd[x], k);
-        for (size_t y = x + 1; y < odd.size(); ++y)
-            test_pair(odd[x], odd[y]);
-    }
-    std::sort(hits.begin(), hits.end());
-
+    // Step three: each area's new overlaps against its old ones, told once all are known.
     struct Event {
         WeakRef<Area2D> area;
         WeakRef<Area2D> other;

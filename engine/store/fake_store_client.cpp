@@ -49,10 +49,14 @@ void FakeStoreClient::find_or_create_leaderboard(std::string_view name, Leaderbo
 }
 
 std::vector<FakeStoreClient::Call> FakeStoreClient::calls_named(std::string_view name) const {
-    std::vector<Call> out;
-    for (const Call& c : calls_)
-        if (c.name == name) out.push_back(c);
-    return out;
+    const auto found = calls_.find(name);
+    if (found == calls_.end()) return {};
+    return {found->second.last.begin(), found->second.last.end()};
+}
+
+size_t FakeStoreClient::count(std::string_view name) const {
+    const auto found = calls_.find(name);
+    return found == calls_.end() ? 0 : found->second.count;
 }
 
 uint64_t FakeStoreClient::handle_of(std::string_view board_name) const {
@@ -62,7 +66,12 @@ uint64_t FakeStoreClient::handle_of(std::string_view board_name) const {
 }
 
 void FakeStoreClient::on_call(std::string_view name, const Array& args) const {
-    calls_.push_back({std::string(name), args});
+    auto found = calls_.find(name);
+    if (found == calls_.end()) found = calls_.emplace(std::string(name), CallsOfName{}).first;
+    CallsOfName& of_name = found->second;
+    ++of_name.count;
+    if (of_name.last.size() == CALLS_KEPT) of_name.last.pop_front();
+    of_name.last.push_back({std::string(name), args});
 }
 
 } // namespace engine

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,9 +11,9 @@
 
 namespace engine {
 
-// The in-memory store for tests: behaves like the memory store, records every call with its
-// arguments, and lets a test switch presence, running, the start-up status, the statistics result,
-// the server clock, failing commits and failing finds, and deliver answers of its own.
+// The in-memory store for tests: behaves like the memory store, counts every call and keeps the
+// latest ones with their arguments, and lets a test switch presence, running, the start-up status, the
+// statistics result, the server clock, failing commits and failing finds, and deliver answers of its own.
 class FakeStoreClient : public MemoryStoreClient {
 public:
     struct Call {
@@ -49,10 +52,13 @@ public:
                                     LeaderboardDisplayType display) override;
 
     // --- What was asked ---------------------------------------------------------------------------
-    const std::vector<Call>& calls() const { return calls_; }
-    // Calls of that name, in order.
+    // Every call is counted by its name; the last CALLS_KEPT calls of each name are kept with their
+    // arguments (a whole game asks the same few things thousands of times).
+    static constexpr size_t CALLS_KEPT = 64;
+    // The kept calls of that name since the last clear_calls, oldest first.
     std::vector<Call> calls_named(std::string_view name) const;
-    size_t count(std::string_view name) const { return calls_named(name).size(); }
+    // How many calls of that name there were since the last clear_calls.
+    size_t count(std::string_view name) const;
     void clear_calls() { calls_.clear(); }
     // The handle a board name has in this store, 0 when it does not exist.
     uint64_t handle_of(std::string_view board_name) const;
@@ -62,7 +68,11 @@ protected:
     void on_call(std::string_view name, const Array& args) const override;
 
 private:
-    mutable std::vector<Call> calls_;
+    struct CallsOfName {
+        size_t count = 0;
+        std::deque<Call> last;
+    };
+    mutable std::map<std::string, CallsOfName, std::less<>> calls_;
     bool fail_store_ = false;
     bool fail_find_ = false;
     bool fail_get_achievement_ = false;

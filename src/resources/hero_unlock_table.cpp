@@ -4,11 +4,13 @@
 
 #include "engine/core/array.h"
 #include "engine/core/variant.h"
+#include "resources/keys/profile_keys.h"
 
 namespace game {
 
 bool HeroUnlockTable::achievement_unlocked(const engine::Dictionary& achievements, std::string_view tag) {
-    const engine::Variant unlocked = achievements.get(engine::Variant("Unlocked"), engine::Variant());
+    const engine::Variant unlocked =
+        achievements.get(engine::Variant(keys::achievements::UNLOCKED), engine::Variant());
     if (!unlocked.is_array()) return false;
     const engine::Array list = unlocked.as_array();
     for (int64_t i = 0; i < list.size(); ++i) {

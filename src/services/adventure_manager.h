@@ -191,7 +191,6 @@ public:
     engine::Dictionary adventure_skills() const override { return run.adventure_skills; }
 
     void set_game_manager(GameManager* game_manager) { game_manager_ = game_manager; }
-    void set_file_manager(FileManager* file_manager) { file_manager_ = file_manager; }
 
 private:
     GameManager* gm() const;

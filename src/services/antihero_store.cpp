@@ -9,6 +9,7 @@
 #include "engine/io/path.h"
 #include "engine/io/var_serializer.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -83,18 +84,18 @@ std::string AntiheroStore::record_fault(const Variant& value) {
         const std::string which = "antihero " + std::to_string(i + 1);
         if (!team[i].is_dictionary()) return which + " is not a hero";
         const engine::Dictionary hero = team[i].as_dictionary();
-        const Variant cls = hero.get(StringName("hero_class"), Variant());
+        const Variant cls = hero.get(StringName(keys::HERO_CLASS), Variant());
         if (!cls.is_text() || cls.as_string().empty()) return which + " has no class";
-        const Variant level = hero.get(StringName("level"), Variant());
+        const Variant level = hero.get(StringName(keys::LEVEL), Variant());
         if (!level.is_num() || !std::isfinite(level.as_float()) || level.as_float() < 0.0 ||
             level.as_float() > HeroGen::MAX_LEVEL)
             return which + " has no level from 0 to " +
                    std::to_string(static_cast<int64_t>(HeroGen::MAX_LEVEL));
-        const Variant* index = hero.getptr(StringName("spawn_index"));
+        const Variant* index = hero.getptr(StringName(keys::SPAWN_INDEX));
         if (index != nullptr && (!index->is_int() || index->as_int() < -1 ||
                                  index->as_int() > static_cast<int64_t>(HeroGen::MAX_SPAWN_INDEX)))
             return which + " has a spawn index out of range";
-        const Variant* row = hero.getptr(StringName("row"));
+        const Variant* row = hero.getptr(StringName(keys::ROW));
         if (row != nullptr && (!row->is_int() || row->as_int() < 0 || row->as_int() > 1))
             return which + " has a row other than 0 or 1";
     }

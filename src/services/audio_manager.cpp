@@ -16,6 +16,7 @@
 #include "engine/scene/task.h"
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
+#include "resources/keys/profile_keys.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -392,7 +393,8 @@ void AudioManager::play_magic_sfx(int64_t index, double volume_mod) {
     r.important = false;
     r.level_db = factor_db(volume_mod);
     if (const GameManager* gm = game_manager_.get()) {
-        if (gm->run().idle_mode && gm->setup().autoplay_settings.get("auto_magic", false).as_bool())
+        if (gm->run().idle_mode &&
+            gm->setup().autoplay_settings.get(keys::autoplay::AUTO_MAGIC, false).as_bool())
             r.level_db -= 10.0;
     }
     r.pitch_low = 0.9, r.pitch_high = 1.1;

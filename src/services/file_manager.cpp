@@ -764,7 +764,7 @@ bool FileManager::load_settings(engine::Dictionary& settings) {
             continue;
         }
         settings.set(key, stored);
-        if (name == "locale") locale_taken = true;
+        if (name == keys::setting::LOCALE) locale_taken = true;
     }
     // Lines that did not parse are still the player's text: start-up does not write over them.
     if (!refused.empty()) settings_file_kept_ = true;
@@ -848,9 +848,9 @@ void FileManager::write_save_hero_array_debug(const engine::Array& heroes, std::
         return v.is_num() ? v.as_float() : -1.0;
     };
     sorted.sort_custom([&](const engine::Variant& a, const engine::Variant& b) {
-        const double ra = key_of(a, "row"), rb = key_of(b, "row");
+        const double ra = key_of(a, keys::ROW), rb = key_of(b, keys::ROW);
         if (ra != rb) return ra < rb;
-        return key_of(a, "spawn_index") < key_of(b, "spawn_index");
+        return key_of(a, keys::SPAWN_INDEX) < key_of(b, keys::SPAWN_INDEX);
     });
     const std::string folder = engine::path::join(engine::path::user_dir(), HERO_DEBUG_FOLDER);
     fs().make_dir_recursive(folder);
@@ -865,9 +865,9 @@ void FileManager::write_save_hero_array_debug(const engine::Array& heroes, std::
     };
     for (const engine::Variant& entry : sorted) {
         const engine::Dictionary hero = entry.as_dictionary();
-        text += field(hero, keys::HERO_NAME, "NO_NAME") + " | row: " + field(hero, "row", "NO_ROW") +
-                " | spawn_index: " + field(hero, "spawn_index", "NO_SPAWN_INDEX") +
-                " | class: " + field(hero, "hero_class", "NO_CLASS") + "\n";
+        text += field(hero, keys::HERO_NAME, "NO_NAME") + " | row: " + field(hero, keys::ROW, "NO_ROW") +
+                " | spawn_index: " + field(hero, keys::SPAWN_INDEX, "NO_SPAWN_INDEX") +
+                " | class: " + field(hero, keys::HERO_CLASS, "NO_CLASS") + "\n";
     }
     if (FileSystem::write_text(path, text) != engine::OK) {
         engine::push_warning("Could not write hero save debug file: " + path);

@@ -12,6 +12,7 @@
 #include "engine/os/os.h"
 #include "engine/scene/scene_tree.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "services/file_manager.h"
 
@@ -146,7 +147,8 @@ void GameManager::_startup() {
     }
     if (!profile_.is_empty()) load_profile_data();
     // 11: endless mode.
-    const engine::Array unlocked = progress_.achievements.get("Unlocked", engine::Array()).as_array();
+    const engine::Array unlocked =
+        progress_.achievements.get(keys::achievements::UNLOCKED, engine::Array()).as_array();
     for (const engine::Variant& tag : unlocked) {
         if (engine::to_lower(tag.as_string()).find("quest3") != std::string::npos) {
             progress_.endless_unlocked = true;
@@ -156,15 +158,15 @@ void GameManager::_startup() {
     // 12-15: the locale.
     if (!locale_in_file) {
         if (profile_.is_empty()) {
-            settings_.set("locale", session_.os_language);
+            settings_.set(keys::setting::LOCALE, session_.os_language);
         } else {
             settings_.set(keys::setting::LOCALE,
                           profile_.get(keys::profile::SELECTED_LOCALE, session_.os_language));
         }
     }
-    const std::string stored_locale = settings_.get("locale", "").as_string();
+    const std::string stored_locale = settings_.get(keys::setting::LOCALE, "").as_string();
     const std::string locale = _normalize_locale(stored_locale);
-    settings_.set("locale", locale);
+    settings_.set(keys::setting::LOCALE, locale);
     if ((!locale_in_file || locale != stored_locale) && file_manager_ != nullptr &&
         !file_manager_->keeps_settings_file()) {
         file_manager_->save_settings(settings_);

@@ -376,7 +376,6 @@ public:
     ServiceRef<HudInterface> hud;
 
     // --- Neighbouring services ------------------------------------------------------------------
-    void set_file_manager(FileManager* file_manager) { file_manager_ = file_manager; }
     FileManager* get_file_manager() const { return file_manager_; }
     template <class T> void set_adventure_manager(T* service) {
         adventure_manager_ = ServiceRef<AdventureManagerInterface>(service);

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/camera_interface.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "services/game_manager.h"
 
@@ -144,14 +145,16 @@ void GameManager::repair_skill_save_from_nodes(const std::vector<SkillNodeInfo>&
 // --- Achievements ---------------------------------------------------------------------------------
 
 bool GameManager::get_achievement_status(std::string_view ach_name) const {
-    return progress_.achievements.get("Unlocked", engine::Array()).as_array().has(engine::Variant(ach_name));
+    return progress_.achievements.get(keys::achievements::UNLOCKED, engine::Array())
+        .as_array()
+        .has(engine::Variant(ach_name));
 }
 
 void GameManager::unlock_achievement(std::string_view ach_name, int64_t /*skill_point_value*/) {
-    engine::Variant* list = progress_.achievements.getptr(engine::Variant("Unlocked"));
+    engine::Variant* list = progress_.achievements.getptr(engine::Variant(keys::achievements::UNLOCKED));
     if (list == nullptr || !list->is_array()) {
-        progress_.achievements.set("Unlocked", engine::Array());
-        list = progress_.achievements.getptr(engine::Variant("Unlocked"));
+        progress_.achievements.set(keys::achievements::UNLOCKED, engine::Array());
+        list = progress_.achievements.getptr(engine::Variant(keys::achievements::UNLOCKED));
     }
     engine::Array unlocked = list->as_array();
     if (unlocked.has(engine::Variant(ach_name))) return;
@@ -231,7 +234,8 @@ void GameManager::trigger_ultimate_slowdown(engine::Node* who) {
     battle_.char_ulting = true;
     battle_.recent_ults += 1.0;
     const int64_t mode =
-        settings_.get("ultimate_vfx", keys::setting_start_value(keys::setting::ULTIMATE_VFX)).as_int();
+        settings_.get(keys::setting::ULTIMATE_VFX, keys::setting_start_value(keys::setting::ULTIMATE_VFX))
+            .as_int();
     if (mode == 3) return;
     if (mode == 0 || mode == 2) {
         if (CameraInterface* camera = find_camera(get_tree())) {
@@ -256,7 +260,7 @@ void GameManager::hero_died(engine::Node* dead_character) {
     if (run_.active_map_mods.has("starters_only")) change_resource("supply_max", -1);
     if (get_party_hero_count() > 0) {
         screen_shake(DEATH_SHAKE);
-        static const engine::StringName DISABLE_SLOW_MO("disable_slow_mo");
+        static const engine::StringName DISABLE_SLOW_MO(keys::setting::DISABLE_SLOW_MO);
         if (!settings_.get(DISABLE_SLOW_MO, false).as_bool()) {
             set_time_scale(0.3);
             engine::Ref<engine::Tween> tween = make_time_scale_tween();
@@ -296,7 +300,7 @@ void GameManager::final_boss_phase_increase() {
 }
 
 void GameManager::screen_shake(double amount) {
-    static const engine::StringName DISABLE_SHAKE("disable_screen_shake");
+    static const engine::StringName DISABLE_SHAKE(keys::setting::DISABLE_SCREEN_SHAKE);
     if (settings_.get(DISABLE_SHAKE, false).as_bool()) return;
     if (CameraInterface* camera = find_camera(get_tree())) camera->add_trauma(amount);
 }
@@ -354,7 +358,7 @@ void GameManager::resume_idle_buy_switches() {
 }
 
 void GameManager::suspend_idle_buy_switches() {
-    for (const char* key : {"auto_hero", "auto_item"}) {
+    for (std::string_view key : {keys::autoplay::AUTO_HERO, keys::autoplay::AUTO_ITEM}) {
         const engine::StringName name(key);
         // A second Start or Load before the run ends keeps the first values.
         if (!suspended_idle_buy_switches_.has(name))

@@ -19,6 +19,7 @@
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
 #include "scenes/characters/hero.h"
+#include "services/file_manager.h"
 
 namespace game::testing {
 
@@ -90,7 +91,8 @@ protected:
     void SetUp() override {
         RNG::singleton().set_seed(77);
         harness = std::make_unique<engine::testing::Harness>();
-        gm = harness->tree().get_root()->create_child<GameManager>();
+        engine::Node* root = harness->tree().get_root();
+        gm = root->create_child<GameManager>(make_file_manager(root));
         scene = harness->set_scene(std::make_unique<engine::Node2D>("Battle"));
         am = scene->create_child<AbilityManager>();
         director = scene->create_child<FakeDirector>();
@@ -103,6 +105,10 @@ protected:
         gm = nullptr;
         engine::DeferredQueue::global().clear();
     }
+
+    // The file manager the game state keeps its profile and settings with, made under the root before
+    // the game state (none by default: nothing is kept).
+    virtual FileManager* make_file_manager(engine::Node* /*root*/) { return nullptr; }
 
     // A class record: its key, the partner key its synergy needs, its passive tags.
     static engine::Ref<CharClass> make_class(const std::string& key, const std::string& syn_from = "",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "scenes/managers/battle_antiheroes.h"
 #include "scenes/managers/battle_spawn_points.h"
@@ -30,7 +31,7 @@ void BattleAntiheroes::spawn_team() {
 bool BattleAntiheroes::spawn(const Dictionary& antihero_dict) {
     GameManager* gm = director_.game();
     if (gm == nullptr || director_.services().mob_manager == nullptr) return false;
-    const std::string class_name = antihero_dict.get(StringName("hero_class"), "").as_string();
+    const std::string class_name = antihero_dict.get(StringName(keys::HERO_CLASS), "").as_string();
     // The class lookup falls back to the first hero for an unknown name; an anti-hero never does.
     engine::Ref<CharClass> cls = gm->get_char_resource(class_name);
     if (!cls || cls->char_name != class_name) {
@@ -44,9 +45,9 @@ bool BattleAntiheroes::spawn(const Dictionary& antihero_dict) {
             rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(points.size()) - 1))];
     };
     SpawnNode* point = nullptr;
-    const engine::Variant* index = antihero_dict.getptr(StringName("spawn_index"));
+    const engine::Variant* index = antihero_dict.getptr(StringName(keys::SPAWN_INDEX));
     if (index != nullptr) {
-        const int64_t row = antihero_dict.get(StringName("row"), int64_t{1}).as_int();
+        const int64_t row = antihero_dict.get(StringName(keys::ROW), int64_t{1}).as_int();
         const std::vector<SpawnNode*>& list = row == 0 ? points_.antihero_back() : points_.antihero_front();
         // The saved point, occupied or not; else any point of the row.
         for (SpawnNode* p : list)
@@ -64,7 +65,7 @@ bool BattleAntiheroes::spawn(const Dictionary& antihero_dict) {
         point = draw(free);
     }
     if (point == nullptr) return false;
-    const double level = antihero_dict.get(StringName("level"), 1.0).as_float();
+    const double level = antihero_dict.get(StringName(keys::LEVEL), 1.0).as_float();
     Mob* mob = director_.services().mob_manager->spawn_mob(
         cls, point, level, 1.0, director_.waves().wave_type() == CharacterManager::Tough, Character::SPC_NONE,
         false, director_.current_speed_scale());

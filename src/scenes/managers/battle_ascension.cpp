@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene/scene_tree.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
@@ -30,7 +31,8 @@ bool evolved_on_field(const Hero* h) {
 // The autoplay settings' ascension priority: class names, most wanted first.
 std::vector<std::string> ascend_priority(const GameManager& gm) {
     std::vector<std::string> out;
-    const Variant list = gm.setup().autoplay_settings.get(StringName("ascend_priority"), Variant());
+    const Variant list =
+        gm.setup().autoplay_settings.get(StringName(keys::autoplay::ASCEND_PRIORITY), Variant());
     if (!list.is_array()) return out;
     const engine::Array a = list.as_array();
     for (int64_t i = 0; i < a.size(); ++i)
@@ -68,7 +70,7 @@ void BattleAscension::increase(double amount) {
     if (director_.services().hud != nullptr) director_.services().hud->set_ascension_progress(progress);
     GameManager* gm = director_.game();
     if (progress == 1.0 && gm != nullptr && gm->run().idle_mode &&
-        gm->setup().autoplay_settings.get(StringName("auto_ascend"), false).as_bool()) {
+        gm->setup().autoplay_settings.get(StringName(keys::autoplay::AUTO_ASCEND), false).as_bool()) {
         ++gm->run().spawned_ascensions[0];
         random_ascend();
         finished();

@@ -63,8 +63,8 @@ struct BattleContext {
     BattleStoreInterface* store = nullptr;
     // The adventure's run state (the scene's own plain record outside an adventure).
     AdventureBattleInterface* adventure = nullptr;
-    // The adventure service's wave count and collected loot, which drops and loot read in adventure
-    // mode (null without the game's adventure service).
+    // The adventure's wave count and collected loot, which drops and loot read in adventure mode: the
+    // game's adventure service, or the scene's own plain record in a battle made without one.
     AdventureLootInterface* adventure_loot = nullptr;
 
     // --- the battle's services (the battle scene's subtree) ---
@@ -112,15 +112,25 @@ struct BattleContext {
     std::vector<std::string_view> missing() const {
         std::vector<std::string_view> out;
         const std::pair<bool, std::string_view> required[] = {
-            {game != nullptr, "game state"},           {audio != nullptr, "audio"},
-            {store != nullptr, "store client"},        {adventure != nullptr, "adventure state"},
-            {director != nullptr, "battle director"},  {difficulty != nullptr, "difficulty manager"},
-            {mob_manager != nullptr, "mob manager"},   {hud != nullptr, "battle HUD"},
-            {item_manager != nullptr, "item bar"},     {stage != nullptr, "battle stage"},
-            {results != nullptr, "statistics screen"}, {spells != nullptr, "spell panel"},
-            {idol_choice != nullptr, "idol choice"},   {zones != nullptr, "zones"},
-            {dice_holder != nullptr, "dice table"},    {bool(make_tag_rules), "tag rules"},
-            {bool(make_hero), "hero maker"},           {bool(make_mob), "mob maker"},
+            {game != nullptr, "game state"},
+            {audio != nullptr, "audio"},
+            {store != nullptr, "store client"},
+            {adventure != nullptr, "adventure state"},
+            {adventure_loot != nullptr, "adventure loot"},
+            {director != nullptr, "battle director"},
+            {difficulty != nullptr, "difficulty manager"},
+            {mob_manager != nullptr, "mob manager"},
+            {hud != nullptr, "battle HUD"},
+            {item_manager != nullptr, "item bar"},
+            {stage != nullptr, "battle stage"},
+            {results != nullptr, "statistics screen"},
+            {spells != nullptr, "spell panel"},
+            {idol_choice != nullptr, "idol choice"},
+            {zones != nullptr, "zones"},
+            {dice_holder != nullptr, "dice table"},
+            {bool(make_tag_rules), "tag rules"},
+            {bool(make_hero), "hero maker"},
+            {bool(make_mob), "mob maker"},
         };
         for (const auto& [present, what] : required)
             if (!present) out.push_back(what);

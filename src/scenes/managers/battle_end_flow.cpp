@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -56,7 +57,7 @@ void BattleEndFlow::evaluate() {
     }
     if (director_.services().store != nullptr) director_.services().store->store_steam_data();
     if (gm->run().owned_consumables[1] && gm->battle().active_boss && gm->run().idle_mode &&
-        gm->setup().autoplay_settings.get(StringName("auto_bomb"), false).as_bool())
+        gm->setup().autoplay_settings.get(StringName(keys::autoplay::AUTO_BOMB), false).as_bool())
         gm->use_consumable(1);
     director_.get_highest_mag();
     _rebuild_inactive_mobs();
@@ -250,7 +251,8 @@ void BattleEndFlow::level_tick() {
     if (gm == nullptr || !gm->run().game_active) return;
     time_elapsed_ += gm->run().turbo_mode ? 2 : 1;
     if (_diff() != nullptr) _diff()->set_time(time_elapsed_);
-    if (gm->run().idle_mode && gm->setup().autoplay_settings.get(StringName("auto_magic"), false).as_bool())
+    if (gm->run().idle_mode &&
+        gm->setup().autoplay_settings.get(StringName(keys::autoplay::AUTO_MAGIC), false).as_bool())
         director_.battle_spells().auto_cast_magic();
     if (director_.waves().total_waves() > 0 &&
         director_.waves().current_wave() >= director_.waves().total_waves() && !map_completed_ &&

@@ -15,7 +15,6 @@
 #include "scenes/characters/hero.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "scenes/managers/mob_manager.h"
-#include "scenes/managers/pass_through_tag_rules.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/battle_follow_ups.h"
 #include "scenes/objects/consumable_effect.h"
@@ -70,8 +69,6 @@ TagFollowUpInterface* CharacterManager::tag_follow_ups() {
 
 void CharacterManager::set_services(Services services) {
     services_ = std::move(services);
-    if (!services_.make_tag_rules)
-        services_.make_tag_rules = [](Character&) { return std::make_unique<PassThroughTagRules>(); };
     follow_ups_->set_grounds(services_.zones, services_.dice_holder);
 }
 
@@ -117,7 +114,9 @@ Dictionary CharacterManager::empty_battle_stats() {
 void CharacterManager::_enter_tree() {
     add_to_group(StringName(GROUP));
     GameManager* gm = _gm();
-    if (!services_.make_tag_rules) set_services(services_);
+    // Every unit the director hands out gets its tag rules from the maker; without one they fight by
+    // none, which is a wiring fault of the battle.
+    if (!services_.make_tag_rules) ConnectionFaults::missing("tag rules maker", "the battle director");
     if (gm != nullptr) {
         gm->final_boss_phase_change.connect(
             this, [this](int64_t phase) { end_flow_.final_boss_phase_changed(phase); });

@@ -65,25 +65,25 @@ void CharacterManager::_hand_to_mob(Mob& mob) {
 engine::Ref<CharClass> CharacterManager::_class_of_dict(const Dictionary& d, bool hero_placement) {
     GameManager* gm = _gm();
     if (gm == nullptr) return {};
-    if (d.get(StringName("is_ascended"), false).as_bool()) {
+    if (d.get(StringName(keys::IS_ASCENDED), false).as_bool()) {
         if (hero_placement && gm->run().active_map_mods.has(StringName("starters_only")))
             gm->change_resource("supply_max", 1);
         engine::Ref<CharClass> first =
-            gm->get_char_resource(d.get(StringName("ascended_class1"), std::string()).as_string());
+            gm->get_char_resource(d.get(StringName(keys::ASCENDED_CLASS1), std::string()).as_string());
         engine::Ref<CharClass> second =
-            gm->get_char_resource(d.get(StringName("ascended_class2"), std::string()).as_string());
+            gm->get_char_resource(d.get(StringName(keys::ASCENDED_CLASS2), std::string()).as_string());
         if (first && second && HeroGen::sources().build_ascended_charclass)
             return HeroGen::sources().build_ascended_charclass(first, second);
         return {};
     }
-    return gm->get_char_resource(d.get(StringName("hero_class"), std::string()).as_string());
+    return gm->get_char_resource(d.get(StringName(keys::HERO_CLASS), std::string()).as_string());
 }
 
 SpawnNode* CharacterManager::_choose_hero_point(const Dictionary& d, const CharClass& cls) {
-    const int64_t spawn_index = d.get(StringName("spawn_index"), int64_t{-1}).as_int();
+    const int64_t spawn_index = d.get(StringName(keys::SPAWN_INDEX), int64_t{-1}).as_int();
     const std::vector<SpawnNode*>* preferred = nullptr;
     const std::vector<SpawnNode*>* fallback = nullptr;
-    const int64_t row = spawn_index > -1 ? d.get(StringName("row"), cls.char_row).as_int() : cls.char_row;
+    const int64_t row = spawn_index > -1 ? d.get(StringName(keys::ROW), cls.char_row).as_int() : cls.char_row;
     preferred = row == 0 ? &points_.hero_back() : &points_.hero_front();
     fallback = row == 0 ? &points_.hero_front() : &points_.hero_back();
     if (spawn_index > -1) {
@@ -106,27 +106,28 @@ void CharacterManager::_set_hero_fields(Hero& hero, const Dictionary& d, const e
     hero.is_summon = summon;
     hero.hero_resource = cls;
     hero.prebuilt = true;
-    hero.growth().set_stats(d.get(StringName("stats"), Dictionary()).as_dictionary().duplicate());
+    hero.growth().set_stats(d.get(StringName(keys::STATS), Dictionary()).as_dictionary().duplicate());
     hero.growth().set_scaling_array(
-        d.get(StringName("scaling_array"), engine::Array()).as_array().duplicate());
-    hero.level = d.get(StringName("level"), 1.0).as_float();
+        d.get(StringName(keys::SCALING_ARRAY), engine::Array()).as_array().duplicate());
+    hero.level = d.get(StringName(keys::LEVEL), 1.0).as_float();
     hero.hero_name = d.get(StringName(keys::HERO_NAME), std::string()).as_string();
-    hero.hero_id = d.get(StringName("hero_id"), std::string()).as_string();
-    hero.has_evolved = d.get(StringName("has_evolved"), false).as_bool();
-    hero.max_health = d.get(StringName("max_health"), 100.0).as_float();
+    hero.hero_id = d.get(StringName(keys::HERO_ID), std::string()).as_string();
+    hero.has_evolved = d.get(StringName(keys::HAS_EVOLVED), false).as_bool();
+    hero.max_health = d.get(StringName(keys::MAX_HEALTH), 100.0).as_float();
     hero.current_health = hero.max_health;
-    hero.synergy_state().set_syn_experience(d.get(StringName("syn_exp"), 0.0).as_float());
-    hero.synergy_state().set_syn_exp_to_evolve(d.get(StringName("syn_exp_to_evolve"), 0.0).as_float());
-    if (!summon) hero.cheated_death = d.get(StringName("cheated_death"), false).as_bool();
-    hero.casting().set_current_ult(d.get(StringName("ultimate_charge"), 0.0).as_float());
-    hero.growth().set_stat_biases(d.get(StringName("stat_biases"), Dictionary()).as_dictionary().duplicate());
-    if (d.get(StringName("is_ascended"), false).as_bool()) {
+    hero.synergy_state().set_syn_experience(d.get(StringName(keys::SYN_EXP), 0.0).as_float());
+    hero.synergy_state().set_syn_exp_to_evolve(d.get(StringName(keys::SYN_EXP_TO_EVOLVE), 0.0).as_float());
+    if (!summon) hero.cheated_death = d.get(StringName(keys::CHEATED_DEATH), false).as_bool();
+    hero.casting().set_current_ult(d.get(StringName(keys::ULTIMATE_CHARGE), 0.0).as_float());
+    hero.growth().set_stat_biases(
+        d.get(StringName(keys::STAT_BIASES), Dictionary()).as_dictionary().duplicate());
+    if (d.get(StringName(keys::IS_ASCENDED), false).as_bool()) {
         hero.is_ascended = true;
         if (GameManager* gm = _gm()) {
             hero.ascended_class1 =
-                gm->get_char_resource(d.get(StringName("ascended_class1"), "").as_string());
+                gm->get_char_resource(d.get(StringName(keys::ASCENDED_CLASS1), "").as_string());
             hero.ascended_class2 =
-                gm->get_char_resource(d.get(StringName("ascended_class2"), "").as_string());
+                gm->get_char_resource(d.get(StringName(keys::ASCENDED_CLASS2), "").as_string());
         }
     }
 }
@@ -153,7 +154,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     engine::Ref<CharClass> cls = _class_of_dict(d, true);
     if (!cls) {
         engine::push_error("spawn_hero_from_dict: no class record for " +
-                           d.get(StringName("hero_class"), std::string("UNKNOWN")).as_string());
+                           d.get(StringName(keys::HERO_CLASS), std::string("UNKNOWN")).as_string());
         return;
     }
     SpawnNode* point = _choose_hero_point(d, *cls);
@@ -165,13 +166,15 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
             front_free += p->occupied ? 0 : 1;
         engine::print("spawn_hero_from_dict failed to find spawn point");
         engine::print("Hero: " + d.get(StringName(keys::HERO_NAME), std::string("UNKNOWN")).as_string());
-        engine::print("Hero class: " + d.get(StringName("hero_class"), std::string("UNKNOWN")).as_string());
+        engine::print("Hero class: " +
+                      d.get(StringName(keys::HERO_CLASS), std::string("UNKNOWN")).as_string());
         engine::print(std::string("Ascended: ") +
-                      (d.get(StringName("is_ascended"), false).as_bool() ? "true" : "false"));
-        engine::print("Preferred row: " + std::to_string(d.get(StringName("row"), cls->char_row).as_int()));
+                      (d.get(StringName(keys::IS_ASCENDED), false).as_bool() ? "true" : "false"));
+        engine::print("Preferred row: " +
+                      std::to_string(d.get(StringName(keys::ROW), cls->char_row).as_int()));
         engine::print("Saved spawn index: " +
-                      (d.has(StringName("spawn_index"))
-                           ? std::to_string(d.get(StringName("spawn_index"), -1).as_int())
+                      (d.has(StringName(keys::SPAWN_INDEX))
+                           ? std::to_string(d.get(StringName(keys::SPAWN_INDEX), -1).as_int())
                            : std::string("NONE")));
         engine::print("Back free points: " + std::to_string(back_free) + " / " +
                       std::to_string(points_.hero_back().size()));
@@ -209,7 +212,7 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
     GameManager* gm = _gm();
     const bool no_back_row = gm != nullptr && gm->run().active_map_mods.has(StringName("no_back_row"));
     const bool has_index = summoner != nullptr && summoner->active;
-    const int64_t row = d.get(StringName("row"), cls.char_row).as_int();
+    const int64_t row = d.get(StringName(keys::ROW), cls.char_row).as_int();
     std::vector<SpawnNode*> preferred, fallback;
     if (has_index) {
         if (no_back_row) {
@@ -229,7 +232,7 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
         if (index >= 0 && index < static_cast<int64_t>(preferred.size()) &&
             !preferred[static_cast<size_t>(index)]->occupied)
             return preferred[static_cast<size_t>(index)];
-        const int64_t spawn_index = d.get(StringName("spawn_index"), int64_t{-1}).as_int();
+        const int64_t spawn_index = d.get(StringName(keys::SPAWN_INDEX), int64_t{-1}).as_int();
         for (SpawnNode* p : preferred)
             if (p->id == spawn_index) {
                 if (!p->occupied) return p;
@@ -250,7 +253,7 @@ Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
     if (d.is_empty()) d = HeroGen::create_hero(get_average_hero_level(), false, hero_resource, false);
     if (d.is_empty()) return nullptr;
     if (summoner != nullptr && summoner->active && !summoner->relations().personal_summon())
-        d.set(StringName("row"), summoner->row);
+        d.set(StringName(keys::ROW), summoner->row);
     engine::Ref<CharClass> cls = hero_resource ? hero_resource : _class_of_dict(d, false);
     if (!cls) return nullptr;
     SpawnNode* point = _choose_summon_point(summoner, d, *cls);

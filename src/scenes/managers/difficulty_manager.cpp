@@ -139,7 +139,7 @@ void DifficultyManager::new_settings() {
     const GameManager* gm = _gm();
     readout_->set_numeric(gm != nullptr &&
                           gm->settings()
-                              .get(engine::StringName("numeric_difficulty"),
+                              .get(engine::StringName(keys::setting::NUMERIC_DIFFICULTY),
                                    keys::setting_start_value(keys::setting::NUMERIC_DIFFICULTY))
                               .as_bool());
 }

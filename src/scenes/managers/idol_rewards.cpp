@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "resources/connection_faults.h"
 #include "resources/item_resource.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -59,9 +60,10 @@ bool IdolRewards::add_idol(bool show_hud) {
         gm->progress().active_skill_tags.set(temp_false, TagParser::number(skills, temp_false) + add);
         if (!skills.has(best_of_both)) return false;
     }
-    const bool automatic = (gm->setup().autoplay_settings.get(StringName("auto_idol"), false).as_bool() &&
-                            gm->run().idle_mode) ||
-                           skills.has(best_of_both);
+    const bool automatic =
+        (gm->setup().autoplay_settings.get(StringName(keys::autoplay::AUTO_IDOL), false).as_bool() &&
+         gm->run().idle_mode) ||
+        skills.has(best_of_both);
     if (automatic) {
         std::vector<std::string> candidates;
         std::vector<std::string> owned = director_.services().item_manager != nullptr
@@ -164,7 +166,9 @@ std::string IdolRewards::_automatic_choice(const std::vector<std::string>& candi
     if (any || gm == nullptr) return draw(candidates);
     // The list holds the idols' names; the candidates are their records' paths.
     const engine::Array priority =
-        gm->setup().autoplay_settings.get(StringName("idol_priority"), engine::Array()).as_array();
+        gm->setup()
+            .autoplay_settings.get(StringName(keys::autoplay::IDOL_PRIORITY), engine::Array())
+            .as_array();
     auto rank = [&](const std::string& idol) -> int64_t {
         const std::string& name = _idol_name(idol);
         for (int64_t i = 0; i < priority.size(); ++i)

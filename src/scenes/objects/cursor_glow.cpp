@@ -25,11 +25,12 @@ float CursorGlow::scale_for(int64_t cursor_size) {
 }
 
 void CursorGlow::_process(double /*delta*/) {
-    const int64_t size = game_manager_ != nullptr
-                             ? game_manager_->settings()
-                                   .get("cursor_size", keys::setting_start_value(keys::setting::CURSOR_SIZE))
-                                   .as_int()
-                             : 0;
+    const int64_t size =
+        game_manager_ != nullptr
+            ? game_manager_->settings()
+                  .get(keys::setting::CURSOR_SIZE, keys::setting_start_value(keys::setting::CURSOR_SIZE))
+                  .as_int()
+            : 0;
     const float scale = scale_for(size);
     if (scale <= 0.0f) {
         glow_->hide();

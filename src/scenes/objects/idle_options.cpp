@@ -16,6 +16,7 @@
 #include "resources/char_class.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_resource.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/magic_resource.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/localized_label.h"
@@ -34,9 +35,11 @@ using engine::Vector2;
 namespace {
 const char* const TABS[4] = {"heroes", "items", "idols", "spells"};
 const char* const TAB_TEXTS[4] = {"AUTOPLAY_HEROES", "AUTOPLAY_ITEMS", "AUTOPLAY_IDOLS", "AUTOPLAY_SPELLS"};
-const char* const FILTER_KEYS[7] = {"buy_normal_heroes", "buy_synergy_heroes", "buy_ascended_heroes",
-                                    "buy_str_heroes",    "buy_dex_heroes",     "buy_def_heroes",
-                                    "buy_mag_heroes"};
+constexpr std::string_view FILTER_KEYS[7] = {
+    keys::autoplay::BUY_NORMAL_HEROES,   keys::autoplay::BUY_SYNERGY_HEROES,
+    keys::autoplay::BUY_ASCENDED_HEROES, keys::autoplay::BUY_STR_HEROES,
+    keys::autoplay::BUY_DEX_HEROES,      keys::autoplay::BUY_DEF_HEROES,
+    keys::autoplay::BUY_MAG_HEROES};
 Dictionary g_empty_settings;
 
 bool array_has_name(const Array& a, const std::string& name) {
@@ -51,23 +54,23 @@ void erase_name(Array& a, const std::string& name) {
 }
 } // namespace
 
-const std::array<std::pair<const char*, const char*>, 13>& IdleOptions::switch_keys() {
-    static const std::array<std::pair<const char*, const char*>, 13> keys{{
-        {"auto_hero", "AUTO_HERO"},
-        {"auto_item", "AUTO_ITEM"},
-        {"auto_idol", "AUTO_IDOL"},
-        {"auto_ascend", "AUTO_ASCEND"},
-        {"auto_magic", "AUTO_MAGIC"},
-        {"auto_bomb", "AUTO_BOMB"},
-        {"buy_normal_heroes", "BUY_NORMAL"},
-        {"buy_synergy_heroes", "BUY_SYNERGY"},
-        {"buy_ascended_heroes", "BUY_ASCENDED"},
-        {"buy_str_heroes", "BUY_STR"},
-        {"buy_dex_heroes", "BUY_DEX"},
-        {"buy_def_heroes", "BUY_DEF"},
-        {"buy_mag_heroes", "BUY_MAG"},
+const std::array<std::pair<std::string_view, const char*>, 13>& IdleOptions::switch_keys() {
+    static const std::array<std::pair<std::string_view, const char*>, 13> table{{
+        {keys::autoplay::AUTO_HERO, "AUTO_HERO"},
+        {keys::autoplay::AUTO_ITEM, "AUTO_ITEM"},
+        {keys::autoplay::AUTO_IDOL, "AUTO_IDOL"},
+        {keys::autoplay::AUTO_ASCEND, "AUTO_ASCEND"},
+        {keys::autoplay::AUTO_MAGIC, "AUTO_MAGIC"},
+        {keys::autoplay::AUTO_BOMB, "AUTO_BOMB"},
+        {keys::autoplay::BUY_NORMAL_HEROES, "BUY_NORMAL"},
+        {keys::autoplay::BUY_SYNERGY_HEROES, "BUY_SYNERGY"},
+        {keys::autoplay::BUY_ASCENDED_HEROES, "BUY_ASCENDED"},
+        {keys::autoplay::BUY_STR_HEROES, "BUY_STR"},
+        {keys::autoplay::BUY_DEX_HEROES, "BUY_DEX"},
+        {keys::autoplay::BUY_DEF_HEROES, "BUY_DEF"},
+        {keys::autoplay::BUY_MAG_HEROES, "BUY_MAG"},
     }};
-    return keys;
+    return table;
 }
 
 Array IdleOptions::authored_items() {
@@ -163,14 +166,14 @@ IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
     // The switches, three columns under the list.
     const auto& keys = switch_keys();
     for (size_t i = 0; i < keys.size(); ++i) {
-        auto* box = create_child<engine::CheckBox>(keys[i].first);
+        auto* box = create_child<engine::CheckBox>(std::string(keys[i].first));
         box->set_text(engine::TranslationServer::singleton().translate(keys[i].second));
         translated_buttons_.emplace_back(box, keys[i].second);
         const float col = static_cast<float>(i % 3), line = static_cast<float>(i / 3);
         box->set_position(Vector2(4.0f + 78.0f * col, LIST_TOP + LIST_HEIGHT + 4.0f + 12.0f * line));
         box->set_size(Vector2(76, 11));
         box->set_focus_mode(FOCUS_NONE);
-        const std::string key = keys[i].first;
+        const std::string key(keys[i].first);
         box->toggled.connect(this, [this, key](bool on) { _on_switch_toggled(key, on); });
         switches_.emplace_back(key, box);
     }
@@ -210,7 +213,7 @@ Dictionary& IdleOptions::settings() const {
     return g->setup().autoplay_settings;
 }
 
-Array IdleOptions::key_array(const char* key) const {
+Array IdleOptions::key_array(std::string_view key) const {
     const Variant v = settings().get(StringName(key), Variant());
     return v.get_type() == Variant::ARRAY ? v.as_array() : Array();
 }
@@ -230,17 +233,17 @@ engine::Array* IdleOptions::list_of(const std::string& tab) {
     return nullptr;
 }
 
-const char* IdleOptions::priority_key(const std::string& tab) {
-    if (tab == "heroes") return "hero_priority";
-    if (tab == "items") return "item_priority";
-    if (tab == "idols") return "idol_priority";
-    return "spells_priority";
+std::string_view IdleOptions::priority_key(const std::string& tab) {
+    if (tab == "heroes") return keys::autoplay::HERO_PRIORITY;
+    if (tab == "items") return keys::autoplay::ITEM_PRIORITY;
+    if (tab == "idols") return keys::autoplay::IDOL_PRIORITY;
+    return keys::autoplay::SPELLS_PRIORITY;
 }
 
-const char* IdleOptions::disabled_key(const std::string& tab) {
-    if (tab == "heroes") return "idle_disabled_heroes";
-    if (tab == "items") return "idle_disabled_items";
-    if (tab == "spells") return "idle_disabled_spells";
+std::string_view IdleOptions::disabled_key(const std::string& tab) {
+    if (tab == "heroes") return keys::autoplay::IDLE_DISABLED_HEROES;
+    if (tab == "items") return keys::autoplay::IDLE_DISABLED_ITEMS;
+    if (tab == "spells") return keys::autoplay::IDLE_DISABLED_SPELLS;
     return "";
 }
 
@@ -276,40 +279,40 @@ void IdleOptions::_enter_tree() {
 
 void IdleOptions::_ensure_priority_lists_exist() {
     Dictionary& s = settings();
-    const Variant version_v = s.get(StringName("idle_priority_version"), int64_t{0});
+    const Variant version_v = s.get(StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{0});
     const int64_t version = version_v.is_num() ? version_v.as_int() : 0;
-    const auto list_key = [&s](const char* key, bool reset) {
+    const auto list_key = [&s](std::string_view key, bool reset) {
         const Variant v = s.get(StringName(key), Variant());
         if (reset || v.get_type() != Variant::ARRAY) s.set(StringName(key), Array());
     };
-    list_key("hero_priority", false);
-    list_key("item_priority", false);
-    list_key("spells_priority", false);
-    list_key("idle_disabled_heroes", version < 1);
-    list_key("idle_disabled_items", version < 1);
-    list_key("idle_disabled_spells", version < 2);
-    const auto append_missing = [this](const char* key, const Array& list) {
+    list_key(keys::autoplay::HERO_PRIORITY, false);
+    list_key(keys::autoplay::ITEM_PRIORITY, false);
+    list_key(keys::autoplay::SPELLS_PRIORITY, false);
+    list_key(keys::autoplay::IDLE_DISABLED_HEROES, version < 1);
+    list_key(keys::autoplay::IDLE_DISABLED_ITEMS, version < 1);
+    list_key(keys::autoplay::IDLE_DISABLED_SPELLS, version < 2);
+    const auto append_missing = [this](std::string_view key, const Array& list) {
         Array priority = key_array(key);
         for (const Variant& entry : list) {
             const std::string name = name_of(entry);
             if (!name.empty() && !array_has_name(priority, name)) priority.append(name);
         }
     };
-    append_missing("hero_priority", hero_list);
-    append_missing("item_priority", item_list);
-    append_missing("spells_priority", magic_list);
-    s.set(StringName("idle_priority_version"), PRIORITY_VERSION);
-    const Variant idols = s.get(StringName("idol_priority"), Variant());
+    append_missing(keys::autoplay::HERO_PRIORITY, hero_list);
+    append_missing(keys::autoplay::ITEM_PRIORITY, item_list);
+    append_missing(keys::autoplay::SPELLS_PRIORITY, magic_list);
+    s.set(StringName(keys::autoplay::IDLE_PRIORITY_VERSION), PRIORITY_VERSION);
+    const Variant idols = s.get(StringName(keys::autoplay::IDOL_PRIORITY), Variant());
     if (idols.get_type() != Variant::ARRAY || idols.as_array().is_empty()) {
         Array all;
         for (const Variant& entry : idol_list)
             all.append(name_of(entry));
-        s.set(StringName("idol_priority"), all);
+        s.set(StringName(keys::autoplay::IDOL_PRIORITY), all);
     }
-    if (s.get(StringName("ascend_priority"), Variant()).get_type() != Variant::ARRAY)
-        s.set(StringName("ascend_priority"), Array());
-    if (s.get(StringName("quantity_limits"), Variant()).get_type() != Variant::DICTIONARY)
-        s.set(StringName("quantity_limits"), Dictionary());
+    if (s.get(StringName(keys::autoplay::ASCEND_PRIORITY), Variant()).get_type() != Variant::ARRAY)
+        s.set(StringName(keys::autoplay::ASCEND_PRIORITY), Array());
+    if (s.get(StringName(keys::autoplay::QUANTITY_LIMITS), Variant()).get_type() != Variant::DICTIONARY)
+        s.set(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary());
 }
 
 void IdleOptions::_apply_saved_order_data() {
@@ -371,11 +374,11 @@ void IdleOptions::load_switches() {
     const Dictionary& s = settings();
     for (const auto& [key, box] : switches_) {
         bool fallback = false;
-        for (const char* filter : FILTER_KEYS)
+        for (std::string_view filter : FILTER_KEYS)
             if (key == filter) fallback = true;
         box->set_pressed_no_signal(s.get(StringName(key), fallback).as_bool());
     }
-    shade_->set_visible(!s.get(StringName("auto_hero"), false).as_bool());
+    shade_->set_visible(!s.get(StringName(keys::autoplay::AUTO_HERO), false).as_bool());
 }
 
 void IdleOptions::change_visible(bool new_state) {
@@ -400,7 +403,7 @@ void IdleOptions::show_resource_list(const std::string& target_resource) {
 
 bool IdleOptions::entry_disabled(const std::string& tab, const Variant& entry) const {
     const std::string name = name_of(entry);
-    if (tab == "idols") return !array_has_name(key_array("idol_priority"), name);
+    if (tab == "idols") return !array_has_name(key_array(keys::autoplay::IDOL_PRIORITY), name);
     return array_has_name(key_array(disabled_key(tab)), name);
 }
 
@@ -438,8 +441,9 @@ void IdleOptions::refresh() {
     grow_pool(static_cast<size_t>(list->size()));
     header_->set_key(tab == "spells" ? "Casting Priority" : "Purchase Priority");
     ordered_list.clear();
-    const Array ascend = key_array("ascend_priority");
-    const Dictionary limits = settings().get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+    const Array ascend = key_array(keys::autoplay::ASCEND_PRIORITY);
+    const Dictionary limits =
+        settings().get(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary()).as_dictionary();
     for (size_t i = 0; i < pool_.size(); ++i) {
         ResourceOrderRow* row = pool_[i];
         if (static_cast<int64_t>(i) >= list->size()) {
@@ -500,14 +504,14 @@ void IdleOptions::disable_toggled(int64_t row_index) {
     if (!entry_disabled(tab, entry)) {
         if (enabled_count(tab) <= minimum_of(tab)) return;
         if (tab == "idols") {
-            Array idols = key_array("idol_priority");
+            Array idols = key_array(keys::autoplay::IDOL_PRIORITY);
             erase_name(idols, name);
         } else {
             Array disabled = key_array(disabled_key(tab));
             disabled.append(name);
         }
         if (tab == "heroes") {
-            Array ascend = key_array("ascend_priority");
+            Array ascend = key_array(keys::autoplay::ASCEND_PRIORITY);
             erase_name(ascend, name);
         }
         list->remove_at(row_index);
@@ -517,7 +521,7 @@ void IdleOptions::disable_toggled(int64_t row_index) {
         list->remove_at(row_index);
         list->insert(std::min<int64_t>(place, list->size()), entry);
         if (tab == "idols") {
-            Array idols = key_array("idol_priority");
+            Array idols = key_array(keys::autoplay::IDOL_PRIORITY);
             idols.append(name);
         } else {
             Array disabled = key_array(disabled_key(tab));
@@ -530,14 +534,14 @@ void IdleOptions::disable_toggled(int64_t row_index) {
 void IdleOptions::ascend_toggled(int64_t row_index, bool new_state) {
     if (current_target_resource != "heroes" || row_index < 0 || row_index >= hero_list.size()) return;
     const std::string name = name_of(hero_list[row_index]);
-    Array ascend = key_array("ascend_priority");
+    Array ascend = key_array(keys::autoplay::ASCEND_PRIORITY);
     if (new_state && !array_has_name(ascend, name)) ascend.append(name);
     if (!new_state) erase_name(ascend, name);
     std::unordered_set<std::string> marked;
     for (const Variant& v : ascend)
         marked.insert(v.as_string());
-    const Array priority = key_array("hero_priority");
-    const Array disabled = key_array("idle_disabled_heroes");
+    const Array priority = key_array(keys::autoplay::HERO_PRIORITY);
+    const Array disabled = key_array(keys::autoplay::IDLE_DISABLED_HEROES);
     ascend.clear();
     for (const Variant& v : priority)
         if (marked.count(v.as_string()) && !array_has_name(disabled, v.as_string()))
@@ -549,13 +553,14 @@ void IdleOptions::quantity_changed(int64_t row_index, int64_t new_quantity) {
     if (tab != "heroes" && tab != "items") return;
     Array* list = list_of(tab);
     if (row_index < 0 || row_index >= list->size()) return;
-    Dictionary limits = settings().get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+    Dictionary limits =
+        settings().get(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary()).as_dictionary();
     limits.set(StringName(name_of((*list)[row_index])), new_quantity);
 }
 
 void IdleOptions::_on_switch_toggled(const std::string& key, bool on) {
     settings().set(StringName(key), on);
-    if (key == "auto_hero") shade_->set_visible(!on);
+    if (key == keys::autoplay::AUTO_HERO) shade_->set_visible(!on);
 }
 
 void IdleOptions::_on_engine_speed_changed(double value) {

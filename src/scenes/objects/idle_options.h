@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/array.h"
@@ -47,7 +48,7 @@ public:
     static constexpr double ENGINE_SPEED_MIN = 0.25;
     static constexpr double ENGINE_SPEED_MAX = 4.0;
     // The switches in panel order: key, text.
-    static const std::array<std::pair<const char*, const char*>, 13>& switch_keys();
+    static const std::array<std::pair<std::string_view, const char*>, 13>& switch_keys();
 
     // The editor as the game builds it for the game state `game`: the authored lists and the pooled row
     // template.
@@ -101,7 +102,7 @@ protected:
 private:
     GameManager* gm() const;
     engine::Dictionary& settings() const;
-    engine::Array key_array(const char* key) const;
+    engine::Array key_array(std::string_view key) const;
     void build_pool();
     void grow_pool(size_t size);
     void refresh();
@@ -110,8 +111,8 @@ private:
     bool entry_disabled(const std::string& tab, const engine::Variant& entry) const;
     bool entry_run_banned(const std::string& tab, const engine::Variant& entry) const;
     int64_t enabled_count(const std::string& tab) const;
-    static const char* priority_key(const std::string& tab);
-    static const char* disabled_key(const std::string& tab);
+    static std::string_view priority_key(const std::string& tab);
+    static std::string_view disabled_key(const std::string& tab);
     static int64_t minimum_of(const std::string& tab);
 
     std::vector<ResourceOrderRow*> pool_;

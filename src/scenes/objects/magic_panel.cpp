@@ -18,6 +18,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/objects/localized_label.h"
@@ -355,7 +356,9 @@ MagicResource* MagicPanel::try_auto_cast() {
     GameManager* g = gm();
     const engine::Array priority =
         g != nullptr
-            ? g->setup().autoplay_settings.get(StringName("spells_priority"), engine::Array()).as_array()
+            ? g->setup()
+                  .autoplay_settings.get(StringName(keys::autoplay::SPELLS_PRIORITY), engine::Array())
+                  .as_array()
             : engine::Array();
     if (priority.is_empty()) {
         engine::Array order;
@@ -365,7 +368,9 @@ MagicResource* MagicPanel::try_auto_cast() {
         return candidates[static_cast<size_t>(order[0].as_int())].get();
     }
     const engine::Array disabled =
-        g->setup().autoplay_settings.get(StringName("idle_disabled_spells"), engine::Array()).as_array();
+        g->setup()
+            .autoplay_settings.get(StringName(keys::autoplay::IDLE_DISABLED_SPELLS), engine::Array())
+            .as_array();
     for (const Variant& name : priority) {
         if (disabled.has(name)) continue;
         const std::string n = name.as_string();

@@ -9,6 +9,7 @@
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/achievement.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* DEFAULT_ICON = "res://assets/backgrounds/maps/unknown_map.png";
 
 bool achievement_won(const Dictionary& achievements, const std::string& tag) {
-    const Variant list = achievements.get(StringName("Unlocked"), Variant());
+    const Variant list = achievements.get(StringName(keys::achievements::UNLOCKED), Variant());
     if (!list.is_array()) return false;
     for (const Variant& v : list.as_array())
         if (v.is_text() && v.as_string() == tag) return true;

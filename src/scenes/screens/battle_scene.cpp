@@ -9,6 +9,8 @@
 
 #include "engine/i18n/translation_server.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/adventure_battle_interface.h"
+#include "interfaces/adventure_loot_interface.h"
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
@@ -26,6 +28,28 @@
 
 namespace game {
 
+namespace {
+
+// The adventure loot of a battle made without the game's adventure service: the waves are those of the
+// run state the battle plays, and the loot it collects is kept here for the battle.
+class PlainAdventureLoot : public AdventureLootInterface {
+public:
+    explicit PlainAdventureLoot(AdventureBattleInterface* const* run) : run_(run) {
+        for (size_t i = 0; i < LOOT_SIZES; ++i)
+            loot_.push_back(int64_t{0});
+    }
+    int64_t wave_count() const override { return *run_ != nullptr ? (*run_)->wave_count() : 0; }
+    engine::Array current_loot() const override { return loot_; }
+
+private:
+    static constexpr size_t LOOT_SIZES = 6;
+    // The scene's run state in use, which a set_adventure may change after the record is made.
+    AdventureBattleInterface* const* run_;
+    engine::Array loot_;
+};
+
+} // namespace
+
 BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     : engine::Node2D("battle_scene"), makers_(makers ? std::move(makers) : std::make_shared<const Makers>()),
       hud_(std::make_unique<NullBattleHud>()), items_(std::make_unique<NullItemManager>()),
@@ -37,6 +61,7 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     items_in_use_ = items_.get();
     stage_in_use_ = stage_.get();
     adventure_in_use_ = adventure_.get();
+    plain_loot_ = std::make_unique<PlainAdventureLoot>(&adventure_in_use_);
     results_in_use_ = results_.get();
     store_in_use_ = store_.get();
     spells_in_use_ = spells_.get();
@@ -259,7 +284,9 @@ void BattleScene::wire_director() {
     s.loot_manager = stage_in_use_->loot_manager();
     if (makers_->make_tag_rules) s.make_tag_rules = makers_->make_tag_rules;
     s.special_scenes = makers_->special_scenes;
-    if (makers_->adventure_loot) s.adventure_loot = makers_->adventure_loot();
+    // The game's adventure service when the makers have one (a null answer is a wiring fault the
+    // context check reports), else the scene's plain record.
+    s.adventure_loot = makers_->adventure_loot ? makers_->adventure_loot() : plain_loot_.get();
     if (makers_->fade_to_scene) s.fade_to_scene = makers_->fade_to_scene;
     s.make_hero = [] { return std::make_unique<BattleHero>(); };
     s.make_mob = [] { return std::make_unique<BattleMob>(); };

@@ -50,7 +50,8 @@ struct BattleMakers {
     std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
     // What plays the units' special requests (not owned; it outlives every battle).
     const SpecialSceneFactory* special_scenes = nullptr;
-    // The game's adventure service, whose wave count and loot the battle's drops read.
+    // The game's adventure service, whose wave count and loot the battle's drops read; none: the
+    // scene's own plain record (the waves of the run state in use, and loot kept for this battle).
     std::function<AdventureLootInterface*()> adventure_loot;
     std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_stage;
     std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_hud;
@@ -199,6 +200,7 @@ private:
     std::unique_ptr<NullItemManager> items_;
     std::unique_ptr<NullBattleStage> stage_;
     std::unique_ptr<AdventureBattleState> adventure_;
+    std::unique_ptr<AdventureLootInterface> plain_loot_;
     std::unique_ptr<NullBattleResults> results_;
     std::unique_ptr<NullBattleStore> store_;
     std::unique_ptr<NullSpellPanel> spells_;

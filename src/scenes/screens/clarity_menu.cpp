@@ -235,23 +235,27 @@ void ClarityMenu::align_to_settings() {
 }
 
 void ClarityMenu::reset_options() {
-    auto index = [this](const char* key, int count) {
+    auto index = [this](std::string_view key, int count) {
         return int(std::clamp<int64_t>(captured.get(key, int64_t{0}).as_int(), 0, count - 1));
     };
-    cursor_size_button->select(index("cursor_size", cursor_size_button->get_item_count()));
-    gauge_button->select(index("gauge_setting", gauge_button->get_item_count()));
-    ultimate_vfx->select(index("ultimate_vfx", ultimate_vfx->get_item_count()));
-    const std::pair<engine::CheckBox*, const char*> boxes[] = {
-        {disable_screen_shake, "disable_screen_shake"}, {show_abilities_box, "show_ability_text"},
-        {show_damage_box, "show_damage_numbers"},       {show_healing_box, "show_healing_numbers"},
-        {show_crits_box, "show_crit_numbers"},          {show_auras_box, "show_other_auras"}};
+    cursor_size_button->select(index(keys::setting::CURSOR_SIZE, cursor_size_button->get_item_count()));
+    gauge_button->select(index(keys::setting::GAUGE_SETTING, gauge_button->get_item_count()));
+    ultimate_vfx->select(index(keys::setting::ULTIMATE_VFX, ultimate_vfx->get_item_count()));
+    const std::pair<engine::CheckBox*, std::string_view> boxes[] = {
+        {disable_screen_shake, keys::setting::DISABLE_SCREEN_SHAKE},
+        {show_abilities_box, keys::setting::SHOW_ABILITY_TEXT},
+        {show_damage_box, keys::setting::SHOW_DAMAGE_NUMBERS},
+        {show_healing_box, keys::setting::SHOW_HEALING_NUMBERS},
+        {show_crits_box, keys::setting::SHOW_CRIT_NUMBERS},
+        {show_auras_box, keys::setting::SHOW_OTHER_AURAS}};
     for (const auto& [b, key] : boxes)
         b->set_pressed_no_signal(captured.get(key, false).as_bool());
-    const std::pair<engine::HSlider*, const char*> sliders[] = {{ability_effect_slider, "ability_vfx_scale"},
-                                                                {ability_text_slider, "ability_text_scale"},
-                                                                {damage_text_slider, "damage_text_scale"},
-                                                                {hp_bar_slider, "hp_bar_transparency"},
-                                                                {aura_slider, "aura_transparency"}};
+    const std::pair<engine::HSlider*, std::string_view> sliders[] = {
+        {ability_effect_slider, keys::setting::ABILITY_VFX_SCALE},
+        {ability_text_slider, keys::setting::ABILITY_TEXT_SCALE},
+        {damage_text_slider, keys::setting::DAMAGE_TEXT_SCALE},
+        {hp_bar_slider, keys::setting::HP_BAR_TRANSPARENCY},
+        {aura_slider, keys::setting::AURA_TRANSPARENCY}};
     for (const auto& [s, key] : sliders)
         s->set_value_no_signal(captured.get(key, 1.0).as_float());
 }
@@ -298,20 +302,20 @@ void ClarityMenu::_on_applyand_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::Dictionary& s = gm->settings();
-    s.set("cursor_size", int64_t(cursor_size_button->get_selected()));
-    s.set("gauge_setting", int64_t(gauge_button->get_selected()));
-    s.set("ultimate_vfx", int64_t(ultimate_vfx->get_selected()));
-    s.set("disable_screen_shake", disable_screen_shake->is_pressed());
-    s.set("show_ability_text", show_abilities_box->is_pressed());
-    s.set("show_damage_numbers", show_damage_box->is_pressed());
-    s.set("show_healing_numbers", show_healing_box->is_pressed());
-    s.set("show_crit_numbers", show_crits_box->is_pressed());
-    s.set("show_other_auras", show_auras_box->is_pressed());
-    s.set("ability_vfx_scale", ability_effect_slider->get_value());
-    s.set("ability_text_scale", ability_text_slider->get_value());
-    s.set("damage_text_scale", damage_text_slider->get_value());
-    s.set("hp_bar_transparency", hp_bar_slider->get_value());
-    s.set("aura_transparency", aura_slider->get_value());
+    s.set(keys::setting::CURSOR_SIZE, int64_t(cursor_size_button->get_selected()));
+    s.set(keys::setting::GAUGE_SETTING, int64_t(gauge_button->get_selected()));
+    s.set(keys::setting::ULTIMATE_VFX, int64_t(ultimate_vfx->get_selected()));
+    s.set(keys::setting::DISABLE_SCREEN_SHAKE, disable_screen_shake->is_pressed());
+    s.set(keys::setting::SHOW_ABILITY_TEXT, show_abilities_box->is_pressed());
+    s.set(keys::setting::SHOW_DAMAGE_NUMBERS, show_damage_box->is_pressed());
+    s.set(keys::setting::SHOW_HEALING_NUMBERS, show_healing_box->is_pressed());
+    s.set(keys::setting::SHOW_CRIT_NUMBERS, show_crits_box->is_pressed());
+    s.set(keys::setting::SHOW_OTHER_AURAS, show_auras_box->is_pressed());
+    s.set(keys::setting::ABILITY_VFX_SCALE, ability_effect_slider->get_value());
+    s.set(keys::setting::ABILITY_TEXT_SCALE, ability_text_slider->get_value());
+    s.set(keys::setting::DAMAGE_TEXT_SCALE, damage_text_slider->get_value());
+    s.set(keys::setting::HP_BAR_TRANSPARENCY, hp_bar_slider->get_value());
+    s.set(keys::setting::AURA_TRANSPARENCY, aura_slider->get_value());
     gm->settings_changed.emit();
     gm->save_profile();
     close_window();

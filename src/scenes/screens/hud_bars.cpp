@@ -382,7 +382,7 @@ void HUD::boss_arrived(BossBarInterface* target_boss_bar) {
     if (bar == nullptr) return;
     bar->show_up();
     lay_out_boss_bars();
-    if (setting_flag(game_manager_, "reduce_speed_boss",
+    if (setting_flag(game_manager_, keys::setting::REDUCE_SPEED_BOSS,
                      keys::setting_default_flag(keys::setting::REDUCE_SPEED_BOSS)))
         on_game_speed_pressed(0);
 }

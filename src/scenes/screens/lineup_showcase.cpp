@@ -104,13 +104,13 @@ void LineupShowcase::build_party(engine::Node2D* world) {
         hero->hero_resource = cls;
         hero->prebuilt = true;
         hero->hero_name = field(made, keys::HERO_NAME).as_string();
-        hero->level = field(made, "level").as_float();
-        hero->growth().set_stats(field(made, "stats").as_dictionary());
-        hero->growth().set_scaling_array(field(made, "scaling_array").as_array());
-        hero->growth().set_stat_biases(field(made, "stat_biases").as_dictionary());
-        hero->max_health = field(made, "max_health").as_float();
+        hero->level = field(made, keys::LEVEL).as_float();
+        hero->growth().set_stats(field(made, keys::STATS).as_dictionary());
+        hero->growth().set_scaling_array(field(made, keys::SCALING_ARRAY).as_array());
+        hero->growth().set_stat_biases(field(made, keys::STAT_BIASES).as_dictionary());
+        hero->max_health = field(made, keys::MAX_HEALTH).as_float();
         hero->current_health = hero->max_health;
-        hero->row = field(made, "row").as_int();
+        hero->row = field(made, keys::ROW).as_int();
         hero->char_strip = engine::TextureCache::get_singleton().load(resolved(cls->art.char_texture));
 
         const bool in_front = hero->row == RecordEnums::FRONT_ROW;

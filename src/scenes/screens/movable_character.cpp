@@ -100,19 +100,19 @@ void MovableCharacter::_process(double delta) {
 
     GameManager* gm = game_state();
     const double speed = gm != nullptr ? gm->battle().engine_speed : 1.0;
-    if (is_clicked) {
-        if (click_timer < CLICK_TIME_LIMIT * speed) click_timer += delta;
-        if (click_timer >= CLICK_TIME_LIMIT * speed && !carried && can_pick_up) picked_up();
+    if (carry.is_clicked) {
+        if (carry.click_timer < CLICK_TIME_LIMIT * speed) carry.click_timer += delta;
+        if (carry.click_timer >= CLICK_TIME_LIMIT * speed && !carried && can_pick_up) picked_up();
     }
     if (carried && !dropping_) {
         const engine::Vector2 now = get_global_mouse_position();
         set_global_position(now);
-        const float moved = now.x - last_carried_position.x;
-        carried_speed = (now - last_carried_position).length();
-        float tilt = std::min(carried_speed * 3.0f, 20.0f);
+        const float moved = now.x - carry.last_carried_position.x;
+        carry.carried_speed = (now - carry.last_carried_position).length();
+        float tilt = std::min(carry.carried_speed * 3.0f, 20.0f);
         if (moved < 0.0f) tilt = -tilt;
         parts_.sprite->set_rotation_degrees(tilt);
-        last_carried_position = now;
+        carry.last_carried_position = now;
         update_carry_overlaps();
     }
 }
@@ -150,15 +150,15 @@ void MovableCharacter::pointer_left_down() {
         picked_up();
         return;
     }
-    is_clicked = true;
+    carry.is_clicked = true;
 }
 
 void MovableCharacter::pointer_left_up() {
-    is_clicked = false;
+    carry.is_clicked = false;
     GameManager* gm = game_state();
     const double speed = gm != nullptr ? gm->battle().engine_speed : 1.0;
-    if (click_timer < CLICK_TIME_LIMIT * speed) clicked();
-    click_timer = 0.0;
+    if (carry.click_timer < CLICK_TIME_LIMIT * speed) clicked();
+    carry.click_timer = 0.0;
     if (carried && !dropping_) {
         dropping_ = true;
         start_task(drop_next_frame());
@@ -208,29 +208,29 @@ void MovableCharacter::picked_up() {
     swap_detectable_ = false;
     grabbed.emit();
     carried = true;
-    last_carried_position = get_global_mouse_position();
+    carry.last_carried_position = get_global_mouse_position();
     if (position_node != nullptr) position_node->occupied = false;
-    closest_node = nullptr;
+    carry.closest_node = nullptr;
     detecting_ = true;
 }
 
 void MovableCharacter::update_carry_overlaps() {
     const engine::Vector2 at = get_global_position();
-    if (drop_points != nullptr) {
-        for (SpawnNode* p : *drop_points) {
+    if (drop_targets.drop_points != nullptr) {
+        for (SpawnNode* p : *drop_targets.drop_points) {
             const bool inside = p->zone_shown && (p->get_global_position() - at).length() <= DROP_ZONE_RADIUS;
-            const bool known =
-                std::find(points_touched.begin(), points_touched.end(), p) != points_touched.end();
+            const bool known = std::find(carry.points_touched.begin(), carry.points_touched.end(), p) !=
+                               carry.points_touched.end();
             if (inside && !known)
                 _on_reposition_area_area_entered(p);
             else if (!inside && known)
                 _on_reposition_area_area_exited(p);
         }
     }
-    if (swap_candidates != nullptr) {
+    if (drop_targets.swap_candidates != nullptr) {
         MovableCharacter* nearest = nullptr;
         float best = SWAP_RADIUS;
-        for (const auto& ref : *swap_candidates) {
+        for (const auto& ref : *drop_targets.swap_candidates) {
             MovableCharacter* other = ref.get();
             if (other == nullptr || other == this || !other->swap_detectable_) continue;
             const float d = (other->get_global_position() - at).length();
@@ -239,100 +239,101 @@ void MovableCharacter::update_carry_overlaps() {
                 nearest = other;
             }
         }
-        MovableCharacter* current = swap_character.get();
+        MovableCharacter* current = carry.swap_character.get();
         if (current != nullptr && current != nearest) _on_swap_area_area_exited(current);
-        if (nearest != nullptr && nearest != swap_character.get()) _on_swap_area_area_entered(nearest);
+        if (nearest != nullptr && nearest != carry.swap_character.get()) _on_swap_area_area_entered(nearest);
     }
-    if (engine::Control* trash = trash_zone.get()) {
+    if (engine::Control* trash = drop_targets.trash_zone.get()) {
         const bool inside = trash->is_visible_in_tree() && trash->get_global_rect().has_point(at);
-        if (inside && !over_trash)
+        if (inside && !carry.over_trash)
             _on_trash_area_area_entered();
-        else if (!inside && over_trash)
+        else if (!inside && carry.over_trash)
             _on_trash_area_area_exited();
     }
 }
 
 void MovableCharacter::_on_reposition_area_area_entered(SpawnNode* point) {
     if (point == nullptr) return;
-    if (std::find(points_touched.begin(), points_touched.end(), point) == points_touched.end())
-        points_touched.push_back(point);
+    if (std::find(carry.points_touched.begin(), carry.points_touched.end(), point) ==
+        carry.points_touched.end())
+        carry.points_touched.push_back(point);
     check_closest_points();
 }
 
 void MovableCharacter::_on_reposition_area_area_exited(SpawnNode* point) {
     if (!detecting_ || point == nullptr) return;
-    if (point == closest_node) {
-        closest_node = nullptr;
+    if (point == carry.closest_node) {
+        carry.closest_node = nullptr;
         point->hovered = false;
     }
-    points_touched.erase(std::remove(points_touched.begin(), points_touched.end(), point),
-                         points_touched.end());
+    carry.points_touched.erase(std::remove(carry.points_touched.begin(), carry.points_touched.end(), point),
+                               carry.points_touched.end());
     check_closest_points();
 }
 
 void MovableCharacter::check_closest_points() {
-    if (points_touched.empty()) return;
-    if (closest_node == nullptr) {
-        closest_node = points_touched.front();
-        closest_node->hovered = true;
+    if (carry.points_touched.empty()) return;
+    if (carry.closest_node == nullptr) {
+        carry.closest_node = carry.points_touched.front();
+        carry.closest_node->hovered = true;
     }
     const engine::Vector2 at = get_global_position();
-    float d = (closest_node->get_global_position() - at).length();
-    for (SpawnNode* p : points_touched) {
-        if (p == closest_node) continue;
+    float d = (carry.closest_node->get_global_position() - at).length();
+    for (SpawnNode* p : carry.points_touched) {
+        if (p == carry.closest_node) continue;
         const float dp = (p->get_global_position() - at).length();
         if (dp < d) {
-            closest_node->hovered = false;
-            closest_node = p;
-            closest_node->hovered = true;
+            carry.closest_node->hovered = false;
+            carry.closest_node = p;
+            carry.closest_node->hovered = true;
             d = dp;
         }
     }
 }
 
 void MovableCharacter::_on_swap_area_area_entered(MovableCharacter* other) {
-    if (other == nullptr || other == this || other == swap_character.get()) return;
-    if (MovableCharacter* old = swap_character.get()) old->set_modulate(WHITE);
+    if (other == nullptr || other == this || other == carry.swap_character.get()) return;
+    if (MovableCharacter* old = carry.swap_character.get()) old->set_modulate(WHITE);
     if (other->can_pick_up) {
-        swap_character = other;
+        carry.swap_character = other;
         other->set_modulate(SWAP_TINT);
     }
 }
 
 void MovableCharacter::_on_swap_area_area_exited(MovableCharacter* other) {
-    if (other == nullptr || other != swap_character.get()) return;
+    if (other == nullptr || other != carry.swap_character.get()) return;
     other->set_modulate(WHITE);
-    swap_character = nullptr;
+    carry.swap_character = nullptr;
 }
 
 void MovableCharacter::_on_trash_area_area_entered() {
     if (!can_trash) return;
-    over_trash = true;
+    carry.over_trash = true;
     refresh_own_tint();
 }
 
 void MovableCharacter::_on_trash_area_area_exited() {
     if (!can_trash) return;
-    over_trash = false;
+    carry.over_trash = false;
     refresh_own_tint();
 }
 
 void MovableCharacter::refresh_own_tint() {
-    parts_.sprite->set_self_modulate(banished || over_trash ? BANNED_TINT : WHITE);
+    parts_.sprite->set_self_modulate(banished || carry.over_trash ? BANNED_TINT : WHITE);
 }
 
 void MovableCharacter::drop_character() {
-    if (MovableCharacter* target = swap_character.get()) {
+    if (MovableCharacter* target = carry.swap_character.get()) {
         SpawnNode* mine = position_node;
         position_node = target->position_node;
         target->position_node = mine;
         took_place_of.emit(this, target);
         if (target->is_inside_tree()) target->return_home();
-    } else if (closest_node != nullptr) {
-        position_node = closest_node;
-        set_global_position(closest_node->get_global_position());
-        point_id = closest_node->id;
-    } else if (over_trash) {
+    } else if (carry.closest_node != nullptr) {
+        position_node = carry.closest_node;
+        set_global_position(carry.closest_node->get_global_position());
+        point_id = carry.closest_node->id;
+    } else if (carry.over_trash) {
         if (position_node != nullptr) position_node->temp_owner = engine::Variant();
         carried = false;
         detecting_ = false;
@@ -343,10 +344,10 @@ void MovableCharacter::drop_character() {
     parts_.sprite->set_frame(0);
     set_z_index(get_z_index() - CARRIED_LAYERS);
     detecting_ = false;
-    for (SpawnNode* p : points_touched)
+    for (SpawnNode* p : carry.points_touched)
         p->hovered = false;
-    if (MovableCharacter* target = swap_character.get()) target->set_modulate(WHITE);
-    swap_character = nullptr;
+    if (MovableCharacter* target = carry.swap_character.get()) target->set_modulate(WHITE);
+    carry.swap_character = nullptr;
     carried = false;
     pointer_exit();
     moused_over = false;
@@ -364,7 +365,7 @@ void MovableCharacter::return_home() {
     auto arrive = [this] {
         walking_ = false;
         if (!locked_character && !banished) can_pick_up = true;
-        points_touched.clear();
+        carry.points_touched.clear();
     };
     const engine::Vector2 target =
         position_node != nullptr ? position_node->get_global_position() : get_global_position();

@@ -68,23 +68,33 @@ public:
     bool carried = false;
     bool another_hero_carried = false;
     bool moused_over = false;
-    bool is_clicked = false;
-    double click_timer = 0.0;
     bool can_trash = false;
-    bool over_trash = false;
     bool ready_to_evolve = false;
     SpawnNode* last_position_node = nullptr;
     SpawnNode* origin_node = nullptr;
-    SpawnNode* closest_node = nullptr;
-    std::vector<SpawnNode*> points_touched;
-    engine::WeakRef<MovableCharacter> swap_character;
-    engine::Vector2 last_carried_position;
-    float carried_speed = 0.0f;
-    // The trash zone a party member can be dropped into (set by the starting party), and the spawn
-    // points that may offer a drop zone during a carry.
-    engine::WeakRef<engine::Control> trash_zone;
-    std::vector<SpawnNode*>* drop_points = nullptr;
-    std::vector<engine::WeakRef<MovableCharacter>>* swap_candidates = nullptr;
+
+    // The press in progress and, once it lifts the figure, the carry: where the figure may land.
+    struct Carry {
+        bool is_clicked = false;
+        double click_timer = 0.0;
+        bool over_trash = false;
+        SpawnNode* closest_node = nullptr;
+        std::vector<SpawnNode*> points_touched;
+        engine::WeakRef<MovableCharacter> swap_character;
+        engine::Vector2 last_carried_position;
+        float carried_speed = 0.0f;
+    };
+    Carry carry;
+
+    // Where a carried figure may be put down, set by the starting party: the trash zone a party
+    // member can be dropped into, the spawn points that may offer a drop zone, and the figures it may
+    // swap places with.
+    struct DropTargets {
+        engine::WeakRef<engine::Control> trash_zone;
+        std::vector<SpawnNode*>* drop_points = nullptr;
+        std::vector<engine::WeakRef<MovableCharacter>>* swap_candidates = nullptr;
+    };
+    DropTargets drop_targets;
 
     // --- Signals -----------------------------------------------------------------------------------
     engine::Signal<> grabbed;

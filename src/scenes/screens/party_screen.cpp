@@ -22,6 +22,7 @@
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_catalog.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -74,7 +75,7 @@ bool unlocked(const Dictionary& achievements, std::string_view tag) {
 }
 
 bool any_unlocked_contains(const Dictionary& achievements, std::string_view needle) {
-    const Variant list = achievements.get(Variant("Unlocked"), Variant());
+    const Variant list = achievements.get(Variant(keys::achievements::UNLOCKED), Variant());
     if (!list.is_array()) return false;
     const Array a = list.as_array();
     std::string lower_needle(needle);
@@ -284,7 +285,7 @@ void PartyScreen::build_party() {
     parts_.starting_party->disabled_items_changed.connect(
         this, [this](Array l) { _on_new_starting_party_disabled_items_changed(l); });
     parts_.starting_party->disable_items_pressed.connect(this, [this] {
-        if (parts_.item_disable_screen != nullptr) parts_.item_disable_screen->show();
+        if (parts_.item_disable.screen != nullptr) parts_.item_disable.screen->show();
     });
     parts_.starting_party->expand_pressed.connect(this, [this] { _on_expand_party_button_pressed(); });
     // The roster's backdrop lies under the figures, which are drawn in the world.
@@ -332,10 +333,11 @@ void PartyScreen::build_map_panel() {
     parts_.map_panel->set_size(Vector2(LEFT_WIDTH, 160));
     parts_.map_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     make_panel(parts_.map_panel, "MapPanelBack", Vector2(4, 2), Vector2(LEFT_WIDTH - 4, 158));
-    parts_.map_picture = parts_.map_panel->add_child(std::make_unique<engine::TextureRect>("MapPicture"));
-    parts_.map_picture->set_position(Vector2(8, 6));
-    parts_.map_picture->set_size(PICTURE_SIZE);
-    parts_.map_picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.selected_map.map_picture =
+        parts_.map_panel->add_child(std::make_unique<engine::TextureRect>("MapPicture"));
+    parts_.selected_map.map_picture->set_position(Vector2(8, 6));
+    parts_.selected_map.map_picture->set_size(PICTURE_SIZE);
+    parts_.selected_map.map_picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     parts_.endless_preview = parts_.map_panel->add_child(std::make_unique<EndlessPreview>("EndlessPreview"));
     parts_.endless_preview->set_position(Vector2(8, 6));
     parts_.endless_preview->set_size(PICTURE_SIZE);
@@ -346,9 +348,10 @@ void PartyScreen::build_map_panel() {
             parts_.endless_preview->textures.push_back(t);
     parts_.endless_preview->hide();
     const float beside_picture = 12.0f + PICTURE_SIZE.x;
-    parts_.map_name_label = make_label(parts_.map_panel, "MapNameLabel", Vector2(beside_picture, 4),
-                                       Vector2(LEFT_WIDTH - 4 - beside_picture, 16));
-    parts_.map_name_label->fit_mode = LocalizedLabel::NONE;
+    parts_.selected_map.map_name_label =
+        make_label(parts_.map_panel, "MapNameLabel", Vector2(beside_picture, 4),
+                   Vector2(LEFT_WIDTH - 4 - beside_picture, 16));
+    parts_.selected_map.map_name_label->fit_mode = LocalizedLabel::NONE;
     // The two buttons side by side, each as wide as its caption.
     auto* map_buttons_row = parts_.map_panel->create_child<engine::HBoxContainer>("MapPanelButtons");
     map_buttons_row->set_position(Vector2(beside_picture, 22));
@@ -371,32 +374,40 @@ void PartyScreen::build_mode_options() {
     parts_.mode_options->set_position(Vector2(0, 44));
     parts_.mode_options->set_size(Vector2(LEFT_WIDTH, 114));
     parts_.mode_options->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    parts_.diff_label =
+    parts_.selected_map.diff_label =
         make_label(parts_.mode_options, "DiffLabel", Vector2(8, 0), Vector2(160, 16), "PARTY_DIFFICULTY");
-    parts_.diff_label->fit_mode = LocalizedLabel::NONE;
-    parts_.diff_slider = parts_.mode_options->add_child(std::make_unique<engine::HSlider>("DiffSlider"));
-    parts_.diff_slider->set_position(Vector2(8, 17));
-    parts_.diff_slider->set_size(Vector2(150, 12));
-    parts_.diff_slider->set_min(1);
-    parts_.diff_slider->set_max(NORMAL_STEPS);
-    parts_.diff_slider->set_step(1);
-    parts_.diff_slider->set_tick_count(NORMAL_STEPS);
-    parts_.diff_slider->value_changed.connect(this, [this](double v) { _on_diff_slider_value_changed(v); });
+    parts_.selected_map.diff_label->fit_mode = LocalizedLabel::NONE;
+    parts_.selected_map.diff_slider =
+        parts_.mode_options->add_child(std::make_unique<engine::HSlider>("DiffSlider"));
+    parts_.selected_map.diff_slider->set_position(Vector2(8, 17));
+    parts_.selected_map.diff_slider->set_size(Vector2(150, 12));
+    parts_.selected_map.diff_slider->set_min(1);
+    parts_.selected_map.diff_slider->set_max(NORMAL_STEPS);
+    parts_.selected_map.diff_slider->set_step(1);
+    parts_.selected_map.diff_slider->set_tick_count(NORMAL_STEPS);
+    parts_.selected_map.diff_slider->value_changed.connect(
+        this, [this](double v) { _on_diff_slider_value_changed(v); });
     parts_.map_difficulty_indicator =
         parts_.mode_options->add_child(std::make_unique<MapDifficultyIndicator>("MapDifficultyIndicator"));
     parts_.map_difficulty_indicator->set_position(Vector2(164, 19));
-    for (size_t i = 0; i < parts_.diff_locks.size(); ++i)
-        parts_.diff_locks[i] = make_lock(parts_.mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
-                                         Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30));
-    parts_.turbo_box = make_box(parts_.mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO");
-    parts_.turbo_box->toggled.connect(this, [this](bool on) { _on_turbo_checkbox_toggled(on); });
-    parts_.boss_rush_box = make_box(parts_.mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH");
-    parts_.boss_rush_box->toggled.connect(this, [this](bool on) { _on_boss_rush_checkbox_toggled(on); });
-    parts_.automode_box = make_box(parts_.mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE");
-    parts_.automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
-    parts_.mode_locks[0] = make_lock(parts_.mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49));
-    parts_.mode_locks[1] = make_lock(parts_.mode_options, "BossRushLock", Vector2(MODE_LOCK_X, 67));
-    parts_.mode_locks[2] = make_lock(parts_.mode_options, "AutomodeLock", Vector2(MODE_LOCK_X, 85));
+    for (size_t i = 0; i < parts_.selected_map.diff_locks.size(); ++i)
+        parts_.selected_map.diff_locks[i] =
+            make_lock(parts_.mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
+                      Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30));
+    parts_.selected_map.turbo_box = make_box(parts_.mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO");
+    parts_.selected_map.turbo_box->toggled.connect(this, [this](bool on) { _on_turbo_checkbox_toggled(on); });
+    parts_.selected_map.boss_rush_box =
+        make_box(parts_.mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH");
+    parts_.selected_map.boss_rush_box->toggled.connect(
+        this, [this](bool on) { _on_boss_rush_checkbox_toggled(on); });
+    parts_.selected_map.automode_box =
+        make_box(parts_.mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE");
+    parts_.selected_map.automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
+    parts_.selected_map.mode_locks[0] = make_lock(parts_.mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49));
+    parts_.selected_map.mode_locks[1] =
+        make_lock(parts_.mode_options, "BossRushLock", Vector2(MODE_LOCK_X, 67));
+    parts_.selected_map.mode_locks[2] =
+        make_lock(parts_.mode_options, "AutomodeLock", Vector2(MODE_LOCK_X, 85));
 }
 
 void PartyScreen::build_daily_panel() {
@@ -405,27 +416,27 @@ void PartyScreen::build_daily_panel() {
     parts_.daily_panel->set_size(Vector2(LEFT_WIDTH, 114));
     parts_.daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     // One line every 16 points: the tallest script's line.
-    parts_.daily_date_label =
+    parts_.daily.date_label =
         make_label(parts_.daily_panel, "DailyDate", Vector2(8, 0), Vector2(LEFT_WIDTH - 12, 16));
     // The time to the next run may take two lines.
-    parts_.daily_time_label =
+    parts_.daily.time_label =
         make_label(parts_.daily_panel, "DailyTime", Vector2(8, 16), Vector2(LEFT_WIDTH - 16, 32));
-    parts_.daily_time_label->fit_mode = LocalizedLabel::NONE;
-    parts_.daily_time_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    parts_.daily_time_label->set_vertical_alignment(engine::VerticalAlignment::TOP);
-    parts_.daily_rank_label =
+    parts_.daily.time_label->fit_mode = LocalizedLabel::NONE;
+    parts_.daily.time_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.daily.time_label->set_vertical_alignment(engine::VerticalAlignment::TOP);
+    parts_.daily.rank_label =
         make_label(parts_.daily_panel, "DailyRank", Vector2(8, 49), Vector2(128, 16), "PARTY_DAILY_RANK");
-    parts_.daily_diff_label = make_label(parts_.daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
-    parts_.daily_diff_meter = parts_.daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
-    parts_.daily_diff_meter->set_position(Vector2(140, 72));
+    parts_.daily.diff_label = make_label(parts_.daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
+    parts_.daily.diff_meter = parts_.daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
+    parts_.daily.diff_meter->set_position(Vector2(140, 72));
     for (size_t i = 0; i < 2; ++i) {
         const float y = 84.0f + 16.0f * static_cast<float>(i);
         auto* icon = parts_.daily_panel->add_child(
             std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
         icon->set_position(Vector2(8, y));
         icon->set_size(Vector2(16, 16));
-        parts_.daily_mod_icons[i] = icon;
-        parts_.daily_mod_labels[i] =
+        parts_.daily.mod_icons[i] = icon;
+        parts_.daily.mod_labels[i] =
             make_label(parts_.daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
                        Vector2(LEFT_WIDTH - 32, 16));
     }
@@ -495,28 +506,30 @@ void PartyScreen::build_item_disable_screen(engine::Control* root) {
     // The item-disable screen: a window over the dimmed screen, which takes no click meanwhile.
     constexpr Vector2 ITEMS_AT(20, 24);
     constexpr float ITEMS_WIDTH = 440.0f;
-    parts_.item_disable_screen = root->create_child<engine::Control>("ItemDisableScreen");
-    parts_.item_disable_screen->set_size(Vector2(480, 270));
-    parts_.item_disable_screen->add_child(std::make_unique<engine::ColorRect>("ItemDisableCover", VEIL_COLOR))
+    parts_.item_disable.screen = root->create_child<engine::Control>("ItemDisableScreen");
+    parts_.item_disable.screen->set_size(Vector2(480, 270));
+    parts_.item_disable.screen->add_child(std::make_unique<engine::ColorRect>("ItemDisableCover", VEIL_COLOR))
         ->set_size(Vector2(480, 270));
     // Opaque, so the screen below does not show between the icons.
     auto* item_back =
-        make_panel(parts_.item_disable_screen, "ItemDisableBack", ITEMS_AT, Vector2(ITEMS_WIDTH, 220));
+        make_panel(parts_.item_disable.screen, "ItemDisableBack", ITEMS_AT, Vector2(ITEMS_WIDTH, 220));
     static_cast<engine::ColorRect*>(item_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
-    parts_.item_allowance_label = make_label(parts_.item_disable_screen, "ItemAllowance",
-                                             ITEMS_AT + Vector2(8, 3), Vector2(ITEMS_WIDTH - 96, 16));
-    parts_.item_allowance_label->fit_mode = LocalizedLabel::NONE;
-    auto* close = make_button(parts_.item_disable_screen, "CloseButton",
+    parts_.item_disable.allowance_label = make_label(parts_.item_disable.screen, "ItemAllowance",
+                                                     ITEMS_AT + Vector2(8, 3), Vector2(ITEMS_WIDTH - 96, 16));
+    parts_.item_disable.allowance_label->fit_mode = LocalizedLabel::NONE;
+    auto* close = make_button(parts_.item_disable.screen, "CloseButton",
                               ITEMS_AT + Vector2(ITEMS_WIDTH - 84, 2), Vector2(80, 20), "Close");
     close->pressed.connect(this, [this] { _on_close_button_pressed(); });
-    parts_.item_grid = parts_.item_disable_screen->create_child<engine::GridContainer>("ItemGridContent");
-    parts_.item_grid->set_columns(ITEM_GRID_COLUMNS);
-    parts_.item_grid->add_theme_constant_override("h_separation", ITEM_GRID_GAP);
-    parts_.item_grid->add_theme_constant_override("v_separation", ITEM_GRID_GAP);
+    parts_.item_disable.grid =
+        parts_.item_disable.screen->create_child<engine::GridContainer>("ItemGridContent");
+    parts_.item_disable.grid->set_columns(ITEM_GRID_COLUMNS);
+    parts_.item_disable.grid->add_theme_constant_override("h_separation", ITEM_GRID_GAP);
+    parts_.item_disable.grid->add_theme_constant_override("v_separation", ITEM_GRID_GAP);
     const float grid_width = ITEM_GRID_COLUMNS * ItemIcon::SIZE + (ITEM_GRID_COLUMNS - 1) * ITEM_GRID_GAP;
-    parts_.item_grid->set_position(ITEMS_AT + Vector2(std::floor((ITEMS_WIDTH - grid_width) / 2.0f), 26));
-    parts_.item_grid->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    parts_.item_disable_screen->hide();
+    parts_.item_disable.grid->set_position(ITEMS_AT +
+                                           Vector2(std::floor((ITEMS_WIDTH - grid_width) / 2.0f), 26));
+    parts_.item_disable.grid->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.item_disable.screen->hide();
 }
 
 void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open,
@@ -610,19 +623,20 @@ void PartyScreen::_ready() {
     }
     // 9. and 10. The difficulty cap and the mode options.
     get_max_diff();
-    for (engine::CheckBox* box : {parts_.turbo_box, parts_.boss_rush_box, parts_.automode_box})
+    for (engine::CheckBox* box :
+         {parts_.selected_map.turbo_box, parts_.selected_map.boss_rush_box, parts_.selected_map.automode_box})
         box->set_disabled(true);
-    for (engine::Control* lock : parts_.mode_locks)
+    for (engine::Control* lock : parts_.selected_map.mode_locks)
         lock->show();
     if (unlocked(g->progress().achievements, "boss_rush") || GameManager::DEBUG_MODE ||
         GameManager::CHEAT_MODE) {
-        parts_.boss_rush_box->set_disabled(false);
-        parts_.mode_locks[1]->hide();
+        parts_.selected_map.boss_rush_box->set_disabled(false);
+        parts_.selected_map.mode_locks[1]->hide();
     }
     if (unlocked(g->progress().achievements, "wave_100_endless") || GameManager::DEBUG_MODE ||
         GameManager::CHEAT_MODE) {
-        parts_.automode_box->set_disabled(false);
-        parts_.mode_locks[2]->hide();
+        parts_.selected_map.automode_box->set_disabled(false);
+        parts_.selected_map.mode_locks[2]->hide();
     }
     // 11. Adventure, while the game has a route screen to start it on (a Start that leads nowhere
     // would leave the player on this screen with nothing said).
@@ -667,18 +681,19 @@ void PartyScreen::restore_boxes(bool with_difficulty) {
     GameManager* g = gm();
     if (g == nullptr) return;
     const Dictionary& last = g->setup().last_game_settings;
-    const int64_t diff = last.get(Variant("difficulty"), Variant(int64_t{0})).as_int();
+    const int64_t diff = last.get(Variant(keys::last_game::DIFFICULTY), Variant(int64_t{0})).as_int();
     // At set-up the slider handler applies the cap; on a map a value above the cap is not restored.
     if (with_difficulty && diff > 0 && (!current_map_resource || diff <= max_difficulty_unlocked)) {
-        parts_.diff_slider->set_value_no_signal(static_cast<double>(std::min<int64_t>(diff, ENDLESS_STEPS)));
+        parts_.selected_map.diff_slider->set_value_no_signal(
+            static_cast<double>(std::min<int64_t>(diff, ENDLESS_STEPS)));
         _on_diff_slider_value_changed(static_cast<double>(diff));
     }
-    const auto press = [&](engine::CheckBox* box, const char* key) {
+    const auto press = [&](engine::CheckBox* box, std::string_view key) {
         if (last.get(Variant(key), Variant(false)).as_bool() && !box->is_disabled()) box->set_pressed(true);
     };
-    press(parts_.turbo_box, "turbo_mode");
-    press(parts_.boss_rush_box, "boss_rush");
-    press(parts_.automode_box, "idle_mode");
+    press(parts_.selected_map.turbo_box, keys::last_game::TURBO_MODE);
+    press(parts_.selected_map.boss_rush_box, keys::last_game::BOSS_RUSH);
+    press(parts_.selected_map.automode_box, keys::last_game::IDLE_MODE);
 }
 
 // --- Maps and difficulty ----------------------------------------------------------------------------------
@@ -687,8 +702,8 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     GameManager* g = gm();
     if (g == nullptr || !target_map) return;
     parts_.block_box->hide();
-    parts_.turbo_box->set_pressed(false);
-    parts_.boss_rush_box->set_pressed(false);
+    parts_.selected_map.turbo_box->set_pressed(false);
+    parts_.selected_map.boss_rush_box->set_pressed(false);
     _on_turbo_checkbox_toggled(false);
     _on_boss_rush_checkbox_toggled(false);
     // The quest box: one ticked or open line per quest of the map.
@@ -706,66 +721,67 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
             s->set_battle_leaderboard_on_battle_start();
         }
         draw_daily();
-        parts_.daily_diff_label->set_key(engine::tr("PARTY_DIFFICULTY") + " " + std::to_string(daily_diff));
-        parts_.daily_diff_meter->change_diff(daily_diff);
+        parts_.daily.diff_label->set_key(engine::tr("PARTY_DIFFICULTY") + " " + std::to_string(daily_diff));
+        parts_.daily.diff_meter->change_diff(daily_diff);
         if (SteamManager* s = steam()) {
-            parts_.daily_date_label->set_key(s->get_current_daily_run_date_text());
-            parts_.daily_time_label->set_key(s->get_time_until_next_daily_run_text());
+            parts_.daily.date_label->set_key(s->get_current_daily_run_date_text());
+            parts_.daily.time_label->set_key(s->get_time_until_next_daily_run_text());
         }
         for (size_t i = 0; i < 2; ++i) {
             const engine::Ref<MapMod>& mod = daily_mods[i];
             if (!mod) continue;
-            parts_.daily_mod_icons[i]->set_texture(AscensionFigure::texture_of(Variant(mod->mod_icon)));
-            parts_.daily_mod_icons[i]->set_tooltip_text(daily_mod_texts[i]);
-            parts_.daily_mod_labels[i]->set_key(mod->mod_name);
-            parts_.daily_mod_labels[i]->set_tooltip_text(daily_mod_texts[i]);
+            parts_.daily.mod_icons[i]->set_texture(AscensionFigure::texture_of(Variant(mod->mod_icon)));
+            parts_.daily.mod_icons[i]->set_tooltip_text(daily_mod_texts[i]);
+            parts_.daily.mod_labels[i]->set_key(mod->mod_name);
+            parts_.daily.mod_labels[i]->set_tooltip_text(daily_mod_texts[i]);
         }
         parts_.endless_preview->show();
         parts_.endless_preview->show_stars();
-        parts_.map_picture->hide();
+        parts_.selected_map.map_picture->hide();
         parts_.mode_options->hide();
         parts_.daily_panel->show();
     } else {
         g->run().daily_run = false;
         parts_.show_quests->show();
         if (target_map->map_id == ENDLESS_MAP) {
-            for (engine::Control* lock : parts_.diff_locks)
+            for (engine::Control* lock : parts_.selected_map.diff_locks)
                 lock->hide();
             max_difficulty_unlocked = ENDLESS_STEPS;
-            parts_.diff_slider->set_max(ENDLESS_STEPS);
-            parts_.diff_slider->set_tick_count(ENDLESS_STEPS);
+            parts_.selected_map.diff_slider->set_max(ENDLESS_STEPS);
+            parts_.selected_map.diff_slider->set_tick_count(ENDLESS_STEPS);
             parts_.endless_preview->show();
             parts_.endless_preview->hide_stars();
-            parts_.map_picture->hide();
+            parts_.selected_map.map_picture->hide();
         } else {
-            if (parts_.diff_slider->get_value() > NORMAL_STEPS)
-                parts_.diff_slider->set_value_no_signal(NORMAL_STEPS);
-            parts_.diff_slider->set_max(NORMAL_STEPS);
-            parts_.diff_slider->set_tick_count(NORMAL_STEPS);
+            if (parts_.selected_map.diff_slider->get_value() > NORMAL_STEPS)
+                parts_.selected_map.diff_slider->set_value_no_signal(NORMAL_STEPS);
+            parts_.selected_map.diff_slider->set_max(NORMAL_STEPS);
+            parts_.selected_map.diff_slider->set_tick_count(NORMAL_STEPS);
             get_max_diff();
             parts_.endless_preview->hide();
-            parts_.map_picture->show();
+            parts_.selected_map.map_picture->show();
         }
-        parts_.map_picture->set_texture(AscensionFigure::texture_of(Variant(target_map->battle_map_texture)));
+        parts_.selected_map.map_picture->set_texture(
+            AscensionFigure::texture_of(Variant(target_map->battle_map_texture)));
         parts_.mode_options->show();
         parts_.daily_panel->hide();
     }
     current_map_resource = target_map;
     current_map = target_map->map_id;
     parts_.map_difficulty_indicator->change_map(current_map);
-    parts_.map_name_label->set_key(target_map->map_name);
+    parts_.selected_map.map_name_label->set_key(target_map->map_name);
     parts_.starting_party->check_valid_party();
     parts_.map_panel->show();
     parts_.map_list->hide();
     show_preview();
     set_stats();
     // Turbo opens with the map's third quest, and always on the endless map.
-    parts_.turbo_box->set_pressed(false);
+    parts_.selected_map.turbo_box->set_pressed(false);
     const bool turbo_open =
         target_map->map_id == ENDLESS_MAP ||
         unlocked(g->progress().achievements, "map_" + std::to_string(target_map->map_id) + "_quest3");
-    parts_.turbo_box->set_disabled(!turbo_open);
-    parts_.mode_locks[0]->set_visible(!turbo_open);
+    parts_.selected_map.turbo_box->set_disabled(!turbo_open);
+    parts_.selected_map.mode_locks[0]->set_visible(!turbo_open);
     if (!daily) restore_boxes(true);
 }
 
@@ -790,27 +806,29 @@ void PartyScreen::draw_daily() {
 }
 
 int64_t PartyScreen::slider_step() const {
-    return std::clamp<int64_t>(static_cast<int64_t>(parts_.diff_slider->get_value()), 1, ENDLESS_STEPS);
+    return std::clamp<int64_t>(static_cast<int64_t>(parts_.selected_map.diff_slider->get_value()), 1,
+                               ENDLESS_STEPS);
 }
 
 void PartyScreen::get_max_diff() {
     GameManager* g = gm();
     const Dictionary achievements = g != nullptr ? g->progress().achievements : Dictionary();
     max_difficulty_unlocked = max_step_for(achievements);
-    for (size_t i = 0; i < parts_.diff_locks.size(); ++i)
-        parts_.diff_locks[i]->set_visible(!unlocked(achievements, STEP_LOCKS[i]));
-    if (parts_.diff_slider->get_value() > static_cast<double>(max_difficulty_unlocked))
-        parts_.diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
+    for (size_t i = 0; i < parts_.selected_map.diff_locks.size(); ++i)
+        parts_.selected_map.diff_locks[i]->set_visible(!unlocked(achievements, STEP_LOCKS[i]));
+    if (parts_.selected_map.diff_slider->get_value() > static_cast<double>(max_difficulty_unlocked))
+        parts_.selected_map.diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
 }
 
 void PartyScreen::_on_diff_slider_value_changed(double value) {
     if (value > static_cast<double>(max_difficulty_unlocked)) {
-        parts_.diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
+        parts_.selected_map.diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
         return;
     }
     parts_.map_difficulty_indicator->change_diff(value);
     if (GameManager* g = gm())
-        g->setup().last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
+        g->setup().last_game_settings.set(Variant(keys::last_game::DIFFICULTY),
+                                          Variant(static_cast<int64_t>(value)));
     set_stats();
 }
 
@@ -832,7 +850,7 @@ void PartyScreen::set_stats() {
     } else {
         d = static_cast<int64_t>(std::floor(current_map_resource->base_difficulty)) +
             STEP_ADDITIONS[static_cast<size_t>(slider_step() - 1)];
-        const int64_t turbo = parts_.turbo_box->is_pressed() ? 50 : 0;
+        const int64_t turbo = parts_.selected_map.turbo_box->is_pressed() ? 50 : 0;
         show(4, turbo);
         show(5, turbo);
         show(3, BalanceUtils::skill_gems_bonus_percent(d));
@@ -962,8 +980,8 @@ void PartyScreen::_on_new_starting_party_disabled_items_changed(Array new_list) 
 }
 
 void PartyScreen::show_item_allowance() {
-    parts_.item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " +
-                                         std::to_string(item_disables_remaining));
+    parts_.item_disable.allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " +
+                                                 std::to_string(item_disables_remaining));
 }
 
 bool PartyScreen::toggle_item(bool disable, ItemIcon* icon) {
@@ -984,11 +1002,11 @@ bool PartyScreen::toggle_item(bool disable, ItemIcon* icon) {
 void PartyScreen::set_item_disables() {
     GameManager* g = gm();
     if (g != nullptr) g->setup().disabled_items = Array();
-    for (ItemIcon* icon : parts_.item_icons) {
+    for (ItemIcon* icon : parts_.item_disable.icons) {
         icon->hide();
         icon->queue_free();
     }
-    parts_.item_icons.clear();
+    parts_.item_disable.icons.clear();
     item_disables_remaining = max_item_disables;
     Array remove;
     for (size_t i = 0; i < item_disable_list.size(); ++i) {
@@ -996,9 +1014,9 @@ void PartyScreen::set_item_disables() {
         made->item_resource = item_disable_list[i];
         made->disable_screen = true;
         made->game_manager = gm();
-        ItemIcon* icon = parts_.item_grid->add_child(std::move(made));
+        ItemIcon* icon = parts_.item_disable.grid->add_child(std::move(made));
         icon->clicked.connect(this, [this, icon](bool state) { item_disable_or_enable(state, icon); });
-        parts_.item_icons.push_back(icon);
+        parts_.item_disable.icons.push_back(icon);
         // The loadout's disables are taken in the order of this list while the allowance lasts; the
         // rest leave the loadout. Nothing is stored until the player toggles an item.
         const Variant name(icon->item_resource->item_name);
@@ -1020,7 +1038,7 @@ void PartyScreen::item_disable_or_enable(bool new_request, ItemIcon* target_icon
 
 void PartyScreen::_on_close_button_pressed() {
     parts_.starting_party->parts().battle_input->disabled = false;
-    parts_.item_disable_screen->hide();
+    parts_.item_disable.screen->hide();
 }
 
 // --- Daily rank -------------------------------------------------------------------------------------------
@@ -1028,13 +1046,13 @@ void PartyScreen::_on_close_button_pressed() {
 void PartyScreen::got_player_rank(bool found, int64_t rank, int64_t /*score*/) {
     SteamManager* s = steam();
     const int64_t total = s != nullptr ? s->current_total_lb_count : 0;
-    parts_.daily_rank_label->suffix = total > 0 ? " / " + std::to_string(total) : std::string();
+    parts_.daily.rank_label->suffix = total > 0 ? " / " + std::to_string(total) : std::string();
     if (found) {
-        parts_.daily_rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
-        parts_.daily_rank_label->set_key(std::to_string(rank));
+        parts_.daily.rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
+        parts_.daily.rank_label->set_key(std::to_string(rank));
     } else {
-        parts_.daily_rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
-        parts_.daily_rank_label->set_key("???");
+        parts_.daily.rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
+        parts_.daily.rank_label->set_key("???");
         first_daily = true;
     }
     set_stats();
@@ -1096,17 +1114,20 @@ void PartyScreen::_on_start_button_pressed() {
     Dictionary record = stored.is_dictionary() && !stored.as_dictionary().is_empty()
                             ? stored.as_dictionary()
                             : g->setup().default_loadout.duplicate(true);
-    const Variant autoplay = record.get(Variant("autoplay_settings"), Variant());
+    const Variant autoplay = record.get(Variant(keys::profile::AUTOPLAY_SETTINGS), Variant());
     if (!autoplay.is_dictionary() || autoplay.as_dictionary().is_empty())
-        record.set(Variant("autoplay_settings"), Variant(g->setup().autoplay_settings.duplicate(true)));
+        record.set(Variant(keys::profile::AUTOPLAY_SETTINGS),
+                   Variant(g->setup().autoplay_settings.duplicate(true)));
     g->setup().autoplay_settings =
-        record.get(Variant("autoplay_settings"), Variant(Dictionary())).as_dictionary().duplicate(true);
-    const auto list = [&record](const char* key) {
+        record.get(Variant(keys::profile::AUTOPLAY_SETTINGS), Variant(Dictionary()))
+            .as_dictionary()
+            .duplicate(true);
+    const auto list = [&record](std::string_view key) {
         const Variant v = record.get(Variant(key), Variant());
         return v.is_array() ? v.as_array().duplicate() : Array();
     };
-    g->setup().disabled_heroes = list("disabled_heroes");
-    g->setup().disabled_items = list("disabled_items");
+    g->setup().disabled_heroes = list(keys::profile::DISABLED_HEROES);
+    g->setup().disabled_items = list(keys::profile::DISABLED_ITEMS);
     generate_heroes();
 
     if (g->run().game_mode == GameManager::BATTLE || g->run().game_mode == GameManager::ENDLESS) {
@@ -1128,10 +1149,13 @@ void PartyScreen::_on_start_button_pressed() {
         }
         // The loadout keeps its idle-buy switches (the run's end puts them back).
         if (!g->run().idle_mode) g->suspend_idle_buy_switches();
-        g->setup().last_game_settings.set(Variant("difficulty"), Variant(slider_step()));
-        g->setup().last_game_settings.set(Variant("turbo_mode"), Variant(parts_.turbo_box->is_pressed()));
-        g->setup().last_game_settings.set(Variant("boss_rush"), Variant(parts_.boss_rush_box->is_pressed()));
-        g->setup().last_game_settings.set(Variant("idle_mode"), Variant(parts_.automode_box->is_pressed()));
+        g->setup().last_game_settings.set(Variant(keys::last_game::DIFFICULTY), Variant(slider_step()));
+        g->setup().last_game_settings.set(Variant(keys::last_game::TURBO_MODE),
+                                          Variant(parts_.selected_map.turbo_box->is_pressed()));
+        g->setup().last_game_settings.set(Variant(keys::last_game::BOSS_RUSH),
+                                          Variant(parts_.selected_map.boss_rush_box->is_pressed()));
+        g->setup().last_game_settings.set(Variant(keys::last_game::IDLE_MODE),
+                                          Variant(parts_.selected_map.automode_box->is_pressed()));
         g->save_profile();
         fade_to(BATTLE_SCENE);
         return;

@@ -176,35 +176,47 @@ public:
         engine::Control* map_panel = nullptr;
         engine::Control* mode_options = nullptr;
         engine::Control* daily_panel = nullptr;
+        // The daily battle's panel: its date, time left, rank, difficulty and modifiers.
+        struct Daily {
+            LocalizedLabel* date_label = nullptr;
+            LocalizedLabel* time_label = nullptr;
+            LocalizedLabel* rank_label = nullptr;
+            LocalizedLabel* diff_label = nullptr;
+            DiffMeter* diff_meter = nullptr;
+            std::array<LocalizedLabel*, 2> mod_labels{};
+            std::array<engine::TextureRect*, 2> mod_icons{};
+        };
+        Daily daily;
         engine::ColorRect* block_box = nullptr;
         std::vector<AudioButton*> map_buttons;
-        LocalizedLabel* map_name_label = nullptr;
-        engine::TextureRect* map_picture = nullptr;
-        engine::HSlider* diff_slider = nullptr;
-        LocalizedLabel* diff_label = nullptr;
-        std::array<engine::Control*, 4> diff_locks{};
-        engine::CheckBox* turbo_box = nullptr;
-        engine::CheckBox* boss_rush_box = nullptr;
-        engine::CheckBox* automode_box = nullptr;
-        std::array<engine::Control*, 3> mode_locks{};
+        // The chosen map's panel: its name and picture, the difficulty and the battle modes.
+        struct SelectedMap {
+            LocalizedLabel* map_name_label = nullptr;
+            engine::TextureRect* map_picture = nullptr;
+            engine::HSlider* diff_slider = nullptr;
+            LocalizedLabel* diff_label = nullptr;
+            std::array<engine::Control*, 4> diff_locks{};
+            engine::CheckBox* turbo_box = nullptr;
+            engine::CheckBox* boss_rush_box = nullptr;
+            engine::CheckBox* automode_box = nullptr;
+            std::array<engine::Control*, 3> mode_locks{};
+        };
+        SelectedMap selected_map;
         AudioButton* return_to_map_list = nullptr;
         AudioButton* show_quests = nullptr;
         AudioButton* show_leaderboard = nullptr;
         QuestBox* quest_box = nullptr;
         std::array<LocalizedLabel*, 6> stat_labels{};
-        LocalizedLabel* daily_date_label = nullptr;
-        LocalizedLabel* daily_time_label = nullptr;
-        LocalizedLabel* daily_rank_label = nullptr;
-        LocalizedLabel* daily_diff_label = nullptr;
-        DiffMeter* daily_diff_meter = nullptr;
         MapDifficultyIndicator* map_difficulty_indicator = nullptr;
         EndlessPreview* endless_preview = nullptr;
-        std::array<LocalizedLabel*, 2> daily_mod_labels{};
-        std::array<engine::TextureRect*, 2> daily_mod_icons{};
-        engine::Control* item_disable_screen = nullptr;
-        engine::GridContainer* item_grid = nullptr;
-        LocalizedLabel* item_allowance_label = nullptr;
-        std::vector<ItemIcon*> item_icons;
+        // The screen that takes items out of the run's shop: its grid of item icons and its allowance.
+        struct ItemDisable {
+            engine::Control* screen = nullptr;
+            engine::GridContainer* grid = nullptr;
+            LocalizedLabel* allowance_label = nullptr;
+            std::vector<ItemIcon*> icons;
+        };
+        ItemDisable item_disable;
     };
     const Parts& parts() const { return parts_; }
 

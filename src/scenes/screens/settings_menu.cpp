@@ -55,16 +55,18 @@ constexpr float LIST_GAP = 5.0f;
 constexpr float ROW = 16.0f;
 
 // The six gameplay boxes and their keys, in the order the window captures them.
-constexpr std::array<const char*, 6> OPTION_KEYS{"auto_synergy",       "faster_speeds",
-                                                 "numeric_difficulty", "reduce_speed_boss",
-                                                 "disable_quicktime",  "use_sci_notation"};
+constexpr std::array<std::string_view, 6> OPTION_KEYS{
+    keys::setting::AUTO_SYNERGY,      keys::setting::FASTER_SPEEDS,     keys::setting::NUMERIC_DIFFICULTY,
+    keys::setting::REDUCE_SPEED_BOSS, keys::setting::DISABLE_QUICKTIME, keys::setting::USE_SCI_NOTATION};
 constexpr std::array<const char*, 6> OPTION_CAPTIONS{
     "SETTINGS_AUTO_SYNERGY",      "SETTINGS_FASTER_SPEEDS",     "SETTINGS_NUMERIC_DIFFICULTY",
     "SETTINGS_REDUCE_SPEED_BOSS", "SETTINGS_DISABLE_QUICKTIME", "SETTINGS_SCI_NOTATION"};
 // Keys that Close writes back besides the ones the controls capture.
-constexpr std::array<const char*, 4> UNCONTROLLED_KEYS{"show_ability_text", "show_damage_numbers",
-                                                       "disable_slow_mo", "disable_screen_shake"};
-constexpr std::array<const char*, 4> VOLUME_KEYS{"master", "music", "sfx", "small_sfx"};
+constexpr std::array<std::string_view, 4> UNCONTROLLED_KEYS{
+    keys::setting::SHOW_ABILITY_TEXT, keys::setting::SHOW_DAMAGE_NUMBERS, keys::setting::DISABLE_SLOW_MO,
+    keys::setting::DISABLE_SCREEN_SHAKE};
+constexpr std::array<std::string_view, 4> VOLUME_KEYS{keys::setting::MASTER, keys::setting::MUSIC,
+                                                      keys::setting::SFX, keys::setting::SMALL_SFX};
 
 LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
                         float width = CAPTION_WIDTH) {
@@ -100,17 +102,17 @@ std::string tr(const char* key) {
     return engine::TranslationServer::singleton().translate(key);
 }
 
-double setting_float(const engine::Dictionary& s, const char* key, double fallback) {
+double setting_float(const engine::Dictionary& s, std::string_view key, double fallback) {
     const Variant v = s.get(key, fallback);
     return v.is_num() ? v.as_float() : fallback;
 }
 
-bool setting_bool(const engine::Dictionary& s, const char* key, bool fallback) {
+bool setting_bool(const engine::Dictionary& s, std::string_view key, bool fallback) {
     const Variant v = s.get(key, fallback);
     return v.get_type() == Variant::BOOL ? v.as_bool() : fallback;
 }
 
-int64_t setting_int(const engine::Dictionary& s, const char* key, int64_t fallback) {
+int64_t setting_int(const engine::Dictionary& s, std::string_view key, int64_t fallback) {
     const Variant v = s.get(key, fallback);
     return v.is_num() ? v.as_int() : fallback;
 }
@@ -148,23 +150,23 @@ float SettingsMenu::build_sound_and_language() {
     // Left: sound, caps and effects, the language, the window. Every caption has its whole width at the
     // font's own size; the language list, as wide as its longest name, has a row of its own.
     MenuRows rows(this, LEFT, LEFT_CONTROL, TOP, ROW, CAPTION_WIDTH);
-    parts_.master_slider = slider(this, "master_slider", rows.next("MasterLabel", "SETTINGS_MASTER"));
-    parts_.music_slider = slider(this, "music_slider", rows.next("MusicLabel", "SETTINGS_MUSIC"));
-    parts_.sfx_slider = slider(this, "sfx_slider", rows.next("SfxLabel", "SETTINGS_SFX"));
-    parts_.small_sfx_slider =
+    parts_.volume.master_slider = slider(this, "master_slider", rows.next("MasterLabel", "SETTINGS_MASTER"));
+    parts_.volume.music_slider = slider(this, "music_slider", rows.next("MusicLabel", "SETTINGS_MUSIC"));
+    parts_.volume.sfx_slider = slider(this, "sfx_slider", rows.next("SfxLabel", "SETTINGS_SFX"));
+    parts_.volume.small_sfx_slider =
         slider(this, "small_sfx_slider", rows.next("SmallSfxLabel", "SETTINGS_SMALL_SFX"));
     parts_.reduce_map_fx_slider =
         slider(this, "reduce_map_fx_slider", rows.next("MapFxLabel", "SETTINGS_MAP_FX"));
     parts_.reduce_map_fx_slider->set_step(0.05);
 
-    parts_.fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
+    parts_.display.fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
     rows.skip(LIST_GAP);
-    parts_.fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
+    parts_.display.fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
     for (size_t i = 1; i < FPS_LIMITS.size(); ++i)
-        parts_.fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
-    parts_.vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
+        parts_.display.fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
+    parts_.display.vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
     for (const char* n : {"50", "100", "150"})
-        parts_.vfx_limit->add_item(n);
+        parts_.display.vfx_limit->add_item(n);
     rows.skip(LIST_GAP + 1);
     caption(this, "LanguageLabel", "SETTINGS_LANGUAGE", Vector2(LEFT, rows.y()), CAPTION_WIDTH);
     rows.skip(ROW);
@@ -178,25 +180,28 @@ float SettingsMenu::build_sound_and_language() {
 
 void SettingsMenu::build_window_options(float y) {
     // Window (PC only).
-    parts_.pc_only_settings = create_child<engine::Control>("pc_only_settings");
-    parts_.pc_only_settings->set_position(Vector2(0, y));
-    parts_.pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * ROW + 2 * LIST_GAP + 2));
-    parts_.pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    parts_.full_screen_mode = box(parts_.pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN",
-                                  Vector2(LEFT, 0), CAPTION_WIDTH);
+    parts_.display.pc_only_settings = create_child<engine::Control>("pc_only_settings");
+    parts_.display.pc_only_settings->set_position(Vector2(0, y));
+    parts_.display.pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * ROW + 2 * LIST_GAP + 2));
+    parts_.display.pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.display.full_screen_mode = box(parts_.display.pc_only_settings, "full_screen_mode",
+                                          "SETTINGS_FULLSCREEN", Vector2(LEFT, 0), CAPTION_WIDTH);
     // The window's actual size, on the full-screen row beside the list's column.
-    parts_.resolution_text = parts_.pc_only_settings->create_child<engine::Label>("ResolutionText");
-    parts_.resolution_text->set_position(Vector2(LEFT_CONTROL, 0));
-    parts_.resolution_text->set_size(Vector2(CONTROL_WIDTH, 12));
-    parts_.resolution_text->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
-    parts_.resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    MenuRows window_rows(parts_.pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + LIST_GAP, CAPTION_WIDTH);
-    parts_.resolution_option_button = options(parts_.pc_only_settings, "resolution_option_button",
-                                              window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
-    parts_.vsync_selector =
-        options(parts_.pc_only_settings, "vsync_selector", window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
+    parts_.display.resolution_text =
+        parts_.display.pc_only_settings->create_child<engine::Label>("ResolutionText");
+    parts_.display.resolution_text->set_position(Vector2(LEFT_CONTROL, 0));
+    parts_.display.resolution_text->set_size(Vector2(CONTROL_WIDTH, 12));
+    parts_.display.resolution_text->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
+    parts_.display.resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    MenuRows window_rows(parts_.display.pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + LIST_GAP,
+                         CAPTION_WIDTH);
+    parts_.display.resolution_option_button =
+        options(parts_.display.pc_only_settings, "resolution_option_button",
+                window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
+    parts_.display.vsync_selector = options(parts_.display.pc_only_settings, "vsync_selector",
+                                            window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
     for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
-        parts_.vsync_selector->add_item(tr(key));
+        parts_.display.vsync_selector->add_item(tr(key));
 }
 
 void SettingsMenu::build_gameplay_boxes() {
@@ -234,7 +239,7 @@ void SettingsMenu::build_header_and_foot() {
     // The two buttons of the right column stand at its foot, under the longest list of boxes.
     parts_.clarity_button =
         button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 200), Vector2(200, 20));
-    parts_.reset_button =
+    parts_.profile_reset.reset_button =
         button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, 222), Vector2(200, 20));
 
     parts_.version_label = create_child<engine::Label>("Version");
@@ -255,30 +260,30 @@ void SettingsMenu::build_header_and_foot() {
 
 void SettingsMenu::build_reset_profile() {
     // The profile reset: a confirmation, then Yes held.
-    parts_.reset_profile_box = create_child<engine::Control>("ResetProfile");
-    parts_.reset_profile_box->set_size(Vector2(480, 270));
-    auto* dim = parts_.reset_profile_box->create_child<engine::ColorRect>("Dim");
+    parts_.profile_reset.reset_profile_box = create_child<engine::Control>("ResetProfile");
+    parts_.profile_reset.reset_profile_box->set_size(Vector2(480, 270));
+    auto* dim = parts_.profile_reset.reset_profile_box->create_child<engine::ColorRect>("Dim");
     dim->set_color(Color(0, 0, 0, 0.6f));
     dim->set_size(Vector2(480, 270));
-    auto* box_panel = parts_.reset_profile_box->create_child<engine::Panel>("Panel");
+    auto* box_panel = parts_.profile_reset.reset_profile_box->create_child<engine::Panel>("Panel");
     box_panel->set_position(Vector2(80, 80));
     box_panel->set_size(Vector2(320, 104));
     box_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    auto* question =
-        caption(parts_.reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(90, 88), 300.0f);
+    auto* question = caption(parts_.profile_reset.reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK",
+                             Vector2(90, 88), 300.0f);
     question->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    auto* hint =
-        caption(parts_.reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(90, 106), 300.0f);
+    auto* hint = caption(parts_.profile_reset.reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD",
+                         Vector2(90, 106), 300.0f);
     hint->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    parts_.reset_progress_bar =
-        menu_bar(parts_.reset_profile_box, "ResetProgressBar", Vector2(110, 130), Vector2(260, 8), 0.0);
-    parts_.reset_progress_bar->hide();
-    parts_.yes_button =
-        button(parts_.reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(130, 152), Vector2(90, 20));
-    parts_.yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    parts_.no_button =
-        button(parts_.reset_profile_box, "NoButton", "SETTINGS_NO", Vector2(260, 152), Vector2(90, 20));
-    parts_.reset_profile_box->hide();
+    parts_.profile_reset.reset_progress_bar = menu_bar(
+        parts_.profile_reset.reset_profile_box, "ResetProgressBar", Vector2(110, 130), Vector2(260, 8), 0.0);
+    parts_.profile_reset.reset_progress_bar->hide();
+    parts_.profile_reset.yes_button = button(parts_.profile_reset.reset_profile_box, "YesButton",
+                                             "SETTINGS_YES", Vector2(130, 152), Vector2(90, 20));
+    parts_.profile_reset.yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.profile_reset.no_button = button(parts_.profile_reset.reset_profile_box, "NoButton", "SETTINGS_NO",
+                                            Vector2(260, 152), Vector2(90, 20));
+    parts_.profile_reset.reset_profile_box->hide();
 
     parts_.anim_player = add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));
     auto flash = engine::make_ref<engine::Animation>(0.6);
@@ -291,30 +296,31 @@ void SettingsMenu::build_reset_profile() {
 }
 
 void SettingsMenu::connect_handlers() {
-    parts_.master_slider->value_changed.connect(this,
-                                                [this](double v) { _on_master_slider_value_changed(v); });
-    parts_.music_slider->value_changed.connect(this, [this](double v) { _on_music_slider_value_changed(v); });
-    parts_.sfx_slider->value_changed.connect(this,
-                                             [this](double v) { _on_sound_effects_slider_value_changed(v); });
-    parts_.small_sfx_slider->value_changed.connect(
+    parts_.volume.master_slider->value_changed.connect(
+        this, [this](double v) { _on_master_slider_value_changed(v); });
+    parts_.volume.music_slider->value_changed.connect(
+        this, [this](double v) { _on_music_slider_value_changed(v); });
+    parts_.volume.sfx_slider->value_changed.connect(
+        this, [this](double v) { _on_sound_effects_slider_value_changed(v); });
+    parts_.volume.small_sfx_slider->value_changed.connect(
         this, [this](double v) { _on_small_sound_effects_slider_value_changed(v); });
-    parts_.full_screen_mode->toggled.connect(this,
-                                             [this](bool on) { _on_full_screen_mode_item_selected(on); });
-    parts_.resolution_option_button->item_selected.connect(
+    parts_.display.full_screen_mode->toggled.connect(
+        this, [this](bool on) { _on_full_screen_mode_item_selected(on); });
+    parts_.display.resolution_option_button->item_selected.connect(
         this, [this](int i) { _on_resolution_option_button_item_selected(i); });
-    parts_.vsync_selector->item_selected.connect(
+    parts_.display.vsync_selector->item_selected.connect(
         this, [this](int i) { _on_v_sync_option_button_item_selected(i); });
-    parts_.fps_limit->item_selected.connect(this, [this](int i) { _on_fps_limit_item_selected(i); });
+    parts_.display.fps_limit->item_selected.connect(this, [this](int i) { _on_fps_limit_item_selected(i); });
     parts_.language_option->item_selected.connect(this,
                                                   [this](int i) { _on_language_option_item_selected(i); });
     parts_.apply_button->pressed.connect(this, [this] { _on_applyand_close_pressed(); });
     parts_.close_button->pressed.connect(this, [this] { _on_close_pressed(); });
     parts_.reset_default_button->pressed.connect(this, [this] { _on_reset_to_default_pressed(); });
     parts_.clarity_button->pressed.connect(this, [this] { _on_clarity_screen_pressed(); });
-    parts_.reset_button->pressed.connect(this, [this] { _on_reset_button_pressed(); });
-    parts_.no_button->pressed.connect(this, [this] { _on_no_button_pressed(); });
-    parts_.yes_button->button_down.connect(this, [this] { _on_yes_button_button_down(); });
-    parts_.yes_button->button_up.connect(this, [this] { _on_yes_button_button_up(); });
+    parts_.profile_reset.reset_button->pressed.connect(this, [this] { _on_reset_button_pressed(); });
+    parts_.profile_reset.no_button->pressed.connect(this, [this] { _on_no_button_pressed(); });
+    parts_.profile_reset.yes_button->button_down.connect(this, [this] { _on_yes_button_button_down(); });
+    parts_.profile_reset.yes_button->button_up.connect(this, [this] { _on_yes_button_button_up(); });
     parts_.cheat_button->pressed.connect(this, [this] { _on_button_pressed(); });
 }
 
@@ -334,7 +340,7 @@ void SettingsMenu::_ready() {
         Set_Resolution_Text();
     }
     // 3. The profile reset only from the main menu.
-    if (!main_menu) parts_.reset_button->hide();
+    if (!main_menu) parts_.profile_reset.reset_button->hide();
     // 4. The language of the moment.
     const std::string locale = engine::TranslationServer::singleton().get_locale();
     for (size_t i = 0; i < LANGUAGE_LOCALES.size(); ++i)
@@ -343,8 +349,8 @@ void SettingsMenu::_ready() {
     gm->open_window(this);
     // 6. Controls from the buses and the settings.
     engine::AudioServer* audio = engine::AudioServer::get_singleton();
-    engine::HSlider* sliders[] = {parts_.master_slider, parts_.music_slider, parts_.sfx_slider,
-                                  parts_.small_sfx_slider};
+    engine::HSlider* sliders[] = {parts_.volume.master_slider, parts_.volume.music_slider,
+                                  parts_.volume.sfx_slider, parts_.volume.small_sfx_slider};
     for (int bus = 0; bus < 4; ++bus)
         sliders[bus]->set_value(audio != nullptr ? audio->get_bus_volume_linear(bus) : 1.0);
     const engine::Dictionary& s = gm->settings();
@@ -353,15 +359,15 @@ void SettingsMenu::_ready() {
                                  parts_.disable_quicktimes, parts_.use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         boxes[i]->set_pressed_no_signal(setting_bool(s, OPTION_KEYS[i], false));
-    parts_.reduce_map_fx_slider->set_value(
-        setting_float(s, "reduce_bg_effects", keys::setting_default(keys::setting::REDUCE_BG_EFFECTS)));
+    parts_.reduce_map_fx_slider->set_value(setting_float(
+        s, keys::setting::REDUCE_BG_EFFECTS, keys::setting_default(keys::setting::REDUCE_BG_EFFECTS)));
     const int64_t stored_fps =
-        setting_int(s, "fps_limit", int64_t(keys::setting_reset(keys::setting::FPS_LIMIT)));
-    parts_.fps_limit->select(int(_get_fps_limit_index(s.get("fps_limit", stored_fps))));
+        setting_int(s, keys::setting::FPS_LIMIT, int64_t(keys::setting_reset(keys::setting::FPS_LIMIT)));
+    parts_.display.fps_limit->select(int(_get_fps_limit_index(s.get(keys::setting::FPS_LIMIT, stored_fps))));
     _apply_fps_limit_value(stored_fps);
     const keys::SettingKey& vfx = keys::setting_row(keys::setting::VFX_LIMIT);
-    parts_.vfx_limit->select(
-        int(std::clamp<int64_t>(setting_int(s, "vfx_limit", int64_t(vfx.reset)), vfx.min, vfx.max)));
+    parts_.display.vfx_limit->select(int(
+        std::clamp<int64_t>(setting_int(s, keys::setting::VFX_LIMIT, int64_t(vfx.reset)), vfx.min, vfx.max)));
     // 7. The effect sliders act from the next frame on.
     start_task(ready_next_frame());
     // 8. Window controls.
@@ -372,46 +378,46 @@ void SettingsMenu::_ready() {
         const bool real = engine::Display::has_window();
         const bool fullscreen =
             real ? engine::Display::is_fullscreen()
-                 : setting_bool(s, "fullscreen_mode",
+                 : setting_bool(s, keys::setting::FULLSCREEN_MODE,
                                 keys::setting_default_flag(keys::setting::FULLSCREEN_MODE));
-        parts_.full_screen_mode->set_pressed_no_signal(fullscreen);
-        parts_.resolution_option_button->set_disabled(fullscreen);
+        parts_.display.full_screen_mode->set_pressed_no_signal(fullscreen);
+        parts_.display.resolution_option_button->set_disabled(fullscreen);
         // A window standing at a listed size shows that entry; otherwise the stored one.
-        int entry = parts_.resolution_option_button->get_item_index(
-            int(setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION)));
+        int entry = parts_.display.resolution_option_button->get_item_index(
+            int(setting_int(s, keys::setting::RESOLUTION, MainMenu::DEFAULT_RESOLUTION)));
         if (real && !fullscreen) {
             const engine::Vector2i size = engine::Display::get_window_size();
             for (size_t i = 0; i < MainMenu::resolutions.size(); ++i)
                 if (MainMenu::resolutions[i] == size)
-                    entry = parts_.resolution_option_button->get_item_index(int(i));
+                    entry = parts_.display.resolution_option_button->get_item_index(int(i));
         }
-        if (entry >= 0) parts_.resolution_option_button->select(entry);
-        int64_t vsync = setting_int(s, "vsync", 0);
+        if (entry >= 0) parts_.display.resolution_option_button->select(entry);
+        int64_t vsync = setting_int(s, keys::setting::VSYNC, 0);
         if (real)
-            for (int i = 0; i < parts_.vsync_selector->get_item_count(); ++i)
+            for (int i = 0; i < parts_.display.vsync_selector->get_item_count(); ++i)
                 if (vsync_mode(i) == engine::Display::get_vsync_mode()) {
                     vsync = i;
                     break;
                 }
-        if (vsync >= 0 && vsync < parts_.vsync_selector->get_item_count())
-            parts_.vsync_selector->select(int(vsync));
+        if (vsync >= 0 && vsync < parts_.display.vsync_selector->get_item_count())
+            parts_.display.vsync_selector->select(int(vsync));
     } else {
         parts_.auto_syn_holder->hide();
-        parts_.pc_only_settings->hide();
+        parts_.display.pc_only_settings->hide();
     }
     // 9. The capture.
     captured = engine::Dictionary();
-    for (const char* key : UNCONTROLLED_KEYS)
+    for (std::string_view key : UNCONTROLLED_KEYS)
         captured.set(key, setting_bool(s, key, false));
     for (int bus = 0; bus < 4; ++bus)
         captured.set(VOLUME_KEYS[size_t(bus)], sliders[bus]->get_value());
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         captured.set(OPTION_KEYS[i], boxes[i]->is_pressed());
-    captured.set("reduce_bg_effects", parts_.reduce_map_fx_slider->get_value());
-    captured.set("fps_limit", stored_fps);
-    captured.set("vfx_limit", int64_t(parts_.vfx_limit->get_selected()));
+    captured.set(keys::setting::REDUCE_BG_EFFECTS, parts_.reduce_map_fx_slider->get_value());
+    captured.set(keys::setting::FPS_LIMIT, stored_fps);
+    captured.set(keys::setting::VFX_LIMIT, int64_t(parts_.display.vfx_limit->get_selected()));
     captured_locale = locale;
-    captured_fps_entry_ = parts_.fps_limit->get_selected();
+    captured_fps_entry_ = parts_.display.fps_limit->get_selected();
     captured_window_ = window_state();
     set_process(true);
     set_process_unhandled_input(true);
@@ -446,21 +452,23 @@ void SettingsMenu::_apply_fps_limit_value(int64_t value) {
 }
 
 void SettingsMenu::Add_Resolutions() {
-    parts_.resolution_option_button->clear();
+    parts_.display.resolution_option_button->clear();
     const engine::Vector2i current = engine::Display::get_window_size();
     // Shown from the largest to the smallest; each entry's id stays the size's index in the stored list.
     for (const int64_t i : MainMenu::resolutions_by_size()) {
         const engine::Vector2i r = MainMenu::resolutions[size_t(i)];
-        parts_.resolution_option_button->add_item(std::to_string(r.x) + "x" + std::to_string(r.y), int(i));
+        parts_.display.resolution_option_button->add_item(std::to_string(r.x) + "x" + std::to_string(r.y),
+                                                          int(i));
         if (r == current)
-            parts_.resolution_option_button->select(parts_.resolution_option_button->get_item_count() - 1);
+            parts_.display.resolution_option_button->select(
+                parts_.display.resolution_option_button->get_item_count() - 1);
     }
 }
 
 void SettingsMenu::Set_Resolution_Text() {
-    parts_.resolution_text->set_visible(engine::Display::has_window());
+    parts_.display.resolution_text->set_visible(engine::Display::has_window());
     const engine::Vector2i size = engine::Display::get_window_size();
-    parts_.resolution_text->set_text(std::to_string(size.x) + "x" + std::to_string(size.y));
+    parts_.display.resolution_text->set_text(std::to_string(size.x) + "x" + std::to_string(size.y));
 }
 
 void SettingsMenu::Centre_Window() {
@@ -523,19 +531,20 @@ void SettingsMenu::play_sample(bool small) {
 void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
     if (fullscreen) {
         engine::Display::set_fullscreen(true);
-        parts_.resolution_option_button->set_disabled(true);
+        parts_.display.resolution_option_button->set_disabled(true);
     } else {
         engine::Display::set_fullscreen(false);
-        parts_.resolution_option_button->set_disabled(false);
+        parts_.display.resolution_option_button->set_disabled(false);
         const GameManager* gm = services_.game.get();
-        const int64_t stored = gm != nullptr
-                                   ? setting_int(gm->settings(), "resolution", MainMenu::DEFAULT_RESOLUTION)
-                                   : MainMenu::DEFAULT_RESOLUTION;
-        int entry = parts_.resolution_option_button->get_item_index(int(stored));
+        const int64_t stored = gm != nullptr ? setting_int(gm->settings(), keys::setting::RESOLUTION,
+                                                           MainMenu::DEFAULT_RESOLUTION)
+                                             : MainMenu::DEFAULT_RESOLUTION;
+        int entry = parts_.display.resolution_option_button->get_item_index(int(stored));
         if (entry < 0)
-            entry = parts_.resolution_option_button->get_item_index(int(MainMenu::DEFAULT_RESOLUTION));
+            entry =
+                parts_.display.resolution_option_button->get_item_index(int(MainMenu::DEFAULT_RESOLUTION));
         if (entry >= 0) {
-            parts_.resolution_option_button->select(entry);
+            parts_.display.resolution_option_button->select(entry);
             _on_resolution_option_button_item_selected(entry);
         }
     }
@@ -545,7 +554,7 @@ void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
 void SettingsMenu::_on_resolution_option_button_item_selected(int index) {
     // The chosen size, made to fit the desktop.
     engine::Display::set_window_size(
-        MainMenu::windowed_size(parts_.resolution_option_button->get_item_id(index)));
+        MainMenu::windowed_size(parts_.display.resolution_option_button->get_item_id(index)));
     Set_Resolution_Text();
     Centre_Window();
 }
@@ -561,7 +570,8 @@ void SettingsMenu::_on_fps_limit_item_selected(int index) {
 void SettingsMenu::_on_language_option_item_selected(int index) {
     if (index < 0 || index >= int(LANGUAGE_LOCALES.size())) return;
     engine::TranslationServer::singleton().set_locale(LANGUAGE_LOCALES[size_t(index)]);
-    if (GameManager* gm = services_.game.get()) gm->settings().set("locale", LANGUAGE_LOCALES[size_t(index)]);
+    if (GameManager* gm = services_.game.get())
+        gm->settings().set(keys::setting::LOCALE, LANGUAGE_LOCALES[size_t(index)]);
 }
 
 // --- Apply, close, reset ---------------------------------------------------------------------------
@@ -570,27 +580,27 @@ void SettingsMenu::_on_applyand_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::Dictionary& s = gm->settings();
-    s.set("master", parts_.master_slider->get_value());
-    s.set("music", parts_.music_slider->get_value());
-    s.set("sfx", parts_.sfx_slider->get_value());
-    s.set("small_sfx", parts_.small_sfx_slider->get_value());
+    s.set(keys::setting::MASTER, parts_.volume.master_slider->get_value());
+    s.set(keys::setting::MUSIC, parts_.volume.music_slider->get_value());
+    s.set(keys::setting::SFX, parts_.volume.sfx_slider->get_value());
+    s.set(keys::setting::SMALL_SFX, parts_.volume.small_sfx_slider->get_value());
     // The window controls are only loaded on a PC; elsewhere the stored values stay.
     if (gm->session().system == "PC") {
-        s.set("fullscreen_mode", parts_.full_screen_mode->is_pressed());
+        s.set(keys::setting::FULLSCREEN_MODE, parts_.display.full_screen_mode->is_pressed());
         // The entry's id is the size's place in the stored list, whatever the order shown.
-        const int chosen = parts_.resolution_option_button->get_selected_id();
-        s.set("resolution", int64_t(chosen >= 0 ? chosen : MainMenu::DEFAULT_RESOLUTION));
-        s.set("vsync", int64_t(std::max(0, parts_.vsync_selector->get_selected())));
+        const int chosen = parts_.display.resolution_option_button->get_selected_id();
+        s.set(keys::setting::RESOLUTION, int64_t(chosen >= 0 ? chosen : MainMenu::DEFAULT_RESOLUTION));
+        s.set(keys::setting::VSYNC, int64_t(std::max(0, parts_.display.vsync_selector->get_selected())));
     }
     engine::CheckBox* boxes[] = {parts_.auto_syn,           parts_.enable_faster,
                                  parts_.numeric_difficulty, parts_.reduce_speed_boss,
                                  parts_.disable_quicktimes, parts_.use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         s.set(OPTION_KEYS[i], boxes[i]->is_pressed());
-    s.set("reduce_bg_effects", parts_.reduce_map_fx_slider->get_value());
-    const int64_t fps = _get_fps_limit_value(parts_.fps_limit->get_selected());
-    s.set("fps_limit", fps);
-    s.set("vfx_limit", int64_t(std::max(0, parts_.vfx_limit->get_selected())));
+    s.set(keys::setting::REDUCE_BG_EFFECTS, parts_.reduce_map_fx_slider->get_value());
+    const int64_t fps = _get_fps_limit_value(parts_.display.fps_limit->get_selected());
+    s.set(keys::setting::FPS_LIMIT, fps);
+    s.set(keys::setting::VFX_LIMIT, int64_t(std::max(0, parts_.display.vfx_limit->get_selected())));
     _apply_fps_limit_value(fps);
     if (parts_.reset_tutorial->is_pressed()) gm->progress().tutorial = GameManager::default_tutorial();
     gm->settings_changed.emit();
@@ -603,7 +613,7 @@ void SettingsMenu::_on_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::TranslationServer::singleton().set_locale(captured_locale);
-    gm->settings().set("locale", captured_locale);
+    gm->settings().set(keys::setting::LOCALE, captured_locale);
     for (const Variant& key : captured.keys())
         gm->settings().set(key, captured.get(key, Variant()));
     for (int bus = 0; bus < 4; ++bus)
@@ -612,9 +622,10 @@ void SettingsMenu::_on_close_pressed() {
                      .as_float());
     if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
         audio->set_bus_mute(
-            0, captured.get("master", keys::setting_reset_value(keys::setting::MASTER)).as_float() == 0.0);
+            0, captured.get(keys::setting::MASTER, keys::setting_reset_value(keys::setting::MASTER))
+                       .as_float() == 0.0);
     _apply_fps_limit_value(
-        captured.get("fps_limit", keys::setting_reset_value(keys::setting::FPS_LIMIT)).as_int());
+        captured.get(keys::setting::FPS_LIMIT, keys::setting_reset_value(keys::setting::FPS_LIMIT)).as_int());
     close_window();
     gm->save_profile();
 }
@@ -643,11 +654,11 @@ void SettingsMenu::_on_reset_to_default_pressed() {
         parts_.disable_quicktimes, parts_.use_sci_box,   parts_.reset_tutorial};
     for (engine::CheckBox* b : boxes)
         b->set_pressed_no_signal(false);
-    parts_.fps_limit->select(0);
+    parts_.display.fps_limit->select(0);
     _apply_fps_limit_value(0);
-    parts_.vfx_limit->select(int(keys::setting_reset(keys::setting::VFX_LIMIT)));
-    engine::HSlider* sliders[] = {parts_.master_slider, parts_.music_slider, parts_.sfx_slider,
-                                  parts_.small_sfx_slider};
+    parts_.display.vfx_limit->select(int(keys::setting_reset(keys::setting::VFX_LIMIT)));
+    engine::HSlider* sliders[] = {parts_.volume.master_slider, parts_.volume.music_slider,
+                                  parts_.volume.sfx_slider, parts_.volume.small_sfx_slider};
     for (size_t bus = 0; bus < VOLUME_KEYS.size(); ++bus)
         sliders[bus]->set_value(keys::setting_reset(VOLUME_KEYS[bus]));
 }
@@ -659,25 +670,25 @@ void SettingsMenu::_on_clarity_screen_pressed() {
 // --- Profile reset ---------------------------------------------------------------------------------
 
 void SettingsMenu::_on_reset_button_pressed() {
-    parts_.reset_profile_box->show();
-    parts_.yes_button->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.profile_reset.reset_profile_box->show();
+    parts_.profile_reset.yes_button->set_mouse_filter(MOUSE_FILTER_STOP);
 }
 
 void SettingsMenu::_on_no_button_pressed() {
     _on_yes_button_button_up();
-    parts_.reset_profile_box->hide();
-    parts_.yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.profile_reset.reset_profile_box->hide();
+    parts_.profile_reset.yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
 }
 
 void SettingsMenu::_on_yes_button_button_down() {
     holding_button = true;
-    parts_.reset_progress_bar->show();
+    parts_.profile_reset.reset_progress_bar->show();
 }
 
 void SettingsMenu::_on_yes_button_button_up() {
     holding_button = false;
-    parts_.reset_progress_bar->hide();
-    parts_.reset_progress_bar->set_value(0.0);
+    parts_.profile_reset.reset_progress_bar->hide();
+    parts_.profile_reset.reset_progress_bar->set_value(0.0);
     reset_time = 0.0;
 }
 
@@ -692,7 +703,7 @@ void SettingsMenu::_process(double delta) {
     if (!holding_button) return;
     reset_time += delta;
     if (reset_time <= RESET_HOLD_SECONDS) {
-        parts_.reset_progress_bar->set_value(reset_time / RESET_HOLD_SECONDS);
+        parts_.profile_reset.reset_progress_bar->set_value(reset_time / RESET_HOLD_SECONDS);
         return;
     }
     reset_profile();
@@ -719,14 +730,15 @@ void SettingsMenu::fit_gameplay_rows() {
 }
 
 SettingsMenu::WindowState SettingsMenu::window_state() const {
-    return {parts_.full_screen_mode->is_pressed(), parts_.resolution_option_button->get_selected_id(),
-            parts_.vsync_selector->get_selected()};
+    return {parts_.display.full_screen_mode->is_pressed(),
+            parts_.display.resolution_option_button->get_selected_id(),
+            parts_.display.vsync_selector->get_selected()};
 }
 
 bool SettingsMenu::has_unapplied_changes() const {
     const auto differs = [](double a, double b) { return std::abs(a - b) > 1e-9; };
-    const engine::HSlider* sliders[] = {parts_.master_slider, parts_.music_slider, parts_.sfx_slider,
-                                        parts_.small_sfx_slider};
+    const engine::HSlider* sliders[] = {parts_.volume.master_slider, parts_.volume.music_slider,
+                                        parts_.volume.sfx_slider, parts_.volume.small_sfx_slider};
     for (size_t bus = 0; bus < VOLUME_KEYS.size(); ++bus)
         if (differs(sliders[bus]->get_value(),
                     captured.get(VOLUME_KEYS[bus], keys::setting_reset_value(VOLUME_KEYS[bus])).as_float()))
@@ -737,12 +749,14 @@ bool SettingsMenu::has_unapplied_changes() const {
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         if (boxes[i]->is_pressed() != captured.get(OPTION_KEYS[i], false).as_bool()) return true;
     if (differs(parts_.reduce_map_fx_slider->get_value(),
-                captured.get("reduce_bg_effects", keys::setting_start_value(keys::setting::REDUCE_BG_EFFECTS))
+                captured
+                    .get(keys::setting::REDUCE_BG_EFFECTS,
+                         keys::setting_start_value(keys::setting::REDUCE_BG_EFFECTS))
                     .as_float()))
         return true;
-    if (parts_.fps_limit->get_selected() != captured_fps_entry_) return true;
-    if (int64_t(parts_.vfx_limit->get_selected()) !=
-        captured.get("vfx_limit", keys::setting_reset_value(keys::setting::VFX_LIMIT)).as_int())
+    if (parts_.display.fps_limit->get_selected() != captured_fps_entry_) return true;
+    if (int64_t(parts_.display.vfx_limit->get_selected()) !=
+        captured.get(keys::setting::VFX_LIMIT, keys::setting_reset_value(keys::setting::VFX_LIMIT)).as_int())
         return true;
     if (parts_.reset_tutorial->is_pressed()) return true;
     if (engine::TranslationServer::singleton().get_locale() != captured_locale) return true;

@@ -88,18 +88,26 @@ public:
     // --- Controls -------------------------------------------------------------------------------
     // The screen's child nodes, made as it is built.
     struct Parts {
-        engine::HSlider* master_slider = nullptr;
-        engine::HSlider* music_slider = nullptr;
-        engine::HSlider* sfx_slider = nullptr;
-        engine::HSlider* small_sfx_slider = nullptr;
+        // The volume sliders of the sound buses.
+        struct Volume {
+            engine::HSlider* master_slider = nullptr;
+            engine::HSlider* music_slider = nullptr;
+            engine::HSlider* sfx_slider = nullptr;
+            engine::HSlider* small_sfx_slider = nullptr;
+        };
+        Volume volume;
         engine::HSlider* reduce_map_fx_slider = nullptr;
-        engine::Control* pc_only_settings = nullptr;
-        engine::CheckBox* full_screen_mode = nullptr;
-        engine::OptionButton* resolution_option_button = nullptr;
-        engine::Label* resolution_text = nullptr;
-        engine::OptionButton* vsync_selector = nullptr;
-        engine::OptionButton* fps_limit = nullptr;
-        engine::OptionButton* vfx_limit = nullptr;
+        // The window and frame settings (shown on a desktop only) and the effect budget.
+        struct Display {
+            engine::Control* pc_only_settings = nullptr;
+            engine::CheckBox* full_screen_mode = nullptr;
+            engine::OptionButton* resolution_option_button = nullptr;
+            engine::Label* resolution_text = nullptr;
+            engine::OptionButton* vsync_selector = nullptr;
+            engine::OptionButton* fps_limit = nullptr;
+            engine::OptionButton* vfx_limit = nullptr;
+        };
+        Display display;
         engine::Control* auto_syn_holder = nullptr;
         engine::CheckBox* auto_syn = nullptr;
         engine::CheckBox* enable_faster = nullptr;
@@ -113,11 +121,15 @@ public:
         AudioButton* close_button = nullptr;
         AudioButton* reset_default_button = nullptr;
         AudioButton* clarity_button = nullptr;
-        AudioButton* reset_button = nullptr;
-        engine::Control* reset_profile_box = nullptr;
-        AudioButton* yes_button = nullptr;
-        AudioButton* no_button = nullptr;
-        engine::ProgressBar* reset_progress_bar = nullptr;
+        // The profile reset: its button and the hold-to-confirm box it opens.
+        struct ProfileReset {
+            AudioButton* reset_button = nullptr;
+            engine::Control* reset_profile_box = nullptr;
+            AudioButton* yes_button = nullptr;
+            AudioButton* no_button = nullptr;
+            engine::ProgressBar* reset_progress_bar = nullptr;
+        };
+        ProfileReset profile_reset;
         engine::Label* version_label = nullptr;
         LocalizedLabel* compat_label = nullptr;
         AudioButton* cheat_button = nullptr;

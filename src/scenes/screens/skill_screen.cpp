@@ -184,18 +184,20 @@ void SkillScreen::build() {
     points_label->set_size(Vector2(40, 16));
     points_label->fit_mode = LocalizedLabel::NONE;
 
-    keystone_text_holder = ui->create_child<engine::Control>("KeystoneTextHolder");
+    keystone_count.keystone_text_holder = ui->create_child<engine::Control>("KeystoneTextHolder");
     // The caption takes the room of the longest translation and stands right against the count.
-    keystone_text_holder->set_position(Vector2(64, 3));
-    keystone_text_holder->set_size(Vector2(180, 16));
-    keystone_text_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* key_caption = keystone_text_holder->add_child(std::make_unique<LocalizedLabel>("KeystonesCaption"));
+    keystone_count.keystone_text_holder->set_position(Vector2(64, 3));
+    keystone_count.keystone_text_holder->set_size(Vector2(180, 16));
+    keystone_count.keystone_text_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    auto* key_caption =
+        keystone_count.keystone_text_holder->add_child(std::make_unique<LocalizedLabel>("KeystonesCaption"));
     key_caption->set_size(Vector2(140, 16));
     key_caption->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     key_caption->set_key("SKILL_KEYSTONES");
-    keystones_label = keystone_text_holder->add_child(std::make_unique<engine::Label>("KeystonesLabel"));
-    keystones_label->set_position(Vector2(148, 0));
-    keystones_label->set_size(Vector2(32, 16));
+    keystone_count.keystones_label =
+        keystone_count.keystone_text_holder->add_child(std::make_unique<engine::Label>("KeystonesLabel"));
+    keystone_count.keystones_label->set_position(Vector2(148, 0));
+    keystone_count.keystones_label->set_size(Vector2(32, 16));
 
     search_field = ui->add_child(std::make_unique<engine::LineEdit>("Search"));
     search_field->set_position(Vector2(248, 3));
@@ -210,34 +212,35 @@ void SkillScreen::build() {
     back_button->set_key("SKILL_BACK");
     back_button->pressed.connect(this, [this] { _on_back_pressed(); });
 
-    deactivate_tut_box = ui->create_child<engine::Control>("DeactivateTutBox");
+    hints.deactivate_tut_box = ui->create_child<engine::Control>("DeactivateTutBox");
     // The two hints stand on rows of their own along the bottom, left of the stat-ups button.
-    deactivate_tut_box->set_position(Vector2(4, 252));
-    deactivate_tut_box->set_size(Vector2(396, 16));
-    deactivate_tut_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* refund_hint = deactivate_tut_box->add_child(std::make_unique<LocalizedLabel>("DeactivateLabel"));
+    hints.deactivate_tut_box->set_position(Vector2(4, 252));
+    hints.deactivate_tut_box->set_size(Vector2(396, 16));
+    hints.deactivate_tut_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    auto* refund_hint =
+        hints.deactivate_tut_box->add_child(std::make_unique<LocalizedLabel>("DeactivateLabel"));
     refund_hint->set_size(Vector2(396, 16));
     refund_hint->set_key("SKILL_DISABLE_HINT");
-    activate_skill_icon = ui->add_child(std::make_unique<engine::Sprite2D>("ActivateSkillIcon"));
-    activate_skill_icon->set_position(Vector2(10, 242));
-    activate_skill_label = ui->add_child(std::make_unique<LocalizedLabel>("ActivateSkillLabel"));
-    activate_skill_label->set_position(Vector2(4, 234));
-    activate_skill_label->set_size(Vector2(396, 16));
-    activate_skill_label->set_key("SKILL_UNLOCK_HINT");
+    hints.activate_skill_icon = ui->add_child(std::make_unique<engine::Sprite2D>("ActivateSkillIcon"));
+    hints.activate_skill_icon->set_position(Vector2(10, 242));
+    hints.activate_skill_label = ui->add_child(std::make_unique<LocalizedLabel>("ActivateSkillLabel"));
+    hints.activate_skill_label->set_position(Vector2(4, 234));
+    hints.activate_skill_label->set_size(Vector2(396, 16));
+    hints.activate_skill_label->set_key("SKILL_UNLOCK_HINT");
 
-    infinite_stat_up = ui->add_child(std::make_unique<SkillPanel>(
+    infinite_stats.infinite_stat_up = ui->add_child(std::make_unique<SkillPanel>(
         services_.game, ServiceRef<AudioManagerInterface>(services_.audio.get()), "InfiniteStatUp"));
-    infinite_stat_up->set_position(PANEL_HIDDEN);
-    infinite_stat_up->extra_keystones_changed.connect(
+    infinite_stats.infinite_stat_up->set_position(PANEL_HIDDEN);
+    infinite_stats.infinite_stat_up->extra_keystones_changed.connect(
         this, [this](int64_t extra) { _on_infinite_stat_up_extra_keystones_changed(extra); });
-    show_inf_skills = ui->add_child(std::make_unique<AudioButton>("ShowInfSkills"));
-    show_inf_skills->set_position(BUTTON_HIDDEN);
-    show_inf_skills->set_size(Vector2(70, 18));
-    show_inf_skills->set_key("SKILL_STAT_UPS");
-    show_inf_skills->pressed.connect(this, [this] { _on_show_inf_skills_pressed(); });
+    infinite_stats.show_inf_skills = ui->add_child(std::make_unique<AudioButton>("ShowInfSkills"));
+    infinite_stats.show_inf_skills->set_position(BUTTON_HIDDEN);
+    infinite_stats.show_inf_skills->set_size(Vector2(70, 18));
+    infinite_stats.show_inf_skills->set_key("SKILL_STAT_UPS");
+    infinite_stats.show_inf_skills->pressed.connect(this, [this] { _on_show_inf_skills_pressed(); });
 
-    inf_stats_anim = ui->add_child(std::make_unique<engine::AnimationPlayer>("InfStatsAnim"));
-    SkillPanel* panel = infinite_stat_up;
+    infinite_stats.inf_stats_anim = ui->add_child(std::make_unique<engine::AnimationPlayer>("InfStatsAnim"));
+    SkillPanel* panel = infinite_stats.infinite_stat_up;
     for (const auto& [name, from, to] : {std::tuple{SHOW_ANIM, PANEL_HIDDEN, PANEL_SHOWN},
                                          std::tuple{HIDE_ANIM, PANEL_SHOWN, PANEL_HIDDEN}}) {
         auto anim = engine::make_ref<engine::Animation>(0.3);
@@ -245,7 +248,7 @@ void SkillScreen::build() {
             anim->add_value_track<Vector2>([panel](const Vector2& p) { panel->set_position(p); }, panel);
         anim->value_track_insert_key(track, 0.0, from);
         anim->value_track_insert_key(track, 0.3, to);
-        inf_stats_anim->add_animation(name, anim);
+        infinite_stats.inf_stats_anim->add_animation(name, anim);
     }
 }
 
@@ -289,16 +292,18 @@ void SkillScreen::_ready() {
         if (gm->get_achievement_status(QUEST_5)) ++base_max_keystones;
     }
     max_keystones = base_max_keystones +
-                    (infinite_stat_up ? infinite_stat_up->skill_level(SkillPanel::EXTRA_KEYSTONES_KEY) : 0);
+                    (infinite_stats.infinite_stat_up
+                         ? infinite_stats.infinite_stat_up->skill_level(SkillPanel::EXTRA_KEYSTONES_KEY)
+                         : 0);
     // 3. Touch hints.
     if (gm != nullptr && gm->session().system == "Mobile") {
-        deactivate_tut_box->hide();
-        activate_skill_icon->set_texture(engine::TextureCache::get_singleton().load(
+        hints.deactivate_tut_box->hide();
+        hints.activate_skill_icon->set_texture(engine::TextureCache::get_singleton().load(
             std::string(engine::path::RES_PREFIX) + "assets/sprites/status/tap.png"));
-        activate_skill_label->set_key("Select Skill");
+        hints.activate_skill_label->set_key("Select Skill");
         // The hint makes room for the icon before it.
-        activate_skill_label->set_position(Vector2(20, 234));
-        activate_skill_label->set_size(Vector2(380, 16));
+        hints.activate_skill_label->set_position(Vector2(20, 234));
+        hints.activate_skill_label->set_size(Vector2(380, 16));
     }
     // 4. The nodes.
     all_skills.clear();
@@ -380,7 +385,7 @@ std::string SkillScreen::keystone_counter_text() const {
 }
 
 void SkillScreen::write_keystone_counter() {
-    keystones_label->set_text(keystone_counter_text());
+    keystone_count.keystones_label->set_text(keystone_counter_text());
 }
 
 // --- Frame ----------------------------------------------------------------------------------------
@@ -450,11 +455,11 @@ bool SkillScreen::is_tree_complete() const {
 
 void SkillScreen::move_button(const Vector2& to, bool instant) {
     if (instant || !is_inside_tree()) {
-        show_inf_skills->set_position(to);
+        infinite_stats.show_inf_skills->set_position(to);
         return;
     }
     Ref<Tween> tween = create_tween();
-    tween->tween_property(show_inf_skills->position_property(), to, 0.5)
+    tween->tween_property(infinite_stats.show_inf_skills->position_property(), to, 0.5)
         ->set_trans(Tween::TRANS_CUBIC)
         ->set_ease(Tween::EASE_OUT);
 }
@@ -465,20 +470,20 @@ void SkillScreen::show_infinite_skill_button(bool instant) {
         steam->store_steam_data();
     }
     showing_inf_button = true;
-    infinite_stat_up->enable();
+    infinite_stats.infinite_stat_up->enable();
     move_button(BUTTON_SHOWN, instant);
 }
 
 void SkillScreen::hide_infinite_skill_button() {
-    if (showing_window) inf_stats_anim->play(HIDE_ANIM);
+    if (showing_window) infinite_stats.inf_stats_anim->play(HIDE_ANIM);
     showing_window = false;
     showing_inf_button = false;
-    infinite_stat_up->disable();
+    infinite_stats.infinite_stat_up->disable();
     move_button(BUTTON_HIDDEN, false);
 }
 
 void SkillScreen::_on_show_inf_skills_pressed() {
-    inf_stats_anim->play(showing_window ? HIDE_ANIM : SHOW_ANIM);
+    infinite_stats.inf_stats_anim->play(showing_window ? HIDE_ANIM : SHOW_ANIM);
     showing_window = !showing_window;
 }
 
@@ -504,9 +509,9 @@ void SkillScreen::new_deactivation(SkillNode* skill) {
 
 void SkillScreen::failed_to_keystone() {
     Ref<Tween> tween = create_tween();
-    tween->tween_property(keystone_text_holder->modulate_property(), Color(1, 0, 0, 1), 0.15)
+    tween->tween_property(keystone_count.keystone_text_holder->modulate_property(), Color(1, 0, 0, 1), 0.15)
         ->set_ease(Tween::EASE_OUT);
-    tween->tween_property(keystone_text_holder->modulate_property(), Color::white(), 0.15)
+    tween->tween_property(keystone_count.keystone_text_holder->modulate_property(), Color::white(), 0.15)
         ->set_ease(Tween::EASE_IN);
 }
 

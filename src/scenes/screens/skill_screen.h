@@ -94,14 +94,26 @@ public:
     engine::Node2D* glowing_stars = nullptr;
     engine::CanvasLayer* ui = nullptr;
     LocalizedLabel* points_label = nullptr;
-    engine::Control* keystone_text_holder = nullptr;
-    engine::Label* keystones_label = nullptr;
-    AudioButton* show_inf_skills = nullptr;
-    SkillPanel* infinite_stat_up = nullptr;
-    engine::AnimationPlayer* inf_stats_anim = nullptr;
-    engine::Control* deactivate_tut_box = nullptr;
-    engine::Sprite2D* activate_skill_icon = nullptr;
-    LocalizedLabel* activate_skill_label = nullptr;
+    // The count of active keystones against the most allowed.
+    struct KeystoneCount {
+        engine::Control* keystone_text_holder = nullptr;
+        engine::Label* keystones_label = nullptr;
+    };
+    KeystoneCount keystone_count;
+    // The button that slides in the infinite stat panel, the panel and its animation.
+    struct InfiniteStats {
+        AudioButton* show_inf_skills = nullptr;
+        SkillPanel* infinite_stat_up = nullptr;
+        engine::AnimationPlayer* inf_stats_anim = nullptr;
+    };
+    InfiniteStats infinite_stats;
+    // The two hints along the bottom: how a skill is switched off, and how one is unlocked.
+    struct Hints {
+        engine::Control* deactivate_tut_box = nullptr;
+        engine::Sprite2D* activate_skill_icon = nullptr;
+        LocalizedLabel* activate_skill_label = nullptr;
+    };
+    Hints hints;
     engine::LineEdit* search_field = nullptr;
     engine::Control* background_area = nullptr;
     AudioButton* back_button = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/ui/control.h"
 #include "resources/char_class.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
@@ -209,7 +210,7 @@ engine::Task StartingParty::generate_heroes_task() {
         if (auto* p = dynamic_cast<SpawnNode*>(parts_.class_spawn_holder->get_child(i)))
             roster_points.push_back(p);
 
-    Array bans = text_array(current_loadout.get(Variant("disabled_heroes"), Variant(Array())));
+    Array bans = text_array(current_loadout.get(Variant(keys::profile::DISABLED_HEROES), Variant(Array())));
     Array set_aside;
     size_t k = 0;
     for (const auto& cls : unlocked_heroes) {
@@ -234,7 +235,8 @@ engine::Task StartingParty::generate_heroes_task() {
     }
     for (int64_t i = 0; i < set_aside.size(); ++i)
         bans.erase(set_aside[i]);
-    switch_party_roster(text_array(current_loadout.get(Variant("starting_party"), Variant(Array()))));
+    switch_party_roster(
+        text_array(current_loadout.get(Variant(keys::profile::STARTING_PARTY), Variant(Array()))));
     initial_setup = false;
     check_valid_party();
     for (const auto& ref : roster_heroes)
@@ -251,8 +253,8 @@ MovableCharacter* StartingParty::make_figure(const engine::Ref<CharClass>& cls, 
     f->locked_character = locked;
     f->starting_hero = party_member;
     f->point_id = party_member && point != nullptr ? point->id : -1;
-    f->trash_zone = parts_.trash_zone;
-    f->drop_points = &party_points;
+    f->drop_targets.trash_zone = parts_.trash_zone;
+    f->drop_targets.drop_points = &party_points;
     if (party_member) {
         parts_.party_figure_holder->add_child(std::move(figure));
         party_heroes.push_back(f);
@@ -286,8 +288,10 @@ void StartingParty::_on_loadout_pressed(int64_t index) {
     if (index == selected_loadout) return;
     switch_loadout(index);
     if (!initial_setup) {
-        switch_party_roster(text_array(current_loadout.get(Variant("starting_party"), Variant(Array()))));
-        reset_disables(text_array(current_loadout.get(Variant("disabled_heroes"), Variant(Array()))));
+        switch_party_roster(
+            text_array(current_loadout.get(Variant(keys::profile::STARTING_PARTY), Variant(Array()))));
+        reset_disables(
+            text_array(current_loadout.get(Variant(keys::profile::DISABLED_HEROES), Variant(Array()))));
         check_valid_party();
     }
     if (GameManager* g = gm()) g->save_profile();
@@ -305,10 +309,10 @@ void StartingParty::switch_loadout(int64_t index) {
     const bool has_record = stored.is_dictionary() && !stored.as_dictionary().is_empty();
     current_loadout =
         has_record ? stored.as_dictionary().duplicate(true) : g->setup().default_loadout.duplicate(true);
-    current_loadout.set(Variant("id"), Variant(index));
+    current_loadout.set(Variant(keys::loadout::ID), Variant(index));
     // Records of older profiles kept the party, the bans and the item list apart from the loadouts:
     // the first loadout selected takes them over.
-    if (text_array(current_loadout.get(Variant("starting_party"), Variant())).is_empty()) {
+    if (text_array(current_loadout.get(Variant(keys::profile::STARTING_PARTY), Variant())).is_empty()) {
         Array party;
         if (!g->setup().starting_party.is_empty()) {
             party = g->setup().starting_party.duplicate();
@@ -317,29 +321,30 @@ void StartingParty::switch_loadout(int64_t index) {
             for (const char* name : INITIAL_PARTY)
                 party.push_back(Variant(std::string(name)));
         }
-        current_loadout.set(Variant("starting_party"), Variant(party));
+        current_loadout.set(Variant(keys::profile::STARTING_PARTY), Variant(party));
     }
-    if (text_array(current_loadout.get(Variant("disabled_heroes"), Variant())).is_empty()) {
+    if (text_array(current_loadout.get(Variant(keys::profile::DISABLED_HEROES), Variant())).is_empty()) {
         Array bans;
         if (!g->setup().disabled_heroes.is_empty()) {
             bans = g->setup().disabled_heroes.duplicate();
             g->setup().disabled_heroes = Array();
         }
-        current_loadout.set(Variant("disabled_heroes"), Variant(bans));
+        current_loadout.set(Variant(keys::profile::DISABLED_HEROES), Variant(bans));
     }
-    if (text_array(current_loadout.get(Variant("disabled_items"), Variant())).is_empty()) {
+    if (text_array(current_loadout.get(Variant(keys::profile::DISABLED_ITEMS), Variant())).is_empty()) {
         Array items;
         if (!g->setup().disabled_items.is_empty()) {
             items = g->setup().disabled_items.duplicate();
             g->setup().disabled_items = Array();
         }
-        current_loadout.set(Variant("disabled_items"), Variant(items));
+        current_loadout.set(Variant(keys::profile::DISABLED_ITEMS), Variant(items));
     }
-    disabled_items_changed.emit(current_loadout.get(Variant("disabled_items"), Variant(Array())).as_array());
-    const Variant autoplay = current_loadout.get(Variant("autoplay_settings"), Variant());
+    disabled_items_changed.emit(
+        current_loadout.get(Variant(keys::profile::DISABLED_ITEMS), Variant(Array())).as_array());
+    const Variant autoplay = current_loadout.get(Variant(keys::profile::AUTOPLAY_SETTINGS), Variant());
     if (!autoplay.is_dictionary() || autoplay.as_dictionary().is_empty()) {
         if (!g->setup().autoplay_settings.is_empty())
-            current_loadout.set(Variant("autoplay_settings"),
+            current_loadout.set(Variant(keys::profile::AUTOPLAY_SETTINGS),
                                 Variant(g->setup().autoplay_settings.duplicate(true)));
     } else {
         g->setup().autoplay_settings = autoplay.as_dictionary().duplicate(true);
@@ -464,9 +469,10 @@ void StartingParty::refresh_loadout_icons() {
 void StartingParty::check_valid_party(MovableCharacter* who_changed, bool /*is_banished*/) {
     GameManager* g = gm();
     if (who_changed != nullptr && who_changed->char_resource) {
-        Array bans = text_array(current_loadout.get(Variant("disabled_heroes"), Variant(Array())));
-        if (!current_loadout.has(Variant("disabled_heroes")))
-            current_loadout.set(Variant("disabled_heroes"), Variant(bans));
+        Array bans =
+            text_array(current_loadout.get(Variant(keys::profile::DISABLED_HEROES), Variant(Array())));
+        if (!current_loadout.has(Variant(keys::profile::DISABLED_HEROES)))
+            current_loadout.set(Variant(keys::profile::DISABLED_HEROES), Variant(bans));
         const Variant name(who_changed->char_resource->char_name);
         const bool mod = who_changed->char_resource->mod.from_mod;
         if (bans.has(name) && !who_changed->banished) {
@@ -525,11 +531,11 @@ void StartingParty::char_grabbed(MovableCharacter* target_char) {
     if (member) {
         parts_.trash_zone->show();
         target_char->can_trash = true;
-        target_char->swap_candidates = &roster_heroes;
+        target_char->drop_targets.swap_candidates = &roster_heroes;
         for (const auto& ref : roster_heroes)
             if (MovableCharacter* f = ref.get()) f->another_hero_grabbed(true);
     } else {
-        target_char->swap_candidates = &party_heroes;
+        target_char->drop_targets.swap_candidates = &party_heroes;
         for (const auto& ref : party_heroes)
             if (MovableCharacter* f = ref.get()) f->another_hero_grabbed(true);
     }
@@ -639,7 +645,7 @@ void StartingParty::save_party() {
         }
     }
     check_valid_party();
-    current_loadout.set(Variant("starting_party"), Variant(saved));
+    current_loadout.set(Variant(keys::profile::STARTING_PARTY), Variant(saved));
     save_loadout();
     if (GameManager* g = gm()) g->save_profile();
 }

@@ -1,5 +1,6 @@
 #include "scenes/screens/stat_portrait.h"
 
+#include "resources/keys/unit_keys.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/stat_colors.h"
 #include "services/game_manager.h"
@@ -11,18 +12,20 @@ using engine::StringName;
 using stat_colors::texture_of;
 
 engine::Ref<engine::Texture> stat_portrait(GameManager* gm, const engine::Dictionary& stats) {
-    if (stats.get(StringName("is_ascended"), false).as_bool()) {
+    if (stats.get(StringName(keys::IS_ASCENDED), false).as_bool()) {
         if (gm != nullptr) {
             AscensionManager::ClassArray parents{
-                gm->get_char_resource(stats.get(StringName("ascended_class1"), std::string()).as_string()),
-                gm->get_char_resource(stats.get(StringName("ascended_class2"), std::string()).as_string())};
+                gm->get_char_resource(
+                    stats.get(StringName(keys::ASCENDED_CLASS1), std::string()).as_string()),
+                gm->get_char_resource(
+                    stats.get(StringName(keys::ASCENDED_CLASS2), std::string()).as_string())};
             if (parents[0] && parents[1])
                 if (auto tex = AscensionManager::singleton().get_ascension_texture(parents))
                     return engine::Ref<engine::Texture>(tex);
         }
-        if (auto tex = texture_of(stats.get(StringName("ascension_texture")))) return tex;
+        if (auto tex = texture_of(stats.get(StringName(keys::ASCENSION_TEXTURE)))) return tex;
     }
-    return texture_of(stats.get(StringName("character_texture")));
+    return texture_of(stats.get(StringName(keys::CHARACTER_TEXTURE)));
 }
 
 } // namespace game

@@ -121,32 +121,32 @@ void StatsScreen::build_results_tab() {
     results_tab->add_theme_constant_override("separation", 8);
     auto* results = results_tab->add_child(std::make_unique<engine::GridContainer>("ResultsPanel"));
     results->set_columns(2);
-    parts_.result_label = caption(results, "ResultLabel", "Map Failed", 80);
-    parts_.result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    parts_.map_label = caption(results, "MapLabel", "", 60);
-    parts_.kills_label = result_row(results, "Kills", "Total Kills:");
-    parts_.damage_label = result_row(results, "Damage", "Total Damage:");
-    parts_.damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts_.wave_label = result_row(results, "Wave", "Wave Reached:", &parts_.wave_caption);
-    parts_.items_label = result_row(results, "Items", "Items Bought:", &parts_.items_caption);
-    parts_.level_label = result_row(results, "Level", "Highest Level:");
-    parts_.coins_label = result_row(results, "Coins", "Coins Collected:");
-    parts_.coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts_.gems_label = result_row(results, "Gems", "Skill Gems:");
+    parts_.battle.result_label = caption(results, "ResultLabel", "Map Failed", 80);
+    parts_.battle.result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.battle.map_label = caption(results, "MapLabel", "", 60);
+    parts_.battle.kills_label = result_row(results, "Kills", "Total Kills:");
+    parts_.battle.damage_label = result_row(results, "Damage", "Total Damage:");
+    parts_.battle.damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.battle.wave_label = result_row(results, "Wave", "Wave Reached:", &parts_.battle.wave_caption);
+    parts_.battle.items_label = result_row(results, "Items", "Items Bought:", &parts_.battle.items_caption);
+    parts_.battle.level_label = result_row(results, "Level", "Highest Level:");
+    parts_.battle.coins_label = result_row(results, "Coins", "Coins Collected:");
+    parts_.battle.coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.battle.gems_label = result_row(results, "Gems", "Skill Gems:");
     caption(results, "MVPCaption", "MVP:");
-    parts_.mvp_label = caption(results, "MVPName", "", MVP_NAME_WIDTH);
+    parts_.battle.mvp_label = caption(results, "MVPName", "", MVP_NAME_WIDTH);
     // A long hero name wraps in its column rather than widening the window past the canvas.
-    parts_.mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.battle.mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* mvp_frame = results->add_child(std::make_unique<engine::Control>("MVPFrame"));
     mvp_frame->set_custom_minimum_size(Vector2(16, 16));
-    parts_.mvp_icon = mvp_frame->add_child(std::make_unique<CharIcon>("MVPIcon"));
-    parts_.mvp_icon->set_size(Vector2(16, 16));
-    parts_.mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    parts_.battle.mvp_icon = mvp_frame->add_child(std::make_unique<CharIcon>("MVPIcon"));
+    parts_.battle.mvp_icon->set_size(Vector2(16, 16));
+    parts_.battle.mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* mvp_numbers = results->add_child(std::make_unique<engine::HBoxContainer>("MVPNumbers"));
     caption(mvp_numbers, "MVPKillsCaption", "K", 8);
-    parts_.mvp_kills_label = value(mvp_numbers, "MVPKills", 20);
+    parts_.battle.mvp_kills_label = value(mvp_numbers, "MVPKills", 20);
     caption(mvp_numbers, "MVPAssistsCaption", "A", 8);
-    parts_.mvp_assists_label = value(mvp_numbers, "MVPAssists", 20);
+    parts_.battle.mvp_assists_label = value(mvp_numbers, "MVPAssists", 20);
 
     auto* right = results_tab->add_child(std::make_unique<engine::VBoxContainer>("Right"));
     right->set_h_size_flags(SIZE_EXPAND_FILL);
@@ -194,30 +194,30 @@ void StatsScreen::build_adventure_tabs() {
     auto* adv = adv_tab->add_child(std::make_unique<engine::GridContainer>("AdventureResults"));
     adv->set_columns(2);
     parts_.adventure_results = adv;
-    parts_.adventure_header = caption(adv, "AdventureHeader", "", 120);
+    parts_.adventure.header = caption(adv, "AdventureHeader", "", 120);
     caption(adv, "AdventureSpacer", "", 40);
-    parts_.adv_waves_label = result_row(adv, "AdvWaves", "Waves Cleared:");
-    parts_.adv_kills_label = result_row(adv, "AdvKills", "Total Kills:");
-    parts_.adv_damage_label = result_row(adv, "AdvDamage", "Total Damage:");
-    parts_.adv_damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts_.adv_items_label = result_row(adv, "AdvItems", "Items Acquired:");
-    parts_.adv_level_label = result_row(adv, "AdvLevel", "Highest Level:");
-    parts_.adv_coins_label = result_row(adv, "AdvCoins", "Coins Collected:");
-    parts_.adv_coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts_.adv_gems_label = result_row(adv, "AdvGems", "Skill Gems:");
+    parts_.adventure.waves_label = result_row(adv, "AdvWaves", "Waves Cleared:");
+    parts_.adventure.kills_label = result_row(adv, "AdvKills", "Total Kills:");
+    parts_.adventure.damage_label = result_row(adv, "AdvDamage", "Total Damage:");
+    parts_.adventure.damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.adventure.items_label = result_row(adv, "AdvItems", "Items Acquired:");
+    parts_.adventure.level_label = result_row(adv, "AdvLevel", "Highest Level:");
+    parts_.adventure.coins_label = result_row(adv, "AdvCoins", "Coins Collected:");
+    parts_.adventure.coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.adventure.gems_label = result_row(adv, "AdvGems", "Skill Gems:");
     caption(adv, "AdvMVPCaption", "MVP:");
-    parts_.adv_mvp_label = caption(adv, "AdvMVPName", "", MVP_NAME_WIDTH);
-    parts_.adv_mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.adventure.mvp_label = caption(adv, "AdvMVPName", "", MVP_NAME_WIDTH);
+    parts_.adventure.mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* adv_frame = adv->add_child(std::make_unique<engine::Control>("AdvMVPFrame"));
     adv_frame->set_custom_minimum_size(Vector2(16, 16));
-    parts_.adv_mvp_icon = adv_frame->add_child(std::make_unique<CharIcon>("AdvMVPIcon"));
-    parts_.adv_mvp_icon->set_size(Vector2(16, 16));
-    parts_.adv_mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    parts_.adventure.mvp_icon = adv_frame->add_child(std::make_unique<CharIcon>("AdvMVPIcon"));
+    parts_.adventure.mvp_icon->set_size(Vector2(16, 16));
+    parts_.adventure.mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* adv_numbers = adv->add_child(std::make_unique<engine::HBoxContainer>("AdvMVPNumbers"));
     caption(adv_numbers, "AdvMVPKillsCaption", "K", 8);
-    parts_.adv_mvp_kills_label = value(adv_numbers, "AdvMVPKills", 20);
+    parts_.adventure.mvp_kills_label = value(adv_numbers, "AdvMVPKills", 20);
     caption(adv_numbers, "AdvMVPAssistsCaption", "A", 8);
-    parts_.adv_mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
+    parts_.adventure.mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
     parts_.map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
     parts_.adventure_list = lists.add_list(parts_.tabs, "Adventure", 1);
     parts_.tabs->set_tab_title(0, LocalizedLabel::translate_key("Results"));
@@ -349,12 +349,12 @@ engine::Task StatsScreen::add_hero_icons() {
         auto icon = std::make_unique<StatsHeroIcon>();
         icon->audio = ServiceRef<AudioManagerInterface>(services_.audio.get());
         icon->hero_texture = stat_portrait(services_.game.get(), stats);
-        const int64_t alive = stats.get(StringName("alive"), int64_t{0}).as_int();
+        const int64_t alive = stats.get(StringName(keys::ALIVE), int64_t{0}).as_int();
         icon->dead = alive == StatLine::DIED;
         icon->left_via_ascension = alive == StatLine::ASCENDED;
         icon->set_tooltip_text(stats.get(StringName(keys::HERO_NAME), std::string()).as_string() + "\n---\n" +
                                LocalizedLabel::translate_key(
-                                   stats.get(StringName("character_class"), std::string()).as_string()));
+                                   stats.get(StringName(keys::CHARACTER_CLASS), std::string()).as_string()));
         icon->skip = count > ANIMATED_ICONS;
         parts_.hero_icons->add_child(std::move(icon));
         if (count < ANIMATED_ICONS) co_await engine::wait_signal(parts_.hero_timer->timeout);
@@ -384,36 +384,36 @@ void StatsScreen::fill_results() {
     const Dictionary& r = results_stats;
     GameManager* gm = services_.game.get();
     const bool adventure = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
-    if (r.get(StringName("success"), false).as_bool()) parts_.result_label->set_key("Map Completed!");
-    parts_.map_label->set_key(r.get(StringName("map_name"), std::string()).as_string());
-    parts_.kills_label->set_text(whole(r.get(StringName("kills"), int64_t{0})));
+    if (r.get(StringName("success"), false).as_bool()) parts_.battle.result_label->set_key("Map Completed!");
+    parts_.battle.map_label->set_key(r.get(StringName("map_name"), std::string()).as_string());
+    parts_.battle.kills_label->set_text(whole(r.get(StringName("kills"), int64_t{0})));
     const double damage = r.get(StringName("damage_dealt"), 0.0).as_float();
-    parts_.damage_label->set_text(
+    parts_.battle.damage_label->set_text(
         DataCatalog::num_to_string(damage, GameManager::number_style_of(services_.game.get())));
-    parts_.damage_label->set_tooltip_text(exact_number(damage));
-    parts_.wave_label->set_text(whole(r.get(StringName("wave_reached"), int64_t{0})));
+    parts_.battle.damage_label->set_tooltip_text(exact_number(damage));
+    parts_.battle.wave_label->set_text(whole(r.get(StringName("wave_reached"), int64_t{0})));
     if (adventure) {
-        parts_.wave_caption->set_key("Waves Cleared:");
-        parts_.items_caption->set_key("Heroes Lost:");
-        parts_.items_label->set_text(whole(r.get(StringName("heroes_lost"), int64_t{0})));
+        parts_.battle.wave_caption->set_key("Waves Cleared:");
+        parts_.battle.items_caption->set_key("Heroes Lost:");
+        parts_.battle.items_label->set_text(whole(r.get(StringName("heroes_lost"), int64_t{0})));
     } else {
-        parts_.items_label->set_text(whole(r.get(StringName("item_bought"), int64_t{0})));
+        parts_.battle.items_label->set_text(whole(r.get(StringName("item_bought"), int64_t{0})));
     }
-    parts_.level_label->set_text(
+    parts_.battle.level_label->set_text(
         DataCatalog::num_to_string(r.get(StringName("highest_hero_level"), 0.0).as_float(),
                                    GameManager::number_style_of(services_.game.get())));
     const double coins = r.get(StringName("coins_collected"), 0.0).as_float();
-    parts_.coins_label->set_text(
+    parts_.battle.coins_label->set_text(
         DataCatalog::num_to_string(coins, GameManager::number_style_of(services_.game.get())));
-    parts_.coins_label->set_tooltip_text(exact_number(coins));
-    parts_.gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
-    parts_.mvp_label->set_name(r.get(StringName("mvp"), std::string()).as_string());
+    parts_.battle.coins_label->set_tooltip_text(exact_number(coins));
+    parts_.battle.gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
+    parts_.battle.mvp_label->set_name(r.get(StringName("mvp"), std::string()).as_string());
     if (auto tex = texture_of(r.get(StringName("mvp_icon")))) {
-        parts_.mvp_icon->set_texture(tex);
-        parts_.mvp_icon->cut();
+        parts_.battle.mvp_icon->set_texture(tex);
+        parts_.battle.mvp_icon->cut();
     }
-    parts_.mvp_kills_label->set_text(whole(r.get(StringName("mvp_kills"), int64_t{0})));
-    parts_.mvp_assists_label->set_text(whole(r.get(StringName("mvp_assists"), int64_t{0})));
+    parts_.battle.mvp_kills_label->set_text(whole(r.get(StringName("mvp_kills"), int64_t{0})));
+    parts_.battle.mvp_assists_label->set_text(whole(r.get(StringName("mvp_assists"), int64_t{0})));
 }
 
 Dictionary StatsScreen::adventure_mvp(const Dictionary& mvp_data) {
@@ -438,35 +438,35 @@ Dictionary StatsScreen::adventure_mvp(const Dictionary& mvp_data) {
 
 void StatsScreen::fill_adventure_results() {
     const Dictionary& t = adventure_totals;
-    parts_.adventure_header->set_key(
+    parts_.adventure.header->set_key(
         results_stats.get(StringName("success"), false).as_bool() ? WON_ADVENTURE_TEXT : PARTY_DIED_TEXT);
-    parts_.adv_waves_label->set_text(whole(t.get(StringName("waves_cleared"), int64_t{0})));
-    parts_.adv_kills_label->set_text(whole(t.get(StringName("kills"), int64_t{0})));
+    parts_.adventure.waves_label->set_text(whole(t.get(StringName("waves_cleared"), int64_t{0})));
+    parts_.adventure.kills_label->set_text(whole(t.get(StringName("kills"), int64_t{0})));
     const double damage = t.get(StringName("damage_dealt"), 0.0).as_float();
-    parts_.adv_damage_label->set_text(
+    parts_.adventure.damage_label->set_text(
         DataCatalog::num_to_string(damage, GameManager::number_style_of(services_.game.get())));
-    parts_.adv_damage_label->set_tooltip_text(exact_number(damage));
-    parts_.adv_items_label->set_text(whole(t.get(StringName("items_acquired"), int64_t{0})));
-    parts_.adv_level_label->set_text(
+    parts_.adventure.damage_label->set_tooltip_text(exact_number(damage));
+    parts_.adventure.items_label->set_text(whole(t.get(StringName("items_acquired"), int64_t{0})));
+    parts_.adventure.level_label->set_text(
         DataCatalog::num_to_string(t.get(StringName("highest_level"), int64_t{0}).as_float(),
                                    GameManager::number_style_of(services_.game.get())));
     const double coins = t.get(StringName("coins_collected"), 0.0).as_float();
-    parts_.adv_coins_label->set_text(
+    parts_.adventure.coins_label->set_text(
         DataCatalog::num_to_string(coins, GameManager::number_style_of(services_.game.get())));
-    parts_.adv_coins_label->set_tooltip_text(exact_number(coins));
-    parts_.adv_gems_label->set_text(whole(t.get(StringName("gems_collected"), int64_t{0})));
+    parts_.adventure.coins_label->set_tooltip_text(exact_number(coins));
+    parts_.adventure.gems_label->set_text(whole(t.get(StringName("gems_collected"), int64_t{0})));
     const Variant mvp_value = t.get(StringName("mvp_data"), Dictionary());
     const Dictionary mvp =
         adventure_mvp(mvp_value.is_dictionary() ? mvp_value.as_dictionary() : Dictionary());
     if (!mvp.is_empty()) {
-        parts_.adv_mvp_label->set_name(mvp.get(StringName(keys::HERO_NAME), std::string()).as_string());
-        parts_.adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
-        parts_.adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
+        parts_.adventure.mvp_label->set_name(mvp.get(StringName(keys::HERO_NAME), std::string()).as_string());
+        parts_.adventure.mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
+        parts_.adventure.mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
         // An ascended MVP's picture is made again from its two classes (a save keeps no pictures).
         engine::Ref<engine::Texture> portrait = stat_portrait(services_.game.get(), mvp);
         if (portrait) {
-            parts_.adv_mvp_icon->set_texture(portrait);
-            parts_.adv_mvp_icon->cut();
+            parts_.adventure.mvp_icon->set_texture(portrait);
+            parts_.adventure.mvp_icon->cut();
         }
     }
     for (engine::Node* row : parts_.map_history->get_children())
@@ -499,7 +499,7 @@ void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engin
         line->hero_texture = stat_portrait(services_.game.get(), stats);
         line->numbers = GameManager::number_style_of(services_.game.get());
         line->copy_stats(stats);
-        line->combat_log = stats.get(StringName("combat_log")).as_ref<CombatLogBuffer>();
+        line->combat_log = stats.get(StringName(keys::COMBAT_LOG)).as_ref<CombatLogBuffer>();
         line->combat_log_requested.connect(
             this, [this](engine::Ref<CombatLogBuffer> log) { show_combat_log(log); });
         line->set_smaller(compact);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/array.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
 #include "resources/combat_log_buffer.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/stat_list_sort.h"
 #include "scenes/screens/screen_services.h"
 
@@ -57,7 +59,7 @@ public:
     static constexpr double ICONS_DELAY = 1.0;
     static constexpr double HERO_TICK = 0.12;
     static constexpr int64_t ANIMATED_ICONS = 80;
-    static constexpr const char* SETTING = "minimize_stat_lines";
+    static constexpr std::string_view SETTING = keys::setting::MINIMIZE_STAT_LINES;
     static constexpr float MVP_NAME_WIDTH = 100.0f;
 
     explicit StatsScreen(std::string name = "StatsScreen");
@@ -86,21 +88,28 @@ public:
         engine::Control* background = nullptr;
         engine::Control* window = nullptr;
         engine::TabContainer* tabs = nullptr;
-        LocalizedLabel* result_label = nullptr;
-        LocalizedLabel* map_label = nullptr;
-        engine::Label* kills_label = nullptr;
-        engine::Label* damage_label = nullptr;
-        LocalizedLabel* wave_caption = nullptr;
-        engine::Label* wave_label = nullptr;
-        LocalizedLabel* items_caption = nullptr;
-        engine::Label* items_label = nullptr;
-        engine::Label* level_label = nullptr;
-        engine::Label* coins_label = nullptr;
-        engine::Label* gems_label = nullptr;
-        LocalizedLabel* mvp_label = nullptr;
-        CharIcon* mvp_icon = nullptr;
-        engine::Label* mvp_kills_label = nullptr;
-        engine::Label* mvp_assists_label = nullptr;
+        // The totals both results show, and their MVP.
+        struct Totals {
+            engine::Label* kills_label = nullptr;
+            engine::Label* damage_label = nullptr;
+            engine::Label* items_label = nullptr;
+            engine::Label* level_label = nullptr;
+            engine::Label* coins_label = nullptr;
+            engine::Label* gems_label = nullptr;
+            LocalizedLabel* mvp_label = nullptr;
+            CharIcon* mvp_icon = nullptr;
+            engine::Label* mvp_kills_label = nullptr;
+            engine::Label* mvp_assists_label = nullptr;
+        };
+        // The battle's result tab: the outcome, the map, the wave reached and the totals.
+        struct BattleResult : Totals {
+            LocalizedLabel* result_label = nullptr;
+            LocalizedLabel* map_label = nullptr;
+            LocalizedLabel* wave_caption = nullptr;
+            engine::Label* wave_label = nullptr;
+            LocalizedLabel* items_caption = nullptr;
+        };
+        BattleResult battle;
         engine::GridContainer* hero_icons = nullptr;
         engine::Control* leaderboard_box = nullptr;
         engine::Control* loading_indicator = nullptr;
@@ -111,18 +120,12 @@ public:
         engine::VBoxContainer* battle_list = nullptr;
         engine::VBoxContainer* adventure_list = nullptr;
         engine::Control* adventure_results = nullptr;
-        LocalizedLabel* adventure_header = nullptr;
-        engine::Label* adv_waves_label = nullptr;
-        engine::Label* adv_kills_label = nullptr;
-        engine::Label* adv_damage_label = nullptr;
-        engine::Label* adv_items_label = nullptr;
-        engine::Label* adv_level_label = nullptr;
-        engine::Label* adv_coins_label = nullptr;
-        engine::Label* adv_gems_label = nullptr;
-        LocalizedLabel* adv_mvp_label = nullptr;
-        CharIcon* adv_mvp_icon = nullptr;
-        engine::Label* adv_mvp_kills_label = nullptr;
-        engine::Label* adv_mvp_assists_label = nullptr;
+        // The adventure's outcome, its waves cleared and its totals, under the adventure list.
+        struct AdventureResult : Totals {
+            LocalizedLabel* header = nullptr;
+            engine::Label* waves_label = nullptr;
+        };
+        AdventureResult adventure;
         engine::VBoxContainer* map_history = nullptr;
         engine::Control* turbo_marker = nullptr;
         engine::CheckBox* compact_toggle = nullptr;

@@ -6,6 +6,7 @@
 
 #include "engine/core/string_name.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/rng.h"
 #include "scenes/objects/item_purchase_button.h"
 #include "scenes/objects/purchase_button.h"
@@ -21,13 +22,13 @@ using engine::Variant;
 
 namespace {
 
-bool setting_flag(const Dictionary& settings, const char* key, bool fallback) {
+bool setting_flag(const Dictionary& settings, std::string_view key, bool fallback) {
     const Variant v = settings.get(StringName(key));
     return v.is_bool() ? v.as_bool() : fallback;
 }
 
 // The list under the key (shared, not copied), or an empty one.
-Array setting_list(const Dictionary& settings, const char* key) {
+Array setting_list(const Dictionary& settings, std::string_view key) {
     static const Array EMPTY;
     const Variant* v = settings.getptr(StringName(key));
     const Array* list = v != nullptr ? v->get_if<Array>() : nullptr;
@@ -46,7 +47,7 @@ bool in_list(const Array& list, std::string_view name) {
 
 // The quantity limit of a name: its entry as a whole number, or fallback without one.
 int64_t limit_of(const Dictionary& settings, std::string_view name, int64_t fallback) {
-    static const StringName QUANTITY_LIMITS("quantity_limits");
+    static const StringName QUANTITY_LIMITS(keys::autoplay::QUANTITY_LIMITS);
     const Variant* limits = settings.getptr(QUANTITY_LIMITS);
     if (limits == nullptr || !limits->is_dictionary()) return fallback;
     const Variant* v = limits->get_if<Dictionary>()->find_text(name);
@@ -68,10 +69,10 @@ bool Tavern::is_type_filter_allowed(const std::string& char_type) const {
     const GameManager* g = gm();
     if (g == nullptr) return false;
     const Dictionary& s = g->setup().autoplay_settings;
-    if (char_type == "str") return setting_flag(s, "buy_str_heroes", true);
-    if (char_type == "dex") return setting_flag(s, "buy_dex_heroes", true);
-    if (char_type == "def") return setting_flag(s, "buy_def_heroes", true);
-    if (char_type == "mag") return setting_flag(s, "buy_mag_heroes", true);
+    if (char_type == "str") return setting_flag(s, keys::autoplay::BUY_STR_HEROES, true);
+    if (char_type == "dex") return setting_flag(s, keys::autoplay::BUY_DEX_HEROES, true);
+    if (char_type == "def") return setting_flag(s, keys::autoplay::BUY_DEF_HEROES, true);
+    if (char_type == "mag") return setting_flag(s, keys::autoplay::BUY_MAG_HEROES, true);
     return false;
 }
 
@@ -79,9 +80,9 @@ bool Tavern::_hero_purchase_type_is_enabled(const PurchaseButton& card) const {
     const GameManager* g = gm();
     if (g == nullptr) return false;
     const Dictionary& s = g->setup().autoplay_settings;
-    if (card.generate_ascended) return setting_flag(s, "buy_ascended_heroes", true);
-    if (card.generate_evolved) return setting_flag(s, "buy_synergy_heroes", true);
-    return setting_flag(s, "buy_normal_heroes", true);
+    if (card.generate_ascended) return setting_flag(s, keys::autoplay::BUY_ASCENDED_HEROES, true);
+    if (card.generate_evolved) return setting_flag(s, keys::autoplay::BUY_SYNERGY_HEROES, true);
+    return setting_flag(s, keys::autoplay::BUY_NORMAL_HEROES, true);
 }
 
 bool Tavern::_can_purchase_hero_quantity(const std::string& hero_name) const {
@@ -102,8 +103,8 @@ PurchaseButton* Tavern::_get_priority_hero_button() {
         if (!card->went_away && !card->hired && card->can_purchase()) candidates.push_back(card);
     if (!g->run().idle_mode) return pick_random(candidates);
     const Dictionary& s = g->setup().autoplay_settings;
-    const Array disabled = setting_list(s, "idle_disabled_heroes");
-    for (const Variant& entry : setting_list(s, "hero_priority")) {
+    const Array disabled = setting_list(s, keys::autoplay::IDLE_DISABLED_HEROES);
+    for (const Variant& entry : setting_list(s, keys::autoplay::HERO_PRIORITY)) {
         const std::string* text = entry.get_if<std::string>();
         if (text == nullptr) continue;
         const std::string& name = *text;
@@ -127,9 +128,9 @@ ItemPurchaseButton* Tavern::_get_priority_item_button() {
             candidates.push_back(card);
     if (!g->run().idle_mode) return pick_random(candidates);
     const Dictionary& s = g->setup().autoplay_settings;
-    const Array disabled = setting_list(s, "idle_disabled_items");
+    const Array disabled = setting_list(s, keys::autoplay::IDLE_DISABLED_ITEMS);
     ItemManagerInterface* items = card_item_manager();
-    for (const Variant& entry : setting_list(s, "item_priority")) {
+    for (const Variant& entry : setting_list(s, keys::autoplay::ITEM_PRIORITY)) {
         const std::string* text = entry.get_if<std::string>();
         if (text == nullptr) continue;
         const std::string& name = *text;
@@ -148,7 +149,8 @@ void Tavern::_on_auto_purchase_timer_timeout() {
     GameManager* g = gm();
     if (g == nullptr || !g->run().game_active) return;
     const Dictionary& s = g->setup().autoplay_settings;
-    const bool heroes = setting_flag(s, "auto_hero", false), items = setting_flag(s, "auto_item", false);
+    const bool heroes = setting_flag(s, keys::autoplay::AUTO_HERO, false),
+               items = setting_flag(s, keys::autoplay::AUTO_ITEM, false);
     if (!heroes && !items) return;
     int64_t highest = 0;
     bool bought = false;

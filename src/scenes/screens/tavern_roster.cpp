@@ -215,10 +215,10 @@ void TavernRoster::_on_tab_toggled(bool adventure, bool pressed) {
 }
 
 std::string TavernRoster::class_entry(const Dictionary& stats) {
-    if (stats.get(StringName("is_ascended"), false).as_bool())
+    if (stats.get(StringName(keys::IS_ASCENDED), false).as_bool())
         return LocalizedLabel::translate_key(ASCENDED_HEROES);
-    return LocalizedLabel::translate_key(text_of(stats, "base_character_class")) + "/" +
-           LocalizedLabel::translate_key(text_of(stats, "syn_character_class"));
+    return LocalizedLabel::translate_key(text_of(stats, keys::BASE_CHARACTER_CLASS)) + "/" +
+           LocalizedLabel::translate_key(text_of(stats, keys::SYN_CHARACTER_CLASS));
 }
 
 void TavernRoster::collect_classes(const Array& entries, std::vector<std::string>& out,
@@ -232,9 +232,9 @@ void TavernRoster::collect_classes(const Array& entries, std::vector<std::string
         if (std::find(out.begin(), out.end(), text) != out.end()) continue;
         out.push_back(text);
         ClassChoice choice;
-        choice.ascended = d.get(StringName("is_ascended"), false).as_bool();
-        choice.base_key = text_of(d, "base_character_class");
-        choice.synergy_key = text_of(d, "syn_character_class");
+        choice.ascended = d.get(StringName(keys::IS_ASCENDED), false).as_bool();
+        choice.base_key = text_of(d, keys::BASE_CHARACTER_CLASS);
+        choice.synergy_key = text_of(d, keys::SYN_CHARACTER_CLASS);
         keys.push_back(choice);
     }
 }
@@ -277,15 +277,15 @@ void TavernRoster::fill_roster() {
                 if (!member_value.is_dictionary()) continue;
                 const Dictionary member = member_value.as_dictionary();
                 // A member is its entry by its lasting id (renames keep it), else by name and class.
-                const std::string id = text_of(member, "hero_id");
+                const std::string id = text_of(member, keys::HERO_ID);
                 const std::string key =
-                    text_of(member, keys::HERO_NAME) + " " + text_of(member, "hero_class");
+                    text_of(member, keys::HERO_NAME) + " " + text_of(member, keys::HERO_CLASS);
                 bool matched = false;
                 for (const Variant& entry_value : adventure_entries) {
                     Dictionary entry = entry_value.as_dictionary();
-                    const bool same = !id.empty() ? text_of(entry, "hero_id") == id
+                    const bool same = !id.empty() ? text_of(entry, keys::HERO_ID) == id
                                                   : text_of(entry, keys::HERO_NAME) + " " +
-                                                            text_of(entry, "base_character_class") ==
+                                                            text_of(entry, keys::BASE_CHARACTER_CLASS) ==
                                                         key;
                     if (!same) continue;
                     entry.set(HERO_DICT, member);
@@ -313,7 +313,7 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
     GameManager* gm = game_manager_;
     const bool compact =
         gm != nullptr && gm->settings()
-                             .get(StringName("minimize_stat_lines"),
+                             .get(StringName(keys::setting::MINIMIZE_STAT_LINES),
                                   keys::setting_start_value(keys::setting::MINIMIZE_STAT_LINES))
                              .as_bool();
     for (const Variant& v : stats_array) {
@@ -324,7 +324,7 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
         line->numbers = GameManager::number_style_of(game_manager_);
         line->copy_stats(entry);
         line->is_roster_button = true;
-        line->is_ascended = entry.get(StringName("is_ascended"), false).as_bool();
+        line->is_ascended = entry.get(StringName(keys::IS_ASCENDED), false).as_bool();
         line->set_smaller(compact);
         StatLine* raw = line.get();
         line->combat_log_requested.connect(
@@ -340,46 +340,46 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
 
 Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
     GameManager* gm = game_manager_;
-    const bool ascended = hero_dict.get(StringName("is_ascended"), false).as_bool();
+    const bool ascended = hero_dict.get(StringName(keys::IS_ASCENDED), false).as_bool();
     engine::Ref<CharClass> cls;
     if (gm != nullptr) {
         if (ascended) {
             AscensionManager::ClassArray parents{
-                gm->get_char_resource(text_of(hero_dict, "ascended_class1")),
-                gm->get_char_resource(text_of(hero_dict, "ascended_class2"))};
+                gm->get_char_resource(text_of(hero_dict, keys::ASCENDED_CLASS1)),
+                gm->get_char_resource(text_of(hero_dict, keys::ASCENDED_CLASS2))};
             if (parents[0] && parents[1])
                 cls = AscensionManager::singleton().build_ascended_charclass(parents);
         }
-        if (!cls) cls = gm->get_char_resource(text_of(hero_dict, "hero_class"));
+        if (!cls) cls = gm->get_char_resource(text_of(hero_dict, keys::HERO_CLASS));
     }
     Dictionary entry = DataCatalog::default_battle_stat_dict();
-    entry.set(StringName("special_stats"), Dictionary());
+    entry.set(StringName(keys::SPECIAL_STATS), Dictionary());
     const std::string name = text_of(hero_dict, keys::HERO_NAME);
-    const std::string class_key = cls ? ClassKey::of(*cls) : text_of(hero_dict, "hero_class");
-    const std::string lasting = text_of(hero_dict, "hero_id");
-    entry.set(StringName("hero_id"), lasting.empty() ? name + " " + class_key : lasting);
+    const std::string class_key = cls ? ClassKey::of(*cls) : text_of(hero_dict, keys::HERO_CLASS);
+    const std::string lasting = text_of(hero_dict, keys::HERO_ID);
+    entry.set(StringName(keys::HERO_ID), lasting.empty() ? name + " " + class_key : lasting);
     entry.set(StringName(keys::HERO_NAME), name);
-    entry.set(StringName("character_class"), cls ? cls->char_name : class_key);
-    entry.set(StringName("base_character_class"), cls ? cls->char_name : class_key);
-    entry.set(StringName("syn_character_class"), cls ? cls->synergy_name : std::string());
+    entry.set(StringName(keys::CHARACTER_CLASS), cls ? cls->char_name : class_key);
+    entry.set(StringName(keys::BASE_CHARACTER_CLASS), cls ? cls->char_name : class_key);
+    entry.set(StringName(keys::SYN_CHARACTER_CLASS), cls ? cls->synergy_name : std::string());
     if (cls && cls->mod.from_mod) {
-        entry.set(StringName("character_texture"), cls->mod.char_texture_path);
+        entry.set(StringName(keys::CHARACTER_TEXTURE), cls->mod.char_texture_path);
         entry.set(StringName("modded_syn_path"), cls->mod.syn_texture_path);
     } else {
-        entry.set(StringName("character_texture"), cls ? cls->art.char_texture : std::string());
+        entry.set(StringName(keys::CHARACTER_TEXTURE), cls ? cls->art.char_texture : std::string());
     }
-    const Variant level = hero_dict.get(StringName("level"), int64_t{1});
-    entry.set(StringName("start_lvl"), level);
-    entry.set(StringName("end_lvl"), level);
-    entry.set(StringName("time_active"), int64_t{0});
+    const Variant level = hero_dict.get(StringName(keys::LEVEL), int64_t{1});
+    entry.set(StringName(keys::START_LVL), level);
+    entry.set(StringName(keys::END_LVL), level);
+    entry.set(StringName(keys::TIME_ACTIVE), int64_t{0});
     entry.set(HERO_NODE, Variant());
     entry.set(HERO_DICT, hero_dict);
     if (ascended && cls) {
-        entry.set(StringName("is_ascended"), true);
-        entry.set(StringName("ascension_texture"), cls->art.char_texture);
-        entry.set(StringName("ascended_class1"),
+        entry.set(StringName(keys::IS_ASCENDED), true);
+        entry.set(StringName(keys::ASCENSION_TEXTURE), cls->art.char_texture);
+        entry.set(StringName(keys::ASCENDED_CLASS1),
                   cls->saved.ascended_from.size() > 0 ? cls->saved.ascended_from[0] : std::string());
-        entry.set(StringName("ascended_class2"),
+        entry.set(StringName(keys::ASCENDED_CLASS2),
                   cls->saved.ascended_from.size() > 1 ? cls->saved.ascended_from[1] : std::string());
     }
     return entry;
@@ -442,19 +442,19 @@ void TavernRoster::show_char_stats(const Dictionary& target_hero_dict, StatLine*
 }
 
 void TavernRoster::retire(Dictionary battle_stats_dict, StatLine* target_stat_line) {
-    battle_stats_dict.set(StringName("alive"), int64_t{StatLine::RETIRED});
-    battle_stats_dict.set(StringName("combat_log"), Variant());
+    battle_stats_dict.set(StringName(keys::ALIVE), int64_t{StatLine::RETIRED});
+    battle_stats_dict.set(StringName(keys::COMBAT_LOG), Variant());
     GameManager* gm = game_manager_;
     if (char_manager.get() == nullptr && gm != nullptr) {
         // Out of battle the stored totals take the retirement at once (without the roster's own keys).
         Dictionary stored = battle_stats_dict.duplicate(false);
         stored.erase(HERO_NODE);
         stored.erase(HERO_DICT);
-        const Variant id = stored.get(StringName("hero_id"));
+        const Variant id = stored.get(StringName(keys::HERO_ID));
         bool replaced = false;
         for (int64_t i = 0; i < gm->run().adventure_stats.size(); ++i) {
             if (!gm->run().adventure_stats[i].is_dictionary()) continue;
-            if (gm->run().adventure_stats[i].as_dictionary().get(StringName("hero_id")) == id) {
+            if (gm->run().adventure_stats[i].as_dictionary().get(StringName(keys::HERO_ID)) == id) {
                 gm->run().adventure_stats[i] = stored;
                 replaced = true;
                 break;

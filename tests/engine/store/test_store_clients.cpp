@@ -153,6 +153,29 @@ TEST(StoreClients, AchievementsSetClearGet) {
     EXPECT_EQ(store.count("set_achievement"), 1u);
 }
 
+TEST(StoreClients, TheFakeCountsEveryCallButKeepsOnlyTheLatestOfEachName) {
+    FakeStoreClient store;
+    const int64_t asked = static_cast<int64_t>(FakeStoreClient::CALLS_KEPT) + 40;
+    for (int64_t i = 0; i < asked; ++i)
+        store.set_stat_int("kills", i);
+    store.set_achievement("a");
+    EXPECT_EQ(store.count("set_stat_int"), static_cast<size_t>(asked));
+    const auto kept = store.calls_named("set_stat_int");
+    ASSERT_EQ(kept.size(), FakeStoreClient::CALLS_KEPT);
+    EXPECT_EQ(kept.front().args[1].as_int(), 40) << "the oldest calls go first";
+    EXPECT_EQ(kept.back().args[1].as_int(), asked - 1);
+    ASSERT_EQ(store.calls_named("set_achievement").size(), 1u) << "each name keeps its own calls";
+    EXPECT_EQ(store.calls_named("set_achievement")[0].args[0].as_string(), "a");
+    EXPECT_EQ(store.count("store_stats"), 0u);
+    EXPECT_TRUE(store.calls_named("store_stats").empty());
+
+    store.clear_calls();
+    EXPECT_EQ(store.count("set_stat_int"), 0u);
+    EXPECT_TRUE(store.calls_named("set_stat_int").empty());
+    store.set_stat_int("kills", 9);
+    EXPECT_EQ(store.count("set_stat_int"), 1u);
+}
+
 TEST(StoreClients, FindOrCreateGivesOneHandlePerName) {
     FakeStoreClient store;
     Answers answers(store);

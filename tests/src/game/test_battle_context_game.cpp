@@ -1,6 +1,6 @@
 // The battle's context in the game built through its composition root: every battle the scene registry
 // makes is made with the game's services and starts with its whole context filled; once the root has
-// gone, the registry's battle is a plain one again.
+// gone, the registry's battle is a plain one again, which reports the makers it lacks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "common/game_root_test_support.h"
+#include "engine/testing/harness.h"
 #include "game_services.h"
+#include "interfaces/adventure_loot_interface.h"
 #include "resources/connection_faults.h"
 #include "scenes/managers/battle_context.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/screens/battle_scene.h"
+#include "services/adventure_manager.h"
 #include "services/audio_manager.h"
 
 namespace game {
@@ -55,6 +58,17 @@ TEST_F(BattleContextGameTest, AContextWithoutSpecialScenesIsMissingThem) {
     EXPECT_NE(std::find(missing.begin(), missing.end(), "special scenes"), missing.end());
 }
 
+TEST_F(BattleContextGameTest, TheBattleReadsTheAdventureServicesLootAndAContextWithoutItIsMissingIt) {
+    std::unique_ptr<BattleScene> battle = services->make_battle();
+    ASSERT_NE(battle, nullptr);
+    BattleContext context = battle->context();
+    EXPECT_EQ(context.adventure_loot, static_cast<AdventureLootInterface*>(services->adventure_manager()));
+    EXPECT_EQ(battle->director()->adventure_loot(), context.adventure_loot) << "the drops read it there";
+    context.adventure_loot = nullptr;
+    const std::vector<std::string_view> missing = context.missing();
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "adventure loot"), missing.end());
+}
+
 TEST_F(BattleContextGameTest, TheRootMakesTheSameBattleAsTheRegistry) {
     std::unique_ptr<BattleScene> battle = services->make_battle();
     ASSERT_NE(battle, nullptr);
@@ -71,6 +85,39 @@ TEST_F(BattleContextGameTest, OnceTheRootIsGoneTheRegistrysBattleIsAPlainOne) {
     EXPECT_EQ(battle->context().game, nullptr) << "no game state is left behind in the registry";
     EXPECT_EQ(battle->context().audio, nullptr);
     EXPECT_EQ(battle->spell_panel(), &battle->null_spell_panel()) << "every service is its stand-in";
+}
+
+TEST_F(BattleContextGameTest, APlainBattleKeepsItsOwnAdventureLootOverItsOwnRunState) {
+    harness.reset();
+    services.reset();
+    std::unique_ptr<engine::Node> node = registry.instantiate(BattleScene::PATH);
+    auto* battle = dynamic_cast<BattleScene*>(node.get());
+    ASSERT_NE(battle, nullptr);
+    AdventureLootInterface* loot = battle->context().adventure_loot;
+    ASSERT_NE(loot, nullptr) << "the drops of a plain battle read its own record, never nothing";
+    EXPECT_EQ(battle->director()->adventure_loot(), loot);
+    EXPECT_EQ(loot->current_loot(), (engine::Array{0, 0, 0, 0, 0, 0})) << "nothing collected yet";
+    battle->adventure_state().set_wave_count(7);
+    EXPECT_EQ(loot->wave_count(), 7) << "the waves are those of the run state the battle plays";
+}
+
+TEST_F(BattleContextGameTest, ADirectorWithoutATagRulesMakerReportsItAndHandsOutNoRules) {
+    harness.reset();
+    services.reset();
+    ConnectionFaults::clear();
+    engine::testing::Harness plain;
+    auto* battle = dynamic_cast<BattleScene*>(plain.set_scene(registry.instantiate(BattleScene::PATH)));
+    ASSERT_NE(battle, nullptr);
+    plain.advance_frames(1);
+    const std::vector<ConnectionFaults::Fault> faults = ConnectionFaults::faults();
+    EXPECT_NE(std::find_if(faults.begin(), faults.end(),
+                           [](const ConnectionFaults::Fault& f) {
+                               return f.what == "tag rules maker" && f.where == "the battle director";
+                           }),
+              faults.end())
+        << ConnectionFaults::describe();
+    EXPECT_FALSE(battle->director()->services().make_tag_rules) << "no silent stand-in rules are put in";
+    ConnectionFaults::clear();
 }
 
 } // namespace

@@ -61,8 +61,8 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     ASSERT_NE(screen, nullptr) << "the battle ends on the real statistics screen";
     harness->advance_seconds(2.5);
     const engine::Dictionary summary = battle->director()->battle_stats;
-    EXPECT_EQ(screen->parts().result_label->get_text(), "Map Completed!");
-    EXPECT_EQ(screen->parts().kills_label->get_text(),
+    EXPECT_EQ(screen->parts().battle.result_label->get_text(), "Map Completed!");
+    EXPECT_EQ(screen->parts().battle.kills_label->get_text(),
               std::to_string(summary.get(StringName("kills"), 0).as_int()));
     EXPECT_EQ(screen->icons().size(), 8u);
     // One line per hero of the battle, each with its live combat log.
@@ -168,7 +168,7 @@ TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMain
     EXPECT_EQ(stats_screen(), nullptr) << "a lost battle waits on its defeat screen";
     StatsScreen* screen = leave_by_the_defeat_screen();
     ASSERT_NE(screen, nullptr) << "the defeat screen leads on to the statistics screen";
-    EXPECT_NE(screen->parts().result_label->get_text(), "Map Completed!");
+    EXPECT_NE(screen->parts().battle.result_label->get_text(), "Map Completed!");
     EXPECT_EQ(screen->battle_lines().size(), 8u) << "every fallen hero has its line";
     hud->show_stats();
     harness->advance_frames(2);

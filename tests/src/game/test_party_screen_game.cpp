@@ -103,7 +103,7 @@ TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleIt
     ASSERT_NE(screen, nullptr);
     click(screen->parts().starting_party->parts().show_item_disable);
     ItemIcon* icon = nullptr;
-    for (ItemIcon* i : screen->parts().item_icons)
+    for (ItemIcon* i : screen->parts().item_disable.icons)
         if (i->item_resource && i->item_resource->item_name == banned) icon = i;
     ASSERT_NE(icon, nullptr);
     click(icon);
@@ -113,7 +113,7 @@ TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleIt
         (void)harness->save_png(std::string(out) + "/party_item_disable_game.png");
     }
     click(
-        dynamic_cast<engine::Control*>(screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
+        dynamic_cast<engine::Control*>(screen->parts().item_disable.screen->get_node_or_null("CloseButton")));
     auto* battle = start_on_first_map(screen);
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(gm->setup().disabled_items.has(engine::Variant(banned)));

@@ -229,7 +229,7 @@ protected:
         click_at(screen->parts().starting_party->parts().show_item_disable, "the item disables button");
         look("party: item disables");
         click_at(dynamic_cast<engine::Control*>(
-            screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
+            screen->parts().item_disable.screen->get_node_or_null("CloseButton")));
 
         click_at(screen->parts().starting_party->parts().expand_button, "the expand party button");
         look("party: expanded party");

@@ -129,9 +129,9 @@ TEST_P(MenuScreensLayoutTest, MainMenuSettingsCredits) {
     settle("settings");
     auto* settings = find<SettingsMenu>("SettingsMenu");
     ASSERT_NE(settings, nullptr);
-    click(settings->parts().reset_button);
+    click(settings->parts().profile_reset.reset_button);
     settle("settings_reset_profile");
-    click(settings->parts().no_button);
+    click(settings->parts().profile_reset.no_button);
     click(settings->parts().clarity_button);
     settle("clarity");
     escape();

@@ -152,7 +152,7 @@ TEST_F(PauseMenuTest, SettingsOpenInsideTheMenuWithoutTheProfileResetAndEscapeCl
     auto* settings = find<SettingsMenu>("SettingsMenu");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->get_parent(), menu);
-    EXPECT_FALSE(settings->parts().reset_button->is_visible()) << "no profile reset from a run";
+    EXPECT_FALSE(settings->parts().profile_reset.reset_button->is_visible()) << "no profile reset from a run";
     EXPECT_EQ(gm->front_window(), settings);
     escape();
     harness->advance_frames(1);

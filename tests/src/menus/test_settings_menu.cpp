@@ -51,14 +51,14 @@ TEST_F(SettingsMenuTest, VolumeSlidersActOnTheirBusesAtOnce) {
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     engine::AudioServer& audio = harness->audio();
-    slide(w->parts().master_slider, 0.0f);
+    slide(w->parts().volume.master_slider, 0.0f);
     EXPECT_TRUE(audio.is_bus_mute(0)) << "the master bus is muted exactly at 0";
     EXPECT_NEAR(audio.get_bus_volume_db(0), -60.0, 1e-6);
-    slide(w->parts().master_slider, 0.5f);
+    slide(w->parts().volume.master_slider, 0.5f);
     EXPECT_FALSE(audio.is_bus_mute(0));
-    EXPECT_NEAR(audio.get_bus_volume_db(0), db(w->parts().master_slider->get_value()), 1e-6);
-    EXPECT_NEAR(w->parts().master_slider->get_value(), 0.5, 0.02);
-    slide(w->parts().music_slider, 0.0f);
+    EXPECT_NEAR(audio.get_bus_volume_db(0), db(w->parts().volume.master_slider->get_value()), 1e-6);
+    EXPECT_NEAR(w->parts().volume.master_slider->get_value(), 0.5, 0.02);
+    slide(w->parts().volume.music_slider, 0.0f);
     EXPECT_NEAR(audio.get_bus_volume_db(1), -60.0, 1e-6);
     EXPECT_FALSE(audio.is_bus_mute(1)) << "only the master bus is ever muted";
 }
@@ -67,23 +67,24 @@ TEST_F(SettingsMenuTest, EffectSlidersPlayOneSampleHalfASecondApart) {
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->samples_played, 0) << "opening plays nothing";
-    slide(w->parts().sfx_slider, 0.3f);
-    slide(w->parts().sfx_slider, 0.6f);
-    slide(w->parts().small_sfx_slider, 0.4f);
+    slide(w->parts().volume.sfx_slider, 0.3f);
+    slide(w->parts().volume.sfx_slider, 0.6f);
+    slide(w->parts().volume.small_sfx_slider, 0.4f);
     EXPECT_EQ(w->samples_played, 1);
-    EXPECT_NEAR(harness->audio().get_bus_volume_db(2), db(w->parts().sfx_slider->get_value()), 1e-6);
-    EXPECT_NEAR(harness->audio().get_bus_volume_db(3), db(w->parts().small_sfx_slider->get_value()), 1e-6);
+    EXPECT_NEAR(harness->audio().get_bus_volume_db(2), db(w->parts().volume.sfx_slider->get_value()), 1e-6);
+    EXPECT_NEAR(harness->audio().get_bus_volume_db(3), db(w->parts().volume.small_sfx_slider->get_value()),
+                1e-6);
 }
 
 TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
     gm->settings().set("fps_limit", int64_t{75});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->parts().fps_limit->get_selected(), 0);
+    EXPECT_EQ(w->parts().display.fps_limit->get_selected(), 0);
     EXPECT_EQ(engine::Display::get_max_fps(), 75);
-    choose(w->parts().fps_limit, 2);
+    choose(w->parts().display.fps_limit, 2);
     EXPECT_EQ(engine::Display::get_max_fps(), 60) << "a chosen cap acts at once";
-    choose(w->parts().fps_limit, 0);
+    choose(w->parts().display.fps_limit, 0);
     click(w->parts().apply_button);
     EXPECT_EQ(gm->settings().get("fps_limit", int64_t{0}).as_int(), -1);
     EXPECT_EQ(engine::Display::get_max_fps(), 0);
@@ -92,12 +93,12 @@ TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
 TEST_F(SettingsMenuTest, ApplyKeepsTheControlsAcrossARestart) {
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    slide(w->parts().music_slider, 0.25f);
-    const double music = w->parts().music_slider->get_value();
+    slide(w->parts().volume.music_slider, 0.25f);
+    const double music = w->parts().volume.music_slider->get_value();
     click(w->parts().use_sci_box);
     click(w->parts().numeric_difficulty);
-    choose(w->parts().vfx_limit, 1);
-    choose(w->parts().fps_limit, 4);
+    choose(w->parts().display.vfx_limit, 1);
+    choose(w->parts().display.fps_limit, 4);
     click(w->parts().apply_button);
     harness->advance_frames(1);
     EXPECT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr) << "Apply closes the window";
@@ -125,7 +126,7 @@ TEST_F(SettingsMenuTest, CloseAndEscapePutBackWhatTheWindowFound) {
         gm->settings().set("auto_synergy", true);
         SettingsMenu* w = open_settings();
         ASSERT_NE(w, nullptr);
-        slide(w->parts().master_slider, 1.0f);
+        slide(w->parts().volume.master_slider, 1.0f);
         click(w->parts().auto_syn);
         click(w->parts().reset_default_button);
         EXPECT_NEAR(harness->audio().get_bus_volume_db(0), 0.0, 1e-6) << "Reset acts on the buses at once";
@@ -153,10 +154,10 @@ TEST_F(SettingsMenuTest, CloseReadsDiscardWhileAChangeIsUnapplied) {
     const Case cases[] = {
         {"a gameplay box", [this](SettingsMenu* w) { click(w->parts().enable_faster); },
          [this](SettingsMenu* w) { click(w->parts().enable_faster); }},
-        {"a volume", [this](SettingsMenu* w) { slide(w->parts().music_slider, 0.2f); },
-         [this](SettingsMenu* w) { slide(w->parts().music_slider, 1.0f); }},
-        {"the frame cap", [this](SettingsMenu* w) { choose(w->parts().fps_limit, 2); },
-         [this](SettingsMenu* w) { choose(w->parts().fps_limit, 0); }},
+        {"a volume", [this](SettingsMenu* w) { slide(w->parts().volume.music_slider, 0.2f); },
+         [this](SettingsMenu* w) { slide(w->parts().volume.music_slider, 1.0f); }},
+        {"the frame cap", [this](SettingsMenu* w) { choose(w->parts().display.fps_limit, 2); },
+         [this](SettingsMenu* w) { choose(w->parts().display.fps_limit, 0); }},
         {"the tutorial reset", [this](SettingsMenu* w) { click(w->parts().reset_tutorial); },
          [this](SettingsMenu* w) { click(w->parts().reset_tutorial); }},
         {"the language", [this](SettingsMenu* w) { choose(w->parts().language_option, 10); },
@@ -239,16 +240,16 @@ TEST_F(SettingsMenuTest, UntickingFullScreenSelectsTheStoredWindowSize) {
     gm->settings().set("resolution", int64_t{5});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->parts().full_screen_mode->is_pressed());
-    EXPECT_TRUE(w->parts().resolution_option_button->is_disabled());
-    click(w->parts().full_screen_mode);
-    EXPECT_FALSE(w->parts().resolution_option_button->is_disabled());
-    EXPECT_EQ(w->parts().resolution_option_button->get_selected_id(), 5);
-    EXPECT_EQ(w->parts().resolution_option_button->get_item_text(
-                  w->parts().resolution_option_button->get_selected()),
+    EXPECT_TRUE(w->parts().display.full_screen_mode->is_pressed());
+    EXPECT_TRUE(w->parts().display.resolution_option_button->is_disabled());
+    click(w->parts().display.full_screen_mode);
+    EXPECT_FALSE(w->parts().display.resolution_option_button->is_disabled());
+    EXPECT_EQ(w->parts().display.resolution_option_button->get_selected_id(), 5);
+    EXPECT_EQ(w->parts().display.resolution_option_button->get_item_text(
+                  w->parts().display.resolution_option_button->get_selected()),
               "1280x720");
-    click(w->parts().full_screen_mode);
-    EXPECT_TRUE(w->parts().resolution_option_button->is_disabled());
+    click(w->parts().display.full_screen_mode);
+    EXPECT_TRUE(w->parts().display.resolution_option_button->is_disabled());
 }
 
 // The list shows the sizes from the largest to the smallest, while the setting keeps each size's
@@ -258,7 +259,7 @@ TEST_F(SettingsMenuTest, TheResolutionListIsSortedAndKeepsTheStoredIndices) {
     gm->settings().set("resolution", int64_t{3}); // 1366x768
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    engine::OptionButton* list = w->parts().resolution_option_button;
+    engine::OptionButton* list = w->parts().display.resolution_option_button;
     ASSERT_EQ(list->get_item_count(), int(MainMenu::resolutions.size()));
     std::vector<std::string> shown;
     for (int i = 0; i < list->get_item_count(); ++i)
@@ -280,7 +281,7 @@ TEST_F(SettingsMenuTest, OnATouchDeviceTheWindowControlsAreHiddenAndTheirKeysKep
     gm->settings().set("vsync", int64_t{1});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->parts().pc_only_settings->is_visible());
+    EXPECT_FALSE(w->parts().display.pc_only_settings->is_visible());
     EXPECT_FALSE(w->parts().auto_syn_holder->is_visible());
     click(w->parts().apply_button);
     EXPECT_FALSE(gm->settings().get("fullscreen_mode", true).as_bool());
@@ -307,26 +308,26 @@ TEST_F(SettingsMenuTest, TheProfileResetAsksTwiceThenLeavesAFreshProfile) {
     gm->save_profile();
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->parts().reset_profile_box->is_visible());
+    EXPECT_FALSE(w->parts().profile_reset.reset_profile_box->is_visible());
 
     // First: the confirmation; No takes it away again.
-    click(w->parts().reset_button);
-    EXPECT_TRUE(w->parts().reset_profile_box->is_visible());
-    click(w->parts().no_button);
-    EXPECT_FALSE(w->parts().reset_profile_box->is_visible());
-    click(w->parts().reset_button);
+    click(w->parts().profile_reset.reset_button);
+    EXPECT_TRUE(w->parts().profile_reset.reset_profile_box->is_visible());
+    click(w->parts().profile_reset.no_button);
+    EXPECT_FALSE(w->parts().profile_reset.reset_profile_box->is_visible());
+    click(w->parts().profile_reset.reset_button);
 
     // Second: Yes held. Let go at 2.9 s, nothing happens and the bar empties.
-    const engine::Vector2 yes = w->parts().yes_button->get_global_rect().get_center();
+    const engine::Vector2 yes = w->parts().profile_reset.yes_button->get_global_rect().get_center();
     harness->move_mouse(yes);
     harness->press_mouse(yes);
-    EXPECT_TRUE(w->parts().reset_progress_bar->is_visible());
+    EXPECT_TRUE(w->parts().profile_reset.reset_progress_bar->is_visible());
     harness->advance_seconds(2.85);
-    EXPECT_GT(w->parts().reset_progress_bar->get_value(), 0.9);
+    EXPECT_GT(w->parts().profile_reset.reset_progress_bar->get_value(), 0.9);
     harness->release_mouse(yes);
     EXPECT_EQ(gm->progress().skill_points, 4321);
-    EXPECT_FALSE(w->parts().reset_progress_bar->is_visible());
-    EXPECT_DOUBLE_EQ(w->parts().reset_progress_bar->get_value(), 0.0);
+    EXPECT_FALSE(w->parts().profile_reset.reset_progress_bar->is_visible());
+    EXPECT_DOUBLE_EQ(w->parts().profile_reset.reset_progress_bar->get_value(), 0.0);
 
     // Held past 3 s: the profile resets, once, however long it is held.
     harness->press_mouse(yes);
@@ -350,8 +351,9 @@ TEST_F(SettingsMenuTest, YesDoesNothingBeforeTheConfirmationIsShown) {
     gm->progress().skill_points = 50;
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    w->parts().reset_profile_box->show(); // shown by a fault elsewhere, without the button's press
-    const engine::Vector2 yes = w->parts().yes_button->get_global_rect().get_center();
+    w->parts()
+        .profile_reset.reset_profile_box->show(); // shown by a fault elsewhere, without the button's press
+    const engine::Vector2 yes = w->parts().profile_reset.yes_button->get_global_rect().get_center();
     harness->press_mouse(yes);
     harness->advance_seconds(3.5);
     harness->release_mouse(yes);

@@ -75,7 +75,7 @@ public:
                 settings_opened = settings != nullptr;
                 if (settings == nullptr) return fail(tree, "Settings did not open its window");
                 // Full screen at once, from the box the saved settings left unticked.
-                click_on(settings->parts().full_screen_mode);
+                click_on(settings->parts().display.full_screen_mode);
                 next(Step::CHECK_FULLSCREEN, 30);
                 break;
             }
@@ -103,10 +103,10 @@ public:
                 auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
                 if (settings == nullptr) return fail(tree, "Settings did not open again");
                 // The box shows the window as it is, not the saved key.
-                box_showed_real_mode =
-                    settings->parts().full_screen_mode->is_pressed() == engine::Display::is_fullscreen();
+                box_showed_real_mode = settings->parts().display.full_screen_mode->is_pressed() ==
+                                       engine::Display::is_fullscreen();
                 reopened_says_close = settings->parts().close_button->get_tr_key() == SettingsMenu::CLOSE_KEY;
-                click_on(settings->parts().full_screen_mode);
+                click_on(settings->parts().display.full_screen_mode);
                 next(Step::CHECK_WINDOWED, 30);
                 break;
             }

@@ -645,7 +645,7 @@ private:
                 StatsScreen* stats = stats_screen();
                 RunEnd end;
                 end.stats_shown = true;
-                end.result_text = stats->parts().result_label->get_text();
+                end.result_text = stats->parts().battle.result_label->get_text();
                 end.stat_lines = stats->battle_lines().size();
                 runs.push_back(end);
                 screenshot(run.substr(0, 3) + run.substr(4) + "_stats");

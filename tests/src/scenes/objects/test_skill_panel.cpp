@@ -64,10 +64,10 @@ protected:
         open({{.id = 0, .cost = 0, .activated = true}});
         EXPECT_TRUE(screen->showing_inf_button);
         harness->advance_seconds(0.6);
-        harness->click(centre(screen->show_inf_skills));
+        harness->click(centre(screen->infinite_stats.show_inf_skills));
         harness->advance_seconds(0.6);
         EXPECT_TRUE(screen->showing_window);
-        panel = screen->infinite_stat_up;
+        panel = screen->infinite_stats.infinite_stat_up;
         EXPECT_FALSE(panel->is_covered());
         return panel;
     }

@@ -46,11 +46,10 @@ public:
 
 class AscensionScreenTest : public testing::HeroTest {
 protected:
+    TempUserDir user_dir;
     void SetUp() override {
         HeroTest::SetUp();
         engine::Node* root = harness->tree().get_root();
-        auto* files = root->create_child<FileManager>();
-        gm->set_file_manager(files);
         game = gm;
         engine::TranslationServer::singleton().set_locale("en");
         audio = root->add_child(std::make_unique<testing::RecordingAudioManager>());
@@ -58,6 +57,8 @@ protected:
         game->resources().supply_max = 10;
         game->resources().supply_current = 4;
     }
+    // The screen's game state keeps its files, in a user folder of the test's own.
+    FileManager* make_file_manager(engine::Node* root) override { return root->create_child<FileManager>(); }
     void TearDown() override {
         engine::SceneRegistry::get_singleton().unregister_scene(GameManager::GLOSSARY_SCENE);
         HeroTest::TearDown();

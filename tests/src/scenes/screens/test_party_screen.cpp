@@ -54,11 +54,11 @@ TEST(PartyScreenLocks, ANewProfileOpensMapOneOnlyAndTheDailyRunOnlyWithAStoreCli
                       engine::tr("STEAM_DISCONNECTED"));
         }
         EXPECT_EQ(h.map_button(PartyScreen::ENDLESS_MAP), nullptr);
-        EXPECT_TRUE(screen->parts().turbo_box->is_disabled());
-        EXPECT_TRUE(screen->parts().boss_rush_box->is_disabled());
-        EXPECT_TRUE(screen->parts().automode_box->is_disabled());
+        EXPECT_TRUE(screen->parts().selected_map.turbo_box->is_disabled());
+        EXPECT_TRUE(screen->parts().selected_map.boss_rush_box->is_disabled());
+        EXPECT_TRUE(screen->parts().selected_map.automode_box->is_disabled());
         EXPECT_EQ(screen->max_difficulty_unlocked, 1);
-        for (engine::Control* lock : screen->parts().diff_locks)
+        for (engine::Control* lock : screen->parts().selected_map.diff_locks)
             EXPECT_TRUE(lock->is_visible());
         EXPECT_TRUE(screen->parts().start_button->is_disabled());
         // A click on the locked daily map changes nothing.
@@ -73,12 +73,13 @@ TEST(PartyScreenLocks, StepCapsFollowTheirOwnAchievementsAndAnyThirdQuestBringsT
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->max_difficulty_unlocked, 5);
-    EXPECT_TRUE(screen->parts().diff_locks[2]->is_visible());  // step 4 still shows its lock
-    EXPECT_FALSE(screen->parts().diff_locks[3]->is_visible()); // step 5 does not
+    EXPECT_TRUE(screen->parts().selected_map.diff_locks[2]->is_visible());  // step 4 still shows its lock
+    EXPECT_FALSE(screen->parts().selected_map.diff_locks[3]->is_visible()); // step 5 does not
     ASSERT_FALSE(screen->parts().map_buttons.empty());
     EXPECT_EQ(screen->parts().map_buttons.front()->get_name(), "MapButton99");
     h.pick_map(1);
-    EXPECT_FALSE(screen->parts().turbo_box->is_disabled()) << "map 1's third quest opens turbo on map 1";
+    EXPECT_FALSE(screen->parts().selected_map.turbo_box->is_disabled())
+        << "map 1's third quest opens turbo on map 1";
     EXPECT_FALSE(screen->parts().endless_preview->is_visible());
     EXPECT_TRUE(screen->parts().map_difficulty_indicator->map_scenes()[0]->is_visible());
     h.click(screen->parts().return_to_map_list);
@@ -125,7 +126,7 @@ TEST(PartyScreenStart, TheStepAddsToTheMapsBaseDifficultyAndTheEndlessMapPlaysOn
         PartyScreen* screen = h.open();
         ASSERT_NE(screen, nullptr);
         h.pick_map(c.map);
-        screen->parts().diff_slider->set_value(static_cast<double>(c.step));
+        screen->parts().selected_map.diff_slider->set_value(static_cast<double>(c.step));
         h.harness->advance_frames(1);
         h.start_and_fade();
         ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
@@ -153,7 +154,7 @@ TEST(PartyScreenPreview, TheStatsPreviewShowsTheBonusesOfTheRunsDifficulty) {
     for (LocalizedLabel* l : screen->parts().stat_labels)
         EXPECT_EQ(l->get_tr_key(), "+0%");
     h.pick_map(1);
-    screen->parts().diff_slider->set_value(5); // Deep Woods 1 + 10 = 11
+    screen->parts().selected_map.diff_slider->set_value(5); // Deep Woods 1 + 10 = 11
     h.harness->advance_frames(1);
     EXPECT_EQ(screen->parts().stat_labels[0]->get_tr_key(), "+150%");
     EXPECT_EQ(screen->parts().stat_labels[1]->get_tr_key(), "+300%");
@@ -281,7 +282,7 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
     EXPECT_FALSE(screen->parts().mode_options->is_visible());
     EXPECT_TRUE(h.gm->run().daily_run);
     EXPECT_TRUE(screen->parts().endless_preview->stars_shown());
-    EXPECT_TRUE(screen->parts().turbo_box->is_disabled());
+    EXPECT_TRUE(screen->parts().selected_map.turbo_box->is_disabled());
     EXPECT_FALSE(screen->parts().show_quests->is_visible());
     // The leaderboard button opens today's board over the screen.
     h.click(screen->parts().show_leaderboard);
@@ -298,7 +299,7 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
         EXPECT_NE(screen->daily_mod_texts[0].find(amount), std::string::npos) << screen->daily_mod_texts[0];
     }
     const int64_t daily_diff = screen->daily_diff;
-    screen->parts().diff_slider->set_value(1);
+    screen->parts().selected_map.diff_slider->set_value(1);
     h.start_and_fade();
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
     EXPECT_EQ(h.gm->run().game_mode, GameManager::ENDLESS);

@@ -64,7 +64,7 @@ Dictionary minimal_adventure() {
 }
 
 ItemIcon* item_icon(PartyScreen* screen, const std::string& name) {
-    for (ItemIcon* icon : screen->parts().item_icons)
+    for (ItemIcon* icon : screen->parts().item_disable.icons)
         if (icon->item_resource && icon->item_resource->item_name == name) return icon;
     return nullptr;
 }
@@ -109,7 +109,7 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     // The screen opens from the starting party's button; enabling the bomb and disabling the potion.
     ASSERT_TRUE(screen->parts().starting_party->parts().show_item_disable->is_visible());
     h.click(screen->parts().starting_party->parts().show_item_disable);
-    ASSERT_TRUE(screen->parts().item_disable_screen->is_visible());
+    ASSERT_TRUE(screen->parts().item_disable.screen->is_visible());
     h.click(bomb);
     EXPECT_FALSE(bomb->is_disabled);
     EXPECT_FALSE(bomb->disabled_rect()->is_visible());
@@ -119,13 +119,13 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     h.click(cape);
     EXPECT_FALSE(cape->is_disabled);
     EXPECT_FALSE(cape->disabled_rect()->is_visible());
-    EXPECT_EQ(screen->parts().item_allowance_label->get_tr_key(),
+    EXPECT_EQ(screen->parts().item_disable.allowance_label->get_tr_key(),
               engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 0");
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)h.harness->save_png(std::string(out) + "/party_item_disables.png");
     h.click(
-        dynamic_cast<engine::Control*>(screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
-    EXPECT_FALSE(screen->parts().item_disable_screen->is_visible());
+        dynamic_cast<engine::Control*>(screen->parts().item_disable.screen->get_node_or_null("CloseButton")));
+    EXPECT_FALSE(screen->parts().item_disable.screen->is_visible());
     const Array stored =
         h.gm->setup().loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array();
     ASSERT_EQ(stored.size(), 2);
@@ -150,7 +150,7 @@ TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAg
     h.click(armor);
     EXPECT_TRUE(veiled(armor));
     EXPECT_EQ(screen->item_disables_remaining, 2);
-    EXPECT_EQ(screen->parts().item_allowance_label->get_tr_key(),
+    EXPECT_EQ(screen->parts().item_disable.allowance_label->get_tr_key(),
               engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 2");
     // Stored in the loadout and in the profile on disk as a list of item names.
     EXPECT_EQ(h.gm->setup().loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array(),
@@ -221,19 +221,19 @@ TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisa
     h.gm->setup().loadouts[1] = Variant(second);
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    const size_t icons = screen->parts().item_icons.size();
+    const size_t icons = screen->parts().item_disable.icons.size();
     EXPECT_TRUE(item_icon(screen, "Bomb")->is_disabled);
     h.open_roster();
     h.click(screen->parts().starting_party->parts().loadout_select_buttons[1]);
     ASSERT_EQ(h.gm->setup().selected_loadout, 1);
     h.harness->advance_frames(1);
-    ASSERT_EQ(screen->parts().item_icons.size(), icons);
+    ASSERT_EQ(screen->parts().item_disable.icons.size(), icons);
     EXPECT_FALSE(item_icon(screen, "Bomb")->is_disabled);
     EXPECT_TRUE(veiled(item_icon(screen, "Plate Armor")));
     EXPECT_EQ(screen->item_disables_remaining, 1);
     // The grid holds only the new icons.
     size_t shown = 0;
-    for (engine::Node* child : screen->parts().item_grid->get_children())
+    for (engine::Node* child : screen->parts().item_disable.grid->get_children())
         if (auto* c = dynamic_cast<engine::Control*>(child);
             c != nullptr && c->is_visible() && !c->is_queued_for_deletion())
             ++shown;
@@ -250,9 +250,9 @@ TEST(PartyScreenItems, EveryItemTheDataFileListsHasItsIconInOrder) {
     const Array names = lists->get(Variant("item_disable_list"), Variant()).as_array();
     ASSERT_FALSE(names.is_empty());
     h.click(screen->parts().starting_party->parts().show_item_disable);
-    ASSERT_EQ(screen->parts().item_icons.size(), static_cast<size_t>(names.size()));
+    ASSERT_EQ(screen->parts().item_disable.icons.size(), static_cast<size_t>(names.size()));
     for (int64_t i = 0; i < names.size(); ++i) {
-        const ItemIcon* icon = screen->parts().item_icons[static_cast<size_t>(i)];
+        const ItemIcon* icon = screen->parts().item_disable.icons[static_cast<size_t>(i)];
         ASSERT_TRUE(icon->item_resource);
         EXPECT_EQ(icon->item_resource->item_name, names[i].as_string());
         EXPECT_TRUE(icon->disable_screen);
@@ -273,13 +273,13 @@ TEST(DailyRank, TheRankLabelAndTheFirstRunsGemBonus) {
     // when the screen asked).
     screen->got_player_rank(false, -1, 0);
     EXPECT_TRUE(screen->first_daily);
-    EXPECT_EQ(screen->parts().daily_rank_label->get_tr_key(), "???");
+    EXPECT_EQ(screen->parts().daily.rank_label->get_tr_key(), "???");
     EXPECT_EQ(screen->parts().stat_labels[3]->get_tr_key(), "+70%");
     // A later answer with a rank keeps the first-run flag and shows the rank out of the board's size.
     h.services->steam_manager()->current_total_lb_count = 250;
     screen->got_player_rank(true, 17, 40);
-    EXPECT_EQ(screen->parts().daily_rank_label->get_tr_key(), "17");
-    EXPECT_EQ(screen->parts().daily_rank_label->suffix, " / 250");
+    EXPECT_EQ(screen->parts().daily.rank_label->get_tr_key(), "17");
+    EXPECT_EQ(screen->parts().daily.rank_label->suffix, " / 250");
     EXPECT_TRUE(screen->first_daily);
 }
 

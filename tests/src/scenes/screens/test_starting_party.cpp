@@ -304,14 +304,14 @@ TEST(MovableCharacter, TheNearestTouchedPointIsChosenAndATieKeepsTheFirstMet) {
     auto* figure = root->create_child<MovableCharacter>(nullptr, "Figure");
     figure->picked_up();
     figure->_on_reposition_area_area_entered(a);
-    EXPECT_EQ(figure->closest_node, a);
+    EXPECT_EQ(figure->carry.closest_node, a);
     figure->_on_reposition_area_area_entered(b);
-    EXPECT_EQ(figure->closest_node, b) << "nearer";
+    EXPECT_EQ(figure->carry.closest_node, b) << "nearer";
     EXPECT_FALSE(a->hovered);
     EXPECT_TRUE(b->hovered);
     figure->_on_reposition_area_area_exited(b);
     figure->_on_reposition_area_area_entered(c);
-    EXPECT_EQ(figure->closest_node, a) << "at the same distance the point met first stays";
+    EXPECT_EQ(figure->carry.closest_node, a) << "at the same distance the point met first stays";
 }
 
 } // namespace
