@@ -284,7 +284,7 @@ std::function<engine::Array()> starting_party_of(GameManager* game_manager) {
             if (!cls) continue;
             g->spend_resource("supply_current", 1);
             const engine::Dictionary hero =
-                HeroGen::create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
+                g->heroes().create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
             if (!hero.is_empty()) party.push_back(hero);
         }
         return party;
@@ -350,7 +350,6 @@ std::unique_ptr<BattleScene> GameServices::make_battle() const {
 
 GameServices::~GameServices() {
     RNG::singleton().fixed_run_seed.reset();
-    HeroGen::set_sources({});
     // The registry's scenes are plain ones again (without the game's services) once those are gone.
     if (registry_ != nullptr) register_scenes(*registry_);
 }
@@ -413,8 +412,9 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     gm->set_adventure_manager(adventure);
     fade_manager_->set_game_manager(gm);
 
-    // Hero creation reads the class records and the run's skill tags of the game state, and builds
-    // ascended classes through the process's ascension builder.
+    // The game's hero generator reads the class records and the run's skill tags of the game state,
+    // and builds ascended classes through the process's ascension builder. The game state holds it,
+    // and whoever makes heroes reaches it there.
     HeroGen::Sources sources;
     const engine::WeakRef<GameManager> state(gm);
     sources.hero_resources = [state] {
@@ -434,7 +434,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
         return g != nullptr ? g->progress().active_skill_tags : engine::Dictionary();
     };
     AscensionManager::plug_into(sources);
-    HeroGen::set_sources(std::move(sources));
+    gm->set_hero_gen(HeroGen(std::move(sources)));
 
     // Every button of the game sounds through the audio service: each is handed it as it enters the
     // tree (for as long as the service lives).

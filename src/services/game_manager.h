@@ -25,6 +25,7 @@
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/window_interface.h"
 #include "resources/char_class.h"
+#include "resources/hero_gen.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 
@@ -379,6 +380,10 @@ public:
     template <class T> void set_steam_manager(T* service) {
         steam_manager_ = ServiceRef<StoreStatsInterface>(service);
     }
+    // The game's hero generator, made by the composition root over this state's class records. Without
+    // one handed over, the fault is reported and heroes are made of a given class record only.
+    void set_hero_gen(HeroGen heroes);
+    const HeroGen& heroes() const;
     // The adventure state, or null without one.
     AdventureManagerInterface* get_adventure_manager() const { return adventure_manager_.get(); }
     // The store client's statistics, or null without one.
@@ -578,6 +583,8 @@ private:
     ServiceRef<AdventureManagerInterface> adventure_manager_;
     ServiceRef<AudioManagerInterface> audio_manager_;
     ServiceRef<StoreStatsInterface> steam_manager_;
+    HeroGen heroes_;
+    bool heroes_handed_ = false;
     engine::Connection settings_connection_;
     engine::Connection locale_connection_;
     engine::Connection close_connection_;

@@ -149,7 +149,7 @@ TEST_F(GameServicesTest, LastHeroDeathPlaysTheGameOverMusic) {
 }
 
 TEST_F(GameServicesTest, RandomHeroIsAWholeHeroDictionary) {
-    const engine::Dictionary hero = HeroGen::create_hero(3.0, true);
+    const engine::Dictionary hero = gm->heroes().create_hero(3.0, true);
     const engine::Dictionary keys = DataCatalog::default_hero_dict();
     for (const auto& [key, value] : keys)
         EXPECT_TRUE(hero.has(key)) << key.as_string();
@@ -159,8 +159,27 @@ TEST_F(GameServicesTest, RandomHeroIsAWholeHeroDictionary) {
     EXPECT_GT(hero.get("max_health", 0).as_float(), 0.0);
 }
 
+// The root hands the game state its hero generator; a game state made without one reports the gap
+// each time it is asked, and still makes a hero of a class it is given.
+TEST_F(GameServicesTest, TheHeroGeneratorIsTheRootsAndAStateWithoutOneReportsIt) {
+    ConnectionFaults::clear();
+    EXPECT_TRUE(gm->heroes().sources().hero_resources);
+    EXPECT_TRUE(gm->heroes().sources().build_ascended_charclass);
+    EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
+    GameManager bare;
+    {
+        engine::LogCapture quiet;
+        EXPECT_EQ(bare.heroes().create_hero(1.0, true).size(), 0);
+        const engine::Dictionary hero =
+            bare.heroes().create_hero(2.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
+        EXPECT_EQ(hero.get("hero_class", "").as_string(), "WARRIOR_CLASS_NAME");
+    }
+    EXPECT_EQ(ConnectionFaults::count(), 2);
+    ConnectionFaults::clear();
+}
+
 TEST_F(GameServicesTest, AscendedRandomHeroIsBuiltByTheAscensionBuilder) {
-    const engine::Dictionary hero = HeroGen::create_hero(3.0, false, engine::Ref<CharClass>(), true);
+    const engine::Dictionary hero = gm->heroes().create_hero(3.0, false, engine::Ref<CharClass>(), true);
     EXPECT_TRUE(hero.get("is_ascended", false).as_bool());
     EXPECT_FALSE(hero.get("ascended_class1", "").as_string().empty());
     EXPECT_FALSE(hero.get("ascended_class2", "").as_string().empty());
@@ -216,11 +235,13 @@ TEST_F(GameServicesTest, TheShippedGameTakesNoLocaleScreenshots) {
 }
 
 TEST_F(GameServicesTest, TheRootOutlivesItsTreeAndTakesItsHooksBack) {
+    // A copy of the hero generator outliving the game state reads nothing of it.
+    const HeroGen heroes = gm->heroes();
     harness.reset();
     EXPECT_EQ(services->game_manager(), nullptr);
-    EXPECT_EQ(HeroGen::create_hero(1.0, true).size(), 0);
+    EXPECT_EQ(heroes.create_hero(1.0, true).size(), 0);
+    EXPECT_TRUE(heroes.sources().hero_resources().empty());
     services.reset();
-    EXPECT_FALSE(HeroGen::sources().hero_resources);
 }
 
 } // namespace
