@@ -444,13 +444,13 @@ void GameServices::connect_services(engine::SceneTree& tree) {
             button->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
     });
 
-    // After an adventure save is deleted (or marked as ended), the main menu disables its Load button.
-    engine::SceneTree* tree_ptr = &tree;
+    // After an adventure save is deleted (or marked as ended), the main menu on show disables its Load
+    // button (no menu is on show during a run).
     const engine::WeakRef<FileManager> files(file_manager_);
-    file_manager_->set_adventure_deleted_callback([tree_ptr, files] {
+    file_manager_->set_adventure_deleted_callback([menu = main_menu_, files] {
         if (!files.is_valid()) return;
-        engine::Node* menu = tree_ptr->get_first_node_in_group(engine::StringName(MainMenuInterface::GROUP));
-        if (auto* target = dynamic_cast<MainMenuInterface*>(menu)) target->disable_adventure();
+        if (MainMenu* shown = menu->get(); shown != nullptr && shown->is_inside_tree())
+            shown->disable_adventure();
     });
 }
 
@@ -648,8 +648,11 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     menu.saves = save_system_.get();
     menu.strategy_map = strategy_map_;
     menu.developer_entry = options_.developer_entry;
-    scenes.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                          [menu] { return std::make_unique<MainMenu>(menu); });
+    scenes.register_scene(std::string(GameManager::MAIN_MENU_SCENE), [menu, shown = main_menu_] {
+        auto made = std::make_unique<MainMenu>(menu);
+        *shown = engine::WeakRef<MainMenu>(made.get());
+        return made;
+    });
     const ScreenServices services = screen_services();
     scenes.register_scene(std::string(PartyScreen::PATH),
                           [services] { return std::make_unique<PartyScreen>(services); });

@@ -18,6 +18,7 @@
 #include "engine/scene/tween.h"
 #include "interfaces/adventure_manager_interface.h"
 #include "interfaces/audio_manager_interface.h"
+#include "interfaces/camera_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/hud_interface.h"
 #include "interfaces/scene_groups.h"
@@ -393,6 +394,11 @@ public:
         character_manager = ServiceRef<CharacterManagerInterface>(director);
     }
     template <class T> void register_hud(T* battle_hud) { hud = ServiceRef<HudInterface>(battle_hud); }
+    // The cameras of the screens (the battle's, the skill tree's, the adventure's maps) register as
+    // their screen starts; the zooms and shakes go to the first of them still in the scene tree, and
+    // nowhere while no screen on show has one (the menus).
+    template <class T> void register_camera(T* camera) { add_camera(ServiceRef<CameraInterface>(camera)); }
+    CameraInterface* current_camera();
 
     // --- Event bus ------------------------------------------------------------------------------
     engine::Signal<> entered_battle;
@@ -583,6 +589,8 @@ private:
     ServiceRef<AdventureManagerInterface> adventure_manager_;
     ServiceRef<AudioManagerInterface> audio_manager_;
     ServiceRef<StoreStatsInterface> steam_manager_;
+    std::vector<ServiceRef<CameraInterface>> cameras_;
+    void add_camera(ServiceRef<CameraInterface> camera);
     HeroGen heroes_;
     bool heroes_handed_ = false;
     engine::Connection settings_connection_;

@@ -19,7 +19,9 @@
 #include "resources/hero_gen.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/main_menu.h"
 #include "services/adventure_manager.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
@@ -31,14 +33,6 @@ namespace game {
 namespace {
 
 using engine::Variant;
-
-// The main menu as the save service sees it.
-class RecordingMainMenu : public engine::Node, public MainMenuInterface {
-public:
-    RecordingMainMenu() : engine::Node("MainMenu") { add_to_group(engine::StringName(GROUP)); }
-    void disable_adventure() override { ++disabled; }
-    int disabled = 0;
-};
 
 class GameServicesTest : public ::testing::Test {
 protected:
@@ -206,9 +200,15 @@ TEST_F(GameServicesTest, AFadeTellsTheGameStateWhichSceneWasEntered) {
 }
 
 TEST_F(GameServicesTest, AnAdventureDeletionReachesTheMainMenu) {
-    auto* menu = harness->tree().get_root()->create_child<RecordingMainMenu>();
+    // With no menu on show, a deletion reaches nobody.
     services->file_manager()->delete_adventure_data();
-    EXPECT_EQ(menu->disabled, 1);
+    ASSERT_EQ(harness->set_scene(GameManager::MAIN_MENU_SCENE), engine::OK);
+    harness->advance_frames(1);
+    auto* menu = dynamic_cast<MainMenu*>(harness->get_scene());
+    ASSERT_NE(menu, nullptr);
+    menu->load_button->set_disabled(false);
+    services->file_manager()->delete_adventure_data();
+    EXPECT_TRUE(menu->load_button->is_disabled());
     EXPECT_FALSE(services->file_manager()->has_adventure_data());
 }
 

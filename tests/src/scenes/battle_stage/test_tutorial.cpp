@@ -38,6 +38,7 @@ protected:
         harness->advance_frames(1);
         tutorial = stage->tutorial_manager();
         ASSERT_NE(tutorial, nullptr);
+        tutorial->set_director(director);
     }
     void press_ok() {
         AudioButton* ok = tutorial->ok_button();

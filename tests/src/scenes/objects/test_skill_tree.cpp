@@ -359,7 +359,7 @@ TEST_F(SkillTreeRules, RandomUnlocksAndRefundsKeepTheTreeLegalAndThePointsWhole)
             ASSERT_LE(keystones, screen->max_keystones);
             // A chain back to the root: the legality pass finds nothing to remove.
             const std::vector<int> before = activated_ids();
-            SkillNode::_run_legality_pass(&harness->tree());
+            SkillNode::_run_legality_pass(screen);
             ASSERT_EQ(activated_ids(), before);
         }
     }
