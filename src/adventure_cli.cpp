@@ -184,7 +184,8 @@ void AdventureSession::drive_party_screen() {
         for (const Variant& hero : gm->run().party_array) {
             const std::string cls =
                 hero.as_dictionary().get(StringName("hero_class"), std::string()).as_string();
-            Dictionary made = HeroGen::create_hero(options_.party_level, false, gm->get_char_resource(cls));
+            Dictionary made =
+                gm->heroes().create_hero(options_.party_level, false, gm->get_char_resource(cls));
             if (!made.is_empty()) stronger.push_back(made);
         }
         gm->run().party_array = stronger;

@@ -60,8 +60,8 @@ namespace {
 
 // A hero class by its record name ("KNIGHT_CLASS_NAME") or its short name ("knight"); null when the
 // game has no such hero class.
-engine::Ref<CharClass> hero_class_named(const std::string& name) {
-    const HeroGen::Sources& sources = HeroGen::sources();
+engine::Ref<CharClass> hero_class_named(const HeroGen& heroes, const std::string& name) {
+    const HeroGen::Sources& sources = heroes.sources();
     if (!sources.hero_resources) return {};
     std::string upper;
     for (char c : name)
@@ -76,12 +76,12 @@ engine::Ref<CharClass> hero_class_named(const std::string& name) {
 
 } // namespace
 
-engine::Array BattleSession::default_party(double level) {
+engine::Array BattleSession::default_party(const HeroGen& heroes, double level) {
     engine::Array party;
     for (const std::string& name : default_party_classes()) {
-        engine::Ref<CharClass> cls = hero_class_named(name);
+        engine::Ref<CharClass> cls = hero_class_named(heroes, name);
         if (!cls) continue;
-        Dictionary hero = HeroGen::create_hero(level, false, cls);
+        Dictionary hero = heroes.create_hero(level, false, cls);
         if (!hero.is_empty()) party.append(hero);
     }
     return party;
@@ -164,15 +164,15 @@ bool BattleSession::start(std::string& error) {
                 return false;
             }
     }
+    GameManager* gm = services_->game_manager();
     engine::Array party;
     if (!options_.party.is_empty()) {
-        if (!complete_party(options_.party, party, error)) return false;
+        if (!complete_party(gm->heroes(), options_.party, party, error)) return false;
     } else if (!options_.party_file.empty()) {
-        if (!read_party_file(options_.party_file, party, error)) return false;
+        if (!read_party_file(gm->heroes(), options_.party_file, party, error)) return false;
     } else {
-        party = default_party(options_.party_level);
+        party = default_party(gm->heroes(), options_.party_level);
     }
-    GameManager* gm = services_->game_manager();
     gm->run().game_mode = static_cast<GameManager::GameMode>(options_.mode);
     gm->run().current_map = options_.map;
     gm->run().turbo_mode = options_.turbo;
@@ -217,7 +217,8 @@ bool BattleSession::start(std::string& error) {
     return true;
 }
 
-bool BattleSession::complete_party(const engine::Array& given, engine::Array& out, std::string& error) {
+bool BattleSession::complete_party(const HeroGen& heroes, const engine::Array& given, engine::Array& out,
+                                   std::string& error) {
     out.clear();
     // Filled here and handed over only whole: a refused party gives nothing.
     engine::Array party;
@@ -243,7 +244,7 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& ou
             error = where + " has no \"hero_class\"";
             return false;
         }
-        engine::Ref<CharClass> cls = hero_class_named(cls_name->as_string());
+        engine::Ref<CharClass> cls = hero_class_named(heroes, cls_name->as_string());
         if (!cls) {
             error = where + ": unknown hero class '" + cls_name->as_string() + "'";
             return false;
@@ -266,7 +267,7 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& ou
             }
         }
         const double level = entry.get(StringName("level"), DEFAULT_PARTY_LEVEL).as_float();
-        Dictionary hero = HeroGen::create_hero(level, false, cls);
+        Dictionary hero = heroes.create_hero(level, false, cls);
         if (hero.is_empty()) {
             error = where + ": no hero could be made of class '" + cls_name->as_string() + "'";
             return false;
@@ -289,7 +290,8 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& ou
     return true;
 }
 
-bool BattleSession::read_party_file(const std::string& path, engine::Array& party, std::string& error) {
+bool BattleSession::read_party_file(const HeroGen& heroes, const std::string& path, engine::Array& party,
+                                    std::string& error) {
     const std::string what = "the party file '" + path + "'";
     std::string text;
     // Never waits and never reads without end: only a regular file of at most 4 MiB is read.
@@ -323,7 +325,7 @@ bool BattleSession::read_party_file(const std::string& path, engine::Array& part
         error = what + " does not hold a list of hero dictionaries";
         return false;
     }
-    if (!complete_party(parsed->as_array(), party, error)) {
+    if (!complete_party(heroes, parsed->as_array(), party, error)) {
         error = what + ": " + error;
         return false;
     }

@@ -24,6 +24,7 @@ class AdventureBattleState;
 class BattleScene;
 class CharacterManager;
 class GameManager;
+class HeroGen;
 class GameServices;
 class NullBattleResults;
 
@@ -106,8 +107,8 @@ public:
     // Hero classes of the default party: the eight basic classes, with a gambler who throws the dice
     // and a fisherman whose catches drop items, so a demo battle shows both.
     static const std::vector<std::string>& default_party_classes();
-    // The default party: one hero of each default class at level, drawn on the STATS stream.
-    static engine::Array default_party(double level = DEFAULT_PARTY_LEVEL);
+    // The default party: one hero of each default class at level, made by heroes on the STATS stream.
+    static engine::Array default_party(const HeroGen& heroes, double level = DEFAULT_PARTY_LEVEL);
     static constexpr double DEFAULT_PARTY_LEVEL = 5.0;
 
     static constexpr int EXIT_BAD_INPUT = 2;
@@ -120,10 +121,12 @@ public:
     // completed from a new hero of its class, so a short dictionary (just "hero_class") is a whole
     // hero. False with a message naming the entry, its hero and the field when one is unusable (and
     // nothing in party).
-    static bool complete_party(const engine::Array& given, engine::Array& party, std::string& error);
+    static bool complete_party(const HeroGen& heroes, const engine::Array& given, engine::Array& party,
+                               std::string& error);
     // Reads and checks a party file: a regular file of at most PARTY_FILE_LIMIT bytes (never waited
     // for, so a pipe is refused at once) holding such a list as JSON.
-    static bool read_party_file(const std::string& path, engine::Array& party, std::string& error);
+    static bool read_party_file(const HeroGen& heroes, const std::string& path, engine::Array& party,
+                                std::string& error);
 
     // The battle a command line describes: every flag that concerns a battle, checked, into options
     // (the party file and the spells are read when the battle starts). False with the refusal. The

@@ -307,7 +307,7 @@ std::function<engine::Array()> starting_party_of(GameManager* game_manager) {
             if (!cls) continue;
             g->spend_resource("supply_current", 1);
             const engine::Dictionary hero =
-                HeroGen::create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
+                g->heroes().create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
             if (!hero.is_empty()) party.push_back(hero);
         }
         return party;
@@ -373,7 +373,6 @@ std::unique_ptr<BattleScene> GameServices::make_battle() const {
 
 GameServices::~GameServices() {
     RNG::singleton().fixed_run_seed.reset();
-    HeroGen::set_sources({});
     // The registry's scenes are plain ones again (without the game's services) once those are gone.
     if (registry_ != nullptr) register_scenes(*registry_);
 }
@@ -436,8 +435,9 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     gm->set_adventure_manager(adventure);
     fade_manager_->set_game_manager(gm);
 
-    // Hero creation reads the class records and the run's skill tags of the game state, and builds
-    // ascended classes through the process's ascension builder.
+    // The game's hero generator reads the class records and the run's skill tags of the game state,
+    // and builds ascended classes through the process's ascension builder. The game state holds it,
+    // and whoever makes heroes reaches it there.
     HeroGen::Sources sources;
     const engine::WeakRef<GameManager> state(gm);
     sources.hero_resources = [state] {
@@ -457,7 +457,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
         return g != nullptr ? g->progress().active_skill_tags : engine::Dictionary();
     };
     AscensionManager::plug_into(sources);
-    HeroGen::set_sources(std::move(sources));
+    gm->set_hero_gen(HeroGen(std::move(sources)));
 
     // Every button of the game sounds through the audio service: each is handed it as it enters the
     // tree (for as long as the service lives).
@@ -467,13 +467,13 @@ void GameServices::connect_services(engine::SceneTree& tree) {
             button->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
     });
 
-    // After an adventure save is deleted (or marked as ended), the main menu disables its Load button.
-    engine::SceneTree* tree_ptr = &tree;
+    // After an adventure save is deleted (or marked as ended), the main menu on show disables its Load
+    // button (no menu is on show during a run).
     const engine::WeakRef<FileManager> files(file_manager_);
-    file_manager_->set_adventure_deleted_callback([tree_ptr, files] {
+    file_manager_->set_adventure_deleted_callback([menu = main_menu_, files] {
         if (!files.is_valid()) return;
-        engine::Node* menu = tree_ptr->get_first_node_in_group(engine::StringName(MainMenuInterface::GROUP));
-        if (auto* target = dynamic_cast<MainMenuInterface*>(menu)) target->disable_adventure();
+        if (MainMenu* shown = menu->get(); shown != nullptr && shown->is_inside_tree())
+            shown->disable_adventure();
     });
 }
 
@@ -671,8 +671,11 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     menu.saves = save_system_.get();
     menu.strategy_map = strategy_map_;
     menu.developer_entry = options_.developer_entry;
-    scenes.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                          [menu] { return std::make_unique<MainMenu>(menu); });
+    scenes.register_scene(std::string(GameManager::MAIN_MENU_SCENE), [menu, shown = main_menu_] {
+        auto made = std::make_unique<MainMenu>(menu);
+        *shown = engine::WeakRef<MainMenu>(made.get());
+        return made;
+    });
     const ScreenServices services = screen_services();
     scenes.register_scene(std::string(PartyScreen::PATH),
                           [services] { return std::make_unique<PartyScreen>(services); });

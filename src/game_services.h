@@ -28,6 +28,7 @@ struct BattleMakers;
 class FadeManager;
 class FileManager;
 class GameManager;
+class MainMenu;
 class NodeMapState;
 class SaveSystem;
 class SteamManager;
@@ -39,8 +40,8 @@ class StrategyMapState;
 // the shipped game makes.
 //
 // The services are nodes owned by the tree; the root only keeps weak references to them, so it may
-// outlive the tree. What it plugs into classes with static state (hero creation's sources, the drops'
-// adventure) is taken out again when the root goes, and the scenes it registers with its services (the
+// outlive the tree. What it plugs into classes with static state (the drops' adventure) is taken out
+// again when the root goes, and the scenes it registers with its services (the
 // battle, the tavern, the pause menu) are registered again without them.
 class GameServices {
 public:
@@ -150,6 +151,8 @@ private:
     std::unique_ptr<SaveSystem> save_system_;
     std::shared_ptr<StrategyMapState> strategy_map_;
     std::shared_ptr<NodeMapState> node_map_;
+    // The main menu the registry made last (the one on show, while it lives).
+    std::shared_ptr<engine::WeakRef<MainMenu>> main_menu_ = std::make_shared<engine::WeakRef<MainMenu>>();
 };
 
 } // namespace game

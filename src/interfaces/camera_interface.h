@@ -9,12 +9,10 @@ class Node;
 
 namespace game {
 
-// The camera of a screen (first node of the scene group "camera"): the battle camera in battle, the
-// pan-and-zoom camera on the meta screens.
+// The camera of a screen, which the screen registers with the game state as it starts: the battle
+// camera in battle, the pan-and-zoom camera on the meta screens.
 class CameraInterface {
 public:
-    static constexpr const char* GROUP = groups::CAMERA;
-
     virtual ~CameraInterface() = default;
     // Moves toward the character and zooms by the fraction 1 / zoom_level of the way, then returns.
     virtual void zoom_on_character(engine::Node* character, int64_t zoom_level) = 0;

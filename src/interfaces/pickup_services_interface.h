@@ -17,6 +17,7 @@ class AdventureLootInterface;
 class AudioManagerInterface;
 class BattleStoreInterface;
 class ItemResource;
+class LootObject;
 
 // What a battle pickup asks of the battle director when it is collected.
 class PickupDirectorInterface {
@@ -30,6 +31,10 @@ public:
     virtual bool add_idol(bool show_hud) = 0;
     // The adventure's wave count and loot, which collected loot adds to; null: none.
     virtual AdventureLootInterface* adventure_loot() const { return nullptr; }
+    // A coin landed on the field, for a unit's coin collection to take; it leaves the battle's list
+    // again as it is picked up or goes back to the pool.
+    virtual void coin_landed(LootObject* coin) = 0;
+    virtual void coin_gone(const LootObject* coin) = 0;
 };
 
 // What a pickup asks of the battle HUD.

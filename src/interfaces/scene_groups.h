@@ -5,43 +5,33 @@ namespace game::groups {
 // Every scene group of the game, in one table: a node joins a group only under one of these names,
 // and a group is walked only under one of them. The battle itself hands its parts their
 // collaborators through its context; the groups that remain mark what the screens and the game's
-// services find, and the sets the battle walks as a whole (the coins on the field, the zones).
+// services find, and the sets the battle walks as a whole (the zones).
 
 // --- the game's services at the root ---
 inline constexpr const char* GAME_MANAGER = "game_manager";
 
 // --- the battle ---
 inline constexpr const char* CHARACTER_MANAGER = "character_manager";
-inline constexpr const char* DIFFICULTY_MANAGER = "difficulty_manager";
 inline constexpr const char* EFFECT_MANAGER = "effect_manager";
-inline constexpr const char* ITEM_MANAGER = "item_manager";
 inline constexpr const char* LOOT_MANAGER = "loot_manager";
 inline constexpr const char* TEXT_MANAGER = "text_manager";
 inline constexpr const char* TUTORIAL_MANAGER = "tutorial_manager";
 inline constexpr const char* NOTIFICATION_MANAGER = "notification_manager";
 inline constexpr const char* ZONE_MANAGER = "zone_manager";
-// The spots random zones fall on.
-inline constexpr const char* ZONE_MARKERS = "zone_markers";
 inline constexpr const char* LINGERING_ZONES = "lingering_zones";
 inline constexpr const char* DICE_ROLLER = "dice_roller";
 inline constexpr const char* CHAIN_LIGHTNING_EFFECT = "chain_lightning_effect";
 inline constexpr const char* BATTLE_INPUT = "battle_input";
 inline constexpr const char* BATTLE_BACKGROUND = "battle_background";
 inline constexpr const char* BATTLE_RESULTS = "battle_results";
-// The coins lying on the field, and where an achievement's skill gems fall.
-inline constexpr const char* COINS = "coins";
+// Where an achievement's skill gems fall.
 inline constexpr const char* ACHIEVEMENT_GEMS = "ach_gems";
-inline constexpr const char* HERO = "hero";
 
 // --- the screens ---
 inline constexpr const char* HUD = "hud";
 inline constexpr const char* TAVERN = "tavern";
-inline constexpr const char* CAMERA = "camera";
 inline constexpr const char* MAIN_MENU = "main_menu";
 inline constexpr const char* GLOSSARY = "glossary";
-inline constexpr const char* ASCENDED_BUTTON = "asc_button";
-inline constexpr const char* SKILL_SCREEN = "skill_screen";
-inline constexpr const char* SKILL_NODE = "skill_node";
 inline constexpr const char* STARTING_PARTY = "starting_party";
 
 } // namespace game::groups

@@ -33,11 +33,6 @@ double growth_c2() {
     return c2;
 }
 
-HeroGen::Sources& sources_storage() {
-    static HeroGen::Sources sources;
-    return sources;
-}
-
 const engine::StringName& stat_key(size_t i) {
     static const std::array<engine::StringName, HeroGen::STAT_COUNT> keys = {
         engine::StringName(game::keys::STR), engine::StringName(game::keys::CON),
@@ -89,13 +84,7 @@ void apply_one_level_stats(engine::Dictionary& hero) {
 
 } // namespace
 
-void HeroGen::set_sources(Sources sources) {
-    sources_storage() = std::move(sources);
-}
-
-const HeroGen::Sources& HeroGen::sources() {
-    return sources_storage();
-}
+HeroGen::HeroGen(Sources sources) : sources_(std::move(sources)) {}
 
 const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
     static const std::vector<FieldInfo> fields = [] {
@@ -148,8 +137,9 @@ const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
 }
 
 engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
-                                        const engine::Ref<CharClass>& char_class, bool random_ascension) {
-    const Sources& src = sources();
+                                        const engine::Ref<CharClass>& char_class,
+                                        bool random_ascension) const {
+    const Sources& src = sources_;
     RNG& rng = RNG::singleton();
     engine::Dictionary hero = DataCatalog::default_hero_dict();
     engine::Ref<CharClass> cls = char_class;
@@ -245,7 +235,7 @@ double HeroGen::fuzzy_roll(double mean, double deviation) {
     return std::max(0.0, mean + RNG::singleton().randfn(RNG::STATS, 0.0, deviation));
 }
 
-engine::Dictionary HeroGen::add_levels(engine::Dictionary hero, double levels) {
+engine::Dictionary HeroGen::add_levels(engine::Dictionary hero, double levels) const {
     if (!(levels > 0.0)) return hero;
     if (levels > EXACT_LEVEL_THRESHOLD) return add_levels_fuzzy(hero, levels);
     const double whole = std::floor(levels + FLOAT_EPS);
@@ -256,7 +246,7 @@ engine::Dictionary HeroGen::add_levels(engine::Dictionary hero, double levels) {
     return recalc_health(hero);
 }
 
-engine::Dictionary HeroGen::add_levels_fuzzy(engine::Dictionary hero, double levels) {
+engine::Dictionary HeroGen::add_levels_fuzzy(engine::Dictionary hero, double levels) const {
     if (!(levels > 0.0)) return hero;
     const double a = hero_number(hero, "level", 0.0);
     const double b = a + levels;
@@ -274,9 +264,9 @@ engine::Dictionary HeroGen::add_levels_fuzzy(engine::Dictionary hero, double lev
     return recalc_health(hero);
 }
 
-engine::Dictionary HeroGen::recalc_health(engine::Dictionary hero) {
+engine::Dictionary HeroGen::recalc_health(engine::Dictionary hero) const {
     const engine::Dictionary active =
-        sources().active_skill_tags ? sources().active_skill_tags() : engine::Dictionary();
+        sources_.active_skill_tags ? sources_.active_skill_tags() : engine::Dictionary();
     double k = 1.0;
     static const engine::StringName boost_con("boost_con");
     static const engine::StringName building_str_con("building_str_con");

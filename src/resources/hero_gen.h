@@ -18,7 +18,9 @@
 namespace game {
 
 // Hero generation and the growth formulas shared by hero creation and the live unit's level-ups.
-// Everything is static; the only state is the lazily made placeholder attacker.
+// The formulas are static. Making a hero reads the game state (its class records, the run's skill
+// tags) through the sources one generator is made with: the composition root makes the game's one and
+// hands it to the game state, through which whoever makes heroes reaches it.
 class HeroGen {
 public:
     static constexpr double GROWTH_EXP = 0.8;
@@ -75,7 +77,7 @@ public:
     static constexpr double START_STAT_MIN = 1.0;
     static constexpr double START_STAT_MAX = 10.0;
 
-    // What hero creation needs of the game state; the game state fills it in at start-up.
+    // What hero creation needs of the game state.
     struct Sources {
         // The built-in hero classes (random class picks).
         std::function<std::vector<engine::Ref<CharClass>>()> hero_resources;
@@ -93,8 +95,10 @@ public:
                                                    const engine::Ref<AbilityResource>&)>
             combine_action_ability;
     };
-    static void set_sources(Sources sources);
-    static const Sources& sources();
+    // A generator without sources makes heroes of a given class record only.
+    HeroGen() = default;
+    explicit HeroGen(Sources sources);
+    const Sources& sources() const { return sources_; }
 
     // --- hero dictionaries ---
     // The field table of a hero dictionary: every key a hero dictionary may hold (the 23 template keys,
@@ -114,18 +118,18 @@ public:
     static constexpr int64_t MAX_GRADE = 7;
     // A new hero dictionary (the 23 template keys plus "texture"), levelled to starting_level. Needs a
     // class record unless random or random_ascension is set; an empty dictionary when none can be had.
-    static engine::Dictionary create_hero(double starting_level, bool random = false,
-                                          const engine::Ref<CharClass>& char_class = engine::Ref<CharClass>(),
-                                          bool random_ascension = false);
+    engine::Dictionary create_hero(double starting_level, bool random = false,
+                                   const engine::Ref<CharClass>& char_class = engine::Ref<CharClass>(),
+                                   bool random_ascension = false) const;
     // Six multipliers drawn from 0.9..1.1 on STATS, divided by their mean so they average exactly 1.
     static engine::Dictionary roll_stat_biases();
     static double get_stat_bias(const engine::Dictionary& hero, std::string_view stat);
     // One normal draw on STATS around mean, floored at 0.
     static double fuzzy_roll(double mean, double deviation);
     // These change the dictionary they are given and return it.
-    static engine::Dictionary add_levels(engine::Dictionary hero, double levels);
-    static engine::Dictionary add_levels_fuzzy(engine::Dictionary hero, double levels);
-    static engine::Dictionary recalc_health(engine::Dictionary hero);
+    engine::Dictionary add_levels(engine::Dictionary hero, double levels) const;
+    engine::Dictionary add_levels_fuzzy(engine::Dictionary hero, double levels) const;
+    engine::Dictionary recalc_health(engine::Dictionary hero) const;
 
     // --- character type ---
     // A class record's six grades in STAT_NAMES order.
@@ -163,6 +167,9 @@ public:
     // from constitution (rounded, halves away from zero) times the skill or difficulty multiplier.
     static double base_max_health_for(double base_health, double constitution, bool is_hero, int64_t wave,
                                       double difficulty_mod, const engine::Dictionary& active_skill_tags);
+
+private:
+    Sources sources_;
 };
 
 } // namespace game

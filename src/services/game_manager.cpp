@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/audio/audio_server.h"
 #include "engine/core/log.h"
@@ -11,6 +12,7 @@
 #include "engine/io/file_system.h"
 #include "engine/os/os.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
@@ -59,6 +61,16 @@ GameManager::GameManager(FileManager* file_manager)
     init_tutorial();
     init_glossary();
     load_hero_resources();
+}
+
+void GameManager::set_hero_gen(HeroGen heroes) {
+    heroes_ = std::move(heroes);
+    heroes_handed_ = true;
+}
+
+const HeroGen& GameManager::heroes() const {
+    if (!heroes_handed_) ConnectionFaults::missing("hero generator", "game state");
+    return heroes_;
 }
 
 GameManager::~GameManager() {

@@ -18,6 +18,7 @@
 #include "engine/scene/tween.h"
 #include "interfaces/adventure_manager_interface.h"
 #include "interfaces/audio_manager_interface.h"
+#include "interfaces/camera_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/hud_interface.h"
 #include "interfaces/scene_groups.h"
@@ -25,6 +26,7 @@
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/window_interface.h"
 #include "resources/char_class.h"
+#include "resources/hero_gen.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/number_style.h"
@@ -386,6 +388,10 @@ public:
     template <class T> void set_steam_manager(T* service) {
         steam_manager_ = ServiceRef<StoreStatsInterface>(service);
     }
+    // The game's hero generator, made by the composition root over this state's class records. Without
+    // one handed over, the fault is reported and heroes are made of a given class record only.
+    void set_hero_gen(HeroGen heroes);
+    const HeroGen& heroes() const;
     // The adventure state, or null without one.
     AdventureManagerInterface* get_adventure_manager() const { return adventure_manager_.get(); }
     // The store client's statistics, or null without one.
@@ -395,6 +401,11 @@ public:
         character_manager = ServiceRef<CharacterManagerInterface>(director);
     }
     template <class T> void register_hud(T* battle_hud) { hud = ServiceRef<HudInterface>(battle_hud); }
+    // The cameras of the screens (the battle's, the skill tree's, the adventure's maps) register as
+    // their screen starts; the zooms and shakes go to the first of them still in the scene tree, and
+    // nowhere while no screen on show has one (the menus).
+    template <class T> void register_camera(T* camera) { add_camera(ServiceRef<CameraInterface>(camera)); }
+    CameraInterface* current_camera();
 
     // --- Event bus ------------------------------------------------------------------------------
     engine::Signal<> entered_battle;
@@ -585,6 +596,10 @@ private:
     ServiceRef<AdventureManagerInterface> adventure_manager_;
     ServiceRef<AudioManagerInterface> audio_manager_;
     ServiceRef<StoreStatsInterface> steam_manager_;
+    std::vector<ServiceRef<CameraInterface>> cameras_;
+    void add_camera(ServiceRef<CameraInterface> camera);
+    HeroGen heroes_;
+    bool heroes_handed_ = false;
     engine::Connection settings_connection_;
     engine::Connection locale_connection_;
     engine::Connection close_connection_;

@@ -16,12 +16,6 @@ namespace game {
 
 namespace {
 
-CameraInterface* find_camera(engine::SceneTree* tree) {
-    if (tree == nullptr) return nullptr;
-    return dynamic_cast<CameraInterface*>(
-        tree->get_first_node_in_group(engine::StringName(CameraInterface::GROUP)));
-}
-
 // The sum of two counters: integers stay integers, anything else adds as floats.
 engine::Variant add_counter(const engine::Variant& old_value, const engine::Variant& value) {
     if (value.is_int()) {
@@ -31,6 +25,24 @@ engine::Variant add_counter(const engine::Variant& old_value, const engine::Vari
 }
 
 } // namespace
+
+// --- Cameras -------------------------------------------------------------------------------------
+
+void GameManager::add_camera(ServiceRef<CameraInterface> camera) {
+    std::erase_if(cameras_, [&camera](const ServiceRef<CameraInterface>& known) {
+        return !known || known.refers_to(camera.object());
+    });
+    if (camera) cameras_.push_back(std::move(camera));
+}
+
+CameraInterface* GameManager::current_camera() {
+    std::erase_if(cameras_, [](const ServiceRef<CameraInterface>& known) { return !known; });
+    for (const ServiceRef<CameraInterface>& known : cameras_) {
+        const auto* node = dynamic_cast<const engine::Node*>(known.object());
+        if (node != nullptr && node->is_inside_tree()) return known.get();
+    }
+    return nullptr;
+}
 
 // --- Skill tags ----------------------------------------------------------------------------------
 
@@ -238,7 +250,7 @@ void GameManager::trigger_ultimate_slowdown(engine::Node* who) {
             .as_int();
     if (mode == 3) return;
     if (mode == 0 || mode == 2) {
-        if (CameraInterface* camera = find_camera(get_tree())) {
+        if (CameraInterface* camera = current_camera()) {
             camera->zoom_on_character(who, static_cast<int64_t>(battle_.recent_ults) + 1);
         }
     }
@@ -281,7 +293,7 @@ void GameManager::hero_died(engine::Node* dead_character) {
     tween->tween_interval(0.3);
     add_time_scale_step(*tween, battle_.engine_speed, 0.4, engine::Tween::EASE_IN_OUT);
     finish_time_scale_tween(*tween);
-    if (CameraInterface* camera = find_camera(get_tree())) camera->zoom_on_character(dead_character, 1);
+    if (CameraInterface* camera = current_camera()) camera->zoom_on_character(dead_character, 1);
     if (AudioManagerInterface* audio = audio_manager_.get()) audio->play_music(GAME_OVER_MUSIC);
     if (HudInterface* battle_hud = hud.get()) battle_hud->show_game_over();
 }
@@ -302,7 +314,7 @@ void GameManager::final_boss_phase_increase() {
 void GameManager::screen_shake(double amount) {
     static const engine::StringName DISABLE_SHAKE(keys::setting::DISABLE_SCREEN_SHAKE);
     if (settings_.get(DISABLE_SHAKE, false).as_bool()) return;
-    if (CameraInterface* camera = find_camera(get_tree())) camera->add_trauma(amount);
+    if (CameraInterface* camera = current_camera()) camera->add_trauma(amount);
 }
 
 // --- Run reset and scene entry ----------------------------------------------------------------------

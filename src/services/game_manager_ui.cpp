@@ -128,11 +128,12 @@ void GameManager::esc_pressed() {
 }
 
 void GameManager::mobile_back_requested() {
-    engine::SceneTree* tree = get_tree();
-    if (tree != nullptr) {
-        engine::Node* node = tree->get_first_node_in_group(engine::StringName(GlossaryInterface::GROUP));
-        if (auto* glossary = dynamic_cast<GlossaryInterface*>(node)) {
+    // The glossary (which only show_glossary opens, onto the window stack) goes back a page first.
+    prune_windows();
+    for (const WindowRef& window : session_.windows_open) {
+        if (auto* glossary = dynamic_cast<GlossaryInterface*>(window.get())) {
             if (glossary->mobile_back_pressed()) return;
+            break;
         }
     }
     esc_pressed();

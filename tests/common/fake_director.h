@@ -148,9 +148,12 @@ public:
     ServiceRef<LootManagerInterface> loot;
     // The adventure's wave count and loot as the director hands them over (null: none).
     AdventureLootInterface* adventure = nullptr;
+    // The game state as the director hands it over (null: none).
+    GameManager* game = nullptr;
 
     // BattleDirectorInterface
     AdventureLootInterface* adventure_loot() const override { return adventure; }
+    GameManager* game_state() const override { return game; }
     EffectServiceInterface* effect_service() override { return effects; }
     ServiceRef<LootManagerInterface> loot_manager() const override { return loot; }
     int64_t combat_msec() const override { return msec; }

@@ -101,9 +101,7 @@ public:
 
 class FakeCamera : public RecordingNode, public CameraInterface {
 public:
-    explicit FakeCamera(CallLog* log = nullptr) : RecordingNode("camera", log) {
-        add_to_group(engine::StringName(CameraInterface::GROUP));
-    }
+    explicit FakeCamera(CallLog* log = nullptr) : RecordingNode("camera", log) {}
     // Every shake asked for, in order.
     std::vector<double> trauma;
     void zoom_on_character(engine::Node* character, int64_t zoom_level) override {

@@ -65,7 +65,7 @@ protected:
                                             {engine::StringName("level"), int64_t{40}}});
         engine::Array party;
         std::string error;
-        EXPECT_TRUE(BattleSession::complete_party(given, party, error)) << error;
+        EXPECT_TRUE(BattleSession::complete_party(gm->heroes(), given, party, error)) << error;
         gm->run().game_mode = mode;
         gm->run().current_map = 1;
         gm->progress().active_skill_tags = gm->build_active_skill_tags();

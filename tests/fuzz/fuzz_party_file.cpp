@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     engine::Array party;
     std::string error;
-    if (!game::BattleSession::read_party_file(file, party, error)) {
+    if (!game::BattleSession::read_party_file(g_services->game_manager()->heroes(), file, party, error)) {
         if (error.empty() || !party.is_empty()) std::abort(); // a refusal says why and gives nothing
         return 0;
     }

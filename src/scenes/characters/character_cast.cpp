@@ -5,6 +5,7 @@
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -585,11 +586,15 @@ engine::Ref<AbilityResource> pick_ability(const std::vector<engine::Ref<AbilityR
     return pool[static_cast<size_t>(i)];
 }
 
-// Ascension's combination of two picks (plugged into hero creation's sources); the first pick alone
-// when ascension is not plugged in.
-engine::Ref<AbilityResource> combine_picks(const engine::Ref<AbilityResource>& a,
+// Ascension's combination of two picks (plugged into the game's hero generator, which the game state
+// holds); the first pick alone when ascension is not plugged in, or, reported, without the game state.
+engine::Ref<AbilityResource> combine_picks(const GameManager* game, const engine::Ref<AbilityResource>& a,
                                            const engine::Ref<AbilityResource>& b) {
-    const auto& combine = HeroGen::sources().combine_action_ability;
+    if (game == nullptr) {
+        ConnectionFaults::missing("game state", "ascended peasant's ability");
+        return a;
+    }
+    const auto& combine = game->heroes().sources().combine_action_ability;
     return combine ? combine(a, b) : a;
 }
 
@@ -602,7 +607,8 @@ void Character::change_ability(bool random, const engine::Ref<AbilityResource>& 
     // An ascended peasant casts the combination of two different picks of the pool.
     if (is_peasant && is_ascended)
         loadout().set_ability(
-            combine_picks(loadout().synergy_ability(), pick_ability(loadout().synergy_abilities(), first)));
+            combine_picks(character_manager != nullptr ? character_manager->game_state() : nullptr,
+                          loadout().synergy_ability(), pick_ability(loadout().synergy_abilities(), first)));
     if (!loadout().synergy_ability()) return;
     // A peasant re-rolls on every cast: the pool's texts are parsed once and shared.
     loadout().set_ability_tags(TagParser::cached_tag_blocks(loadout().synergy_ability()->ability_tags));
@@ -621,7 +627,8 @@ void Character::change_ultimate(bool random, const engine::Ref<AbilityResource>&
         loadout().set_ultimate(pick_ability(loadout().ultimate_ablities(), -1, &first));
         if (is_peasant && is_ascended)
             loadout().set_ultimate(
-                combine_picks(loadout().ultimate(), pick_ability(loadout().ultimate_ablities(), first)));
+                combine_picks(character_manager != nullptr ? character_manager->game_state() : nullptr,
+                              loadout().ultimate(), pick_ability(loadout().ultimate_ablities(), first)));
     } else {
         loadout().set_ultimate(target_ability);
     }

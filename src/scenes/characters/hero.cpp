@@ -70,7 +70,6 @@ Color scaled_rgb(const Color& c, double factor) {
 
 Hero::Hero() : Character(Kind::HERO) {
     // The hero scene's group: lessons and tools find the party's figures by it.
-    add_to_group(StringName(groups::HERO));
     scale_node = create_child<engine::Node2D>("ScaleHolder");
     sprite_holder = scale_node->create_child<engine::Node2D>("SpriteHolder");
     sprite = sprite_holder->create_child<engine::AnimatedSprite2D>("Sprite");

@@ -362,7 +362,7 @@ void Mob::leave_via_running_away() {
     const bool joins = status_tags.has(StringName("mind_control")) && gm != nullptr && battle != nullptr &&
                        mob_resource && gm->spend_resource("supply_current", 1);
     if (joins) {
-        const Dictionary hero = HeroGen::create_hero(level, false, mob_resource);
+        const Dictionary hero = gm->heroes().create_hero(level, false, mob_resource);
         if (hero.is_empty()) {
             // No hero could be made: the supply place is given back.
             gm->change_resource("supply_current", -1);

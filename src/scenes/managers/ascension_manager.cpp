@@ -650,17 +650,19 @@ engine::Ref<CharClass> AscensionManager::get_prebuilt(const ClassArray& char_arr
     return record;
 }
 
-engine::Dictionary AscensionManager::combine_characters(const engine::Ref<CharClass>& class_a, double level_a,
+engine::Dictionary AscensionManager::combine_characters(const HeroGen& heroes,
+                                                        const engine::Ref<CharClass>& class_a, double level_a,
                                                         const engine::Ref<CharClass>& class_b,
                                                         double level_b) {
     ClassArray pair{class_a, class_b};
-    return create_ascended_hero(build_ascended_charclass(pair), level_a, level_b);
+    return create_ascended_hero(heroes, build_ascended_charclass(pair), level_a, level_b);
 }
 
-engine::Dictionary AscensionManager::create_ascended_hero(const engine::Ref<CharClass>& ascended,
+engine::Dictionary AscensionManager::create_ascended_hero(const HeroGen& heroes,
+                                                          const engine::Ref<CharClass>& ascended,
                                                           double level_a, double level_b) {
     if (!ascended) return {};
-    return HeroGen::create_hero(std::max(level_a, level_b) + 1.0, false, ascended);
+    return heroes.create_hero(std::max(level_a, level_b) + 1.0, false, ascended);
 }
 
 void AscensionManager::take_supply_for_ascended(GameManager& gm) {

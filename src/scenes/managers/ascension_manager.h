@@ -90,11 +90,13 @@ public:
     // as a warning).
     engine::Ref<CharClass> get_prebuilt(const ClassArray& char_array) const;
     // The hero dictionary of a new hero of the two classes' ascended class, at the higher of the two
-    // levels plus one; empty when the class cannot be built.
-    engine::Dictionary combine_characters(const engine::Ref<CharClass>& class_a, double level_a,
-                                          const engine::Ref<CharClass>& class_b, double level_b);
+    // levels plus one, made by `heroes`; empty when the class cannot be built.
+    engine::Dictionary combine_characters(const HeroGen& heroes, const engine::Ref<CharClass>& class_a,
+                                          double level_a, const engine::Ref<CharClass>& class_b,
+                                          double level_b);
     // The same for an ascended class already built; empty for null.
-    static engine::Dictionary create_ascended_hero(const engine::Ref<CharClass>& ascended, double level_a,
+    static engine::Dictionary create_ascended_hero(const HeroGen& heroes,
+                                                   const engine::Ref<CharClass>& ascended, double level_a,
                                                    double level_b);
     // The place the ascended hero takes in the party (its two parents gave theirs back as they left):
     // one supply, counted even when none is free, since the hero stands in the battle all the same.

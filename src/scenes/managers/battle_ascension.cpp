@@ -226,7 +226,8 @@ void BattleAscension::random_ascend() {
     const HeroPair pair = choose_pair(other_pair, peasant_pair, priority);
     if (pair.first == nullptr || pair.second == nullptr) return;
     const engine::Dictionary combined = AscensionManager::singleton().combine_characters(
-        pair.first->hero_resource, pair.first->level, pair.second->hero_resource, pair.second->level);
+        gm->heroes(), pair.first->hero_resource, pair.first->level, pair.second->hero_resource,
+        pair.second->level);
     if (combined.is_empty()) return;
     const engine::WeakRef<Hero> second(pair.second);
     pair.first->leave_play(true);

@@ -80,6 +80,14 @@ void CharacterManager::_give_dice_collider(Mob& mob) {
     services_.dice_holder->spawn_3d_at_2d_node(&mob);
 }
 
+void CharacterManager::coin_landed(LootObject* coin) {
+    follow_ups_->add_coin(coin);
+}
+
+void CharacterManager::coin_gone(const LootObject* coin) {
+    follow_ups_->remove_coin(coin);
+}
+
 GameManager* CharacterManager::_gm() const {
     return services_.game;
 }

@@ -237,6 +237,8 @@ public:
     // --- PickupDirectorInterface ---
     void picked_up_hp_potion(double heal_amount) override;
     int64_t idols_waiting_count() const override { return idols_.waiting(); }
+    void coin_landed(LootObject* coin) override;
+    void coin_gone(const LootObject* coin) override;
 
     // --- HeroBattleHooks ---
     void report_synergy(Hero* unit, bool ready) override;

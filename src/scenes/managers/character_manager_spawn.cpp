@@ -6,6 +6,7 @@
 #include "engine/random/global_rng.h"
 #include "engine/scene/timer.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
@@ -72,8 +73,9 @@ engine::Ref<CharClass> CharacterManager::_class_of_dict(const Dictionary& d, boo
             gm->get_char_resource(d.get(StringName(keys::ASCENDED_CLASS1), std::string()).as_string());
         engine::Ref<CharClass> second =
             gm->get_char_resource(d.get(StringName(keys::ASCENDED_CLASS2), std::string()).as_string());
-        if (first && second && HeroGen::sources().build_ascended_charclass)
-            return HeroGen::sources().build_ascended_charclass(first, second);
+        const HeroGen::Sources& sources = gm->heroes().sources();
+        if (first && second && sources.build_ascended_charclass)
+            return sources.build_ascended_charclass(first, second);
         return {};
     }
     return gm->get_char_resource(d.get(StringName(keys::HERO_CLASS), std::string()).as_string());
@@ -148,7 +150,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     Dictionary d = given;
     if (d.is_empty()) {
         if (!ignore_limits_ && !gm->check_resource("supply_current", 1)) return;
-        d = HeroGen::create_hero(get_average_hero_level(), false, {}, true);
+        d = gm->heroes().create_hero(get_average_hero_level(), false, {}, true);
         if (d.is_empty()) return;
     }
     engine::Ref<CharClass> cls = _class_of_dict(d, true);
@@ -250,7 +252,14 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
 Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
                                     const engine::Ref<CharClass>& hero_resource, Dictionary d,
                                     int64_t fleeting_duration) {
-    if (d.is_empty()) d = HeroGen::create_hero(get_average_hero_level(), false, hero_resource, false);
+    if (d.is_empty()) {
+        GameManager* gm = _gm();
+        if (gm == nullptr) {
+            ConnectionFaults::missing("game state", "hero summon");
+            return nullptr;
+        }
+        d = gm->heroes().create_hero(get_average_hero_level(), false, hero_resource, false);
+    }
     if (d.is_empty()) return nullptr;
     if (summoner != nullptr && summoner->active && !summoner->relations().personal_summon())
         d.set(StringName(keys::ROW), summoner->row);

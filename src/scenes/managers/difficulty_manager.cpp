@@ -119,7 +119,6 @@ const std::vector<engine::Ref<CharClass>>* DifficultyManager::minions_of(std::st
 }
 
 void DifficultyManager::_enter_tree() {
-    add_to_group(engine::StringName(GROUP));
     GameManager* gm = _gm();
     if (gm != nullptr && !connected_) {
         connected_ = true;

@@ -32,7 +32,6 @@ class GameManager;
 class DifficultyManager : public engine::Node {
 public:
     const char* get_class_name() const override { return "DifficultyManager"; }
-    static constexpr const char* GROUP = groups::DIFFICULTY_MANAGER;
 
     static constexpr double CONSIDERATION_MAX_MULT = 2.0;
     static constexpr double CONSIDERED_PROGRESS_PORTION = 0.5;

@@ -50,7 +50,6 @@ ItemManager::~ItemManager() {
 
 void ItemManager::_enter_tree() {
     engine::CanvasLayer::_enter_tree();
-    add_to_group(engine::StringName(GROUP));
     take_default_position();
     if (generation_pending_) {
         generation_pending_ = false;

@@ -33,7 +33,6 @@ class ItemResource;
 // more spellbooks, or five or more boss idols, fold into one icon at the head of the bar).
 class ItemManager : public engine::CanvasLayer, public ItemManagerInterface, public PickupItemsInterface {
 public:
-    static constexpr const char* GROUP = groups::ITEM_MANAGER;
     static constexpr const char* MULTI_SPELLBOOK_KEY = "multi_spellbooks";
     static constexpr const char* MULTI_BOSS_ITEM_KEY = "multi_boss_items";
     static constexpr int64_t MAX_SINGLE_SPELLBOOKS = 3;

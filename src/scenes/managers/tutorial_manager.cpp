@@ -17,6 +17,8 @@
 #include "engine/ui/panel.h"
 #include "interfaces/hud_interface.h"
 #include "interfaces/scene_groups.h"
+#include "resources/connection_faults.h"
+#include "scenes/characters/character.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
@@ -227,9 +229,16 @@ void TutorialManager::continue_tutorial() {
     const Vector2 here = circle_->get_position();
     switch (tutorial_progress) {
         case 0: {
-            engine::Node* first =
-                is_inside_tree() ? get_tree()->get_first_node_in_group(StringName(groups::HERO)) : nullptr;
-            auto* hero = dynamic_cast<engine::Node2D*>(first);
+            // The director's first hero.
+            engine::Node2D* hero = nullptr;
+            if (BattleDirectorInterface* director = director_.get()) {
+                heroes_.clear();
+                director->list_side(true, heroes_);
+                if (!heroes_.empty()) hero = heroes_.front();
+                heroes_.clear();
+            } else {
+                ConnectionFaults::missing("battle director", "battle tutorial");
+            }
             place_step(random_window_position(), true,
                        position_of(engine::WeakRef<engine::Node2D>(hero), here));
             awaiting_continue = true;

@@ -12,8 +12,10 @@
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/tween.h"
+#include "interfaces/battle_director_interface.h"
 #include "interfaces/pickup_services_interface.h"
 #include "interfaces/scene_groups.h"
+#include "interfaces/service_ref.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -50,6 +52,10 @@ public:
 
     // The game state whose flags, device and profile the lessons use (the tree's when not set).
     void set_game_manager(GameManager* gm);
+    // The battle's director, whose heroes the move lesson points at (the battle stage hands it on).
+    template <class T> void set_director(T* director) {
+        director_ = ServiceRef<BattleDirectorInterface>(director);
+    }
 
     int64_t tutorial_progress = 0;
     bool awaiting_continue = false;
@@ -112,6 +118,8 @@ private:
                                        engine::Vector2 fallback);
 
     GameManager* game_manager_ = nullptr;
+    ServiceRef<BattleDirectorInterface> director_;
+    std::vector<Character*> heroes_;
     engine::Node2D* circle_ = nullptr;
     engine::Line2D* line_ = nullptr;
     engine::Node2D* line_connector_ = nullptr;

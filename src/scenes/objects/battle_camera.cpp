@@ -10,7 +10,6 @@
 namespace game {
 
 BattleCamera::BattleCamera(std::string name) : engine::Camera2D(std::move(name)) {
-    add_to_group(engine::StringName(GROUP));
     set_process(true);
     set_ignore_rotation(false);
 }

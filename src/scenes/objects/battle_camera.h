@@ -13,11 +13,11 @@
 
 namespace game {
 
-// The battle's camera (group "camera"): a trauma shake (the shake is trauma cubed, the trauma fades by
-// 0.8 a second) and a short zoom toward a character during an ultimate's slow motion. Runs on the
-// engine clock. The view never leaves the backdrop: a shake leans in a little (up to SHAKE_ZOOM more
-// zoom at full trauma) to get room at the edges, and every move, roll and zoom is held to the room
-// the backdrop has around the view.
+// The battle's camera (registered with the game state by the stage): a trauma shake (the shake is trauma
+// cubed, the trauma fades by 0.8 a second) and a short zoom toward a character during an ultimate's slow
+// motion. Runs on the engine clock. The view never leaves the backdrop: a shake leans in a little (up to
+// SHAKE_ZOOM more zoom at full trauma) to get room at the edges, and every move, roll and zoom is held to the
+// room the backdrop has around the view.
 class BattleCamera : public engine::Camera2D, public CameraInterface {
 public:
     static constexpr double DECAY = 0.8;

@@ -52,16 +52,39 @@ Character* BattleFollowUps::summon_hero(Character* summoner, std::string_view cl
     return director_ != nullptr ? director_->summon_on_kill(summoner, class_record, fleeting_ticks) : nullptr;
 }
 
+void BattleFollowUps::add_coin(LootObject* coin) {
+    if (coin == nullptr) return;
+    remove_coin(coin);
+    coins_.emplace_back(coin);
+}
+
+void BattleFollowUps::remove_coin(const LootObject* coin) {
+    std::erase_if(coins_, [coin](const engine::WeakRef<LootObject>& ref) {
+        const LootObject* known = ref.get();
+        return known == nullptr || known == coin;
+    });
+}
+
+void BattleFollowUps::list_coins(std::vector<LootObject*>& out) const {
+    out.clear();
+    for (const engine::WeakRef<LootObject>& ref : coins_)
+        if (LootObject* coin = ref.get(); coin != nullptr && coin->is_inside_tree()) out.push_back(coin);
+}
+
 double BattleFollowUps::collect_coins(Character* /*collector*/) {
     if (!is_inside_tree()) return 0.0;
     double found = 0.0;
-    // Picking a coin up takes it out of the group: walk a copy.
-    for (engine::Node* node : get_tree()->get_nodes_in_group(StringName(groups::COINS))) {
-        auto* coin = dynamic_cast<LootObject*>(node);
-        if (coin == nullptr || coin->current_item != LootObject::COIN || coin->picked_up) continue;
+    // Picking a coin up takes it off the list: walk a copy (kept, so a collection makes nothing).
+    collecting_.assign(coins_.begin(), coins_.end());
+    for (const engine::WeakRef<LootObject>& ref : collecting_) {
+        LootObject* coin = ref.get();
+        if (coin == nullptr || !coin->is_inside_tree() || coin->current_item != LootObject::COIN ||
+            coin->picked_up)
+            continue;
         found += static_cast<double>(coin->value);
         coin->pick_up();
     }
+    collecting_.clear();
     return found;
 }
 

@@ -13,13 +13,15 @@
 namespace game {
 
 class DiceHolder;
+class LootObject;
 class ZoneManager;
 
 // What the tag rules start around a unit, done by the battle's own handlers: chain lightning, the
 // magma fault and the thorns chain through pooled chain handlers placed under this node's parent,
 // bounces through pooled bounce handlers, zones through the battle's zone manager, the dice on the
 // battle's dice table, and the unit's neighbours of its own side, summons through the battle
-// director, and coin collection over the coins on the field (group "coins"). The zone manager and
+// director, and coin collection over the coins on the field (the list the director hands the coins
+// to as they land). The zone manager and
 // the dice table are handed over by the director; a follow-up that finds one missing reports it.
 class BattleFollowUps : public engine::Node2D, public TagFollowUpInterface {
 public:
@@ -51,6 +53,12 @@ public:
                            int64_t fleeting_ticks) override;
     double collect_coins(Character* collector) override;
 
+    // The coins lying on the field, in the order they landed (the director hands them over).
+    void add_coin(LootObject* coin);
+    void remove_coin(const LootObject* coin);
+    // The listed coins still in the scene tree, in that order (into out, cleared first).
+    void list_coins(std::vector<LootObject*>& out) const;
+
 private:
     engine::Node* handler_parent();
 
@@ -60,6 +68,8 @@ private:
         nullptr; // the director that made these handlers, which outlives them
     engine::WeakRef<ZoneManager> zones_;
     engine::WeakRef<DiceHolder> dice_;
+    std::vector<engine::WeakRef<LootObject>> coins_;
+    std::vector<engine::WeakRef<LootObject>> collecting_;
 };
 
 } // namespace game

@@ -118,7 +118,10 @@ void LootObject::setup_loot() {
     switch (current_item) {
         case COIN:
             path.append(OBJECT_ART).append(coin_art_for(value)).append(".png");
-            add_to_group(engine::StringName(groups::COINS));
+            if (auto* director = service(services.director, "battle director")) {
+                director->coin_landed(this);
+                coin_listed_ = true;
+            }
             flash_time_ = 7.0;
             break;
         case HP_UP:
@@ -230,10 +233,16 @@ void LootObject::landed() {
     }
 }
 
+void LootObject::unlist_coin() {
+    if (!coin_listed_) return;
+    coin_listed_ = false;
+    if (PickupDirectorInterface* director = services.director.get()) director->coin_gone(this);
+}
+
 void LootObject::pick_up(bool silent) {
     pickup_time_ = 0.0;
     if (picked_up) return;
-    remove_from_group(engine::StringName(groups::COINS));
+    unlist_coin();
     picked_up = true;
     Collected what{current_item, value, item_resource, get_global_position(), silent};
     if (is_inside_tree()) {
@@ -362,7 +371,7 @@ void LootObject::reset() {
     popping_ = false;
     // Coin value nobody took goes back with the pickup, so the manager can settle it.
     unclaimed_value_ = (!picked_up && (current_item == COIN || current_item == LOOT)) ? value : 0;
-    remove_from_group(engine::StringName(groups::COINS));
+    unlist_coin();
     set_position(OFF_SCREEN);
     phase_ = Phase::IDLE;
     accepts_pointer_ = false;

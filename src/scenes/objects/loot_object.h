@@ -144,6 +144,9 @@ private:
     engine::Vector2 flight_end_;
     engine::Vector2 flight_mid_;
     int64_t unclaimed_value_ = 0;
+    // Listed with the director as a coin on the field (until picked up or pooled).
+    bool coin_listed_ = false;
+    void unlist_coin();
     uint64_t life_ = 0;
 };
 

@@ -382,7 +382,11 @@ void MagicIndicator::apply_to(Character* target) {
             if (auto* hero = dynamic_cast<Hero*>(target)) {
                 battle.summon_simulacrum(hero, hero->convert_to_dict());
             } else if (auto* mob = dynamic_cast<Mob*>(target); mob != nullptr && mob->mob_resource) {
-                battle.summon_simulacrum(nullptr, HeroGen::create_hero(mob->level, false, mob->mob_resource));
+                if (GameManager* g = gm())
+                    battle.summon_simulacrum(nullptr,
+                                             g->heroes().create_hero(mob->level, false, mob->mob_resource));
+                else
+                    ConnectionFaults::missing("game state", "simulacrum spell");
             }
         }
     }

@@ -34,7 +34,6 @@ const Vector2 SCREEN_CENTRE(engine::RenderServer::CANVAS_WIDTH * 0.5f,
 } // namespace
 
 PanZoomCamera::PanZoomCamera(std::string name) : engine::Camera2D(std::move(name)) {
-    add_to_group(engine::StringName(CameraInterface::GROUP));
     set_process(true);
     set_process_input(true);
     // The shake turns the view with the camera's own rotation.

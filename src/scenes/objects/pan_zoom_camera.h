@@ -23,7 +23,7 @@ namespace game {
 // The camera of the screens that show a plane larger than the window (the skill screen, the
 // strategy map): the player drags the plane with the mouse or one finger, zooms with the wheel or a
 // pinch, and the camera glides, snaps its zoom to fixed steps and keeps its position inside a box.
-// It also shakes on trauma (screen shake finds it in the scene group "camera").
+// It also shakes on trauma (its screen registers it with the game state, whose screen shake finds it).
 //
 // A zoom of 2 shows the plane twice as large; the camera's position is the plane point at the
 // centre of the view.

@@ -16,6 +16,7 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/tavern_services_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/unit_keys.h"
@@ -366,15 +367,18 @@ void PurchaseButton::refresh_offer() {
                 if (pick && pick->char_name != PEASANT) second = pick;
             }
         }
-        const auto& build = HeroGen::sources().build_ascended_charclass;
-        engine::Ref<CharClass> ascended = build ? build(first, second) : engine::Ref<CharClass>();
+        const HeroGen::Sources* sources = g != nullptr ? &g->heroes().sources() : nullptr;
+        engine::Ref<CharClass> ascended = sources != nullptr && sources->build_ascended_charclass
+                                              ? sources->build_ascended_charclass(first, second)
+                                              : engine::Ref<CharClass>();
         if (ascended)
             cls = ascended;
         else
             generate_ascended = false;
     }
 
-    character_dict = cls ? HeroGen::create_hero(level, false, cls) : Dictionary();
+    if (g == nullptr) ConnectionFaults::missing("game state", "hero card");
+    character_dict = cls && g != nullptr ? g->heroes().create_hero(level, false, cls) : Dictionary();
     current_resource = cls;
     if (character_dict.is_empty()) return;
     char_type = HeroGen::determine_chara_type(character_dict.get(StringName("scaling_array")).as_array(),

@@ -8,6 +8,7 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/unit_keys.h"
 #include "scenes/characters/character.h"
@@ -108,8 +109,13 @@ void CharacterCard::open_sheet() {
     if (!sheet) return;
     if (auto* control = dynamic_cast<engine::Control*>(sheet.get()))
         control->set_position(Vector2(SHEET_X, SHEET_Y));
-    engine::Node* hud = get_tree()->get_first_node_in_group(engine::StringName(HUD_GROUP));
-    (hud != nullptr ? hud : static_cast<engine::Node*>(this))->add_child(std::move(sheet));
+    engine::Node* hud = sheet_parent.get();
+    if (hud == nullptr) {
+        // Reported, and the sheet opens on the card so the hero can still be seen.
+        ConnectionFaults::missing("HUD", "character card's sheet");
+        hud = this;
+    }
+    hud->add_child(std::move(sheet));
 }
 
 void CharacterCard::retire() {

@@ -37,7 +37,6 @@ class CharacterCard : public engine::Button {
 public:
     static constexpr float SHEET_X = 352.0f;
     static constexpr float SHEET_Y = 130.0f;
-    static constexpr const char* HUD_GROUP = groups::HUD;
     // Makes the character sheet of a hero: its dictionary, its live unit (or null), whether it is
     // summoned, and what to call when the sheet retires the hero.
     using SheetFactory =
@@ -53,6 +52,8 @@ public:
     engine::Ref<CharClass> hero_resource;
     engine::WeakRef<Character> hero_node;
     SheetFactory sheet_scene;
+    // Where the sheet opens (the HUD), handed over by whoever places the card.
+    engine::WeakRef<engine::Node> sheet_parent;
 
     void retire();
 

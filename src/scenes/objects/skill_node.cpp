@@ -19,8 +19,10 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/texture_button.h"
 #include "interfaces/skill_screen_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/pan_zoom_camera.h"
 #include "scenes/objects/skill_node_art.h"
 #include "scenes/objects/skill_tooltip.h"
 #include "services/audio_manager.h"
@@ -72,7 +74,6 @@ double cosmetic_speed() {
 
 SkillNode::SkillNode(Services services, std::string name)
     : engine::Node2D(std::move(name)), services_(std::move(services)) {
-    add_to_group(StringName(GROUP));
     build_parts();
     info_scene = [game = services_.game] { return std::make_unique<SkillTooltip>(game); };
 }
@@ -174,10 +175,6 @@ void SkillNode::build_animations() {
 
 void SkillNode::_enter_tree() {
     if (GameManager* gm = services_.game.get()) current_system = gm->session().system;
-    if (engine::SceneTree* tree = get_tree()) {
-        engine::Node* found = tree->get_first_node_in_group(StringName(SkillScreenInterface::GROUP));
-        screen_parent_ = WeakRef<engine::Object>(found);
-    }
 }
 
 void SkillNode::_ready() {
@@ -355,7 +352,9 @@ bool SkillNode::can_afford(int64_t cost) const {
 }
 
 SkillScreenInterface* SkillNode::screen() const {
-    return dynamic_cast<SkillScreenInterface*>(screen_parent_.get());
+    SkillScreenInterface* holder = screen_.get();
+    if (holder == nullptr) ConnectionFaults::missing("skill screen", "skill node");
+    return holder;
 }
 
 SkillTooltip* SkillNode::get_info_screen() const {
@@ -471,7 +470,10 @@ void SkillNode::spawn_info(bool with_unlock_box, bool can_unlock) {
     tip->skill_node_parent = WeakRef<SkillNode>(this);
     tip->info_panel_left.connect(this, [this] { remove_info_panel(); });
     engine::Node* parent = nullptr;
-    if (SkillScreenInterface* s = screen()) parent = s->get_tooltip_parent();
+    if (SkillScreenInterface* s = screen()) {
+        parent = s->get_tooltip_parent();
+        tip->camera = WeakRef<PanZoomCamera>(s->get_tooltip_camera());
+    }
     if (parent == nullptr) parent = get_parent();
     if (parent == nullptr) return;
     SkillTooltip* added = parent->add_child(std::move(tip));
@@ -619,7 +621,7 @@ engine::Task SkillNode::restart_beginning() {
 void SkillNode::_request_unactivate_chain() {
     std::set<const SkillNode*> visited;
     _unactivate_cascade(visited);
-    _run_legality_pass(get_tree());
+    _run_legality_pass(screen());
 }
 
 void SkillNode::_unactivate_cascade(std::set<const SkillNode*>& visited) {
@@ -636,10 +638,12 @@ void SkillNode::_unactivate_cascade(std::set<const SkillNode*>& visited) {
 
 std::vector<SkillNode*> SkillNode::_get_dependents_of(const SkillNode* node) {
     std::vector<SkillNode*> out;
-    if (node == nullptr || node->get_tree() == nullptr) return out;
-    for (engine::Node* n : node->get_tree()->get_nodes_in_group(StringName(GROUP))) {
-        auto* s = dynamic_cast<SkillNode*>(n);
-        if (s == nullptr) continue;
+    if (node == nullptr || !node->is_inside_tree()) return out;
+    const SkillScreenInterface* holder = node->screen();
+    if (holder == nullptr) return out;
+    std::vector<SkillNode*> peers;
+    holder->list_skill_nodes(peers);
+    for (SkillNode* s : peers) {
         for (const WeakRef<SkillNode>& ref : s->connects_from) {
             if (ref.get() == node) {
                 out.push_back(s);
@@ -650,12 +654,12 @@ std::vector<SkillNode*> SkillNode::_get_dependents_of(const SkillNode* node) {
     return out;
 }
 
-void SkillNode::_run_legality_pass(engine::SceneTree* tree) {
-    if (legality_pass_running_ || tree == nullptr) return;
+void SkillNode::_run_legality_pass(const SkillScreenInterface* screen) {
+    if (legality_pass_running_ || screen == nullptr) return;
     legality_pass_running_ = true;
-    std::vector<WeakRef<SkillNode>> nodes;
-    for (engine::Node* n : tree->get_nodes_in_group(StringName(GROUP)))
-        if (auto* s = dynamic_cast<SkillNode*>(n)) nodes.emplace_back(s);
+    std::vector<SkillNode*> listed;
+    screen->list_skill_nodes(listed);
+    std::vector<WeakRef<SkillNode>> nodes(listed.begin(), listed.end());
     std::set<const SkillNode*> legal;
     for (const WeakRef<SkillNode>& ref : nodes)
         if (const SkillNode* s = ref.get(); s && s->activated && s->is_root_node()) legal.insert(s);

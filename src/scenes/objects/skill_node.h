@@ -46,7 +46,6 @@ class SteamManager;
 // The node's name is "SkillNode" followed by its number, which is its key in the profile.
 class SkillNode : public engine::Node2D {
 public:
-    static constexpr const char* GROUP = groups::SKILL_NODE;
     static constexpr const char* NAME_PREFIX = "SkillNode";
     static constexpr const char* BLANK_SKILL_PATH = "resources/skills/blank_skill";
     static constexpr const char* THE_BEGINNING = "The Beginning";
@@ -161,6 +160,9 @@ public:
     void pointer_entered();
     void pointer_exited();
 
+    // The screen that holds the node's tree (it hands itself over as it starts).
+    template <class T> void set_screen(T* holder) { screen_ = ServiceRef<SkillScreenInterface>(holder); }
+
     // --- Queries --------------------------------------------------------------------------------
     // Supported: no prerequisites, or one of them is activated.
     bool is_supported() const;
@@ -178,10 +180,11 @@ public:
     bool _owns_edge(const SkillNode* prereq) const;
     // Index of the line pair serving a prerequisite, -1 when it has none.
     int line_index_for(const SkillNode* prereq) const;
-    // Nodes of the group that list `node` among their prerequisites, in group order.
+    // Nodes of the node's tree that list `node` among their prerequisites, in the tree's order.
     static std::vector<SkillNode*> _get_dependents_of(const SkillNode* node);
     static bool _is_node_legal(const SkillNode* node) { return node->is_supported(); }
-    static void _run_legality_pass(engine::SceneTree* tree);
+    // Deactivates every activated node of the screen's tree that lost its chain back to a root.
+    static void _run_legality_pass(const SkillScreenInterface* screen);
 
     // --- State shared by every node -------------------------------------------------------------
     static bool is_legality_pass_running() { return legality_pass_running_; }
@@ -225,7 +228,7 @@ private:
     std::vector<engine::WeakRef<SkillNode>> prereq_by_line_index_;
     std::set<const SkillNode*> connected_prereqs_;
     engine::WeakRef<engine::Object> info_screen_;
-    engine::WeakRef<engine::Object> screen_parent_;
+    ServiceRef<SkillScreenInterface> screen_;
     engine::Vector2 press_position_;
     bool grey_ = false;
 };

@@ -122,14 +122,11 @@ void SkillTooltip::build() {
 void SkillTooltip::_ready() {
     if (GameManager* gm = game_.get()) current_system = gm->session().system;
     // 1. The camera's zoom.
-    if (engine::SceneTree* tree = get_tree()) {
-        if (auto* camera = dynamic_cast<PanZoomCamera*>(
-                tree->get_first_node_in_group(engine::StringName(CameraInterface::GROUP)))) {
-            camera->magnification_changed.connect(this, [this](double z) { new_zoom(z); });
-            new_zoom(camera->zoom_target.x);
-        } else {
-            new_zoom(1.0);
-        }
+    if (PanZoomCamera* zoom = camera.get()) {
+        zoom->magnification_changed.connect(this, [this](double z) { new_zoom(z); });
+        new_zoom(zoom->zoom_target.x);
+    } else {
+        new_zoom(1.0);
     }
     set_scale(drawn_scale_target);
     // 2. Beside the pointer.

@@ -27,6 +27,7 @@ namespace game {
 class AudioButton;
 class GameManager;
 class LocalizedLabel;
+class PanZoomCamera;
 class SkillNode;
 
 // The pop-up that describes one skill-tree node: type icon, name, description with its amount, cost
@@ -62,6 +63,8 @@ public:
     bool can_unlock = false;
     bool can_disable = false;
     engine::WeakRef<SkillNode> skill_node_parent;
+    // The camera whose zoom the tooltip follows (none: drawn as at zoom 1).
+    engine::WeakRef<PanZoomCamera> camera;
 
     // --- Own state ------------------------------------------------------------------------------
     std::array<engine::Ref<engine::Texture>, 2> lock_textures;

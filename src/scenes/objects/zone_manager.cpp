@@ -169,13 +169,17 @@ LingeringZone* ZoneManager::spawn_zone_at(Vector2 global_pos, const Dictionary& 
     return zone;
 }
 
+void ZoneManager::add_marker(Node2D* marker) {
+    if (marker != nullptr) spots_.emplace_back(marker);
+}
+
 void ZoneManager::refill_markers() {
     markers_.clear();
-    engine::SceneTree* tree = get_tree();
-    if (tree == nullptr) return;
+    if (get_tree() == nullptr) return;
+    std::erase_if(spots_, [](const WeakRef<Node2D>& spot) { return spot.get() == nullptr; });
     std::vector<Node2D*> nodes;
-    for (engine::Node* n : tree->get_nodes_in_group(StringName(marker_group_name)))
-        if (auto* m = dynamic_cast<Node2D*>(n)) nodes.push_back(m);
+    for (const WeakRef<Node2D>& spot : spots_)
+        if (Node2D* m = spot.get(); m->is_inside_tree()) nodes.push_back(m);
     engine::Array order;
     for (size_t i = 0; i < nodes.size(); ++i)
         order.push_back(Variant(static_cast<int64_t>(i)));

@@ -43,7 +43,6 @@ public:
 
     // --- Settings ---------------------------------------------------------------------------------
     SceneBuilder lingering_zone_scene; // the stock zone unless the battle sets another
-    std::string marker_group_name = groups::ZONE_MARKERS;
     double visual_fade_out_time = 0.5;
     double visual_grid_size = 12.0;
     double default_density = 0.5;
@@ -72,6 +71,9 @@ public:
     LingeringZone* spawn_zone_at(engine::Vector2 global_pos, const engine::Dictionary& zone_tags,
                                  int64_t zone_targets, const engine::StringName& effect_type, Character* from,
                                  const engine::Dictionary& config = engine::Dictionary());
+    // A spot random zones may fall on, handed over by the battle as it lays out the field; a marker
+    // that is freed drops out of the list, one outside the scene tree is passed over.
+    void add_marker(engine::Node2D* marker);
     // Spawns count zones on random markers over several frames; the list fills as they come.
     std::shared_ptr<const ZoneList>
     spawn_zones_random(int64_t count, const engine::Dictionary& zone_tags, int64_t zone_targets,
@@ -129,6 +131,7 @@ private:
     std::map<std::string, SceneBuilder> cell_scenes_;
     int64_t spare_cells_ = 0;
     std::vector<engine::WeakRef<engine::Node2D>> markers_;
+    std::vector<engine::WeakRef<engine::Node2D>> spots_;
     engine::Node2D* visual_root_ = nullptr;
     std::unordered_map<int64_t, engine::WeakRef<LingeringZone>> zones_;
     std::map<std::string, std::vector<std::unique_ptr<engine::Node2D>>> pools_;

@@ -16,6 +16,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/audio_manager_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/keys/unit_keys.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero.h"
@@ -419,7 +420,11 @@ void AscensionScreen::check_pair() {
     AscensionManager& asc = AscensionManager::singleton();
     AscensionManager::ClassArray pair{hero1->hero_resource, hero2->hero_resource};
     engine::Ref<CharClass> built = asc.build_ascended_charclass(pair);
-    engine::Dictionary hero_dict = AscensionManager::create_ascended_hero(built, hero1->level, hero2->level);
+    if (game_manager_ == nullptr) ConnectionFaults::missing("game state", "ascension screen");
+    engine::Dictionary hero_dict =
+        game_manager_ != nullptr ? AscensionManager::create_ascended_hero(game_manager_->heroes(), built,
+                                                                          hero1->level, hero2->level)
+                                 : engine::Dictionary();
     if (hero_dict.is_empty()) {
         pair_invalid();
         return;
@@ -546,10 +551,10 @@ void AscensionScreen::_input(const engine::InputEvent& event) {
 void AscensionScreen::show_ascended_char() {
     Hero* hero1 = hero_of(char1);
     Hero* hero2 = hero_of(char2);
-    if (hero1 != nullptr && hero2 != nullptr) {
+    if (hero1 != nullptr && hero2 != nullptr && game_manager_ != nullptr) {
         // The hero who joins is drawn now, not the one of the preview.
-        engine::Dictionary drawn =
-            AscensionManager::create_ascended_hero(ascended_resource, hero1->level, hero2->level);
+        engine::Dictionary drawn = AscensionManager::create_ascended_hero(
+            game_manager_->heroes(), ascended_resource, hero1->level, hero2->level);
         if (!drawn.is_empty()) ascended_hero = drawn;
     }
     for (AscensionFigure* f : {char1, char2})

@@ -233,6 +233,7 @@ void BaseScreen::enter() {
         engine::push_error("The base has no adventure run or game state: nothing can be built");
         return;
     }
+    gm_->register_camera(camera_);
     if (gm_->run().party_array.is_empty() && !adventure_->run.just_started && !adventure_->run.just_loaded) {
         if (p.begin_run)
             p.begin_run();
@@ -293,6 +294,8 @@ void BaseScreen::enter() {
         if (made) items_ = engine::WeakRef<ItemManager>(add_child(std::move(made)));
     }
     if (items_.get() == nullptr) engine::push_error("The base has no item manager: its free items are lost");
+    if (HUD* shown = hud_.get(); shown != nullptr && items_.get() != nullptr)
+        shown->set_screen_items(items_.get());
     // 9. Loot waiting from the last battle: the reward screen first.
     bool loot = false;
     for (const Variant& tier : run.current_loot)

@@ -246,7 +246,7 @@ void BattleScene::build_follow_up_grounds() {
         auto* m = markers->create_child<engine::Node2D>("Marker" + std::to_string(k));
         m->set_position(engine::Vector2(260.0f + 60.0f * static_cast<float>(k % 4),
                                         field_y(70.0f + 50.0f * static_cast<float>(k / 4))));
-        m->add_to_group(engine::StringName(zones->marker_group_name));
+        zones->add_marker(m);
     }
     dice_ = create_child<DiceHolder>();
     dice_->set_audio(context_.audio);

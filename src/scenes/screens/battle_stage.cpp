@@ -5,6 +5,7 @@
 #include "engine/scene/timer.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/battle_context.h"
+#include "scenes/managers/character_manager.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
@@ -115,6 +116,7 @@ void BattleStage::init_tutorial() {
     if (tutorial_manager_ != nullptr) return;
     auto made = std::make_unique<TutorialManager>();
     made->set_game_manager(game_manager_);
+    if (CharacterManager* director = director_.get()) made->set_director(director);
     made->tutorial_event.connect(this, [this](bool ended) { tutorial_triggered(ended); });
     // The lessons stand on the canvas, not on the field: the camera's shake and zoom never carry a
     // lesson's window past the canvas edge.
@@ -171,6 +173,8 @@ void BattleStage::connect_game_manager(GameManager* gm) {
     speed_changed_.disconnect();
     game_manager_ = gm;
     if (gm == nullptr) return;
+    // The game's zooms and shakes go to the field's camera.
+    gm->register_camera(camera_);
     // The field dims while the battle is paused.
     speed_changed_ = gm->game_speed_changed.connect(this, [this](int64_t index) {
         faded_rect_->set_opacity(index == 0 || tutorial_active ? 1.0f : 0.0f);
@@ -190,6 +194,8 @@ void BattleStage::set_game_manager(GameManager* gm) {
 
 void BattleStage::set_director(CharacterManager* director) {
     figures_->set_director(director);
+    director_ = engine::WeakRef<CharacterManager>(director);
+    if (tutorial_manager_ != nullptr) tutorial_manager_->set_director(director);
 }
 
 void BattleStage::remove_speed_control() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/connection.h"
+#include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/battle_stage_interface.h"
@@ -118,6 +119,7 @@ private:
     double chosen_speed() const;
     GameManager* game_manager_ = nullptr;
     TutorialManager* tutorial_manager_ = nullptr;
+    engine::WeakRef<CharacterManager> director_;
     engine::Timer* tutorial_timer_ = nullptr;
     engine::Connection speed_changed_;
     engine::Connection tavern_opened_, tavern_closed_;

@@ -15,6 +15,7 @@
 #include "engine/ui/theme.h"
 #include "engine/ui/v_box_container.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/strip_frames.h"
 #include "scenes/managers/character_manager.h"
@@ -303,9 +304,11 @@ void DebugRoomOverlay::_on_spawn_target_button_pressed() {
         } else {
             director->spawn_mob(cls, false, level);
         }
-    } else {
-        const engine::Dictionary hero = HeroGen::create_hero(level, false, cls);
+    } else if (GameManager* gm = game_.get()) {
+        const engine::Dictionary hero = gm->heroes().create_hero(level, false, cls);
         if (!hero.is_empty()) director->spawn_hero_from_dict(hero, true, false);
+    } else {
+        ConnectionFaults::missing("game state", "debug room's hero spawn");
     }
 }
 

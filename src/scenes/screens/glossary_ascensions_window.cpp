@@ -59,7 +59,6 @@ bool unlocked_in(const GameManager* gm, const std::string& key) {
 AscendedButton::AscendedButton(std::string name) : engine::Button(std::move(name)) {
     set_custom_minimum_size(Vector2(WIDTH, SIZE + TYPE_HEIGHT));
     set_size(Vector2(WIDTH, SIZE + TYPE_HEIGHT));
-    add_to_group(engine::StringName(GROUP));
     picture = add_child(std::make_unique<CharIcon>("Picture"));
     picture->set_position(Vector2((WIDTH - SIZE) / 2.0f, 0.0f));
     picture->set_size(Vector2(SIZE, SIZE));
@@ -242,8 +241,9 @@ void GlossaryAscensionsWindow::display_ascensions() {
         const GlossaryAscensionsWindow* w = self.get();
         if (w == nullptr || w->get_tree() == nullptr) return;
         std::map<std::string, int64_t> counts;
-        for (engine::Node* n : w->get_tree()->get_nodes_in_group(engine::StringName(AscendedButton::GROUP)))
-            if (auto* cell = dynamic_cast<AscendedButton*>(n)) ++counts[cell->hero_type];
+        for (const GlossaryAscensions* box : w->ascension_boxes)
+            for (const AscendedButton* cell : box->spawned_buttons)
+                if (cell->is_inside_tree()) ++counts[cell->hero_type];
         for (const char* type : {"STR", "DEX", "MAG", "DEF"})
             engine::print(std::string(type) + " Heroes: " + std::to_string(counts[type]));
     });

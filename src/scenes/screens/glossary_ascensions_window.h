@@ -28,7 +28,6 @@ class GlossaryInterface;
 // has made that combination; pressed, it opens the ascended class's page.
 class AscendedButton : public engine::Button {
 public:
-    static constexpr const char* GROUP = groups::ASCENDED_BUTTON;
     static constexpr float SIZE = 24.0f;
     // A cell is wide enough for its type word at the font's own size, under the picture.
     static constexpr float WIDTH = 34.0f;

@@ -28,6 +28,7 @@
 #include "resources/strip_frames.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/managers/difficulty_manager.h"
 #include "scenes/managers/notification_manager.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/boss_bar.h"
@@ -454,6 +455,7 @@ void HUD::_enter_tree() {
     if (auto* tavern = dynamic_cast<TavernInterface*>(made.get())) {
         tavern_ = tavern;
         tavern_->set_battle(battle_.get());
+        tavern_->set_screen_items(screen_items_);
         tavern_node_ = engine::WeakRef<engine::Node>(tavern_holder_->add_child(std::move(made)));
     } else {
         engine::push_error(std::string("HUD: no tavern scene \"") + TAVERN_PATH +
@@ -806,6 +808,11 @@ void HUD::show_tavern(bool skip_to_roster) {
         tavern_->only_show_roster();
 }
 
+void HUD::set_screen_items(ServiceRef<ItemManagerInterface> items) {
+    screen_items_ = std::move(items);
+    tavern_->set_screen_items(screen_items_);
+}
+
 void HUD::hide_tavern() {
     // A sheet the roster opened goes with the tavern.
     if (roster_sheet_.get() != nullptr) {
@@ -824,10 +831,8 @@ void HUD::hide_tavern() {
     // The battle's item bar, or on the route screen the screen's own item manager when it has one.
     if (BattleScene* battle = battle_.get()) {
         if (ItemManagerInterface* items = battle->item_manager()) items->add_icons();
-    } else if (engine::SceneTree* tree = get_tree()) {
-        if (auto* items = dynamic_cast<ItemManagerInterface*>(
-                tree->get_first_node_in_group(engine::StringName(groups::ITEM_MANAGER))))
-            items->add_icons();
+    } else if (ItemManagerInterface* items = screen_items_.get()) {
+        items->add_icons();
     }
     slide_tavern(tavern_origin, true);
     showing_tavern = false;
@@ -1108,11 +1113,9 @@ void HUD::on_quit_button_pressed() {
     for (engine::Node* child : tree->get_root()->get_children())
         if ((fade = dynamic_cast<FadeManager*>(child)) != nullptr) break;
     auto finish = [this] {
-        if (engine::SceneTree* t = get_tree()) {
-            if (engine::Node* difficulty =
-                    t->get_first_node_in_group(engine::StringName(groups::DIFFICULTY_MANAGER)))
-                difficulty->queue_free();
-        }
+        // The run is over: its battle's difficulty stops climbing at once.
+        if (BattleScene* battle = battle_.get())
+            if (DifficultyManager* difficulty = battle->difficulty()) difficulty->queue_free();
         removing_ = true;
         queue_free();
     };

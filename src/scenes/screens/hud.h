@@ -158,6 +158,13 @@ public:
     // The battle this HUD shows (it outlives the battle scene); its director, results and items are
     // the ones the end of the run and the tavern's closing reach.
     void set_battle(BattleScene* battle);
+    // The item manager of the screen the HUD is shown on outside battle (the route screen's, the
+    // base's), handed over by that screen: its bar shows as the tavern closes, and the tavern's bought
+    // items go to it.
+    template <class T> void set_screen_items(T* items) {
+        set_screen_items(ServiceRef<ItemManagerInterface>(items));
+    }
+    void set_screen_items(ServiceRef<ItemManagerInterface> items);
     void show_stats();
     void on_quit_button_pressed();
     ServiceRef<NotificationInterface> toasts() override;
@@ -288,6 +295,7 @@ private:
     engine::WeakRef<engine::Node> current_sheet_;
     engine::WeakRef<engine::Node> roster_sheet_;
     engine::WeakRef<BattleScene> battle_;
+    ServiceRef<ItemManagerInterface> screen_items_;
     engine::WeakRef<CharacterManager> stats_shown_for_;
     engine::WeakRef<engine::Node> sheet_sprite_;
     engine::WeakRef<engine::Node> pause_menu_;

@@ -93,10 +93,12 @@ void LineupShowcase::build_ground() {
 void LineupShowcase::build_party(engine::Node2D* world) {
     int front = 0;
     int back = 0;
+    // The showcase's heroes are of given classes outside any run: they need nothing of the game state.
+    const HeroGen heroes;
     for (std::string_view record : HERO_CLASSES) {
         Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(record);
         if (!cls) continue;
-        const Dictionary made = HeroGen::create_hero(HERO_LEVEL, false, cls);
+        const Dictionary made = heroes.create_hero(HERO_LEVEL, false, cls);
         if (made.is_empty()) continue;
 
         auto hero = std::make_unique<Hero>();

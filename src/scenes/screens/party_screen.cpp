@@ -1069,7 +1069,7 @@ void PartyScreen::generate_heroes() {
         engine::Ref<CharClass> cls = slot;
         if (g->run().evil_mode && cls->evil_version) cls = cls->evil_version;
         g->spend_resource("supply_current", 1);
-        Dictionary hero = HeroGen::create_hero(static_cast<double>(STARTING_LEVEL), false, cls);
+        Dictionary hero = g->heroes().create_hero(static_cast<double>(STARTING_LEVEL), false, cls);
         if (!hero.is_empty()) g->run().party_array.push_back(Variant(hero));
     }
 }

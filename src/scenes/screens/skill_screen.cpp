@@ -72,11 +72,16 @@ SkillScreen::SkillScreen(ScreenServices services, std::string name)
     services_.require(ScreenServices::GAME | ScreenServices::AUDIO | ScreenServices::STEAM |
                           ScreenServices::FADE,
                       "the skill screen");
-    add_to_group(StringName(SkillScreenInterface::GROUP));
     build();
 }
 
 SkillScreen::~SkillScreen() = default;
+
+void SkillScreen::list_skill_nodes(std::vector<SkillNode*>& out) const {
+    out.clear();
+    for (const WeakRef<SkillNode>& ref : all_skills)
+        if (SkillNode* node = ref.get(); node != nullptr && node->is_inside_tree()) out.push_back(node);
+}
 
 SkillNode::Services SkillScreen::node_services(const ScreenServices& services) {
     return SkillNode::Services{services.game, ServiceRef<AudioManagerInterface>(services.audio.get()),
@@ -283,8 +288,11 @@ void SkillScreen::release_profile_writes() {
 
 void SkillScreen::_ready() {
     GameManager* gm = services_.game.get();
-    // 1. A window.
-    if (gm != nullptr) gm->open_window(this);
+    // 1. A window, with the camera the game's shakes go to.
+    if (gm != nullptr) {
+        gm->open_window(this);
+        gm->register_camera(pan_camera);
+    }
     // 2. Keystones allowed.
     base_max_keystones = BASE_KEYSTONES;
     if (gm != nullptr) {
@@ -311,6 +319,7 @@ void SkillScreen::_ready() {
     for (engine::Node* child : skill_tree->get_children()) {
         auto* node = dynamic_cast<SkillNode*>(child);
         if (node == nullptr) continue;
+        node->set_screen(this);
         node->node_clicked.connect(this, [this](SkillNode* who) { node_clicked(who); });
         searched.connect(node, [node](const std::string& text) { node->search(text); });
         all_skills.emplace_back(node);

@@ -127,6 +127,8 @@ public:
     std::optional<int64_t> check_activation_cost(SkillNode* target) override;
     bool activate_path_to(SkillNode* target) override;
     engine::Node* get_tooltip_parent() override { return this; }
+    PanZoomCamera* get_tooltip_camera() override { return pan_camera; }
+    void list_skill_nodes(std::vector<SkillNode*>& out) const override;
     std::vector<SkillNode*> get_activation_path_to(SkillNode* target) const;
     static int64_t get_activation_path_cost(const std::vector<SkillNode*>& path);
     void new_activation(SkillNode* skill);

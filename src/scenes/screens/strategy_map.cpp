@@ -204,6 +204,7 @@ void StrategyMap::enter() {
         engine::push_error("The strategy map has no carry-over state: its worlds do not last");
     if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     if (gm_ != nullptr) {
+        gm_->register_camera(camera_);
         // The map's battles are fought as adventure battles of a few waves, at the map's difficulty.
         gm_->run().game_mode = GameManager::ADVENTURE;
         gm_->battle().in_battle = false;

@@ -251,9 +251,9 @@ TavernBattleInterface* Tavern::card_battle() {
 ItemManagerInterface* Tavern::card_item_manager() {
     if (!is_inside_tree()) return nullptr;
     if (const BattleScene* battle = battle_.get()) return battle->item_manager();
-    // Out of battle, the item manager of the screen the tavern is opened on (the route screen's).
-    return dynamic_cast<ItemManagerInterface*>(
-        get_tree()->get_first_node_in_group(StringName(groups::ITEM_MANAGER)));
+    // Out of battle, the item manager of the screen the tavern is opened on (the route screen's, the
+    // base's; a screen without one has no item bar for the cards to fill).
+    return screen_items_.get();
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

@@ -133,6 +133,9 @@ public:
     void hide_tavern() override;
     void left_battle() override;
     void set_battle(BattleScene* battle) override;
+    void set_screen_items(ServiceRef<ItemManagerInterface> items) override {
+        screen_items_ = std::move(items);
+    }
 
     // --- TavernCardHost ---
     GameManager* card_game() override { return game_manager_; }
@@ -224,6 +227,7 @@ private:
     GameManager* game_manager_ = nullptr;
     ServiceRef<AudioManagerInterface> audio_;
     engine::WeakRef<BattleScene> battle_;
+    ServiceRef<ItemManagerInterface> screen_items_;
     class DirectorHire;
     class NullRoster;
 

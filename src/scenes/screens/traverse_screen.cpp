@@ -213,6 +213,7 @@ void TraverseScreen::_ready() {
         std::unique_ptr<ItemManager> items = collaborators_.make_item_manager();
         parts_.item_manager = add_child(std::move(items));
         parts_.item_manager->set_item_bar_visible(false);
+        if (hud_ != nullptr) hud_->set_screen_items(parts_.item_manager);
     } else {
         engine::push_error("The route screen has no item manager.");
     }

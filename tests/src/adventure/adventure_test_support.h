@@ -46,7 +46,8 @@ protected:
         for (const char* cls : {"WARRIOR_CLASS_NAME", "CLERIC_CLASS_NAME", "RANGER_CLASS_NAME",
                                 "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"}) {
             gm->spend_resource("supply_current", 1);
-            gm->run().party_array.push_back(HeroGen::create_hero(level, false, gm->get_char_resource(cls)));
+            gm->run().party_array.push_back(
+                gm->heroes().create_hero(level, false, gm->get_char_resource(cls)));
         }
         gm->set_coin_balance(engine::Variant(int64_t{150}));
         gm->run().difficulty_mod = 1.0;

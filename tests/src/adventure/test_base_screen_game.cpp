@@ -47,7 +47,7 @@ protected:
         gm->run().game_mode = GameManager::ADVENTURE;
         for (const char* cls : {"WARRIOR_CLASS_NAME", "CLERIC_CLASS_NAME", "RANGER_CLASS_NAME"}) {
             gm->spend_resource("supply_current", 1);
-            gm->run().party_array.push_back(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)));
+            gm->run().party_array.push_back(gm->heroes().create_hero(5.0, false, gm->get_char_resource(cls)));
         }
         gm->set_coin_balance(Variant(coins));
         // A shaking camera would move the cells under a steady pointer between press and release.

@@ -170,7 +170,9 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
         ASSERT_TRUE(entry.has_value());
         engine::Array party;
         std::string error;
-        EXPECT_EQ(BattleSession::complete_party(entry->as_array(), party, error), c.error.empty());
+        EXPECT_EQ(
+            BattleSession::complete_party(session.game_manager()->heroes(), entry->as_array(), party, error),
+            c.error.empty());
         if (c.error.empty()) {
             ASSERT_EQ(party.size(), 1);
             const engine::Dictionary hero = party[0].as_dictionary();
@@ -184,11 +186,13 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
     // Every hero the game makes fits the table, up to the highest level a party file may ask for.
     for (const engine::Ref<CharClass>& cls : session.game_manager()->classes().hero_resources) {
         if (!cls || !cls->is_hero) continue;
-        engine::Dictionary made = HeroGen::create_hero(HeroGen::MAX_LEVEL, false, cls);
+        engine::Dictionary made =
+            session.game_manager()->heroes().create_hero(HeroGen::MAX_LEVEL, false, cls);
         made.erase("level");
         engine::Array party;
         std::string error;
-        EXPECT_TRUE(BattleSession::complete_party(engine::Array{made}, party, error))
+        EXPECT_TRUE(BattleSession::complete_party(session.game_manager()->heroes(), engine::Array{made},
+                                                  party, error))
             << cls->char_name << ": " << error;
     }
 }

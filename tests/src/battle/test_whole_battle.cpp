@@ -352,7 +352,9 @@ namespace {
 // generator.
 TEST(WholeBattle, AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed) {
     BattleSession::Options a = quick(31);
-    a.party = BattleSession::default_party(40);
+    // The default party at level 40, each hero made by the session's own generator.
+    for (const std::string& cls : BattleSession::default_party_classes())
+        a.party.append(engine::Dictionary{{StringName("hero_class"), cls}, {StringName("level"), 40.0}});
     a.party.append(engine::Dictionary{{StringName("hero_class"), "gambler"}, {StringName("level"), 40.0}});
     BattleSession::Options b = a;
     a.cosmetic_seed = 1;

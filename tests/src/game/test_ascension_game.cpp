@@ -48,7 +48,7 @@ protected:
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         CharacterManager* d = battle->director();
         for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"})
-            d->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
+            d->spawn_hero_from_dict(gm->heroes().create_hero(5.0, false, gm->get_char_resource(cls)), true,
                                     false);
         gm->resources().supply_max = 10;
         gm->resources().supply_current = 3;

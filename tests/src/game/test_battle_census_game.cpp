@@ -97,7 +97,7 @@ protected:
                 engine::Dictionary{{StringName("hero_class"), c}, {StringName("level"), int64_t{30}}});
         engine::Array party;
         std::string error;
-        ASSERT_TRUE(BattleSession::complete_party(given, party, error)) << error;
+        ASSERT_TRUE(BattleSession::complete_party(gm->heroes(), given, party, error)) << error;
         gm->run().game_mode = mode;
         gm->run().daily_run = daily;
         gm->run().current_map = 1;

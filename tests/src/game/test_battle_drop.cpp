@@ -30,7 +30,7 @@ protected:
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
-        battle->director()->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
+        battle->director()->spawn_hero_from_dict(gm->heroes().create_hero(5.0, true), true, false);
         CharacterManager* director = battle->director();
         for (int i = 0; i < 10 && !(director->heroes().size() == 1 && director->heroes().front()->active);
              ++i)

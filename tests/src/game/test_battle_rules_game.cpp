@@ -14,6 +14,7 @@
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/battle_follow_ups.h"
 #include "scenes/objects/loot_object.h"
 #include "services/game_manager.h"
 
@@ -152,12 +153,14 @@ TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
 
     // Coins on the field, then a collect.
     std::vector<LootObject*> coins;
+    auto* follow_ups = dynamic_cast<BattleFollowUps*>(d->tag_follow_ups());
+    ASSERT_NE(follow_ups, nullptr);
+    std::vector<LootObject*> listed;
     for (int i = 0; i < 60 * 300 && coins.empty(); ++i) {
         session->step_frame();
-        for (engine::Node* node : session->tree().get_nodes_in_group(StringName("coins")))
-            if (auto* coin = dynamic_cast<LootObject*>(node);
-                coin && coin->current_item == LootObject::COIN && !coin->picked_up)
-                coins.push_back(coin);
+        follow_ups->list_coins(listed);
+        for (LootObject* coin : listed)
+            if (coin->current_item == LootObject::COIN && !coin->picked_up) coins.push_back(coin);
     }
     ASSERT_FALSE(coins.empty()) << "no coins fell";
     double value = 0.0;

@@ -40,10 +40,12 @@ protected:
         ASSERT_NE(stage, nullptr);
     }
     void TearDown() override {
-        // The stage is shown here without its battle: its figures, handed no director, say so, and
-        // nothing else went unconnected.
+        // The stage is shown here without its battle: its figures and its lessons, handed no director,
+        // say so, and nothing else went unconnected.
         for (const ConnectionFaults::Fault& f : ConnectionFaults::faults())
-            EXPECT_EQ(f.where + " / " + f.what, "the battle's figures / battle director");
+            EXPECT_TRUE(f.where + " / " + f.what == "the battle's figures / battle director" ||
+                        f.where + " / " + f.what == "battle tutorial / battle director")
+                << f.where << " / " << f.what;
         ConnectionFaults::clear();
         GameRootTest::TearDown();
     }

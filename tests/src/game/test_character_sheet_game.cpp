@@ -66,9 +66,9 @@ protected:
         // Two heroes: retiring the last one would end the battle (and close every window with it).
         // Neither class brings a pet, which could stand over its master and take the right press.
         director->spawn_hero_from_dict(
-            HeroGen::create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
+            gm->heroes().create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
         director->spawn_hero_from_dict(
-            HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
+            gm->heroes().create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
         const auto all_active = [director] {
             return director->heroes().size() == 2 && director->heroes().front()->active &&
                    director->heroes().back()->active;
@@ -290,7 +290,7 @@ TEST_F(CharacterSheetGameTest, AStatusButtonOfTheSheetsAbilitiesOpensTheGlossary
     ASSERT_NE(battle, nullptr);
     CharacterManager* director = battle->director();
     director->spawn_hero_from_dict(
-        HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
+        gm->heroes().create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
     for (int i = 0; i < 10 && !(director->heroes().size() == 1 && director->heroes().front()->active); ++i)
         harness->advance_seconds(0.5);
     ASSERT_FALSE(director->heroes().empty());
@@ -346,8 +346,8 @@ TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
     gm->restart_game();
     harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
     gm->run().party_array.clear();
-    gm->run().party_array.push_back(engine::Variant(HeroGen::create_hero(3.0, true)));
-    gm->run().party_array.push_back(engine::Variant(HeroGen::create_hero(3.0, true)));
+    gm->run().party_array.push_back(engine::Variant(gm->heroes().create_hero(3.0, true)));
+    gm->run().party_array.push_back(engine::Variant(gm->heroes().create_hero(3.0, true)));
     gm->resources().supply_current = 2;
     CharacterSheet* sheet = open_party_sheet(1);
     ASSERT_NE(sheet, nullptr);
@@ -382,7 +382,7 @@ TEST_F(PartySheetTest, TheShapeshiftShowsTheNextTypeBelowADimmedOneAndTheNameFon
     harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
     gm->run().party_array.clear();
     engine::Dictionary warrior =
-        HeroGen::create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
+        gm->heroes().create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
     warrior.set("scaling_array", engine::Array{4, 2, 1, 0, 1, 1}); // a strength hero
     gm->run().party_array.push_back(engine::Variant(warrior));
     gm->battle().shapeshift_active = true;

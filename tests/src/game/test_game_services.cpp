@@ -19,7 +19,9 @@
 #include "resources/hero_gen.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/main_menu.h"
 #include "services/adventure_manager.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
@@ -31,14 +33,6 @@ namespace game {
 namespace {
 
 using engine::Variant;
-
-// The main menu as the save service sees it.
-class RecordingMainMenu : public engine::Node, public MainMenuInterface {
-public:
-    RecordingMainMenu() : engine::Node("MainMenu") { add_to_group(engine::StringName(GROUP)); }
-    void disable_adventure() override { ++disabled; }
-    int disabled = 0;
-};
 
 class GameServicesTest : public ::testing::Test {
 protected:
@@ -149,7 +143,7 @@ TEST_F(GameServicesTest, LastHeroDeathPlaysTheGameOverMusic) {
 }
 
 TEST_F(GameServicesTest, RandomHeroIsAWholeHeroDictionary) {
-    const engine::Dictionary hero = HeroGen::create_hero(3.0, true);
+    const engine::Dictionary hero = gm->heroes().create_hero(3.0, true);
     const engine::Dictionary keys = DataCatalog::default_hero_dict();
     for (const auto& [key, value] : keys)
         EXPECT_TRUE(hero.has(key)) << key.as_string();
@@ -159,8 +153,27 @@ TEST_F(GameServicesTest, RandomHeroIsAWholeHeroDictionary) {
     EXPECT_GT(hero.get("max_health", 0).as_float(), 0.0);
 }
 
+// The root hands the game state its hero generator; a game state made without one reports the gap
+// each time it is asked, and still makes a hero of a class it is given.
+TEST_F(GameServicesTest, TheHeroGeneratorIsTheRootsAndAStateWithoutOneReportsIt) {
+    ConnectionFaults::clear();
+    EXPECT_TRUE(gm->heroes().sources().hero_resources);
+    EXPECT_TRUE(gm->heroes().sources().build_ascended_charclass);
+    EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
+    GameManager bare;
+    {
+        engine::LogCapture quiet;
+        EXPECT_EQ(bare.heroes().create_hero(1.0, true).size(), 0);
+        const engine::Dictionary hero =
+            bare.heroes().create_hero(2.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
+        EXPECT_EQ(hero.get("hero_class", "").as_string(), "WARRIOR_CLASS_NAME");
+    }
+    EXPECT_EQ(ConnectionFaults::count(), 2);
+    ConnectionFaults::clear();
+}
+
 TEST_F(GameServicesTest, AscendedRandomHeroIsBuiltByTheAscensionBuilder) {
-    const engine::Dictionary hero = HeroGen::create_hero(3.0, false, engine::Ref<CharClass>(), true);
+    const engine::Dictionary hero = gm->heroes().create_hero(3.0, false, engine::Ref<CharClass>(), true);
     EXPECT_TRUE(hero.get("is_ascended", false).as_bool());
     EXPECT_FALSE(hero.get("ascended_class1", "").as_string().empty());
     EXPECT_FALSE(hero.get("ascended_class2", "").as_string().empty());
@@ -187,9 +200,15 @@ TEST_F(GameServicesTest, AFadeTellsTheGameStateWhichSceneWasEntered) {
 }
 
 TEST_F(GameServicesTest, AnAdventureDeletionReachesTheMainMenu) {
-    auto* menu = harness->tree().get_root()->create_child<RecordingMainMenu>();
+    // With no menu on show, a deletion reaches nobody.
     services->file_manager()->delete_adventure_data();
-    EXPECT_EQ(menu->disabled, 1);
+    ASSERT_EQ(harness->set_scene(GameManager::MAIN_MENU_SCENE), engine::OK);
+    harness->advance_frames(1);
+    auto* menu = dynamic_cast<MainMenu*>(harness->get_scene());
+    ASSERT_NE(menu, nullptr);
+    menu->load_button->set_disabled(false);
+    services->file_manager()->delete_adventure_data();
+    EXPECT_TRUE(menu->load_button->is_disabled());
     EXPECT_FALSE(services->file_manager()->has_adventure_data());
 }
 
@@ -216,11 +235,13 @@ TEST_F(GameServicesTest, TheShippedGameTakesNoLocaleScreenshots) {
 }
 
 TEST_F(GameServicesTest, TheRootOutlivesItsTreeAndTakesItsHooksBack) {
+    // A copy of the hero generator outliving the game state reads nothing of it.
+    const HeroGen heroes = gm->heroes();
     harness.reset();
     EXPECT_EQ(services->game_manager(), nullptr);
-    EXPECT_EQ(HeroGen::create_hero(1.0, true).size(), 0);
+    EXPECT_EQ(heroes.create_hero(1.0, true).size(), 0);
+    EXPECT_TRUE(heroes.sources().hero_resources().empty());
     services.reset();
-    EXPECT_FALSE(HeroGen::sources().hero_resources);
 }
 
 } // namespace

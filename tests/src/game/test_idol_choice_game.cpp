@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(battle, nullptr);
         director = battle->director();
         director->spawn_hero_from_dict(
-            HeroGen::create_hero(30.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
+            gm->heroes().create_hero(30.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
         harness->advance_seconds(2.0);
         hud = HUD::live_instance();
         ASSERT_NE(hud, nullptr);

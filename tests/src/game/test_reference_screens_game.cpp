@@ -340,9 +340,9 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         ASSERT_NE(battle, nullptr);
         CharacterManager* director = battle->director();
         director->spawn_hero_from_dict(
-            HeroGen::create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
+            gm->heroes().create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
         director->spawn_hero_from_dict(
-            HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
+            gm->heroes().create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
         harness->advance_seconds(6.0);
         ASSERT_FALSE(director->heroes().empty());
         Hero* hero = director->heroes().front();

@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(SkillTreeGameTest, AHealthSkillBoughtOnTheScreenRaisesTheHeroesHealthInTheNextBattle) {
-    const engine::Dictionary hero = HeroGen::create_hero(5.0, true);
+    const engine::Dictionary hero = gm->heroes().create_hero(5.0, true);
     const double before = health_in_battle(hero);
     ASSERT_GT(before, 0.0);
 

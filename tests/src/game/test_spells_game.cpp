@@ -48,7 +48,7 @@ protected:
         director = battle->director();
         // A class without a pet, which could stand over its master and take a click meant for it.
         director->spawn_hero_from_dict(
-            HeroGen::create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
+            gm->heroes().create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
         for (int i = 0; i < 5; ++i)
             director->spawn_mob();
         // More mobs come until one stands in the open.

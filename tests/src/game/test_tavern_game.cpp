@@ -114,7 +114,7 @@ TEST_F(TavernGameTest, TheRosterOpensFromTheHudAndTheTavernAndShowsThePartysShee
     ASSERT_NE(tavern, nullptr);
     CharacterManager* director = battle->director();
     for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME"})
-        director->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
+        director->spawn_hero_from_dict(gm->heroes().create_hero(5.0, false, gm->get_char_resource(cls)), true,
                                        false);
     harness->advance_seconds(2.0);
     ASSERT_EQ(director->heroes().size(), 2u);

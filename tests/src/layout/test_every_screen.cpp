@@ -340,7 +340,7 @@ protected:
         if (scene == nullptr) return unreachable("a battle");
         CharacterManager* d = scene->director();
         for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"})
-            d->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
+            d->spawn_hero_from_dict(gm->heroes().create_hero(5.0, false, gm->get_char_resource(cls)), true,
                                     false);
         harness->advance_seconds(2.0);
         HUD* hud = HUD::live_instance();

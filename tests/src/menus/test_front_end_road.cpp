@@ -44,7 +44,7 @@ protected:
     void start_run_from_party_screen(GameManager::GameMode mode) {
         gm->run().game_mode = mode;
         gm->run().current_map = 1;
-        gm->run().party_array = BattleSession::default_party();
+        gm->run().party_array = BattleSession::default_party(gm->heroes());
         gm->set_coin_balance(GameManager::START_COINS);
         gm->run().game_active = true;
         for (const engine::Variant& lesson : gm->progress().tutorial.keys())

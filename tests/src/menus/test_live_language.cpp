@@ -216,7 +216,8 @@ TEST_F(LiveLanguageTest, TheBattleHudWithTheTavernOpenTurnsAtOnceAndKeepsTheHero
     ASSERT_NE(battle, nullptr);
     // A hero whose name is also a key of the name tables, with a text of its own in Japanese.
     engine::TranslationServer::singleton().add_translation("ja", "Seraph", "セラフ");
-    engine::Dictionary hero = HeroGen::create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
+    engine::Dictionary hero =
+        gm->heroes().create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
     hero.set("hero_name", "Seraph");
     battle->director()->spawn_hero_from_dict(hero, true, false);
     harness->advance_seconds(1.0);

@@ -194,7 +194,7 @@ TEST_F(RosterTest, DuringABattleTheBattleTabListsItsHeroesAndTheAdventurePreview
     gm->run().game_mode = GameManager::ADVENTURE;
     gm->run().adventure_stats = Array{testing::hero_stats("Old", "KNIGHT_CLASS_NAME", 500, 12)};
     gm->run().current_map = 1;
-    gm->run().party_array = Array{HeroGen::create_hero(5.0, true), HeroGen::create_hero(5.0, true)};
+    gm->run().party_array = Array{gm->heroes().create_hero(5.0, true), gm->heroes().create_hero(5.0, true)};
     gm->run().game_active = true;
     ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
     auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hero_gen_test_support.h"
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/log_capture.h"
@@ -84,9 +85,7 @@ protected:
     void SetUp() override {
         RNG::singleton().set_seed(2024);
         replay.set_seed(2024);
-        HeroGen::set_sources({});
     }
-    void TearDown() override { HeroGen::set_sources({}); }
     // Skips the replay past n uniform STATS draws.
     void skip_uniform(int n) {
         for (int i = 0; i < n; ++i)
@@ -94,10 +93,11 @@ protected:
     }
     void expect_in_step() { EXPECT_EQ(RNG::singleton().randi(RNG::STATS), replay.randi(RNG::STATS)); }
     RNG replay;
+    HeroGen heroes = testing::plain_heroes();
 };
 
 TEST_F(HeroGenDraws, LevelOneGainIsExact) {
-    const Dictionary hero = HeroGen::create_hero(1.0, false, make_class({3, 2, 1, 0, 2, 1}));
+    const Dictionary hero = heroes.create_hero(1.0, false, make_class({3, 2, 1, 0, 2, 1}));
     std::array<double, 6> start{};
     for (double& s : start)
         s = std::ceil(replay.randf_range(RNG::STATS, 1.0, 10.0));
@@ -133,7 +133,7 @@ TEST_F(HeroGenDraws, ExactAndClosedFormRouting) {
     for (const Case& c : cases) {
         RNG::singleton().set_seed(77);
         replay.set_seed(77);
-        const Dictionary hero = HeroGen::create_hero(c.level, false, make_class({2, 2, 2, 2, 2, 2}));
+        const Dictionary hero = heroes.create_hero(c.level, false, make_class({2, 2, 2, 2, 2, 2}));
         skip_uniform(6 + 6 + c.uniform_level_draws);
         for (int i = 0; i < c.normal_draws; ++i)
             replay.randfn(RNG::STATS, 0.0, 1.0);
@@ -144,9 +144,9 @@ TEST_F(HeroGenDraws, ExactAndClosedFormRouting) {
 
 TEST_F(HeroGenDraws, SameSeedSameHeroWithTemplateKeysAndTexture) {
     const auto cls = make_class({4, 1, 4, 0, 2, 3});
-    const Dictionary a = HeroGen::create_hero(12.5, false, cls);
+    const Dictionary a = heroes.create_hero(12.5, false, cls);
     RNG::singleton().set_seed(2024);
-    const Dictionary b = HeroGen::create_hero(12.5, false, cls);
+    const Dictionary b = heroes.create_hero(12.5, false, cls);
     EXPECT_TRUE(a == b);
     ASSERT_EQ(a.size(), 24);
     const Array keys = a.keys();
@@ -169,7 +169,7 @@ TEST_F(HeroGenDraws, SameSeedSameHeroWithTemplateKeysAndTexture) {
 
 TEST_F(HeroGenDraws, GradeUpgradeDrawsOnlyForGradeAOfNonAscended) {
     // Two grade-4 stats: start stats, two upgrade draws, then the biases.
-    HeroGen::create_hero(0.0, false, make_class({4, 0, 4, 0, 0, 0}));
+    heroes.create_hero(0.0, false, make_class({4, 0, 4, 0, 0, 0}));
     skip_uniform(6);
     replay.randi_range(RNG::STATS, 0, 9);
     replay.randi_range(RNG::STATS, 0, 9);
@@ -177,7 +177,7 @@ TEST_F(HeroGenDraws, GradeUpgradeDrawsOnlyForGradeAOfNonAscended) {
     expect_in_step();
 
     // An ascended class makes no upgrade draw, and reports its two parents.
-    const Dictionary asc = HeroGen::create_hero(0.0, false, make_class({4, 4, 4, 4, 4, 4}, true));
+    const Dictionary asc = heroes.create_hero(0.0, false, make_class({4, 4, 4, 4, 4, 4}, true));
     skip_uniform(12);
     expect_in_step();
     EXPECT_TRUE(asc.get("is_ascended").as_bool());
@@ -194,27 +194,27 @@ TEST_F(HeroGenDraws, AscendedHeroClassIsItsPairKey) {
         auto cls = make_class({3, 3, 3, 3, 3, 3}, true);
         cls->char_name = shown;
         cls->saved.ascended_from = {"WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"};
-        const Dictionary hero = HeroGen::create_hero(1.0, false, cls);
+        const Dictionary hero = heroes.create_hero(1.0, false, cls);
         EXPECT_EQ(hero.get("hero_class").as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
         EXPECT_EQ(hero.get("base_class").as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
         EXPECT_EQ(hero.get("ascended_class1").as_string(), "WIZARD_CLASS_NAME");
     }
     // A class that is not ascended keeps its own key.
-    EXPECT_EQ(HeroGen::create_hero(1.0, false, make_class({3, 3, 3, 3, 3, 3})).get("hero_class").as_string(),
+    EXPECT_EQ(heroes.create_hero(1.0, false, make_class({3, 3, 3, 3, 3, 3})).get("hero_class").as_string(),
               "WARRIOR_CLASS_NAME");
 }
 
 TEST_F(HeroGenDraws, LevelZeroHeroKeepsBaseHealth) {
-    const Dictionary hero = HeroGen::create_hero(0.0, false, make_class({1, 1, 1, 1, 1, 1}));
+    const Dictionary hero = heroes.create_hero(0.0, false, make_class({1, 1, 1, 1, 1, 1}));
     EXPECT_DOUBLE_EQ(hero.get("max_health").as_float(), 120.0);
     EXPECT_DOUBLE_EQ(hero.get("level").as_float(), 0.0);
 }
 
 TEST_F(HeroGenDraws, MissingClassIsReportedNotACrash) {
     engine::LogCapture capture;
-    EXPECT_TRUE(HeroGen::create_hero(3.0).is_empty());
+    EXPECT_TRUE(heroes.create_hero(3.0).is_empty());
     // random without a roster to pick from has no class either.
-    EXPECT_TRUE(HeroGen::create_hero(3.0, true).is_empty());
+    EXPECT_TRUE(heroes.create_hero(3.0, true).is_empty());
     EXPECT_EQ(capture.error_count(), 2u);
 }
 
@@ -233,10 +233,10 @@ TEST_F(HeroGenDraws, RandomClassAndRandomAscensionUseTheShopStream) {
         c->saved.ascended_from = {a->char_name, b->char_name};
         return c;
     };
-    HeroGen::set_sources(src);
-    EXPECT_EQ(HeroGen::create_hero(0.0, true).get("hero_class").as_string(), "WARRIOR_CLASS_NAME");
+    heroes = HeroGen(src);
+    EXPECT_EQ(heroes.create_hero(0.0, true).get("hero_class").as_string(), "WARRIOR_CLASS_NAME");
 
-    const Dictionary hero = HeroGen::create_hero(0.0, false, engine::Ref<CharClass>(), true);
+    const Dictionary hero = heroes.create_hero(0.0, false, engine::Ref<CharClass>(), true);
     Array keys;
     for (const char* k : HeroGen::ASCENSION_CANDIDATES)
         keys.push_back(k);
@@ -273,12 +273,12 @@ TEST_F(HeroGenDraws, RecalcHealthReadsTheRunsConstitutionBoosts) {
         d.set(engine::StringName("building_str_con"), int64_t(25));
         return d;
     };
-    HeroGen::set_sources(src);
+    heroes = HeroGen(src);
     Dictionary hero = DataCatalog::default_hero_dict();
     Dictionary stats;
     stats.set(engine::StringName("con"), 10.0);
     hero.set("stats", stats);
-    HeroGen::recalc_health(hero);
+    heroes.recalc_health(hero);
     EXPECT_DOUBLE_EQ(hero.get("max_health").as_float(), 100.0 + 4.0 * 10.0 * 1.75);
     EXPECT_DOUBLE_EQ(HeroGen::get_stat_bias(hero, "str"), 1.0);
 }

@@ -18,6 +18,7 @@ protected:
         GameStateTest::SetUp();
         start();
         camera = tree->get_root()->add_child(std::make_unique<FakeCamera>(&calls));
+        gm->register_camera(camera);
         hero = tree->get_root()->add_child(std::make_unique<engine::Node>("Hero"));
     }
     // Runs frames until the time scale has been back at rest for a while; returns the lowest scale.
@@ -199,6 +200,33 @@ TEST_F(RunTest, TheLastHeroLosesTheRunExceptInTheDebugRoom) {
                               "audio_manager:play_music(Game Over)", "hud:show_game_over"}));
     run_slow_motion(200);
     EXPECT_EQ(tree->get_time_scale(), 1.0);
+}
+
+// The shakes go to the first registered camera still in the scene tree: a screen's camera that left
+// the tree or was freed is passed over, and with none the shake
+// goes nowhere.
+TEST_F(RunTest, ShakesGoToTheFirstRegisteredCameraStillOnShow) {
+    CallLog second_calls;
+    auto* second = tree->get_root()->add_child(std::make_unique<FakeCamera>(&second_calls));
+    gm->register_camera(second);
+    gm->register_camera(second);
+    gm->screen_shake(0.25);
+    EXPECT_EQ(calls, (CallLog{"camera:add_trauma(0.25)"}));
+    EXPECT_TRUE(second_calls.empty());
+
+    std::unique_ptr<engine::Node> away = tree->get_root()->remove_child(camera);
+    gm->screen_shake(0.5);
+    ASSERT_EQ(second_calls.size(), 1u);
+    EXPECT_NE(second_calls[0].find("add_trauma(0.5)"), std::string::npos);
+    away.reset();
+    camera = nullptr;
+    second->queue_free();
+    tree->step(FRAME);
+    calls.clear();
+    second_calls.clear();
+    gm->screen_shake(0.75);
+    EXPECT_EQ(gm->current_camera(), nullptr);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(RunTest, EngineSpeedNeverReachesZero) {

@@ -55,9 +55,9 @@ protected:
         return RecordLoader::singleton().load<ItemResource>(path);
     }
     // Puts a fixed offer of a class on a hero card.
-    static void offer(PurchaseButton* card, const engine::Ref<CharClass>& cls, const std::string& type,
-                      int64_t price, bool evolved = false, bool ascended = false) {
-        card->character_dict = HeroGen::create_hero(3.0, false, cls);
+    void offer(PurchaseButton* card, const engine::Ref<CharClass>& cls, const std::string& type,
+               int64_t price, bool evolved = false, bool ascended = false) {
+        card->character_dict = gm->heroes().create_hero(3.0, false, cls);
         card->current_resource = cls;
         card->hero_prio_names = {cls->char_name};
         card->char_type = type;

@@ -67,7 +67,8 @@ public:
     Tavern* shop() { return tavern; }
     void add_heroes(const char* cls, int count) {
         for (int i = 0; i < count; ++i)
-            battle->director()->spawn_hero_from_dict(HeroGen::create_hero(3.0, false, hero_class(cls)), true);
+            battle->director()->spawn_hero_from_dict(gm->heroes().create_hero(3.0, false, hero_class(cls)),
+                                                     true);
         harness->advance_seconds(3.0);
     }
     using TavernAutoplayTest::names;

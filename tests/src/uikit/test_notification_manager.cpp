@@ -133,6 +133,7 @@ TEST_F(NotificationTest, RemovingAMiddleCardMovesUpperCardsDown) {
 
 TEST_F(NotificationTest, AchievementArrivalSparksShakesAndSounds) {
     auto* camera = root()->add_child(std::make_unique<FakeCamera>());
+    gm->register_camera(camera);
     for (bool shake_off : {false, true}) {
         SCOPED_TRACE(shake_off);
         gm->settings()["disable_screen_shake"] = shake_off;

@@ -145,7 +145,7 @@ TEST(BaseWindow, RealClicksPlaceABuildingAndARealDragOfEightPixelsPlacesNothing)
             // A run under way with a party, every blueprint and the coins for two villages.
             gm->run().game_mode = GameManager::ADVENTURE;
             gm->run().party_array.push_back(
-                HeroGen::create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")));
+                gm->heroes().create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")));
             gm->set_coin_balance(engine::Variant(int64_t{1000}));
             AdventureManager* adventure = services.adventure_manager();
             for (std::string_view key : AdventureManager::all_blueprints)

@@ -9,6 +9,7 @@
 #include "engine/scene/timer.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/panel.h"
+#include "resources/connection_faults.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_camera.h"
@@ -40,6 +41,7 @@ protected:
         harness->advance_frames(1);
         tutorial = stage->tutorial_manager();
         ASSERT_NE(tutorial, nullptr);
+        tutorial->set_director(director);
     }
     void press_ok() {
         AudioButton* ok = tutorial->ok_button();
@@ -98,6 +100,23 @@ TEST_F(TutorialTest, FreshProfileMoveLessonThroughThePointer) {
     EXPECT_FLOAT_EQ(stage->faded_rect()->opacity(), 0.0f);
     harness->advance_seconds(BattleStage::TUTORIAL_TIMER_SEC * 2);
     EXPECT_FALSE(tutorial->tutorial_active) << "each lesson once";
+}
+
+// The move lesson points at the director's first hero; a tutorial handed no director reports it and
+// still opens the lesson.
+TEST_F(TutorialTest, TheMoveLessonWithoutADirectorIsReported) {
+    tutorial->set_director(static_cast<FakeDirector*>(nullptr));
+    ConnectionFaults::clear();
+    harness->advance_seconds(BattleStage::TUTORIAL_TIMER_SEC + 0.1);
+    ASSERT_TRUE(tutorial->tutorial_active);
+    harness->advance_frames(1);
+    EXPECT_EQ(key(), "TUTORIAL1");
+    int reported = 0;
+    for (const ConnectionFaults::Fault& f : ConnectionFaults::faults())
+        if (f.where == "battle tutorial" && f.what == "battle director")
+            reported += static_cast<int>(f.times);
+    EXPECT_EQ(reported, 1);
+    ConnectionFaults::clear();
 }
 
 // A lesson offered while the camera shakes hard and leans in: its window stays wholly on the canvas

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hero_gen_test_support.h"
 #include "common/units_test_support.h"
 #include "resources/hero_gen.h"
 #include "resources/hit_calc.h"
@@ -366,15 +367,10 @@ TEST_F(CastTest, SoundsAtTheHitFrameAndAtAHerosDeath) {
 // An ascended peasant casts the combination of two different picks of its pool (COMBAT stream), while
 // the tags it parses are the first pick's; a pool of one combines the pick with nothing (a copy).
 TEST_F(CastTest, AscendedPeasantCombinesTwoDifferentPicks) {
-    // The combination is ascension's, reached through hero creation's sources as the game plugs it.
-    const HeroGen::Sources before = HeroGen::sources();
-    HeroGen::Sources with_ascension = before;
-    AscensionManager::plug_into(with_ascension);
-    HeroGen::set_sources(with_ascension);
-    struct Restore {
-        HeroGen::Sources sources;
-        ~Restore() { HeroGen::set_sources(sources); }
-    } restore{before};
+    // The combination is ascension's, reached through the game state's hero generator as the game
+    // plugs it.
+    gm->set_hero_gen(ascension_heroes());
+    director->game = gm;
     Character* peasant = caster(Character::Kind::HERO, "(damage)", "()");
     peasant->is_peasant = true;
     peasant->is_ascended = true;

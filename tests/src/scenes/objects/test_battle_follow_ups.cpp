@@ -18,6 +18,7 @@
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/dice_rolling.h"
 #include "scenes/objects/lingering_zone.h"
+#include "scenes/objects/loot_object.h"
 #include "scenes/objects/zone_manager.h"
 
 namespace game {
@@ -66,6 +67,37 @@ protected:
     ScriptedUnit* far = nullptr;
     Dictionary stats{{StringName("dex"), 10.0}, {StringName("mag"), 10.0}};
 };
+
+// A collection takes every listed coin still lying on the field, once: not a coin that was never
+// handed over, one taken off the list, one picked up already, or one that was freed.
+TEST_F(FollowUpsTest, CollectingCoinsTakesTheListedCoinsOnTheFieldOnce) {
+    auto coin = [this](int64_t value) {
+        auto* made = tree->get_root()->create_child<LootObject>();
+        made->current_item = LootObject::COIN;
+        made->value = value;
+        return made;
+    };
+    LootObject* a = coin(30);
+    LootObject* b = coin(12);
+    LootObject* unlisted = coin(500);
+    LootObject* gone = coin(1000);
+    LootObject* freed = coin(2000);
+    for (LootObject* c : {a, gone, b, freed})
+        follow->add_coin(c);
+    follow->add_coin(a); // listed once
+    follow->remove_coin(gone);
+    freed->queue_free();
+    run(0.0);
+    std::vector<LootObject*> listed;
+    follow->list_coins(listed);
+    EXPECT_EQ(listed, (std::vector<LootObject*>{b, a}));
+    EXPECT_DOUBLE_EQ(follow->collect_coins(caster), 42.0);
+    EXPECT_TRUE(a->picked_up);
+    EXPECT_TRUE(b->picked_up);
+    EXPECT_FALSE(unlisted->picked_up);
+    EXPECT_FALSE(gone->picked_up);
+    EXPECT_DOUBLE_EQ(follow->collect_coins(caster), 0.0);
+}
 
 TEST_F(FollowUpsTest, AChainFromTheTagHopsOverTheFirstUnitsSideWithinRange) {
     follow->spawn_chain_lightning(caster, mobs[0], stats, 0, "Chain Lightning", 3.0);

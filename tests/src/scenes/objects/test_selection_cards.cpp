@@ -97,12 +97,15 @@ TEST(CharacterCard, AnEvolvedHeroShowsItsSynergyNameAndAPressOpensItsSheet) {
         retire = std::move(r);
         return std::make_unique<engine::Control>("Sheet");
     };
+    auto* hud = h.tree().get_root()->create_child<engine::Node>("Hud");
+    owned->sheet_parent = engine::WeakRef<engine::Node>(hud);
     auto* card = h.set_scene_as(std::move(owned));
     h.advance_frames(1);
     EXPECT_EQ(card->class_label->get_tr_key(), "TEST_SYNERGY_NAME");
     EXPECT_EQ(card->name_label->get_tr_key(), "Brenna");
     EXPECT_EQ(card->level_label->suffix, " 7");
     h.click(center(card));
+    EXPECT_NE(hud->get_node_or_null("Sheet"), nullptr) << "the sheet opens in the HUD it was handed";
     EXPECT_FALSE(summoned);
     ASSERT_TRUE(retire);
     EXPECT_FALSE(card->retire_box->is_visible());

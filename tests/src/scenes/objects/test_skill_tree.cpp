@@ -10,6 +10,7 @@
 
 #include "../skill_tree_test_support.h"
 #include "engine/nodes2d/line2d.h"
+#include "resources/connection_faults.h"
 
 namespace game {
 namespace {
@@ -186,6 +187,22 @@ TEST_F(SkillTreeRules, TheBeginningComesBackFreeAndClearsTheSavedIds) {
     unlock_all({1});
 }
 
+// A node's peers are its screen's: a node the screen took in finds its dependents there, and a node
+// no screen took in reports the missing screen instead of walking the whole scene tree.
+TEST_F(SkillTreeRules, ANodeFindsItsPeersThroughItsScreenAndReportsWhenItHasNone) {
+    open({{.id = 0, .cost = 0, .activated = true}, {.id = 1, .from = {0}}, {.id = 2, .from = {1}}});
+    EXPECT_EQ(SkillNode::_get_dependents_of(node(0)), std::vector<SkillNode*>{node(1)});
+    EXPECT_EQ(SkillNode::_get_dependents_of(node(1)), std::vector<SkillNode*>{node(2)});
+    auto* stray = harness->tree().get_root()->add_child(
+        std::make_unique<SkillNode>(SkillScreen::node_services(services->screen_services()), "Stray"));
+    stray->connects_from.emplace_back(node(2));
+    EXPECT_TRUE(SkillNode::_get_dependents_of(node(2)).empty()) << "not one of the screen's nodes";
+    ConnectionFaults::clear();
+    EXPECT_TRUE(SkillNode::_get_dependents_of(stray).empty());
+    EXPECT_EQ(ConnectionFaults::count(), 1);
+    ConnectionFaults::clear();
+}
+
 TEST_F(SkillTreeRules, LinesAreBuiltTwelveNodesAFrame) {
     std::vector<NodeSpec> tree{{.id = 0, .cost = 0, .activated = true}};
     for (int i = 1; i <= 30; ++i)
@@ -359,7 +376,7 @@ TEST_F(SkillTreeRules, RandomUnlocksAndRefundsKeepTheTreeLegalAndThePointsWhole)
             ASSERT_LE(keystones, screen->max_keystones);
             // A chain back to the root: the legality pass finds nothing to remove.
             const std::vector<int> before = activated_ids();
-            SkillNode::_run_legality_pass(&harness->tree());
+            SkillNode::_run_legality_pass(screen);
             ASSERT_EQ(activated_ids(), before);
         }
     }

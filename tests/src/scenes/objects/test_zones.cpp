@@ -191,7 +191,7 @@ TEST_F(ZoneTest, ScaleShadowAndTheWrongSceneRoot) {
 
 TEST_F(ZoneTest, ARandomBatchUsesEachMarkerOnceAndStopsWithItsSource) {
     for (int i = 0; i < 3; ++i)
-        tree->get_root()->create_child<engine::Node2D>("Marker")->add_to_group(StringName("zone_markers"));
+        zones->add_marker(tree->get_root()->create_child<engine::Node2D>("Marker"));
     Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
     auto batch =
         zones->spawn_zones_random(5, Dictionary{{StringName("slow"), 5}}, 0, StringName("slow"), caster);
@@ -332,9 +332,30 @@ TEST_F(ZoneTest, TheIdlePoolOfASceneKeeps256AndFreesTheRest) {
     EXPECT_NE(made.front().get(), nullptr);
 }
 
+// Only the markers handed over that are still in the scene tree take zones: a freed marker and one
+// taken out of the tree are passed over, and without any a random batch lays nothing.
+TEST_F(ZoneTest, ARandomBatchFallsOnlyOnHandedMarkersStillOnTheField) {
+    EXPECT_TRUE(zones->spawn_zones_random(2, Dictionary(), 0, StringName("slow"), nullptr)->empty());
+    auto* kept = tree->get_root()->create_child<engine::Node2D>("Kept");
+    kept->set_position(Vector2(40.0f, 40.0f));
+    auto* freed = tree->get_root()->create_child<engine::Node2D>("Freed");
+    auto* taken = tree->get_root()->create_child<engine::Node2D>("Taken");
+    for (engine::Node2D* m : {freed, kept, taken})
+        zones->add_marker(m);
+    tree->get_root()->create_child<engine::Node2D>("NotHanded");
+    freed->queue_free();
+    std::unique_ptr<engine::Node> away = tree->get_root()->remove_child(taken);
+    step(1.0 / 60.0);
+    auto batch = zones->spawn_zones_random(3, Dictionary(), 0, StringName("slow"), nullptr);
+    step(1.0);
+    ASSERT_EQ(batch->size(), 1u);
+    ASSERT_NE(batch->front().get(), nullptr);
+    EXPECT_EQ(batch->front()->get_global_position(), kept->get_global_position());
+}
+
 TEST_F(ZoneTest, TheManagerLeavingTheBattleLeavesNoCellsOrWaits) {
     for (int i = 0; i < 3; ++i)
-        tree->get_root()->create_child<engine::Node2D>("Marker")->add_to_group(StringName("zone_markers"));
+        zones->add_marker(tree->get_root()->create_child<engine::Node2D>("Marker"));
     zone({}, 0, "burn", nullptr, Dictionary{{StringName("density"), 1.0}});
     zones->spawn_zones_random(3, Dictionary(), 0, StringName("burn"), nullptr);
     step(2.0 / 60.0);

@@ -292,6 +292,39 @@ TEST(LootObjectArt, ThresholdsByValue) {
     EXPECT_EQ(level, 0);
 }
 
+// The director as a coin sees it: what landed and what went, in order.
+class CoinListDirector : public engine::Node, public PickupDirectorInterface {
+public:
+    CoinListDirector() : engine::Node("Director") {}
+    void picked_up_hp_potion(double) override {}
+    int64_t idols_waiting_count() const override { return 0; }
+    bool add_idol(bool) override { return false; }
+    void coin_landed(LootObject* coin) override { listed.push_back(coin); }
+    void coin_gone(const LootObject* coin) override { std::erase(listed, coin); }
+    std::vector<const LootObject*> listed;
+};
+
+// A coin is listed with the director as it lands, once, and leaves the list as it is picked up or
+// goes back to the pool uncollected; other pickups are never listed.
+TEST_F(LootTest, ACoinIsListedWithTheDirectorWhileItLiesOnTheField) {
+    auto* director = root()->create_child<CoinListDirector>();
+    PickupServices services;
+    services.director = ServiceRef<PickupDirectorInterface>(director);
+    loot->set_pickup_services(services);
+    loot->spawn_loot_tracked(Loot::COIN, 40, Vector2(100, 100), false, false);
+    loot->spawn_loot_tracked(Loot::COIN, 60, Vector2(120, 100), false, false);
+    fill_with_gems(1);
+    ASSERT_EQ(director->listed.size(), 2u);
+    LootObject* first = loot->field()[0];
+    LootObject* second = loot->field()[1];
+    EXPECT_EQ(director->listed, (std::vector<const LootObject*>{first, second}));
+    first->pick_up();
+    first->pick_up();
+    EXPECT_EQ(director->listed, (std::vector<const LootObject*>{second}));
+    second->reset();
+    EXPECT_TRUE(director->listed.empty());
+}
+
 TEST_F(LootTest, SilentCoinStillPaysOnceAndSettlesItsValue) {
     loot->spawn_loot_tracked(Loot::COIN, 80, Vector2(100, 100), false, false);
     LootObject* coin = loot->field().front();
