@@ -104,20 +104,35 @@ bool RNG::roll_percent(Stream stream, double percent) {
     return randf(stream) < percent / 100.0;
 }
 
-engine::Variant RNG::pick_weighted(Stream stream, const engine::Array& items, const engine::Array& weights) {
-    if (items.is_empty() || items.size() != weights.size()) return {};
+namespace {
+// The index of a weighted draw among n weights (weight(i) gives each), or -1 for none.
+template <class Weight> int64_t weighted_index(RNG& rng, RNG::Stream stream, int64_t n, Weight weight) {
+    if (n <= 0) return -1;
     double sum = 0.0;
-    for (const engine::Variant& w : weights)
-        sum += w.as_float();
+    for (int64_t i = 0; i < n; ++i)
+        sum += weight(i);
     // A NaN sum fails this test too, so no draw ever sees an unusable total.
-    if (!(sum > 0.0) || !std::isfinite(sum)) return {};
-    const double roll = randf(stream) * sum;
+    if (!(sum > 0.0) || !std::isfinite(sum)) return -1;
+    const double roll = rng.randf(stream) * sum;
     double running = 0.0;
-    for (int64_t i = 0; i < items.size(); ++i) {
-        running += weights.get(i).as_float();
-        if (running > roll) return items.get(i);
+    for (int64_t i = 0; i < n; ++i) {
+        running += weight(i);
+        if (running > roll) return i;
     }
-    return items.get(items.size() - 1);
+    return n - 1;
+}
+} // namespace
+
+engine::Variant RNG::pick_weighted(Stream stream, const engine::Array& items, const engine::Array& weights) {
+    if (items.size() != weights.size()) return {};
+    const int64_t at =
+        weighted_index(*this, stream, items.size(), [&](int64_t i) { return weights[i].as_float(); });
+    return at < 0 ? engine::Variant() : items.get(at);
+}
+
+int64_t RNG::pick_weighted_index(Stream stream, std::span<const double> weights) {
+    return weighted_index(*this, stream, static_cast<int64_t>(weights.size()),
+                          [&](int64_t i) { return weights[static_cast<size_t>(i)]; });
 }
 
 std::string RNG::generate_character_name(std::string_view char_class_name, bool is_ascended, bool is_mob) {
