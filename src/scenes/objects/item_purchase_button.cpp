@@ -123,7 +123,7 @@ ItemManagerInterface* ItemPurchaseButton::item_manager() const {
 
 void ItemPurchaseButton::_first_enter_tree() {
     if (GameManager* g = gm()) {
-        g->event_occured.connect(this, [this](std::string name, double amount, double total) {
+        g->event_occured.connect(this, [this](const std::string& name, double amount, double total) {
             event_occured(name, amount, total);
         });
     }
