@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "engine/i18n/text_format.h"
