@@ -174,7 +174,7 @@ void Character::heal(double amount, double percent, bool self_heal, bool show_te
 
 void Character::init_stats() {
     if (!battle_stats.is_empty()) return;
-    battle_stats = DataCatalog::default_battle_stat_dict().duplicate();
+    battle_stats = DataCatalog::default_battle_stat_dict(); // a new dictionary of its own
     // Room for every kind of special statistic, so the first of a kind mid-battle allocates nothing.
     Dictionary special;
     special.reserve(32);

@@ -152,8 +152,8 @@ TEST_P(FrameAllocations, WarmFramesStayUnderTheirCeiling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, FrameAllocations,
-                         ::testing::Values(WarmBattle{"full_field", true, 600, 1000, 440},
-                                           WarmBattle{"gamblers_with_autoplay", false, 3000, 1000, 13200}),
+                         ::testing::Values(WarmBattle{"full_field", true, 600, 1000, 360},
+                                           WarmBattle{"gamblers_with_autoplay", false, 3000, 1000, 10600}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
