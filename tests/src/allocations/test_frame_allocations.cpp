@@ -79,6 +79,30 @@ struct WarmBattle {
     int frames;
     // Most allocations the counted frames may make.
     int64_t ceiling;
+    // The player's language (texts of other lengths take other paths).
+    const char* locale;
+};
+
+// Sets LC_ALL for the test's life, then puts back what stood before.
+class LocaleEnv {
+public:
+    explicit LocaleEnv(const char* locale) {
+        if (const char* old = std::getenv("LC_ALL")) previous_ = old;
+        had_ = std::getenv("LC_ALL") != nullptr;
+        setenv("LC_ALL", locale, 1);
+    }
+    ~LocaleEnv() {
+        if (had_)
+            setenv("LC_ALL", previous_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    LocaleEnv(const LocaleEnv&) = delete;
+    LocaleEnv& operator=(const LocaleEnv&) = delete;
+
+private:
+    std::string previous_;
+    bool had_ = false;
 };
 
 BattleSession::Options options_of(const WarmBattle& b) {
@@ -113,6 +137,7 @@ TEST_P(FrameAllocations, WarmFramesStayUnderTheirCeiling) {
     const WarmBattle& b = GetParam();
     engine::set_print_to_stdout(false);
     TempUserDir user;
+    const LocaleEnv locale(b.locale);
     BattleSession s(options_of(b));
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
@@ -151,10 +176,12 @@ TEST_P(FrameAllocations, WarmFramesStayUnderTheirCeiling) {
         << b.name << ": " << allocations << " allocations in " << b.frames << " warm frames";
 }
 
-INSTANTIATE_TEST_SUITE_P(Battles, FrameAllocations,
-                         ::testing::Values(WarmBattle{"full_field", true, 600, 1000, 360},
-                                           WarmBattle{"gamblers_with_autoplay", false, 3000, 1000, 10600}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Battles, FrameAllocations,
+    ::testing::Values(WarmBattle{"full_field", true, 600, 1000, 360, "en_US.UTF-8"},
+                      WarmBattle{"full_field_in_german", true, 600, 1000, 950, "de_DE.UTF-8"},
+                      WarmBattle{"gamblers_with_autoplay", false, 3000, 1000, 10600, "en_US.UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace game
