@@ -143,8 +143,14 @@ std::string RNG::generate_character_name(std::string_view char_class_name, bool 
     const bool first_names_only =
         language == "pt" && DataCatalog::has(DataCatalog::female_class_names, char_class_name);
 
-    const engine::Array seed_key{base_seed, std::string(NAME_SEED_TEXT), std::string(char_class_name),
-                                 is_ascended, index};
+    // The seed's key list is written into kept room; only the hash is taken from it.
+    thread_local engine::Array seed_key;
+    seed_key.clear();
+    seed_key.push_back(base_seed);
+    seed_key.push_back(std::string(NAME_SEED_TEXT));
+    seed_key.push_back(std::string(char_class_name));
+    seed_key.push_back(is_ascended);
+    seed_key.push_back(index);
     engine::RandomNumberGenerator local(engine::hash_variant(engine::Variant(seed_key)));
 
     const DataCatalog::NameTables& tables = DataCatalog::name_tables();
