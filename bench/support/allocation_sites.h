@@ -122,8 +122,8 @@ public:
         std::fprintf(stderr, "stacks:\n");
         for (int i = 0; i < top && i < static_cast<int>(sites.size()); ++i) {
             const Site& s = *sites[static_cast<size_t>(i)];
-            std::fprintf(stderr, "#%d  %.2f per frame\n", i + 1,
-                         static_cast<double>(s.count) / frames_measured);
+            std::fprintf(stderr, "#%d  %.2f per frame (%lld in all)\n", i + 1,
+                         static_cast<double>(s.count) / frames_measured, static_cast<long long>(s.count));
             const std::vector<std::string> f = own(s);
             for (int k = 0; k < frames && k < static_cast<int>(f.size()); ++k)
                 std::fprintf(stderr, "    %s\n", f[static_cast<size_t>(k)].c_str());

@@ -201,8 +201,9 @@ struct Dictionary::Data {
         table[size_t(slot)] = TOMBSTONE;
         --live;
         if (live == 0) {
-            entries.clear();
-            table.clear();
+            // Emptied: the room is kept for the next entries, as clear_keeping_storage does.
+            entries.clear_keeping_storage();
+            std::fill(table.begin(), table.end(), EMPTY);
             used_slots = 0;
         }
         return true;

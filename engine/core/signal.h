@@ -32,7 +32,8 @@ template <class T> using SignalParam = std::conditional_t<std::is_reference_v<T>
 // Main thread only. Not copyable; moving keeps the connections.
 template <class... Args> class Signal {
 public:
-    using Handler = std::function<void(Args...)>;
+    // Handlers take the arguments as the emit passes them (by reference), so calling one copies none.
+    using Handler = std::function<void(detail::SignalParam<Args>...)>;
 
     // A signal makes its state at its first connection: most signals of most objects are never
     // connected, and objects made every frame should not pay for them.
@@ -65,7 +66,7 @@ public:
     template <class T, class... M>
     requires std::is_base_of_v<Object, T> Connection connect(T* owner, void (T::*method)(M...),
                                                              uint32_t flags = CONNECT_DEFAULT) {
-        return add([owner, method](Args... a) { (owner->*method)(std::forward<Args>(a)...); }, owner, flags);
+        return add([owner, method](detail::SignalParam<Args>... a) { (owner->*method)(a...); }, owner, flags);
     }
 
     void emit(detail::SignalParam<Args>... args) {

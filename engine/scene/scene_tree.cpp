@@ -457,8 +457,9 @@ void SceneTree::group_remove(const StringName& group, Node* node) {
     if (it == groups_.end()) return;
     auto& members = it->second;
     auto pos = std::find(members.begin(), members.end(), node);
+    // An emptied group keeps its entry and its room: groups such as the dropped coins fill and empty
+    // again all through a battle.
     if (pos != members.end()) members.erase(pos);
-    if (members.empty()) groups_.erase(it);
 }
 
 std::vector<Node*> SceneTree::get_nodes_in_group(const StringName& group) const {

@@ -147,14 +147,17 @@ int64_t DropCalc::loot_pickup_count(int64_t pickups, int64_t value) {
     return std::min(p, value);
 }
 
-std::vector<int64_t> DropCalc::split_pickups(int64_t value, int64_t pickups) {
-    std::vector<int64_t> out;
-    if (value < 1) return out;
+DropCalc::Split DropCalc::split_of(int64_t value, int64_t pickups) {
+    if (value < 1) return {};
     // At least one pickup, never more pickups than coins.
-    const int64_t count = std::clamp<int64_t>(pickups, 1, value);
-    out.assign(static_cast<size_t>(count), value / count);
-    for (int64_t i = 0; i < value % count; ++i)
-        ++out[static_cast<size_t>(i)];
+    return {value, std::clamp<int64_t>(pickups, 1, value)};
+}
+
+std::vector<int64_t> DropCalc::split_pickups(int64_t value, int64_t pickups) {
+    const Split split = split_of(value, pickups);
+    std::vector<int64_t> out;
+    for (int64_t i = 0; i < split.count; ++i)
+        out.push_back(split.piece(i));
     return out;
 }
 

@@ -105,8 +105,15 @@ public:
     static Range extra_coin_pickups(double level);
     // Pickups of an adventure-loot drop: one fewer below 100 value (at least one).
     static int64_t loot_pickup_count(int64_t pickups, int64_t value);
-    // value cut into min(pickups, value) pickups: each value div count, the first value mod count one
-    // more. Empty for a value below 1.
+    // A value cut into `count` pickups: each value div count, the first value mod count one more.
+    struct Split {
+        int64_t value = 0;
+        int64_t count = 0;
+        int64_t piece(int64_t i) const { return value / count + (i < value % count ? 1 : 0); }
+    };
+    // value cut into min(pickups, value) pickups (at least one); no pickups for a value below 1.
+    static Split split_of(int64_t value, int64_t pickups);
+    // The pieces of split_of, in order.
     static std::vector<int64_t> split_pickups(int64_t value, int64_t pickups);
 
     // --- skill gems ----------------------------------------------------------------------------

@@ -183,6 +183,7 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     hero.set(engine::StringName("level"), 0.0);
 
     engine::Dictionary stats;
+    stats.reserve(static_cast<int64_t>(STAT_COUNT));
     for (size_t i = 0; i < STAT_COUNT; ++i)
         stats.set(stat_key(i), std::ceil(rng.randf_range(RNG::STATS, START_STAT_MIN, START_STAT_MAX)));
     hero.set(engine::StringName("stats"), stats);
@@ -197,6 +198,7 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     hero.set(engine::StringName("texture"), cls->art.char_texture);
 
     engine::Array grades;
+    grades.reserve(static_cast<int64_t>(STAT_COUNT));
     for (int64_t grade : class_grades(*cls)) {
         if (!is_ascended && grade == GRADE_A && rng.randi_range(RNG::STATS, 0, GRADE_UPGRADE_ROLL_MAX) == 0)
             grade = GRADE_S;
@@ -219,6 +221,7 @@ engine::Dictionary HeroGen::roll_stat_biases() {
     }
     const double mean = sum / static_cast<double>(STAT_COUNT);
     engine::Dictionary biases;
+    biases.reserve(static_cast<int64_t>(STAT_COUNT));
     for (size_t i = 0; i < STAT_COUNT; ++i)
         biases.set(stat_key(i), draws[i] / mean);
     return biases;

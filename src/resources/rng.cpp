@@ -105,20 +105,35 @@ bool RNG::roll_percent(Stream stream, double percent) {
     return randf(stream) < percent / 100.0;
 }
 
-engine::Variant RNG::pick_weighted(Stream stream, const engine::Array& items, const engine::Array& weights) {
-    if (items.is_empty() || items.size() != weights.size()) return {};
+namespace {
+// The index of a weighted draw among n weights (weight(i) gives each), or -1 for none.
+template <class Weight> int64_t weighted_index(RNG& rng, RNG::Stream stream, int64_t n, Weight weight) {
+    if (n <= 0) return -1;
     double sum = 0.0;
-    for (const engine::Variant& w : weights)
-        sum += w.as_float();
+    for (int64_t i = 0; i < n; ++i)
+        sum += weight(i);
     // A NaN sum fails this test too, so no draw ever sees an unusable total.
-    if (!(sum > 0.0) || !std::isfinite(sum)) return {};
-    const double roll = randf(stream) * sum;
+    if (!(sum > 0.0) || !std::isfinite(sum)) return -1;
+    const double roll = rng.randf(stream) * sum;
     double running = 0.0;
-    for (int64_t i = 0; i < items.size(); ++i) {
-        running += weights.get(i).as_float();
-        if (running > roll) return items.get(i);
+    for (int64_t i = 0; i < n; ++i) {
+        running += weight(i);
+        if (running > roll) return i;
     }
-    return items.get(items.size() - 1);
+    return n - 1;
+}
+} // namespace
+
+engine::Variant RNG::pick_weighted(Stream stream, const engine::Array& items, const engine::Array& weights) {
+    if (items.size() != weights.size()) return {};
+    const int64_t at =
+        weighted_index(*this, stream, items.size(), [&](int64_t i) { return weights[i].as_float(); });
+    return at < 0 ? engine::Variant() : items.get(at);
+}
+
+int64_t RNG::pick_weighted_index(Stream stream, std::span<const double> weights) {
+    return weighted_index(*this, stream, static_cast<int64_t>(weights.size()),
+                          [&](int64_t i) { return weights[static_cast<size_t>(i)]; });
 }
 
 std::string RNG::generate_character_name(std::string_view char_class_name, bool is_ascended, bool is_mob) {
@@ -129,8 +144,14 @@ std::string RNG::generate_character_name(std::string_view char_class_name, bool 
     const bool first_names_only =
         language == "pt" && DataCatalog::has(DataCatalog::female_class_names, char_class_name);
 
-    const engine::Array seed_key{base_seed, std::string(NAME_SEED_TEXT), std::string(char_class_name),
-                                 is_ascended, index};
+    // The seed's key list is written into kept room; only the hash is taken from it.
+    thread_local engine::Array seed_key;
+    seed_key.clear();
+    seed_key.push_back(base_seed);
+    seed_key.push_back(std::string(NAME_SEED_TEXT));
+    seed_key.push_back(std::string(char_class_name));
+    seed_key.push_back(is_ascended);
+    seed_key.push_back(index);
     engine::RandomNumberGenerator local(engine::hash_variant(engine::Variant(seed_key)));
 
     const DataCatalog::NameTables& tables = DataCatalog::name_tables();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,8 @@ public:
     bool chance(Stream stream, double probability);
     bool roll_percent(Stream stream, double percent);
     engine::Variant pick_weighted(Stream stream, const engine::Array& items, const engine::Array& weights);
+    // The index pick_weighted would take with these weights (one draw alike), or -1 when it takes none.
+    int64_t pick_weighted_index(Stream stream, std::span<const double> weights);
 
     // The display name of a new hero, named mob or ascended hero, from the name tables.
     std::string generate_character_name(std::string_view char_class_name, bool is_ascended,

@@ -1,5 +1,6 @@
 #include "services/game_manager.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -214,11 +215,27 @@ void GameManager::_startup() {
 
 void GameManager::event_report(std::string_view event_name, double event_amount, bool record) {
     engine::Dictionary& store = record ? progress_.events : run_.temp_events;
-    const engine::Variant key(event_name);
-    const engine::Variant* old = store.getptr(key);
+    // Found by its interned name; a new counter is kept under its text.
+    engine::Variant* old = store.getptr(engine::StringName(event_name));
     const double total = old != nullptr ? old->as_float() + event_amount : event_amount;
-    store.set(key, total);
-    event_occured.emit(std::string(event_name), event_amount, total);
+    if (old != nullptr)
+        *old = total;
+    else
+        store.set(engine::Variant(event_name), total);
+    // The name is written into kept text, one per level of events reported from a listener.
+    thread_local std::array<std::string, 4> names;
+    thread_local size_t depth = 0;
+    if (depth >= names.size()) {
+        event_occured.emit(std::string(event_name), event_amount, total);
+        return;
+    }
+    struct Level {
+        size_t& depth;
+        ~Level() { --depth; }
+    } level{++depth};
+    std::string& name = names[depth - 1];
+    name.assign(event_name);
+    event_occured.emit(name, event_amount, total);
 }
 
 // --- Coins and resources ----------------------------------------------------------------------

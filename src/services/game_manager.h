@@ -573,9 +573,29 @@ private:
     void insert_window(const WindowRef& window);
     void prune_windows();
     void apply_coin_change(int64_t amount);
-    engine::Ref<engine::Tween> make_time_scale_tween();
-    void add_time_scale_step(engine::Tween& tween, double target, double duration, engine::EaseType ease);
-    void finish_time_scale_tween(engine::Tween& tween);
+    // A slow motion: the time scale eases to `low` over `down` seconds, holds for `hold`, eases back
+    // to the engine speed over `up`, and is then set to the engine speed.
+    struct TimeScaleDip {
+        double low = 1.0;
+        double down = 0.0;
+        engine::EaseType ease_down = engine::EaseType::IN_OUT;
+        double hold = 0.0;
+        double up = 0.0;
+        engine::EaseType ease_up = engine::EaseType::IN_OUT;
+    };
+    void play_time_scale_dip(const TimeScaleDip& dip);
+    // The tweens of slow motions, played again once they ended in an earlier frame (so the scene tree
+    // has let go of them and each plays as a new one would).
+    struct KeptDip {
+        engine::Ref<engine::Tween> tween;
+        engine::PropertyTweener<double>* down = nullptr;
+        engine::Tweener* hold = nullptr;
+        engine::PropertyTweener<double>* up = nullptr;
+        uint64_t ended_frame = 0;
+        bool ended = false;
+    };
+    static constexpr size_t MAX_KEPT_DIPS = 4;
+    std::vector<KeptDip> kept_dips_;
     static void fold_battle_entry(engine::Dictionary& total, const engine::Dictionary& entry);
     void check_profile_ranges();
 

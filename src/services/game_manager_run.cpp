@@ -214,23 +214,39 @@ void GameManager::set_time_scale(double scale) {
     if (engine::SceneTree* tree = get_tree()) tree->set_time_scale(scale);
 }
 
-engine::Ref<engine::Tween> GameManager::make_time_scale_tween() {
+void GameManager::play_time_scale_dip(const TimeScaleDip& dip) {
+    const uint64_t frame = get_tree() != nullptr ? get_tree()->get_frame() : 0;
+    for (KeptDip& kept : kept_dips_) {
+        if (!kept.ended || kept.ended_frame >= frame || kept.tween->is_valid()) continue;
+        if (!get_tree()->replay_tween(kept.tween)) continue;
+        kept.ended = false;
+        kept.down->to(dip.low)->set_duration(dip.down)->set_ease(dip.ease_down);
+        kept.hold->set_duration(dip.hold);
+        kept.up->to(battle_.engine_speed)->set_duration(dip.up)->set_ease(dip.ease_up);
+        return;
+    }
     engine::Ref<engine::Tween> tween = create_tween();
     tween->set_trans(engine::Tween::TRANS_CUBIC);
-    return tween;
-}
-
-void GameManager::add_time_scale_step(engine::Tween& tween, double target, double duration,
-                                      engine::EaseType ease) {
-    tween
-        .tween_property<double>(
-            this, [this](const double& v) { set_time_scale(v); }, [this] { return get_time_scale(); }, target,
-            duration)
-        ->set_ease(ease);
-}
-
-void GameManager::finish_time_scale_tween(engine::Tween& tween) {
-    tween.tween_callback([this] { set_time_scale(battle_.engine_speed); }, this);
+    auto set_fn = [this](const double& v) { set_time_scale(v); };
+    auto get_fn = [this] { return get_time_scale(); };
+    engine::PropertyTweener<double>* down =
+        tween->tween_property<double>(this, set_fn, get_fn, dip.low, dip.down);
+    down->set_ease(dip.ease_down);
+    engine::Tweener* hold = tween->tween_interval(dip.hold);
+    engine::PropertyTweener<double>* up =
+        tween->tween_property<double>(this, set_fn, get_fn, battle_.engine_speed, dip.up);
+    up->set_ease(dip.ease_up);
+    const bool keep = kept_dips_.size() < MAX_KEPT_DIPS;
+    const size_t index = kept_dips_.size();
+    tween->tween_callback(
+        [this, keep, index] {
+            set_time_scale(battle_.engine_speed);
+            if (!keep) return;
+            kept_dips_[index].ended = true;
+            kept_dips_[index].ended_frame = get_tree() != nullptr ? get_tree()->get_frame() : 0;
+        },
+        this);
+    if (keep) kept_dips_.push_back(KeptDip{tween, down, hold, up});
 }
 
 bool GameManager::attempt_ultimate(engine::Node* /*character*/) {
@@ -260,11 +276,8 @@ void GameManager::trigger_ultimate_slowdown(engine::Node* who) {
     if (slow == ULT_SLOW_MAX) return;
     const double duration =
         std::clamp(1.0 / (ULT_DURATION_FACTOR * battle_.recent_ults), ULT_DURATION_MIN, ULT_DURATION_MAX);
-    engine::Ref<engine::Tween> tween = make_time_scale_tween();
-    add_time_scale_step(*tween, battle_.engine_speed * slow, duration, engine::Tween::EASE_OUT);
-    tween->tween_interval(duration);
-    add_time_scale_step(*tween, battle_.engine_speed, duration, engine::Tween::EASE_IN);
-    finish_time_scale_tween(*tween);
+    play_time_scale_dip({battle_.engine_speed * slow, duration, engine::Tween::EASE_OUT, duration, duration,
+                         engine::Tween::EASE_IN});
 }
 
 void GameManager::hero_died(engine::Node* dead_character) {
@@ -275,11 +288,8 @@ void GameManager::hero_died(engine::Node* dead_character) {
         static const engine::StringName DISABLE_SLOW_MO(keys::setting::DISABLE_SLOW_MO);
         if (!settings_.get(DISABLE_SLOW_MO, false).as_bool()) {
             set_time_scale(0.3);
-            engine::Ref<engine::Tween> tween = make_time_scale_tween();
-            add_time_scale_step(*tween, battle_.engine_speed / 2.0, 0.2, engine::Tween::EASE_IN_OUT);
-            tween->tween_interval(0.2);
-            add_time_scale_step(*tween, battle_.engine_speed, 0.3, engine::Tween::EASE_IN_OUT);
-            finish_time_scale_tween(*tween);
+            play_time_scale_dip({battle_.engine_speed / 2.0, 0.2, engine::Tween::EASE_IN_OUT, 0.2, 0.3,
+                                 engine::Tween::EASE_IN_OUT});
         }
         return;
     }
@@ -288,11 +298,8 @@ void GameManager::hero_died(engine::Node* dead_character) {
     run_.game_active = false;
     screen_shake(DEATH_SHAKE);
     set_time_scale(0.25);
-    engine::Ref<engine::Tween> tween = make_time_scale_tween();
-    add_time_scale_step(*tween, battle_.engine_speed * 0.25, 0.25, engine::Tween::EASE_IN_OUT);
-    tween->tween_interval(0.3);
-    add_time_scale_step(*tween, battle_.engine_speed, 0.4, engine::Tween::EASE_IN_OUT);
-    finish_time_scale_tween(*tween);
+    play_time_scale_dip({battle_.engine_speed * 0.25, 0.25, engine::Tween::EASE_IN_OUT, 0.3, 0.4,
+                         engine::Tween::EASE_IN_OUT});
     if (CameraInterface* camera = current_camera()) camera->zoom_on_character(dead_character, 1);
     if (AudioManagerInterface* audio = audio_manager_.get()) audio->play_music(GAME_OVER_MUSIC);
     if (HudInterface* battle_hud = hud.get()) battle_hud->show_game_over();

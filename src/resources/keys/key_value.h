@@ -71,6 +71,7 @@ constexpr KeyValue none(std::string_view key) {
 // A dictionary of a table's keys, each with its start value, in table order.
 template <class Table> engine::Dictionary start_dictionary(const Table& table) {
     engine::Dictionary out;
+    out.reserve(static_cast<int64_t>(table.size()));
     for (const KeyValue& entry : table)
         out.set(engine::Variant(entry.key), entry.start_value());
     return out;

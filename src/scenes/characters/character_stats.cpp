@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/scene/timer.h"
@@ -173,7 +174,7 @@ void Character::heal(double amount, double percent, bool self_heal, bool show_te
 
 void Character::init_stats() {
     if (!battle_stats.is_empty()) return;
-    battle_stats = DataCatalog::default_battle_stat_dict().duplicate();
+    battle_stats = DataCatalog::default_battle_stat_dict(); // a new dictionary of its own
     // Room for every kind of special statistic, so the first of a kind mid-battle allocates nothing.
     Dictionary special;
     special.reserve(32);
@@ -287,14 +288,17 @@ void Character::_kill_summons(Character& unit) {
 
 void Character::register_kill_stat() {
     const CharacterNames& n = character_names();
-    std::vector<Character*> assisting;
+    // At most one helper per assist tag, in a buffer of that size.
+    std::array<Character*, DataCatalog::assist_tags.size()> assisting{};
+    size_t helpers = 0;
     for (const std::string_view tag : DataCatalog::assist_tags) {
         Character* helper = get_special_character(tag);
-        if (helper != nullptr && std::find(assisting.begin(), assisting.end(), helper) == assisting.end())
-            assisting.push_back(helper);
+        if (helper != nullptr &&
+            std::find(assisting.begin(), assisting.begin() + helpers, helper) == assisting.begin() + helpers)
+            assisting[helpers++] = helper;
     }
-    for (Character* helper : assisting)
-        if (helper != this) helper->assist_trigger();
+    for (size_t i = 0; i < helpers; ++i)
+        if (assisting[i] != this) assisting[i]->assist_trigger();
     Character* owner = relations_.summon_owner();
     if (owner != nullptr && owner->active) owner->store_stat("enemies_killed", int64_t{1});
     store_stat("enemies_killed", int64_t{1});
@@ -321,7 +325,9 @@ void Character::assist_trigger() {
 }
 
 void Character::register_assist_stat() {
-    std::vector<Character*> assisting;
+    // Kept between kills; storing a statistic makes no kill.
+    thread_local std::vector<Character*> assisting;
+    assisting.clear();
     relations_.sources_of(DataCatalog::status_assist_tags, assisting);
     for (Character* unit : assisting)
         if (unit != this) unit->store_stat("kill_assists", int64_t{1});

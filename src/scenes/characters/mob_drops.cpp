@@ -1,7 +1,6 @@
 #include "scenes/characters/mob_drops.h"
 
 #include <cmath>
-#include <numeric>
 #include <utility>
 
 #include "engine/core/string_name.h"
@@ -138,16 +137,16 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
             pickups +=
                 rng.randi_range(RNG::LOOT, static_cast<int64_t>(extra.low), static_cast<int64_t>(extra.high));
         unit.start_task(_spread_pickups(unit, loot_ref, LootManagerInterface::COIN,
-                                        DropCalc::split_pickups(value, pickups), COIN_PICKUP_FRAMES));
+                                        DropCalc::split_of(value, pickups), COIN_PICKUP_FRAMES));
     } else {
         unit.start_task(_spread_pickups(
             unit, loot_ref, LootManagerInterface::LOOT,
-            DropCalc::split_pickups(value, DropCalc::loot_pickup_count(pickups, value)), LOOT_PICKUP_FRAMES));
+            DropCalc::split_of(value, DropCalc::loot_pickup_count(pickups, value)), LOOT_PICKUP_FRAMES));
     }
 }
 
 engine::Task MobDrops::_spread_pickups(Character& unit, ServiceRef<LootManagerInterface> loot, int64_t kind,
-                                       std::vector<int64_t> values, int64_t frames_after) {
+                                       DropCalc::Split values, int64_t frames_after) {
     // What is still booked for this drop; given back when the task ends early (its unit was freed).
     struct Booking {
         ServiceRef<LootManagerInterface> loot;
@@ -157,8 +156,9 @@ engine::Task MobDrops::_spread_pickups(Character& unit, ServiceRef<LootManagerIn
             if (LootManagerInterface* manager = loot.get()) manager->release_coin_payout(left);
         }
     };
-    Booking booking{std::move(loot), std::accumulate(values.begin(), values.end(), int64_t{0})};
-    for (const int64_t value : values) {
+    Booking booking{std::move(loot), values.count > 0 ? values.value : 0};
+    for (int64_t i = 0; i < values.count; ++i) {
+        const int64_t value = values.piece(i);
         LootManagerInterface* manager = booking.loot.get();
         if (manager == nullptr) {
             booking.left = 0;

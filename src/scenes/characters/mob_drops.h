@@ -7,6 +7,7 @@
 #include "interfaces/adventure_loot_interface.h"
 #include "interfaces/loot_manager_interface.h"
 #include "interfaces/service_ref.h"
+#include "resources/drop_calc.h"
 
 namespace game {
 
@@ -46,7 +47,7 @@ public:
 private:
     // Spawns the pickups one after another, waiting frames_after frames after each.
     static engine::Task _spread_pickups(Character& unit, ServiceRef<LootManagerInterface> loot, int64_t kind,
-                                        std::vector<int64_t> values, int64_t frames_after);
+                                        DropCalc::Split values, int64_t frames_after);
 };
 
 } // namespace game

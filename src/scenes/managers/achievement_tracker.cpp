@@ -88,7 +88,7 @@ void AchievementTracker::_enter_tree() {
         event_connection_.disconnect();
         coins_connection_.disconnect();
         event_connection_ =
-            gm->event_occured.connect(this, [this](std::string name, double change, double total) {
+            gm->event_occured.connect(this, [this](const std::string& name, double change, double total) {
                 event_happened(name, change, total);
             });
         coins_connection_ = gm->coins_changed.connect(this, &AchievementTracker::coin_event_happened);

@@ -21,6 +21,16 @@ bool is_entrance(std::string_view n) {
            n == "jump_in" || n == "boss_fall";
 }
 
+// Plays the first queued animation and keeps the rest queued, in the queue's own room (playing an
+// animation empties the queue).
+template <class Play> void play_next_queued(UnitPresence& presence, Play&& play) {
+    std::vector<std::string> rest = std::move(presence.queued_animations());
+    const std::string next = std::move(rest.front());
+    rest.erase(rest.begin());
+    play(next);
+    presence.set_queued_animations(std::move(rest));
+}
+
 } // namespace
 
 UnitTimeline::Track UnitTimeline::track_of(std::string_view n) {
@@ -98,13 +108,8 @@ void BattleHero::_on_end(const std::string& name) {
         if (listed) leave_play();
         return;
     }
-    if (presence().current_animation() == name && !presence().queued_animations().empty()) {
-        const std::string next = presence().queued_animations().front();
-        std::vector<std::string> rest(presence().queued_animations().begin() + 1,
-                                      presence().queued_animations().end());
-        play_animation(next);
-        presence().set_queued_animations(rest);
-    }
+    if (presence().current_animation() == name && !presence().queued_animations().empty())
+        play_next_queued(presence(), [this](std::string_view next) { play_animation(next); });
 }
 
 // --- mobs --------------------------------------------------------------------------------------
@@ -168,11 +173,7 @@ void BattleMob::_on_end(const std::string& name) {
     animation_ended(name);
     if (presence().current_animation() == before && before == name &&
         !presence().queued_animations().empty()) {
-        const std::string next = presence().queued_animations().front();
-        std::vector<std::string> rest(presence().queued_animations().begin() + 1,
-                                      presence().queued_animations().end());
-        play_animation(next);
-        presence().set_queued_animations(rest);
+        play_next_queued(presence(), [this](std::string_view next) { play_animation(next); });
     } else if (presence().current_animation() == name) {
         return_to_idle();
     }

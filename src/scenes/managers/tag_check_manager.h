@@ -194,6 +194,8 @@ private:
     // dictionary again (enriched tags are read-only to every holder), and the scratch list of the writes.
     static constexpr size_t MAX_KEPT_ACTIONS = 8;
     std::vector<std::pair<engine::Dictionary, engine::Dictionary>> last_attacks_;
+    // New enrichments are written into ones nobody holds any more.
+    engine::DictionaryPool attack_copies_{4 * MAX_KEPT_ACTIONS};
     size_t next_kept_action_ = 0;
     std::vector<std::pair<engine::StringName, engine::Variant>> attack_writes_;
     template <class Overlay>

@@ -129,14 +129,15 @@ public:
 
     // The action's tags with the writes: written keys the action holds keep their place, the others
     // follow in the order they were first written.
-    Dictionary build() const {
-        Dictionary out = sized_copy(base_, static_cast<int64_t>(writes_.size()));
+    // Written into out, which nobody else holds.
+    void build_into(Dictionary& out) const {
+        out.reserve(base_.size() + static_cast<int64_t>(writes_.size()));
+        base_.for_each([&out](const Variant& key, const Variant& value) { out.set(key, value); });
         for (const auto& [k, v] : writes_)
             out[k] = v;
-        return out;
     }
 
-    // Whether last holds exactly what build() would make.
+    // Whether last holds exactly what build_into() would write.
     bool built_as(const Dictionary& last) const {
         int64_t added = 0;
         for (const auto& [k, v] : writes_)
@@ -287,11 +288,15 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
 template <class Overlay> Dictionary TagCheckManager::enriched(const Dictionary& action, const Overlay& out) {
     for (auto& [input, output] : last_attacks_)
         if (same_entries(input, action)) {
-            if (!out.built_as(output)) output = out.build();
+            if (!out.built_as(output)) {
+                output = attack_copies_.blank();
+                out.build_into(output);
+            }
             input = action;
             return output;
         }
-    Dictionary made = out.build();
+    Dictionary made = attack_copies_.blank();
+    out.build_into(made);
     if (last_attacks_.size() < MAX_KEPT_ACTIONS) {
         last_attacks_.emplace_back(action, made);
     } else {

@@ -13,8 +13,9 @@ namespace {
 
 void collect(engine::Node* node, std::vector<Character*>& out) {
     if (auto* unit = dynamic_cast<Character*>(node); unit != nullptr && unit->active) out.push_back(unit);
-    for (engine::Node* child : node->get_children())
-        collect(child, out);
+    // Walked in place: nothing here changes the tree.
+    for (int i = 0; i < node->get_child_count(); ++i)
+        collect(node->get_child(i), out);
 }
 
 bool shape_holds(const engine::CollisionShape2D& shape, engine::Vector2 global_point) {

@@ -111,23 +111,30 @@ void BattleCamera::zoom_on_character(engine::Node* character, int64_t zoom_level
     const engine::Vector2 position = zoom_target_position(figure->get_global_position(), zoom_level);
     const engine::Vector2 zoom = zoom_target_zoom(zoom_level);
     if (zoom_tween_) zoom_tween_->kill();
+    if (zoom_tween_ && get_tree()->replay_tween(zoom_tween_)) {
+        zoom_in_->to(zoom);
+        move_in_->to(position);
+        move_back_->to(initial_position);
+        return;
+    }
     zoom_tween_ = create_tween();
     auto set_zoom_fn = [this](const engine::Vector2& z) { set_base_zoom(z); };
     auto get_zoom_fn = [this] { return base_zoom_; };
     zoom_tween_->set_trans(engine::Tween::TRANS_CUBIC)->set_parallel(true);
-    zoom_tween_->tween_property<engine::Vector2>(this, set_zoom_fn, get_zoom_fn, zoom, ZOOM_SECONDS);
+    zoom_in_ =
+        zoom_tween_->tween_property<engine::Vector2>(this, set_zoom_fn, get_zoom_fn, zoom, ZOOM_SECONDS);
     auto set_position_fn = [this](const engine::Vector2& p) {
         set_position(p);
         keep_view_on_backdrop();
     };
     auto get_position_fn = [this] { return get_position(); };
-    zoom_tween_->tween_property<engine::Vector2>(this, set_position_fn, get_position_fn, position,
-                                                 ZOOM_SECONDS);
+    move_in_ = zoom_tween_->tween_property<engine::Vector2>(this, set_position_fn, get_position_fn, position,
+                                                            ZOOM_SECONDS);
     zoom_tween_->chain()->tween_interval(ZOOM_RETURN_AFTER - ZOOM_SECONDS);
     zoom_tween_->chain()->tween_property<engine::Vector2>(this, set_zoom_fn, get_zoom_fn,
                                                           engine::Vector2(1.0f, 1.0f), ZOOM_SECONDS);
-    zoom_tween_->tween_property<engine::Vector2>(this, set_position_fn, get_position_fn, initial_position,
-                                                 ZOOM_SECONDS);
+    move_back_ = zoom_tween_->tween_property<engine::Vector2>(this, set_position_fn, get_position_fn,
+                                                              initial_position, ZOOM_SECONDS);
 }
 
 std::array<engine::Vector2, 4> BattleCamera::view_corners() const {

@@ -65,7 +65,11 @@ private:
     void set_base_zoom(const engine::Vector2& zoom);
     // Holds the shake's and the zoom's moves, roll and lean to what keeps the view on the backdrop.
     void keep_view_on_backdrop();
+    // The zoom is one tween played again for each zoom, its moves aimed anew.
     engine::Ref<engine::Tween> zoom_tween_;
+    engine::PropertyTweener<engine::Vector2>* zoom_in_ = nullptr;
+    engine::PropertyTweener<engine::Vector2>* move_in_ = nullptr;
+    engine::PropertyTweener<engine::Vector2>* move_back_ = nullptr;
     engine::Vector2 base_zoom_{1.0f, 1.0f};
     engine::Vector2 shake_shift_;
     float shake_roll_ = 0.0f;

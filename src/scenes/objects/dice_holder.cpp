@@ -140,16 +140,17 @@ engine::Task DiceHolder::_spawn_boss_proxy(engine::WeakRef<Character> unit, Vect
 }
 
 void DiceHolder::sweep_proxies() {
-    for (engine::Node* child : spawn_parent_->get_children())
-        if (auto* p = dynamic_cast<CharCollider*>(child);
+    // Walked in place: a proxy taken off is freed at the end of the frame, so the list holds still.
+    for (int i = 0; i < spawn_parent_->get_child_count(); ++i)
+        if (auto* p = dynamic_cast<CharCollider*>(spawn_parent_->get_child(i));
             p != nullptr && !p->is_removing() && !p->stands_for_live_owner())
             p->remove_later();
 }
 
 void DiceHolder::step_dice(double delta) {
     dice_.clear();
-    for (engine::Node* child : table_->get_children())
-        if (auto* d = dynamic_cast<Die*>(child); d != nullptr && !d->is_queued_for_deletion())
+    for (int i = 0; i < table_->get_child_count(); ++i)
+        if (auto* d = dynamic_cast<Die*>(table_->get_child(i)); d != nullptr && !d->is_queued_for_deletion())
             dice_.push_back(d);
     if (dice_.empty()) return;
     // A proxy gone stale since the last tick deflects no die.
@@ -179,8 +180,8 @@ void DiceHolder::_process(double) {
 
 void DiceHolder::_draw(engine::CanvasDrawer& drawer) {
     const engine::Transform2D inv = get_global_transform_with_canvas().affine_inverse();
-    for (engine::Node* child : table_->get_children()) {
-        auto* d = dynamic_cast<Die*>(child);
+    for (int i = 0; i < table_->get_child_count(); ++i) {
+        auto* d = dynamic_cast<Die*>(table_->get_child(i));
         if (d == nullptr || d->world() == nullptr) continue;
         const Vec3 p = d->world()->get_position(d->get_body());
         const Vector2 at = inv.xform(get_screen_pos_from_3d(p));

@@ -125,7 +125,7 @@ ItemManagerInterface* ItemPurchaseButton::item_manager() const {
 
 void ItemPurchaseButton::_first_enter_tree() {
     if (GameManager* g = gm()) {
-        g->event_occured.connect(this, [this](std::string name, double amount, double total) {
+        g->event_occured.connect(this, [this](const std::string& name, double amount, double total) {
             event_occured(name, amount, total);
         });
     }
@@ -247,7 +247,7 @@ void ItemPurchaseButton::refresh_offer() {
     name_label->set_size(Vector2(WIDTH - NAME_LEFT - 4, item.consumable ? 24.0f : FACE_TEXT_TOP - 4));
     name_label->set_custom_minimum_size(name_label->get_size());
     ItemIcon::show_description(*preview_description_label, item);
-    item_picture->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture)));
+    item_picture->set_texture(picture_of(item));
     consumable_label->set_visible(item.consumable);
     // Hovering the card tells the item whole: its name, a rule and its effect.
     const std::string tip =
@@ -256,6 +256,10 @@ void ItemPurchaseButton::refresh_offer() {
     item_picture->set_tooltip_text(tip);
     work_out_price();
     if (!free_item) update_coupon();
+}
+
+engine::Ref<engine::Texture> ItemPurchaseButton::picture_of(const ItemResource& item) {
+    return baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture));
 }
 
 // ---- the stats view ---------------------------------------------------------------------------

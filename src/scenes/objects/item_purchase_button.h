@@ -7,6 +7,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
+#include "engine/render/texture.h"
 #include "engine/scene/task.h"
 #include "resources/item_resource.h"
 #include "scenes/objects/offer_card.h"
@@ -71,6 +72,8 @@ public:
                         const std::vector<engine::Ref<ItemResource>>& extra_item_list);
     void event_occured(const std::string& event_name, double event_amount, double event_total);
     bool purchased_visible() const;
+    // The item's picture on the card face, from the texture cache (loaded into it at the first ask).
+    static engine::Ref<engine::Texture> picture_of(const ItemResource& item);
 
     // --- the rules, as pure computations ---
     static int64_t apply_coin_soft_cap(double value);

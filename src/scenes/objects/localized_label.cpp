@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "engine/i18n/text_format.h"
@@ -15,6 +17,15 @@ namespace game {
 namespace {
 
 constexpr char32_t NOT_A_CHARACTER = 0xFFFFFFFF;
+
+// Empties a label's argument list: in its own room when nobody else holds it, else a new list, so a
+// holder of the old one never sees it change.
+void no_args(engine::Array& args) {
+    if (args.reference_count() == 1)
+        args.clear();
+    else
+        args = engine::Array();
+}
 
 bool is_continuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
@@ -91,9 +102,10 @@ bool is_word_char(char32_t c) {
 }
 
 // Replaces every occurrence of token in text that stands as a whole word.
-std::string replace_token(const std::string& text, std::string_view token, const std::string& value) {
-    std::string out;
-    out.reserve(text.size());
+// Writes text into out with each whole-word token replaced by value.
+void replace_token_into(const std::string& text, std::string_view token, std::string_view value,
+                        std::string& out) {
+    out.clear();
     size_t i = 0;
     while (i < text.size()) {
         const size_t at = text.find(token, i);
@@ -110,7 +122,23 @@ std::string replace_token(const std::string& text, std::string_view token, const
         i = end;
     }
     out.append(text, i, std::string::npos);
-    return out;
+}
+
+// Fills the amount placeholders of text in place; spare is the working room (both keep theirs).
+void fill_placeholders(std::string& text, std::string& spare, int64_t amt, int64_t amt1, int64_t amt2,
+                       int64_t amt3) {
+    auto fill = [&](int64_t value, std::string_view token) {
+        if (value == LocalizedLabel::UNSET) return;
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+        replace_token_into(text, token, std::string_view(digits, static_cast<size_t>(written.ptr - digits)),
+                           spare);
+        text.swap(spare);
+    };
+    fill(amt1, "amt1");
+    fill(amt2, "amt2");
+    fill(amt3, "amt3");
+    fill(amt, "amt");
 }
 
 } // namespace
@@ -123,10 +151,8 @@ std::string LocalizedLabel::translate_key(const std::string& key) {
 
 std::string LocalizedLabel::replace_placeholders(std::string text, int64_t amt, int64_t amt1, int64_t amt2,
                                                  int64_t amt3) {
-    if (amt1 != UNSET) text = replace_token(text, "amt1", std::to_string(amt1));
-    if (amt2 != UNSET) text = replace_token(text, "amt2", std::to_string(amt2));
-    if (amt3 != UNSET) text = replace_token(text, "amt3", std::to_string(amt3));
-    if (amt != UNSET) text = replace_token(text, "amt", std::to_string(amt));
+    std::string spare;
+    fill_placeholders(text, spare, amt, amt1, amt2, amt3);
     return text;
 }
 
@@ -160,9 +186,13 @@ void LocalizedLabel::resolve_text_into(std::string& out) const {
         engine::TranslationServer::singleton().translate_into(translated_, tr_key_);
         out += translated_;
     } else {
-        std::string text = translate_key(tr_key_);
-        text = replace_placeholders(std::move(text), amt, amt1, amt2, amt3);
-        out += apply_args(text, tr_args_);
+        // Filled in the label's kept room.
+        engine::TranslationServer::singleton().translate_into(translated_, tr_key_);
+        fill_placeholders(translated_, spare_, amt, amt1, amt2, amt3);
+        if (tr_args_.empty())
+            out += translated_;
+        else
+            out += apply_args(translated_, tr_args_);
     }
     out += suffix;
 }
@@ -216,10 +246,17 @@ void LocalizedLabel::set_key(const std::string& key, const engine::Array& args) 
     if (label_ready_) refresh();
 }
 
+void LocalizedLabel::set_key(const std::string& key) {
+    literal_ = false;
+    tr_key_ = key;
+    no_args(tr_args_);
+    if (label_ready_) refresh();
+}
+
 void LocalizedLabel::set_name(const std::string& name) {
     literal_ = true;
     tr_key_ = name;
-    tr_args_ = engine::Array();
+    no_args(tr_args_);
     if (label_ready_) refresh();
 }
 

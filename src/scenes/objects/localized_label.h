@@ -64,7 +64,9 @@ public:
     engine::Signal<> text_fitted;
 
     // --- Operations --------------------------------------------------------------------------------
-    void set_key(const std::string& key, const engine::Array& args = engine::Array());
+    void set_key(const std::string& key, const engine::Array& args);
+    // Same with no arguments (the label's own list is emptied in its room when nobody shares it).
+    void set_key(const std::string& key);
     // Shows a name kept in a save (a hero's name) as it stands, between prefix and suffix: never looked
     // up, so a change of language never renames it; the font and the fit still follow the language.
     void set_name(const std::string& name);
@@ -131,6 +133,7 @@ private:
     // The text last resolved by refresh, kept so a refresh reuses its storage.
     std::string resolved_;
     mutable std::string translated_;
+    mutable std::string spare_; // working room of the placeholders
 
     void become_ready();
     void on_locale_changed();

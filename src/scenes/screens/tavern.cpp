@@ -202,6 +202,12 @@ void Tavern::load_lists() {
     elemental_item_list = ItemCatalog::load(ItemCatalog::elemental_items());
     idol_item_list = ItemCatalog::load(ItemCatalog::idol_items());
     evil_list.clear();
+    // The pictures of everything the shop can offer are loaded once here, so a restock shows its
+    // cards from the texture cache instead of reading files in the middle of a battle.
+    for (const auto* list : {&item_list, &endless_item_list, &elemental_item_list, &idol_item_list,
+                             &item_buttons[0]->fallback_items})
+        for (const engine::Ref<ItemResource>& item : *list)
+            if (item) ItemPurchaseButton::picture_of(*item);
 }
 
 const std::vector<engine::Ref<CharClass>>& Tavern::evil_classes() const {
@@ -430,15 +436,17 @@ double Tavern::item_weight(int64_t rarity) {
 
 engine::Ref<ItemResource> Tavern::pick_item_weighted(const std::vector<engine::Ref<ItemResource>>& items) {
     if (items.empty()) return {};
-    Array values, weights;
+    // Kept between picks: a restock weighs its pool three times.
+    thread_local std::vector<double> weights;
+    weights.clear();
     for (const engine::Ref<ItemResource>& it : items) {
         const double w = it ? item_weight(it->rarity) : -1.0;
         // An item of no known rarity gets no weight: the weights no longer match the pool.
         if (w < 0.0) return {};
-        values.push_back(Variant(it));
-        weights.push_back(Variant(w));
+        weights.push_back(w);
     }
-    return RNG::singleton().pick_weighted(RNG::SHOP, values, weights).as_ref<ItemResource>();
+    const int64_t at = RNG::singleton().pick_weighted_index(RNG::SHOP, weights);
+    return at < 0 ? engine::Ref<ItemResource>() : items[static_cast<size_t>(at)];
 }
 
 bool Tavern::layout_shows_hero(const std::string& layout, int64_t card) {
@@ -479,8 +487,8 @@ std::string Tavern::_roll_shop_layout() {
     return layout_for_roll(RNG::singleton().randf(RNG::SHOP));
 }
 
-std::vector<engine::Ref<ItemResource>> Tavern::item_pool(bool with_elemental) const {
-    std::vector<engine::Ref<ItemResource>> pool;
+void Tavern::item_pool(bool with_elemental, std::vector<engine::Ref<ItemResource>>& pool) const {
+    pool.clear();
     const GameManager* g = gm();
     for (const engine::Ref<ItemResource>& it : item_list) {
         const int64_t slot = it ? ItemCatalog::consumable_slot(*it) : -1;
@@ -492,7 +500,6 @@ std::vector<engine::Ref<ItemResource>> Tavern::item_pool(bool with_elemental) co
         pool.insert(pool.end(), elemental_item_list.begin(), elemental_item_list.end());
     if (g != nullptr && g->run().active_map_mods.has(StringName("idol_sale")))
         pool.insert(pool.end(), idol_item_list.begin(), idol_item_list.end());
-    return pool;
 }
 
 void Tavern::new_heroes() {
@@ -502,7 +509,10 @@ void Tavern::new_heroes() {
 engine::Task Tavern::restock(int64_t token) {
     restocking_ = true;
     current_shop_layout = _roll_shop_layout();
-    std::vector<engine::Ref<ItemResource>> pool = item_pool(true);
+    // The pool and the picks are kept between restocks. A restock started while another waits on a
+    // card makes that one stop at its next step, before it reads them again.
+    std::vector<engine::Ref<ItemResource>>& pool = restock_pool_;
+    item_pool(true, pool);
     const bool third = current_shop_layout == SHOP_LAYOUT_THIRD_ITEM;
     const bool fourth = current_shop_layout == SHOP_LAYOUT_FOURTH_HERO;
     if (third) {
@@ -528,7 +538,8 @@ engine::Task Tavern::restock(int64_t token) {
     // battle at another game speed, between other draws of the shop's stream. A shop nobody sees
     // (closed, or autoplay buying from it) shows its cards without the pauses, as its offer cards do,
     // so what can be bought does not depend on the game speed.
-    std::vector<engine::Ref<ItemResource>> picks;
+    std::vector<engine::Ref<ItemResource>>& picks = restock_picks_;
+    picks.clear();
     for (size_t i = 0; i < item_buttons.size(); ++i) {
         engine::Ref<ItemResource> item = pick_item_weighted(pool);
         if (item) pool.erase(std::find(pool.begin(), pool.end(), item));
@@ -673,7 +684,8 @@ void Tavern::remove_item(const engine::Ref<ItemResource>& target) {
     drop(endless_item_list);
     if (!drop(elemental_item_list)) drop(idol_item_list);
     if (!in_adventure()) return;
-    std::vector<engine::Ref<ItemResource>> pool = item_pool(false);
+    std::vector<engine::Ref<ItemResource>> pool;
+    item_pool(false, pool);
     for (ItemPurchaseButton* card : item_buttons) {
         if (!card->is_visible() || card->disabled || card->current_item_resource != target) continue;
         card->register_item(pick_item_weighted(pool));

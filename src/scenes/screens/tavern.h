@@ -239,7 +239,8 @@ private:
     void new_heroes();
     engine::Task restock(int64_t token);
     std::string _roll_shop_layout();
-    std::vector<engine::Ref<ItemResource>> item_pool(bool with_elemental) const;
+    // What a restock can offer, written into pool.
+    void item_pool(bool with_elemental, std::vector<engine::Ref<ItemResource>>& pool) const;
     void arrange_cards();
     void _sync_layout_visibility();
     void show_free_refreshes();
@@ -253,6 +254,8 @@ private:
     const std::vector<engine::Ref<CharClass>>& evil_classes() const;
 
     std::vector<engine::Ref<CharClass>> hero_list_;
+    std::vector<engine::Ref<ItemResource>> restock_pool_;
+    std::vector<engine::Ref<ItemResource>> restock_picks_;
     TavernAdventureInterface* adventure_ = nullptr;
     ServiceRef<TavernAdventureInterface> run_adventure_;
     TavernRosterInterface* roster_ = nullptr;
