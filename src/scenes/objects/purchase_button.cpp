@@ -655,11 +655,15 @@ engine::Task PurchaseButton::slide_in_after(double delay) {
 // ---- save record ------------------------------------------------------------------------------
 
 engine::Ref<CharClass> PurchaseButton::rebuilt_ascended_class() const {
-    const HeroGen::Sources& src = HeroGen::sources();
-    const std::string first = character_dict.get(StringName("ascended_class1"), std::string()).as_string();
-    const std::string second = character_dict.get(StringName("ascended_class2"), std::string()).as_string();
+    const GameManager* g = gm();
+    const std::string first =
+        character_dict.get(StringName(keys::ASCENDED_CLASS1), std::string()).as_string();
+    const std::string second =
+        character_dict.get(StringName(keys::ASCENDED_CLASS2), std::string()).as_string();
     engine::Ref<CharClass> built;
-    if (src.get_char_resource && src.build_ascended_charclass) {
+    if (g != nullptr && g->heroes().sources().get_char_resource &&
+        g->heroes().sources().build_ascended_charclass) {
+        const HeroGen::Sources& src = g->heroes().sources();
         const engine::Ref<CharClass> a = src.get_char_resource(first), b = src.get_char_resource(second);
         if (a && b) built = src.build_ascended_charclass(a, b);
     }

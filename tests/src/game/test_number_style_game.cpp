@@ -25,7 +25,7 @@ protected:
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         CharacterManager* director = battle->director();
         director->spawn_hero_from_dict(
-            HeroGen::create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
+            gm->heroes().create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
         for (int i = 0; i < 10 && (director->heroes().empty() || !director->heroes().front()->active); ++i)
             harness->advance_seconds(0.5);
         return director->heroes().empty() ? nullptr : director->heroes().front();

@@ -56,8 +56,7 @@ TEST(BattleReadout, TheWaveCounterStaysClearOfTheTopBarWhileTheCameraZoomsAndSha
     ASSERT_NE(bar, nullptr) << "the HUD's top bar";
     auto* strip = dynamic_cast<engine::Control*>(bar->find_child("Strip", false));
     ASSERT_NE(strip, nullptr);
-    auto* camera = dynamic_cast<CameraInterface*>(
-        session.tree().get_first_node_in_group(engine::StringName(CameraInterface::GROUP)));
+    CameraInterface* camera = session.game_manager()->current_camera();
     ASSERT_NE(camera, nullptr) << "the battle's camera";
     ASSERT_FALSE(session.director()->heroes().empty());
 

@@ -270,7 +270,7 @@ TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
         "widest names", widest.size(),
         [&](PurchaseButton& card, size_t i) {
             const engine::Ref<CharClass>& cls = classes[i % classes.size()];
-            engine::Dictionary hero = HeroGen::create_hero(10.0, false, cls);
+            engine::Dictionary hero = gm->heroes().create_hero(10.0, false, cls);
             hero.set(engine::StringName(keys::HERO_NAME), widest[i]);
             engine::Dictionary saved;
             saved.set("character_dict", hero);
