@@ -50,16 +50,22 @@ void EffectManager::new_settings() {
         setting_number(gm, "ability_vfx_scale", keys::setting_default(keys::setting::ABILITY_VFX_SCALE));
 }
 
+engine::Node* EffectManager::make_effect() {
+    if (!effect_factory) return nullptr;
+    std::unique_ptr<engine::Node> made = effect_factory();
+    auto* iface = dynamic_cast<AbilityEffectInterface*>(made.get());
+    if (iface == nullptr) return nullptr;
+    engine::Node* effect = add_child(std::move(made));
+    iface->available.connect(this, [this, effect] { ability_finished(effect); });
+    return effect;
+}
+
 engine::Node* EffectManager::take_effect() {
-    return effects_.take([this]() -> engine::Node* {
-        if (!effect_factory) return nullptr;
-        std::unique_ptr<engine::Node> made = effect_factory();
-        auto* iface = dynamic_cast<AbilityEffectInterface*>(made.get());
-        if (iface == nullptr) return nullptr;
-        engine::Node* effect = add_child(std::move(made));
-        iface->available.connect(this, [this, effect] { ability_finished(effect); });
-        return effect;
-    });
+    return effects_.take([this] { return make_effect(); });
+}
+
+void EffectManager::prepare_pool(size_t count) {
+    effects_.prepare(count, [this] { return make_effect(); });
 }
 
 void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, Character* target,

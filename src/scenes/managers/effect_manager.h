@@ -35,6 +35,8 @@ public:
     static constexpr int64_t DEFAULT_REGULAR_STARTS = 48;
     static constexpr int64_t DEFAULT_PRIORITY_STARTS = 16;
     static constexpr float FISH_DROP = 12.0f;
+    // The effects a full field has running at its busiest: the cosmetic cap and the hits' own.
+    static constexpr size_t FULL_FIELD_EFFECTS = 200;
 
     // A new pooled effect (a node that implements AbilityEffectInterface).
     using EffectFactory = std::function<std::unique_ptr<engine::Node>()>;
@@ -67,6 +69,9 @@ public:
                   int64_t target_size, bool is_ultimate, int64_t aoe_type,
                   bool suppress_gameplay_callback) override;
     void spawn_fish(engine::Vector2 where) override;
+    // Makes effects ahead until the pool holds count, so a battle's busiest moments take them from
+    // the pool rather than make them mid-frame; they are handed out in the order they were made.
+    void prepare_pool(size_t count);
     void ability_finished(engine::Node* effect);
     void new_settings();
 
@@ -84,6 +89,7 @@ protected:
 
 private:
     GameManager* settings_source() const;
+    engine::Node* make_effect();
     engine::Node* take_effect();
 
     // The effect given back last is the next one used.
