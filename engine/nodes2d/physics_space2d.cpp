@@ -104,8 +104,32 @@ struct Scratch {
     std::vector<Rect2> bounds;
     std::vector<WeakRef<Area2D>> now;
     std::vector<size_t> order, open, odd;
-    std::vector<std::pair<size_t, size_t>> hits;
+    std::vector<std::pair<size_t, size_t>> hits, grouped;
+    std::vector<size_t> group_start, group_fill;
 };
+
+// Sorts the (area, area it sees) pairs as std::sort would, in time linear in their number and the
+// areas': counted into one group per seeing area, then each group, a handful of pairs, sorted.
+void sort_hits(Scratch& scratch, size_t areas) {
+    std::vector<std::pair<size_t, size_t>>& hits = scratch.hits;
+    std::vector<std::pair<size_t, size_t>>& grouped = scratch.grouped;
+    std::vector<size_t>& start = scratch.group_start;
+    std::vector<size_t>& fill = scratch.group_fill;
+    start.assign(areas + 1, 0);
+    for (const auto& hit : hits)
+        ++start[hit.first + 1];
+    for (size_t i = 1; i <= areas; ++i)
+        start[i] += start[i - 1];
+    fill.assign(start.begin(), start.end() - 1);
+    grouped.resize(hits.size());
+    for (const auto& hit : hits)
+        grouped[fill[hit.first]++] = hit;
+    for (size_t i = 0; i < areas; ++i)
+        if (start[i + 1] - start[i] > 1)
+            std::sort(grouped.begin() + static_cast<std::ptrdiff_t>(start[i]),
+                      grouped.begin() + static_cast<std::ptrdiff_t>(start[i + 1]));
+    hits.swap(grouped);
+}
 
 Scratch& tick_scratch() {
     thread_local Scratch scratch;
@@ -258,7 +282,7 @@ void PhysicsSpace2D::update() {
         for (size_t y = x + 1; y < odd.size(); ++y)
             test_pair(odd[x], odd[y]);
     }
-    std::sort(hits.begin(), hits.end());
+    sort_hits(scratch, n);
 
     struct Event {
         WeakRef<Area2D> area;
