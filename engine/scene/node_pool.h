@@ -37,23 +37,9 @@ public:
             }
             if (T* node = next.get()) return node;
         }
-        while (ahead_next_ < ahead_.size())
-            if (T* node = ahead_[ahead_next_++].get()) return node;
         T* made = std::forward<Make>(make)();
         if (made != nullptr) made_.emplace_back(made);
         return made;
-    }
-
-    // Makes nodes by `make()` until count were made in all (a null stops it). Made ahead, they are
-    // handed out in the order they were made, each only when no node given back waits: where and when
-    // a node would have been made, the next one made ahead is handed out instead.
-    template <class Make> void prepare(size_t count, Make&& make) {
-        while (made_.size() < count) {
-            T* made = make();
-            if (made == nullptr) break;
-            made_.emplace_back(made);
-            ahead_.emplace_back(made);
-        }
     }
 
     // The node waits for its next use.
@@ -67,20 +53,16 @@ public:
     void forget(const T* node) {
         drop_handed_out();
         std::erase_if(waiting_, [node](const WeakRef<T>& w) { return w.get() == node; });
-        for (size_t i = ahead_next_; i < ahead_.size(); ++i)
-            if (ahead_[i].get() == node) ahead_[i].reset();
     }
     bool is_waiting(const T* node) const {
         for (size_t i = head_; i < waiting_.size(); ++i)
             if (waiting_[i].get() == node) return true;
-        for (size_t i = ahead_next_; i < ahead_.size(); ++i)
-            if (ahead_[i].get() == node) return true;
         return false;
     }
 
     // Nodes made so far, and those waiting now.
     size_t made_count() const { return made_.size(); }
-    size_t waiting_count() const { return waiting_.size() - head_ + ahead_.size() - ahead_next_; }
+    size_t waiting_count() const { return waiting_.size() - head_; }
     // Calls f on every node made that still exists, in the order they were made.
     template <class F> void for_each_made(F&& f) const {
         for (const WeakRef<T>& w : made_)
@@ -99,9 +81,6 @@ private:
     std::vector<WeakRef<T>> waiting_;
     size_t head_ = 0;
     std::vector<WeakRef<T>> made_;
-    // The nodes made ahead, from ahead_next_ on not yet handed out.
-    std::vector<WeakRef<T>> ahead_;
-    size_t ahead_next_ = 0;
 };
 
 } // namespace engine

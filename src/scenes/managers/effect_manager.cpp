@@ -51,8 +51,17 @@ void EffectManager::new_settings() {
 }
 
 engine::Node* EffectManager::make_effect() {
-    if (!effect_factory) return nullptr;
-    std::unique_ptr<engine::Node> made = effect_factory();
+    std::unique_ptr<engine::Node> made;
+    if (!made_ahead_.empty()) {
+        // The longest made first, so effects join the manager in the order they were made.
+        made = std::move(made_ahead_[next_ahead_]);
+        if (++next_ahead_ == made_ahead_.size()) {
+            made_ahead_.clear();
+            next_ahead_ = 0;
+        }
+    } else if (effect_factory) {
+        made = effect_factory();
+    }
     auto* iface = dynamic_cast<AbilityEffectInterface*>(made.get());
     if (iface == nullptr) return nullptr;
     engine::Node* effect = add_child(std::move(made));
@@ -65,7 +74,12 @@ engine::Node* EffectManager::take_effect() {
 }
 
 void EffectManager::prepare_pool(size_t count) {
-    effects_.prepare(count, [this] { return make_effect(); });
+    if (!effect_factory) return;
+    while (effects_.made_count() + made_ahead_count() < count) {
+        std::unique_ptr<engine::Node> made = effect_factory();
+        if (!made) return;
+        made_ahead_.push_back(std::move(made));
+    }
 }
 
 void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, Character* target,

@@ -87,44 +87,5 @@ TEST(NodePool, AForgottenNodeNoLongerWaitsAndAFailedMakeGivesNothing) {
     EXPECT_EQ(pool.waiting_count(), 0u);
 }
 
-TEST(NodePool, NodesMadeAheadAreHandedOutInTheirOrderOnlyWhenNoneGivenBackWaits) {
-    for (Pool::Order order : {Pool::Order::OLDEST_FIRST, Pool::Order::NEWEST_FIRST}) {
-        SCOPED_TRACE(order == Pool::Order::OLDEST_FIRST ? "oldest first" : "newest first");
-        Pool pool(order);
-        Maker make;
-        Node* first = pool.take(std::ref(make)); // n0, made on demand
-        pool.prepare(4, std::ref(make));         // n1, n2, n3: four made in all
-        EXPECT_EQ(make.calls, 4);
-        EXPECT_EQ(pool.made_count(), 4u);
-        EXPECT_EQ(pool.waiting_count(), 3u);
-        EXPECT_TRUE(pool.is_waiting(make.nodes[2].get()));
-        EXPECT_EQ(pool.take(std::ref(make))->get_name(), "n1");
-        // A node given back is used before the next one made ahead, as it would be before a new one.
-        pool.give_back(first);
-        EXPECT_EQ(pool.take(std::ref(make)), first);
-        make.nodes[2].reset(); // n2 is freed before its turn
-        EXPECT_EQ(pool.take(std::ref(make))->get_name(), "n3");
-        EXPECT_EQ(pool.waiting_count(), 0u);
-        EXPECT_EQ(make.calls, 4) << "nothing made while nodes made ahead were left";
-        EXPECT_EQ(pool.take(std::ref(make))->get_name(), "n4");
-        pool.prepare(2, std::ref(make));
-        EXPECT_EQ(make.calls, 5) << "the pool already holds more than asked";
-    }
-}
-
-TEST(NodePool, PreparingStopsAtAFailedMakeAndAForgottenNodeMadeAheadIsNotHandedOut) {
-    Pool pool;
-    Maker make;
-    int left = 2;
-    pool.prepare(5, [&]() -> Node* { return left-- > 0 ? make() : nullptr; });
-    EXPECT_EQ(pool.made_count(), 2u);
-    pool.forget(make.nodes[0].get());
-    EXPECT_FALSE(pool.is_waiting(make.nodes[0].get()));
-    EXPECT_EQ(pool.take(std::ref(make)), make.nodes[1].get());
-    pool.give_back(make.nodes[0].get());
-    EXPECT_EQ(pool.take(std::ref(make)), make.nodes[0].get()) << "given back after all, it waits again";
-    EXPECT_EQ(pool.waiting_count(), 0u);
-}
-
 } // namespace
 } // namespace engine
