@@ -103,7 +103,7 @@ struct Scratch {
     std::vector<size_t> first; // shapes of area i: [first[i], first[i + 1])
     std::vector<Rect2> bounds;
     std::vector<WeakRef<Area2D>> now;
-    std::vector<size_t> order, open, odd;
+    std::vector<size_t> order, open, open_quiet, odd;
     std::vector<std::pair<size_t, size_t>> hits, grouped;
     std::vector<size_t> group_start, group_fill;
 };
@@ -243,11 +243,13 @@ void PhysicsSpace2D::update() {
     // symmetric, so each pair is tested once for both directions. Bounds that are not finite cannot be
     // ordered; such areas are compared with every other.
     std::vector<size_t>& order = scratch.order;
-    std::vector<size_t>& open = scratch.open;
+    std::vector<size_t>& open = scratch.open;             // open areas that watch others
+    std::vector<size_t>& open_quiet = scratch.open_quiet; // open areas that watch none
     std::vector<size_t>& odd = scratch.odd;
     std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted below
     order.clear();
     open.clear();
+    open_quiet.clear();
     odd.clear();
     hits.clear();
     const auto finite = [](const Rect2& r) {
@@ -269,12 +271,22 @@ void PhysicsSpace2D::update() {
         const float xa = bounds[a].position.x, xb = bounds[b].position.x;
         return xa < xb || (xa == xb && a < b);
     });
+    // Two areas that watch none cannot see each other: each area is compared with the open ones that
+    // watch, and one that watches with the quiet ones too. The hits are sorted below, so the order the
+    // pairs are tested in does not matter.
+    const auto watches = [&](size_t i) { return areas_[i]->monitoring_ && areas_[i]->collision_mask_ != 0; };
     for (size_t k : order) {
         const float left = bounds[k].position.x;
-        std::erase_if(open, [&](size_t a) { return bounds[a].get_end().x < left; });
+        const auto passed = [&](size_t a) { return bounds[a].get_end().x < left; };
+        std::erase_if(open, passed);
+        std::erase_if(open_quiet, passed);
         for (size_t a : open)
             test_pair(a, k);
-        open.push_back(k);
+        const bool watching = watches(k);
+        if (watching)
+            for (size_t a : open_quiet)
+                test_pair(a, k);
+        (watching ? open : open_quiet).push_back(k);
     }
     for (size_t x = 0; x < odd.size(); ++x) {
         for (size_t k : order)
