@@ -508,6 +508,8 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
     // the director.
     battle.make_stage = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto stage = std::make_unique<BattleStage>();
+        // The effects of a full field are made with the stage, not mid-battle.
+        stage->effects()->prepare_pool(EffectManager::FULL_FIELD_EFFECTS);
         // Item finds drop the ordinary items of the random drops.
         stage->loot()->possible_items = ItemCatalog::load(ItemCatalog::loot_drop_items());
         stage->set_director(scene.director());

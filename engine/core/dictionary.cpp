@@ -98,9 +98,10 @@ private:
         return {k, i - (size_t(1) << (shift_ + k - 1))};
     }
 
-    std::unique_ptr<T[]> segments_[MAX_SEGMENTS];
+    // The sizes before the segments, so a lookup finds them and the first segment on one cache line.
     int shift_ = 0; // log2 of the first segment's size; 0 until reserve or the first push_back sets it
     size_t size_ = 0;
+    std::unique_ptr<T[]> segments_[MAX_SEGMENTS];
 };
 } // namespace
 
@@ -119,10 +120,12 @@ struct Dictionary::Data {
     static constexpr uint32_t TOMBSTONE = 1;
     static constexpr uint32_t FIRST_ENTRY = 2;
 
-    StableVector<Entry> entries;
+    // The table and the entries' first segment come first: a lookup reads both, and so reads one
+    // cache line of the header rather than three.
     std::vector<uint32_t> table; // size is zero or a power of two
     size_t live = 0;
     size_t used_slots = 0; // entries plus tombstones in the table
+    StableVector<Entry> entries;
 
     // Slot holding key, or -1.
     template <class Match> int64_t find_slot(uint64_t hash, Match&& match) const {

@@ -17,6 +17,14 @@ struct Registry {
     // Entries of freed objects are kept (up to SPARE_MAX of each) for the next ones, so objects made
     // and freed every frame cost the registry no allocation.
     static constexpr size_t SPARE_MAX = 4096;
+    // Room for a full battle's objects from the start: growing a table this size mid-frame rehashes
+    // every entry at once (milliseconds in one frame).
+    static constexpr size_t STARTING_ROOM = size_t{1} << 16;
+
+    Registry() {
+        by_id.reserve(STARTING_ROOM);
+        by_pointer.reserve(STARTING_ROOM);
+    }
 
     std::mutex mutex;
     ById by_id;

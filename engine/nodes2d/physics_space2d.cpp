@@ -103,9 +103,33 @@ struct Scratch {
     std::vector<size_t> first; // shapes of area i: [first[i], first[i + 1])
     std::vector<Rect2> bounds;
     std::vector<WeakRef<Area2D>> now;
-    std::vector<size_t> order, open, odd;
-    std::vector<std::pair<size_t, size_t>> hits;
+    std::vector<size_t> order, open, open_quiet, odd;
+    std::vector<std::pair<size_t, size_t>> hits, grouped;
+    std::vector<size_t> group_start, group_fill;
 };
+
+// Sorts the (area, area it sees) pairs as std::sort would, in time linear in their number and the
+// areas': counted into one group per seeing area, then each group, a handful of pairs, sorted.
+void sort_hits(Scratch& scratch, size_t areas) {
+    std::vector<std::pair<size_t, size_t>>& hits = scratch.hits;
+    std::vector<std::pair<size_t, size_t>>& grouped = scratch.grouped;
+    std::vector<size_t>& start = scratch.group_start;
+    std::vector<size_t>& fill = scratch.group_fill;
+    start.assign(areas + 1, 0);
+    for (const auto& hit : hits)
+        ++start[hit.first + 1];
+    for (size_t i = 1; i <= areas; ++i)
+        start[i] += start[i - 1];
+    fill.assign(start.begin(), start.end() - 1);
+    grouped.resize(hits.size());
+    for (const auto& hit : hits)
+        grouped[fill[hit.first]++] = hit;
+    for (size_t i = 0; i < areas; ++i)
+        if (start[i + 1] - start[i] > 1)
+            std::sort(grouped.begin() + static_cast<std::ptrdiff_t>(start[i]),
+                      grouped.begin() + static_cast<std::ptrdiff_t>(start[i + 1]));
+    hits.swap(grouped);
+}
 
 Scratch& tick_scratch() {
     thread_local Scratch scratch;
@@ -164,11 +188,13 @@ void find_hits(const std::vector<Area2D*>& areas, Scratch& scratch) {
         return false;
     };
     std::vector<size_t>& order = scratch.order;
-    std::vector<size_t>& open = scratch.open;
+    std::vector<size_t>& open = scratch.open;             // open areas that watch others
+    std::vector<size_t>& open_quiet = scratch.open_quiet; // open areas that watch none
     std::vector<size_t>& odd = scratch.odd;
     std::vector<std::pair<size_t, size_t>>& hits = scratch.hits;
     order.clear();
     open.clear();
+    open_quiet.clear();
     odd.clear();
     hits.clear();
     const auto finite = [](const Rect2& r) {
@@ -190,12 +216,24 @@ void find_hits(const std::vector<Area2D*>& areas, Scratch& scratch) {
         const float xa = bounds[a].position.x, xb = bounds[b].position.x;
         return xa < xb || (xa == xb && a < b);
     });
+    // Two areas that watch none cannot see each other: each area is compared with the open ones that
+    // watch, and one that watches with the quiet ones too. The hits are sorted below, so the order the
+    // pairs are tested in does not matter.
+    const auto watches = [&](size_t i) {
+        return areas[i]->is_monitoring() && areas[i]->get_collision_mask() != 0;
+    };
     for (size_t k : order) {
         const float left = bounds[k].position.x;
-        std::erase_if(open, [&](size_t a) { return bounds[a].get_end().x < left; });
+        const auto passed = [&](size_t a) { return bounds[a].get_end().x < left; };
+        std::erase_if(open, passed);
+        std::erase_if(open_quiet, passed);
         for (size_t a : open)
             test_pair(a, k);
-        open.push_back(k);
+        const bool watching = watches(k);
+        if (watching)
+            for (size_t a : open_quiet)
+                test_pair(a, k);
+        (watching ? open : open_quiet).push_back(k);
     }
     for (size_t x = 0; x < odd.size(); ++x) {
         for (size_t k : order)
@@ -203,7 +241,7 @@ void find_hits(const std::vector<Area2D*>& areas, Scratch& scratch) {
         for (size_t y = x + 1; y < odd.size(); ++y)
             test_pair(odd[x], odd[y]);
     }
-    std::sort(hits.begin(), hits.end());
+    sort_hits(scratch, n);
 }
 
 template <class Test>

@@ -46,7 +46,6 @@ void Timer::_enter_tree() {
 void Timer::_process_internal(const FrameTime& time) {
     if (!running_ || paused_ || !can_process_clock(clock_)) return;
     time_left_ -= time.get(clock_) * speed_scale_;
-    WeakRef<Timer> self(this);
     for (int fired = 0; running_ && time_left_ <= TIME_EPSILON; ++fired) {
         if (fired == MAX_TIMEOUTS_PER_FRAME) {
             // Drop the periods beyond the cap, keeping the phase within one period.
@@ -60,6 +59,8 @@ void Timer::_process_internal(const FrameTime& time) {
         } else {
             time_left_ += wait_time_;
         }
+        // Held only around a timeout: a timer runs down on every frame and fires on few.
+        const WeakRef<Timer> self(this);
         timeout.emit();
         if (!self) return;
     }

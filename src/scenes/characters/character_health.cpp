@@ -302,7 +302,9 @@ void Character::show_health(double length) {
 }
 
 void Character::_update_health_visibility() {
-    if (health_display_.deadline_passed(static_cast<int64_t>(engine::Time::ticks_msec())))
+    // Asked for every unit on every tick: the clock is read only while a deadline waits.
+    if (health_display_.visible_until_msec() > 0 &&
+        health_display_.deadline_passed(static_cast<int64_t>(engine::Time::ticks_msec())))
         _start_health_fade();
 }
 

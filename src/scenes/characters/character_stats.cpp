@@ -218,9 +218,9 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
         store_special_stat("vezeveradu_damage", change.as_float());
         return;
     }
-    const StringName key(name);
     if (change.is_num()) {
-        if (Variant* entry = battle_stats.getptr(key)) {
+        // Counted on every hit: found by the name's text, without interning it.
+        if (auto* entry = const_cast<Variant*>(battle_stats.find_text(name))) {
             if (entry->is_float())
                 *entry = entry->as_float() + change.as_float();
             else if (entry->is_int() && change.is_int())
@@ -231,7 +231,7 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
                 *entry = change;
         }
     } else {
-        battle_stats.set(key, change);
+        battle_stats.set(StringName(name), change);
     }
     if (!(change.is_float() || name == "attacks_taken")) return;
     if (!change.is_num() || change.as_float() == 0.0) return;
@@ -245,8 +245,8 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
     RollingStatWindow* window = _roll_window(name, true);
     window->add(combat_time_msec() / 1000, change.as_float());
     const StringName& dps_key = n.dps_keys[roll_slot(name)];
-    if (battle_stats.has(dps_key))
-        battle_stats.set(dps_key, name == "attacks_taken" ? window->sum() : window->sum() / DPS_WINDOW_SEC);
+    if (Variant* dps = battle_stats.getptr(dps_key))
+        *dps = name == "attacks_taken" ? window->sum() : window->sum() / DPS_WINDOW_SEC;
 }
 
 void Character::store_special_stat(std::string_view name, double change) {

@@ -15,22 +15,23 @@ void UnitRelations::set_source(std::string_view tag, Character* unit) {
     sources_.set(StringName(tag), Variant(unit));
 }
 
+// The lookups read the tag's text: asked on every kill and every assist, they need no interned name.
 Character* UnitRelations::source(std::string_view tag) const {
-    const Variant* entry = sources_.getptr(StringName(tag));
+    const Variant* entry = sources_.find_text(tag);
     return entry ? entry->as_object<Character>() : nullptr;
 }
 
 Character* UnitRelations::living_source(std::string_view tag) {
-    const StringName key(tag);
-    const Variant* entry = sources_.getptr(key);
+    const Variant* entry = sources_.find_text(tag);
     if (entry == nullptr) return nullptr;
     Character* unit = entry->as_object<Character>();
-    if (unit == nullptr) sources_.erase(key); // its unit is gone
+    if (unit == nullptr) sources_.erase(StringName(tag)); // its unit is gone
     return unit;
 }
 
 Character* UnitRelations::held_source(std::string_view tag) {
-    Variant* entry = sources_.getptr(StringName(tag));
+    // The entry is this unit's own to change.
+    auto* entry = const_cast<Variant*>(sources_.find_text(tag));
     if (entry == nullptr) return nullptr;
     Character* unit = entry->as_object<Character>();
     if (unit == nullptr) *entry = Variant();

@@ -50,16 +50,36 @@ void EffectManager::new_settings() {
         setting_number(gm, "ability_vfx_scale", keys::setting_default(keys::setting::ABILITY_VFX_SCALE));
 }
 
+engine::Node* EffectManager::make_effect() {
+    std::unique_ptr<engine::Node> made;
+    if (!made_ahead_.empty()) {
+        // The longest made first, so effects join the manager in the order they were made.
+        made = std::move(made_ahead_[next_ahead_]);
+        if (++next_ahead_ == made_ahead_.size()) {
+            made_ahead_.clear();
+            next_ahead_ = 0;
+        }
+    } else if (effect_factory) {
+        made = effect_factory();
+    }
+    auto* iface = dynamic_cast<AbilityEffectInterface*>(made.get());
+    if (iface == nullptr) return nullptr;
+    engine::Node* effect = add_child(std::move(made));
+    iface->available.connect(this, [this, effect] { ability_finished(effect); });
+    return effect;
+}
+
 engine::Node* EffectManager::take_effect() {
-    return effects_.take([this]() -> engine::Node* {
-        if (!effect_factory) return nullptr;
+    return effects_.take([this] { return make_effect(); });
+}
+
+void EffectManager::prepare_pool(size_t count) {
+    if (!effect_factory) return;
+    while (effects_.made_count() + made_ahead_count() < count) {
         std::unique_ptr<engine::Node> made = effect_factory();
-        auto* iface = dynamic_cast<AbilityEffectInterface*>(made.get());
-        if (iface == nullptr) return nullptr;
-        engine::Node* effect = add_child(std::move(made));
-        iface->available.connect(this, [this, effect] { ability_finished(effect); });
-        return effect;
-    });
+        if (!made) return;
+        made_ahead_.push_back(std::move(made));
+    }
 }
 
 void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, Character* target,

@@ -35,6 +35,8 @@ public:
     static constexpr int64_t DEFAULT_REGULAR_STARTS = 48;
     static constexpr int64_t DEFAULT_PRIORITY_STARTS = 16;
     static constexpr float FISH_DROP = 12.0f;
+    // The effects a full field has running at its busiest: the cosmetic cap and the hits' own.
+    static constexpr size_t FULL_FIELD_EFFECTS = 200;
 
     // A new pooled effect (a node that implements AbilityEffectInterface).
     using EffectFactory = std::function<std::unique_ptr<engine::Node>()>;
@@ -67,6 +69,12 @@ public:
                   int64_t target_size, bool is_ultimate, int64_t aoe_type,
                   bool suppress_gameplay_callback) override;
     void spawn_fish(engine::Vector2 where) override;
+    // Makes effects ahead until the pool and those made ahead hold count, so a battle's busiest
+    // moments do not make them mid-frame. One made ahead waits outside the tree, costing no frame
+    // anything, until the pool runs dry: then it joins the manager where a new one would have been
+    // made.
+    void prepare_pool(size_t count);
+    size_t made_ahead_count() const { return made_ahead_.size() - next_ahead_; }
     void ability_finished(engine::Node* effect);
     void new_settings();
 
@@ -84,10 +92,14 @@ protected:
 
 private:
     GameManager* settings_source() const;
+    engine::Node* make_effect();
     engine::Node* take_effect();
 
     // The effect given back last is the next one used.
     engine::NodePool<engine::Node> effects_{engine::NodePool<engine::Node>::Order::NEWEST_FIRST};
+    // Effects made ahead, from next_ahead_ on not yet used.
+    std::vector<std::unique_ptr<engine::Node>> made_ahead_;
+    size_t next_ahead_ = 0;
     int64_t regular_starts_ = 0;
     int64_t priority_starts_ = 0;
     engine::Connection frame_connection_;

@@ -119,16 +119,9 @@ bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_vie
     return true;
 }
 
-namespace {
-// All a line passes over: from its start up to the top of its rise.
-engine::Rect2 path_of(const FloatingText& label) {
-    return label.start_rect().merge(label.risen_rect());
-}
-} // namespace
-
 bool TextManager::covers_any(const engine::Rect2& path, const FloatingText* self) const {
     for (const Line& line : lines_)
-        if (line.label != self && path_of(*line.label).intersects(path)) return true;
+        if (line.label != self && line.label->path().intersects(path)) return true;
     for (const engine::Rect2& part : cover_)
         if (part.intersects(path)) return true;
     return false;
@@ -149,7 +142,7 @@ void TextManager::count_up(const Line& line) {
     const engine::Vector2 spot = line.spot;
     const Family family = line.family;
     label->set_repeats(label->repeats() + 1);
-    if (covers_any(path_of(*label), label) && !find_place(*label, spot, family)) label->finish_now();
+    if (covers_any(label->path(), label) && !find_place(*label, spot, family)) label->finish_now();
 }
 
 bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family family) const {
@@ -166,7 +159,7 @@ bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family f
     const auto& places = family == Family::NAME ? name_places : other_places;
     for (const engine::Vector2& offset : places) {
         label.move_start(spot + offset);
-        if (!covers_any(path_of(label), &label)) return true;
+        if (!covers_any(label.path(), &label)) return true;
     }
     return false;
 }

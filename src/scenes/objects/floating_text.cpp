@@ -214,6 +214,7 @@ void FloatingText::hold_on_canvas() {
     // The whole rise, from the start up to its top.
     const engine::Rect2 path = start_rect().merge(risen_rect());
     start_ += shift_onto_field(path);
+    path_ = start_rect().merge(risen_rect());
 }
 
 engine::Rect2 FloatingText::drawn_rect() const {

@@ -79,6 +79,10 @@ public:
     // The line's box at its start and at the top of its rise, in the parent's coordinates.
     engine::Rect2 start_rect() const;
     engine::Rect2 risen_rect() const;
+    // All the line passes over, from its start up to the top of its rise (start_rect merged with
+    // risen_rect), as it was when the line was last placed: lines weighing their places against each
+    // other read it rather than measure again.
+    const engine::Rect2& path() const { return path_; }
     // How far a line's box on the canvas moves to lie inside VISIBLE_AREA and clear of READOUT_CORNER
     // (a box wider or taller than the area is centred on it).
     static engine::Vector2 shift_onto_field(const engine::Rect2& box);
@@ -107,6 +111,7 @@ private:
     double speed_ = 1.0;
     double elapsed_ = 0.0;
     engine::Vector2 start_;
+    engine::Rect2 path_;
     engine::Ref<engine::Font> font_;
     // The shown line's size before scaling, measured when first asked after the text changed.
     mutable engine::Vector2 measured_line_;

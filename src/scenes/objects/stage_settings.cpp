@@ -15,9 +15,9 @@ GameManager* handed_game_manager(GameManager* handed, std::string_view where) {
 
 double setting_number(const GameManager* gm, std::string_view key, double fallback) {
     if (gm == nullptr) return fallback;
-    const engine::Variant key_variant{engine::StringName(key)};
-    if (!gm->settings().has(key_variant)) return fallback;
-    return TagParser::number(gm->settings().get(key_variant, engine::Variant(fallback)));
+    // Asked for every floating text: one lookup by name, no copy of the value.
+    const engine::Variant* value = gm->settings().getptr(engine::StringName(key));
+    return value != nullptr ? TagParser::number(*value) : fallback;
 }
 
 bool setting_flag(const GameManager* gm, std::string_view key, bool fallback) {

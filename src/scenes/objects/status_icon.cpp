@@ -15,6 +15,17 @@ using engine::Ref;
 using engine::StringName;
 using engine::Vector2;
 
+namespace {
+// The animations' names, made once: icons pop in and pulse on every status a hit adds.
+struct AnimationNames {
+    StringName popin{"popin"}, refresh{"refresh"}, fading{"fading"}, expire{"expire"};
+};
+const AnimationNames& animation_names() {
+    static const AnimationNames names;
+    return names;
+}
+} // namespace
+
 StatusIcon::StatusIcon() : engine::Control("StatusIcon") {
     set_custom_minimum_size(Vector2(SIZE, SIZE));
     set_size(Vector2(SIZE, SIZE));
@@ -46,21 +57,21 @@ StatusIcon::StatusIcon() : engine::Control("StatusIcon") {
     popin->value_track_insert_key(s, 0.0, Vector2(0.2f, 0.2f));
     popin->value_track_insert_key(s, POPIN_SEC * 0.7, Vector2(1.25f, 1.25f));
     popin->value_track_insert_key(s, POPIN_SEC, Vector2(1.0f, 1.0f));
-    anim_->add_animation(StringName("popin"), popin);
+    anim_->add_animation(animation_names().popin, popin);
 
     auto refresh = engine::make_ref<Animation>(REFRESH_SEC);
     s = scale_track(*refresh);
     refresh->value_track_insert_key(s, 0.0, Vector2(1.0f, 1.0f));
     refresh->value_track_insert_key(s, REFRESH_SEC / 2.0, Vector2(1.3f, 1.3f));
     refresh->value_track_insert_key(s, REFRESH_SEC, Vector2(1.0f, 1.0f));
-    anim_->add_animation(StringName("refresh"), refresh);
+    anim_->add_animation(animation_names().refresh, refresh);
 
     auto fading = engine::make_ref<Animation>(FADING_SEC, Animation::LOOP_LINEAR);
     int a = alpha_track(*fading);
     fading->value_track_insert_key(a, 0.0, opaque);
     fading->value_track_insert_key(a, FADING_SEC / 2.0, faint);
     fading->value_track_insert_key(a, FADING_SEC, opaque);
-    anim_->add_animation(StringName("fading"), fading);
+    anim_->add_animation(animation_names().fading, fading);
 
     auto expire = engine::make_ref<Animation>(EXPIRE_SEC);
     a = alpha_track(*expire);
@@ -71,7 +82,7 @@ StatusIcon::StatusIcon() : engine::Control("StatusIcon") {
     expire->value_track_insert_key(s, EXPIRE_SEC, Vector2(0.4f, 0.4f));
     const int calls = expire->add_method_track(this);
     expire->method_track_insert_key(calls, EXPIRE_SEC, [this] { icon_left(); });
-    anim_->add_animation(StringName("expire"), expire);
+    anim_->add_animation(animation_names().expire, expire);
 }
 
 void StatusIcon::_enter_tree() {
@@ -91,25 +102,25 @@ void StatusIcon::setup(const std::string& new_tag, const Ref<engine::Texture>& n
     stacks = new_stacks;
     _show_opaque();
     _apply_visuals();
-    anim_->play(StringName("popin"));
+    anim_->play(animation_names().popin);
 }
 
 void StatusIcon::play_refresh() {
     _show_opaque();
     _apply_visuals();
-    anim_->play(StringName("refresh"));
+    anim_->play(animation_names().refresh);
 }
 
 void StatusIcon::play_fading() {
     show();
     anim_->stop();
-    anim_->play(StringName("fading"));
+    anim_->play(animation_names().fading);
 }
 
 void StatusIcon::play_expire() {
     show();
     anim_->stop();
-    anim_->play(StringName("expire"));
+    anim_->play(animation_names().expire);
 }
 
 void StatusIcon::reset_for_pool() {

@@ -143,6 +143,32 @@ TEST_F(EffectsTest, PoolReusesTheMostRecentlyReturnedAndReturnsToZeroActive) {
     EXPECT_EQ(effects->idle_count(), effects->pool_size());
 }
 
+TEST_F(EffectsTest, EffectsMadeAheadWaitOutsideTheTreeAndJoinInTheirOrderOnlyWhenThePoolRunsDry) {
+    effects->prepare_pool(3);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(effects->made_ahead_count(), 3u);
+    EXPECT_EQ(effects->pool_size(), 0u);
+    EXPECT_EQ(effects->get_child_count(), 0) << "nothing waits in the tree";
+    for (HeldEffect* e : made)
+        EXPECT_FALSE(e->is_inside_tree());
+    frames(1);
+    cosmetic(1);
+    EXPECT_EQ(made[0]->starts.size(), 1u) << "the first made is the first used";
+    EXPECT_TRUE(made[0]->is_inside_tree());
+    EXPECT_FALSE(made[1]->is_inside_tree());
+    made[0]->end();
+    cosmetic(1);
+    EXPECT_EQ(made[0]->starts.size(), 2u) << "one given back is used before one made ahead";
+    cosmetic(3);
+    EXPECT_EQ(made[1]->starts.size(), 1u);
+    EXPECT_EQ(made[2]->starts.size(), 1u);
+    EXPECT_EQ(made.size(), 4u) << "a new effect only once those made ahead are used";
+    EXPECT_EQ(effects->made_ahead_count(), 0u);
+    EXPECT_EQ(effects->pool_size(), 4u);
+    effects->prepare_pool(3);
+    EXPECT_EQ(made.size(), 4u) << "the pool already holds more than asked";
+}
+
 TEST(BattleEffectTest, FamiliesAndReach) {
     EXPECT_EQ(BattleEffect::family_of("ultimate_slash"), "fx_slash");
     EXPECT_EQ(BattleEffect::family_of("heal_sparkle"), "fx_heal");
