@@ -553,6 +553,7 @@ DamageHistory* StatsScreen::combat_log_window() const {
 void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log) {
     auto viewer = DamageHistory::create();
     viewer->combat_log = target_log;
+    viewer->set_battle_director(battle_director);
     add_child(std::move(viewer));
 }
 

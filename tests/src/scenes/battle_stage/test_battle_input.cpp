@@ -219,6 +219,7 @@ TEST_F(PickedHeroDragTest, LowerHeroIsDraggedToTheOtherRow) {
     Hero* low = add_hero(knight, "Low", 5, Vector2(), front_low);
     Hero* high = add_hero(knight, "High", 5, Vector2(), front_high);
     scene->create_child<BattleInput>();
+    hooks.picked = true;
     harness->advance_frames(2);
     press_and_hold(Vector2(200, 103));
     ASSERT_TRUE(low->presence().carried());

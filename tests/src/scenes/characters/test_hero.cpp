@@ -239,7 +239,7 @@ TEST_F(HeroUnitTest, EntranceAnimation) {
             EXPECT_GE(h->presence().animation_speed(), 0.75);
             EXPECT_LE(h->presence().animation_speed(), 1.25);
         }
-        EXPECT_EQ(h->flying, c.ascended);
+        EXPECT_EQ(h->presence().flying(), c.ascended);
     }
 }
 

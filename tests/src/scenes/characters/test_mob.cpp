@@ -436,7 +436,7 @@ TEST_F(MobTest, BattleModeFinalBossShowsUnknownHealth) {
     gm->run().game_mode = GameManager::BATTLE;
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
-    fb->infinite_hp = true;
+    fb->health_display().set_endless(true);
     fb->define_mob();
     EXPECT_EQ(fb->get_current_animation(), "final_boss_intro");
     EXPECT_FALSE(fb->main_sprite_visible);

@@ -89,8 +89,9 @@ TEST_F(FollowUpsTest, ABounceGoesOnToOneNeighbourAtATime) {
 
 TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingOneIsReported) {
     // A zone manager in the tree is not enough: the follow-ups use what they were handed.
-    auto* zones = tree->get_root()->create_child<ZoneManager>();
-    zones->game_manager = gm;
+    auto made = std::make_unique<ZoneManager>();
+    made->game_manager = gm;
+    auto* zones = tree->get_root()->add_child(std::move(made));
     {
         engine::LogCapture log;
         ConnectionFaults::clear();
@@ -105,6 +106,7 @@ TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingO
         ConnectionFaults::clear();
     }
     auto* dice = tree->get_root()->create_child<DiceHolder>();
+    dice->set_game_state(gm);
     follow->set_grounds(zones, dice);
     EXPECT_TRUE(follow->has_zones());
     follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6, 5.0);
