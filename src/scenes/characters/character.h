@@ -155,7 +155,6 @@ public:
     bool is_peasant = false;
     bool is_simulacrum = false;
     bool antihero = false;
-    int64_t special_type = SPC_NONE;
     bool is_ascended = false;
 
     // --- gauges and casting ---

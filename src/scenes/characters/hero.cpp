@@ -353,7 +353,8 @@ void Hero::_set_up_abilities() {
 
 void Hero::_set_up_special_type() {
     const int64_t own = hero_resource->default_type;
-    if (special_type == SPC_NONE && own != SPC_NONE) special_type = own;
+    if (loadout().special_type() == SPC_NONE && own != SPC_NONE) loadout().set_special_type(own);
+    const int64_t special_type = loadout().special_type();
     static const char* const TYPE_TAGS[] = {"",           "fire_type", "ice_type", "lightning_type",
                                             "curse_type", "doom_type"};
     static const Color TYPE_TINTS[] = {Color(1, 1, 1, 1),

@@ -306,8 +306,10 @@ void Mob::_evolve_quietly() {
 }
 
 void Mob::_apply_special_type(const CharClass& cls) {
+    int64_t special_type = loadout().special_type();
     if (special_type == SPC_NONE && cls.default_type != SPC_NONE) special_type = cls.default_type;
     if (special_type < SPC_NONE || special_type > DOOM) special_type = SPC_NONE;
+    loadout().set_special_type(special_type);
     emitting_index = special_type;
     special_tint = engine::Color::white();
     if (special_type != cls.default_type) special_tint = TYPE_TINTS[static_cast<size_t>(special_type)];
