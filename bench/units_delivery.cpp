@@ -20,7 +20,6 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
-#include "services/game_manager.h"
 
 namespace {
 std::atomic<int64_t>& g_allocations = bench_support::allocations;
@@ -57,8 +56,6 @@ struct Battle {
         am = tree.get_root()->create_child<AbilityManager>();
         director.records = false;
         director.abilities = am;
-        // The game state the units read their skills and settings from, as in a battle of the game.
-        director.game = tree.get_root()->create_child<game::GameManager>();
         am->register_battle(&director, nullptr);
         sender = add(Character::Kind::HERO);
         for (int i = 0; i < kUnits; ++i)

@@ -29,8 +29,9 @@ class TagFollowUpInterface;
 
 // What a fighting unit and the ability delivery queue ask of the battle director of the running
 // battle: the combat clock, target selection, the battle's lists and event reports, the hit-report
-// ring and the floating texts. The director registers itself with AbilityManager when it enters the
-// scene tree. (The game state's own, smaller view of the director is CharacterManagerInterface.)
+// ring and the floating texts. The director registers itself with the battle's delivery queue
+// (AbilityManager) when it enters the scene tree, and hands its units the game state and that queue.
+// (The game state's own, smaller view of the director is CharacterManagerInterface.)
 class BattleDirectorInterface {
 public:
     virtual ~BattleDirectorInterface() = default;
