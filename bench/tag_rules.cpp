@@ -65,7 +65,8 @@ struct Fight {
         director.wave = 30;
         director.normal_bosses = 1;
         gm = tree.get_root()->create_child<game::GameManager>();
-        tree.get_root()->create_child<game::AbilityManager>();
+        director.game = gm;
+        director.abilities = tree.get_root()->create_child<game::AbilityManager>();
         gm->progress().active_skill_tags = tags({{"boost_str", 20},
                                                  {"key_str_mastery", 10},
                                                  {"key_unlucky", 10},

@@ -55,6 +55,7 @@ struct Battle {
     Battle() {
         am = tree.get_root()->create_child<AbilityManager>();
         director.records = false;
+        director.abilities = am;
         am->register_battle(&director, nullptr);
         sender = add(Character::Kind::HERO);
         for (int i = 0; i < kUnits; ++i)

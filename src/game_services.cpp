@@ -489,6 +489,9 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     battle.game = [game] { return game.get(); };
     const engine::WeakRef<AudioManager> audio(audio_manager_);
     battle.audio = [audio]() -> AudioManagerInterface* { return audio.get(); };
+    // The units of every battle cast through the game's one delivery queue.
+    const engine::WeakRef<AbilityManager> abilities(ability_manager_);
+    battle.abilities = [abilities] { return abilities.get(); };
     // Every unit the game creates fights by the real tag rules: the battle's director hands them to
     // every unit it spawns (the figures of the opening scene get them from their registration). A
     // boss's special request plays as a telegraphed attack.
@@ -594,6 +597,7 @@ void GameServices::connect_battle_end(BattleMakers& battle) {
     battle.make_results = [screens = screen_services()](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto results = std::make_unique<BattleResults>();
         results->services = screens;
+        results->director = ServiceRef<BattleDirectorInterface>(scene.director());
         const engine::WeakRef<CharacterManager> director(scene.director());
         results->adventure = [director]() -> AdventureBattleInterface* {
             CharacterManager* d = director.get();

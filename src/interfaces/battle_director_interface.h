@@ -18,6 +18,8 @@
 
 namespace game {
 
+class AbilityManager;
+class AbilityReport;
 class AdventureLootInterface;
 class AudioManagerInterface;
 class Character;
@@ -27,8 +29,9 @@ class TagFollowUpInterface;
 
 // What a fighting unit and the ability delivery queue ask of the battle director of the running
 // battle: the combat clock, target selection, the battle's lists and event reports, the hit-report
-// ring and the floating texts. The director registers itself with AbilityManager when it enters the
-// scene tree. (The game state's own, smaller view of the director is CharacterManagerInterface.)
+// ring and the floating texts. The director registers itself with the battle's delivery queue
+// (AbilityManager) when it enters the scene tree, and hands its units the game state and that queue.
+// (The game state's own, smaller view of the director is CharacterManagerInterface.)
 class BattleDirectorInterface {
 public:
     virtual ~BattleDirectorInterface() = default;
@@ -83,7 +86,8 @@ public:
     // without a source).
     virtual void summon_mob(std::string_view /*summon_name*/, Character* /*source*/) {}
 
-    // The per-cast hit reports.
+    // The per-cast hit reports, and the one kept of a cast (null: none kept for it).
+    virtual const AbilityReport* ability_report(int64_t /*cast_id*/) const { return nullptr; }
     virtual void begin_ability_report(int64_t cast_id, const engine::StringName& ability_key,
                                       Character* caster, bool is_area, int64_t hits) = 0;
     virtual void add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) = 0;
@@ -116,6 +120,8 @@ public:
     virtual AudioManagerInterface* audio() const { return nullptr; }
     // The game state the battle is fought for (its speed, settings and run); null: none.
     virtual GameManager* game_state() const { return nullptr; }
+    // The battle's ability delivery queue, which the units submit their casts to; null: none.
+    virtual AbilityManager* ability_queue() const { return nullptr; }
     // Active party heroes standing in the row (0 back, 1 front).
     virtual int64_t row_hero_count(int64_t /*row*/) const { return 0; }
     // Whether the class forms the one largest class group of at least 3 active heroes.
@@ -150,6 +156,8 @@ public:
 // What the special-attack scene is told before it enters the tree.
 struct SpecialSceneSetup {
     Character* sender = nullptr;
+    // The queue that waits for the impact (the one that made the scene).
+    AbilityManager* queue = nullptr;
     int64_t ability_impact_token = 0;
     engine::StringName animation;
     bool ultimate = false;

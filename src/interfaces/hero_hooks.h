@@ -48,6 +48,9 @@ public:
     virtual engine::Signal<>* new_character_added_signal() { return nullptr; }
     // Whether a spell is being aimed (a click then picks its target).
     virtual bool magic_indicator() const { return false; }
+    // Whether the battle's pointer picker routes the pointer to the heroes (they then only follow it);
+    // without one each hero takes the pointer itself.
+    virtual bool pointer_picked() const { return false; }
     // Summons a lasting personal summon of the mob class at that record path for owner, or null.
     virtual Character* summon_hero(Hero* /*owner*/, std::string_view /*mob_class_path*/) { return nullptr; }
 };

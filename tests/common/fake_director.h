@@ -5,6 +5,7 @@
 // and the follow-up hits, each recording what it is asked. Needs no test framework.
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "engine/scene/node.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
+#include "resources/ability_report.h"
 #include "resources/rng.h"
 #include "resources/target_hit_report.h"
 #include "scenes/characters/ability_manager.h"
@@ -148,12 +150,15 @@ public:
     ServiceRef<LootManagerInterface> loot;
     // The adventure's wave count and loot as the director hands them over (null: none).
     AdventureLootInterface* adventure = nullptr;
-    // The game state as the director hands it over (null: none).
+    // The game state and the delivery queue as the director hands them to its units (null: a battle
+    // without them; a unit in the tree that asks for one reports the fault).
     GameManager* game = nullptr;
+    AbilityManager* abilities = nullptr;
 
     // BattleDirectorInterface
     AdventureLootInterface* adventure_loot() const override { return adventure; }
     GameManager* game_state() const override { return game; }
+    AbilityManager* ability_queue() const override { return abilities; }
     EffectServiceInterface* effect_service() override { return effects; }
     ServiceRef<LootManagerInterface> loot_manager() const override { return loot; }
     int64_t combat_msec() const override { return msec; }
@@ -211,7 +216,7 @@ public:
         out.insert(out.end(), side.begin(), side.end());
     }
     int64_t assign_character_id(Character* unit) override {
-        AbilityManager* am = Character::ability_manager();
+        AbilityManager* am = abilities;
         if (unit == nullptr) return 0;
         if (unit->character_id > 0 && am) am->unregister_character(unit->character_id);
         unit->character_id = next_id++;
@@ -242,6 +247,12 @@ public:
     void mob_died(Character* mob) override { died_mobs.push_back(mob); }
     void hero_died(Character*) override {}
     Character* summon_on_kill(Character*, std::string_view, int64_t) override { return nullptr; }
+    // The cast reports the battle keeps, as the test files them.
+    std::map<int64_t, engine::Ref<AbilityReport>> kept_reports;
+    const AbilityReport* ability_report(int64_t cast_id) const override {
+        auto it = kept_reports.find(cast_id);
+        return it != kept_reports.end() ? it->second.get() : nullptr;
+    }
     void begin_ability_report(int64_t cast_id, const engine::StringName&, Character*, bool,
                               int64_t) override {
         if (records) opened_reports.push_back(cast_id);

@@ -77,12 +77,15 @@ public:
     void show_character_sheet(Hero* unit) override { calls.push_back("sheet:" + unit->hero_name); }
     engine::Signal<>* new_character_added_signal() override { return &character_added; }
     bool magic_indicator() const override { return aiming; }
+    bool pointer_picked() const override { return picked; }
     Character* summon_hero(Hero* owner, std::string_view path) override {
         calls.push_back("summon:" + owner->hero_name + ":" + std::string(path));
         return summoned;
     }
     engine::Signal<> character_added;
     bool aiming = false;
+    // The battle has a pointer picker that routes the pointer to the heroes.
+    bool picked = false;
     Character* summoned = nullptr;
 };
 
@@ -96,6 +99,8 @@ protected:
         scene = harness->set_scene(std::make_unique<engine::Node2D>("Battle"));
         am = scene->create_child<AbilityManager>();
         director = scene->create_child<FakeDirector>();
+        director->game = gm;
+        director->abilities = am;
         gm->register_character_manager(director);
         am->register_battle(director, &effects);
     }

@@ -130,6 +130,8 @@ protected:
         gm = tree->get_root()->create_child<GameManager>();
         am = tree->get_root()->create_child<AbilityManager>();
         director = tree->get_root()->create_child<FakeDirector>();
+        director->game = gm;
+        director->abilities = am;
         gm->register_character_manager(director);
         am->register_battle(director, &effects);
     }

@@ -18,8 +18,6 @@ using engine::Vector2;
 
 namespace {
 
-AbilityManager* g_singleton = nullptr;
-
 struct Names {
     StringName is_hero{"is_hero"}, character_id{"character_id"}, is_mob{"is_mob"}, chara_type{"chara_type"};
     StringName row{"row"}, antihero{"antihero"}, is_final_boss{"is_final_boss"};
@@ -54,17 +52,10 @@ template <class To, class From> void copy_cast_fields(To& to, const From& from) 
 } // namespace
 
 AbilityManager::AbilityManager() : engine::Node("AbilityManager") {
-    g_singleton = this;
     set_physics_process(false);
 }
 
-AbilityManager::~AbilityManager() {
-    if (g_singleton == this) g_singleton = nullptr;
-}
-
-AbilityManager* AbilityManager::get_singleton() {
-    return g_singleton;
-}
+AbilityManager::~AbilityManager() = default;
 
 // --- battle and registry ---------------------------------------------------------------------
 
@@ -539,6 +530,7 @@ void AbilityManager::launch_special_impact(const AbilityRequest& request, Charac
     if (request.special_scene != nullptr && character_manager_ != nullptr) {
         SpecialSceneSetup setup;
         setup.sender = sender;
+        setup.queue = this;
         setup.ability_impact_token = token;
         setup.animation = request.animation;
         setup.ultimate = request.is_ultimate;

@@ -53,9 +53,6 @@ public:
     AbilityManager(const AbilityManager&) = delete;
     AbilityManager& operator=(const AbilityManager&) = delete;
 
-    // The process's queue (the most recently created one), or null.
-    static AbilityManager* get_singleton();
-
     // --- battle and registry ---
     void register_battle(BattleDirectorInterface* director, EffectServiceInterface* effects = nullptr);
     void unregister_battle(BattleDirectorInterface* director);

@@ -59,8 +59,8 @@ Dictionary ultimate_stats(Character& unit) {
     return out.get(character_names().stats_key, Dictionary()).as_dictionary();
 }
 
-double skill_value(std::string_view key) {
-    GameManager* gm = Character::game_manager();
+double skill_value(const Character& unit, std::string_view key) {
+    GameManager* gm = unit.game_state();
     return gm != nullptr ? TagParser::number(gm->progress().active_skill_tags, StringName(key)) : 0.0;
 }
 
@@ -128,7 +128,7 @@ void aoe_impact(Character& unit, const std::vector<Character*>& targets, int64_t
         tags = tags.duplicate();
         tags.erase(StringName("strong"));
     }
-    AbilityManager* queue = Character::ability_manager();
+    AbilityManager* queue = unit.ability_queue();
     if (queue == nullptr) return;
     const StringName name(ability_name);
     (void)queue->submit_simple(&unit, targets, stats, tags, unit.attack_mult, name, cast_id, name);
@@ -183,7 +183,7 @@ std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_
 }
 
 double exp_distribute_multiplier(const Character& unit) {
-    GameManager* gm = Character::game_manager();
+    GameManager* gm = unit.game_state();
     double m = std::max((gm != nullptr ? gm->run().difficulty_mod : 0.0) / EXP_DIFFICULTY_DIVISOR, 1.0);
     if (gm != nullptr && gm->run().turbo_mode) m *= Character::TURBO_MULT;
     // Asked for every hero on every kill: the names are made once.
@@ -212,13 +212,13 @@ void event_register(Character& unit, std::string_view event_name, double event_a
         if (unit.timers().spawn_protection_timer() != nullptr)
             unit.timers().spawn_protection_timer()->start(HERO_KILLED_PROTECTION_SEC);
     } else if (event_name == "new_wave") {
-        const double v = skill_value("skill_take_a_break");
+        const double v = skill_value(unit, "skill_take_a_break");
         if (v > 0.0) {
             unit.record_heal_received(unit.max_health * v / 100.0, "Take a Break", false, &unit, 0);
             unit.heal(0.0, v / 100.0, true, true);
         }
     } else if (event_name == "boss_entered") {
-        const double v = skill_value("skill_adrenaline");
+        const double v = skill_value(unit, "skill_adrenaline");
         if (v > 0.0) unit.casting().set_current_ult(std::min(unit.casting().current_ult() + v, FULL_GAUGE));
     } else if (event_name == "exp_distribute") {
         unit.add_experience(event_amount, exp_distribute_multiplier(unit));

@@ -50,16 +50,27 @@ Character::Character(Kind unit_kind) : kind(unit_kind) {
 
 Character::~Character() = default;
 
-GameManager* Character::game_manager() {
-    return GameManager::get_singleton();
+// A unit with a director is in a battle, and its director hands it the battle's services: one that is
+// missing there is a wiring fault. A unit without a director stands outside any battle (a figure of a
+// screen) and has none of them by design, as it has no loot to drop into.
+GameManager* Character::game_state() const {
+    if (character_manager == nullptr) return nullptr;
+    GameManager* gm = character_manager->game_state();
+    if (gm == nullptr && is_inside_tree())
+        ConnectionFaults::missing("game state", "a unit's battle director");
+    return gm;
 }
 
-AbilityManager* Character::ability_manager() {
-    return AbilityManager::get_singleton();
+AbilityManager* Character::ability_queue() const {
+    if (character_manager == nullptr) return nullptr;
+    AbilityManager* queue = character_manager->ability_queue();
+    if (queue == nullptr && is_inside_tree())
+        ConnectionFaults::missing("ability delivery queue", "a unit's battle director");
+    return queue;
 }
 
-StoreStatsInterface* Character::store_stats() {
-    GameManager* gm = game_manager();
+StoreStatsInterface* Character::store_stats() const {
+    GameManager* gm = game_state();
     return gm != nullptr ? gm->get_steam_manager() : nullptr;
 }
 
@@ -107,7 +118,7 @@ void Character::_unhandled_input(const engine::InputEvent& event) {
 
 void Character::frame_step(double delta) {
     if (!active) return;
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (is_mob() && gm != nullptr && gm->is_economy_fast_forward_enabled()) return;
     const double step = delta * STEPS_PER_SECOND;
     // (Pointer hold and drag motion belong to the unit's scene.)
@@ -183,7 +194,7 @@ void Character::_ultimate_gate(double step) {
         // what the decision streams draw.
         const double draw = RNG::singleton().randf_range(RNG::FRAME, 0.0, std::max(max_health, 0.0));
         if (draw < ULT_GATE_HEALTH_FRACTION * current_health) return;
-        GameManager* gm = game_manager();
+        GameManager* gm = game_state();
         double gain = casting().ult_speed() * speed_scale;
         if (gm != nullptr) {
             if (gm->run().active_map_mods.has(n.ultimate_rush)) gain *= 2.0;
@@ -237,7 +248,7 @@ void Character::tick_step(double delta) {
 void Character::entered_play() {
     if (current_health <= 0.0) return;
     const CharacterNames& n = character_names();
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (character_manager != nullptr) character_manager->assign_character_id(this);
     return_to_idle();
     for (engine::Timer* t : {timers().passive_timer(), timers().spawn_protection_timer()})
@@ -284,7 +295,7 @@ void Character::entered_play() {
 
 void Character::count_in_play() {
     // Counted symmetrically: what entering adds, leaving takes away.
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (gm == nullptr || counted_active_) return;
     if (is_hero()) gm->battle().active_heroes += 1;
     if (is_mob()) gm->battle().active_mobs += 1;
@@ -293,7 +304,7 @@ void Character::count_in_play() {
 
 void Character::leave_play(bool via_ascension, bool via_retire) {
     const CharacterNames& n = character_names();
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     store_stat("alive", int64_t{via_ascension ? 3 : (via_retire ? 2 : 1)});
     if (via_retire && gm != nullptr) gm->change_resource("supply_current", -1);
     if (is_hero() && !is_summon) {
@@ -329,7 +340,7 @@ void Character::leave_play(bool via_ascension, bool via_retire) {
 void Character::return_to_idle() {
     if (is_boss && !is_final_boss)
         play_animation("boss_idle");
-    else if (flying)
+    else if (presence_.flying())
         play_animation("flying_idle");
     else
         play_animation("idle");
@@ -449,7 +460,7 @@ void Character::_flush_hp_visual_update() {
 }
 
 void Character::update_hp_visuals() {
-    if (infinite_hp || !health_display_.shown()) return;
+    if (health_display_.endless() || !health_display_.shown()) return;
     if (health_display_.update(current_health, max_health, number_style()))
         show_health(HEALTH_SHOW_ON_CHANGE_SEC);
 }

@@ -154,10 +154,7 @@ public:
     bool sidekick = false;
     bool is_peasant = false;
     bool is_simulacrum = false;
-    bool is_mind_controlled = false;
     bool antihero = false;
-    int64_t special_type = SPC_NONE;
-    bool flying = false;
     bool is_ascended = false;
 
     // --- gauges and casting ---
@@ -192,7 +189,6 @@ public:
     void _keep_target_lists(PreparedCast& cast);
 
     // --- health ---
-    bool infinite_hp = false;
     // The health display: a label text and a bar (0..100) with its fill colour and opacity.
     HealthDisplay& health_display() { return health_display_; }
     const HealthDisplay& health_display() const { return health_display_; }
@@ -225,14 +221,6 @@ public:
     // spawns it, a screen that shows figures from the maker it was built with. A unit that enters a
     // battle without them is a wiring fault, reported as it enters the tree.
     std::unique_ptr<TagCheckManagerInterface> tag_manager;
-    // What plays a special request of a unit without a special scene of its own (not owned), given by
-    // the battle's director as it spawns the unit; without it a special request plays no scene.
-    const SpecialSceneFactory* special_scenes = nullptr;
-    // The row of status icons over the unit (its "StatusManager" child), supplied by its scene; null
-    // for units that show none (the figures of set-up screens).
-    StatusRowInterface* status_row = nullptr;
-    // The scene that plays a special (quick-time) request.
-    const SpecialSceneFactory* special_effect_scene = nullptr;
     // The spawn protection, passive and ultimate timers.
     UnitTimers& timers() { return timers_; }
     const UnitTimers& timers() const { return timers_; }
@@ -265,11 +253,15 @@ public:
     engine::Signal<> ran_away;
     engine::Signal<Character*> magic_clicked;
 
-    // --- services (the process's, unless set) ---
-    static GameManager* game_manager();
-    static AbilityManager* ability_manager();
+    // --- the battle's services, reached through the unit's director ---
+    // The game state the unit's battle is fought for, handed over by its director. A unit in the
+    // scene tree whose director has none reports the fault; a unit without a director stands outside
+    // any battle (a figure of a screen) and has none. Null when missing.
+    GameManager* game_state() const;
+    // The battle's ability delivery queue, handed over and reported missing in the same way.
+    AbilityManager* ability_queue() const;
     // The store client's statistics, reached through the game state (null without either).
-    static StoreStatsInterface* store_stats();
+    StoreStatsInterface* store_stats() const;
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,
     // so statistics and records sent to it are dropped.
     static Character* get_dummy_attacker();

@@ -178,12 +178,12 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
                                                                        : loadout().ability());
     static const std::string no_name;
     const StringName name(resource ? resource->ability_name : no_name);
-    AbilityManager* am = ability_manager();
+    AbilityManager* am = ability_queue();
     cast.cast_id = am ? am->allocate_cast_id() : 0;
     if (character_manager != nullptr && (is_mob() || any_set_has(attack_sets, n.heal)))
         character_manager->begin_ability_report(cast.cast_id, name, this, any_set_has(attack_sets, n.aoe), 1);
 
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (is_ultimate_cast) {
         if (gm != nullptr) gm->trigger_ultimate_slowdown(this);
         if (name != StringName("None")) {
@@ -228,7 +228,7 @@ public:
     CastSubmission(Character& unit, AbilityManager& am, const Character::PreparedCast& cast)
         : unit_(unit), am_(am), cast_(cast), n_(character_names()), copies_(am.dictionary_copies()),
           target_tag_sets_(*cast.target_tag_sets), attack_tag_sets_(*cast.attack_tag_sets),
-          animations_(*cast.animations), gm_(Character::game_manager()),
+          animations_(*cast.animations), gm_(unit.game_state()),
           base_time_(unit.character_manager ? unit.character_manager->combat_msec() : 0),
           interval_(cast.is_ultimate ? (unit.is_final_boss ? Character::FINAL_BOSS_TARGET_INTERVAL_MSEC
                                                            : Character::ULTIMATE_TARGET_INTERVAL_MSEC)
@@ -405,9 +405,7 @@ private:
         request->area.aoe_size =
             TagParser::whole_number(copy, n_.aoe, -1, -Character::MAX_AOE_SIZE, Character::MAX_AOE_SIZE);
         request->is_special = copy.has(n_.special);
-        request->special_scene = !request->is_special         ? nullptr
-                                 : unit_.special_effect_scene ? unit_.special_effect_scene
-                                                              : unit_.special_scenes;
+        request->special_scene = request->is_special ? unit_.casting().special_scene() : nullptr;
         request->timing.ready_at_msec = base_time_ + timeline_;
         request->timing.target_interval_msec = interval_;
         for (Character* c : plan)
@@ -447,7 +445,7 @@ void Character::_submit_prepared_cast() {
     prepared_cast_.reset();
     if (cast.character_id != character_id || !active || current_health <= 0.0) return;
     const CharacterNames& n = character_names();
-    AbilityManager* am = ability_manager();
+    AbilityManager* am = ability_queue();
     if (am == nullptr) return;
     if (cast.is_ultimate) {
         if (loadout().ultimate_sfx() >= 0) play_ability_sfx(loadout().ultimate_sfx(), true);
@@ -513,17 +511,17 @@ void Character::cut_cast_short() {
     if (!in_ultimate_) return;
     // The ultimate's end call will not come: the slow-motion lock it holds is released here.
     in_ultimate_ = false;
-    if (GameManager* gm = game_manager()) gm->finished_ultimate();
+    if (GameManager* gm = game_state()) gm->finished_ultimate();
 }
 
 void Character::attempt_ultimate() {
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (gm == nullptr || gm->attempt_ultimate(this)) use_ultimate();
 }
 
 void Character::ultimate_finished() {
     const CharacterNames& n = character_names();
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (gm != nullptr) gm->finished_ultimate();
     in_ultimate_ = false;
     casting().set_ultimate_ready(false);

@@ -31,9 +31,9 @@ namespace {
 // The battle around a receiving unit, as the hit path sees it.
 class UnitBattle final : public HitReceiver::Battle {
 public:
-    explicit UnitBattle(Character& unit) : unit_(unit), skills_(current_skills()) {}
+    explicit UnitBattle(Character& unit) : unit_(unit), skills_(current_skills(unit)) {}
     CombatUnit* get_living_character(int64_t id) override {
-        AbilityManager* am = Character::ability_manager();
+        AbilityManager* am = unit_.ability_queue();
         return am ? am->get_living_character(id) : nullptr;
     }
     CombatUnit* get_dummy_attacker() override { return Character::get_dummy_attacker(); }
@@ -48,13 +48,13 @@ public:
         if (unit_.character_manager != nullptr) unit_.character_manager->queue_event_report(event, amount);
     }
     void set_statistic(std::string_view name, double amount) override {
-        if (StoreStatsInterface* store = Character::store_stats()) store->set_statistic(name, amount, true);
+        if (StoreStatsInterface* store = unit_.store_stats()) store->set_statistic(name, amount, true);
     }
     void add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) override {
         unit_.send_target_report(cast_id, report);
     }
     bool economy_fast_forward() const override {
-        GameManager* gm = Character::game_manager();
+        GameManager* gm = unit_.game_state();
         return gm != nullptr && gm->is_economy_fast_forward_enabled();
     }
     int64_t receive_economy_fast_forward(CombatUnit& /*unit*/, const HitReceiver::Hit& hit) override {
@@ -65,10 +65,10 @@ public:
 private:
     // The game state's skill tags, shared (not copied) for the hit: handing the handles over costs
     // no allocation.
-    static const CombatSkills& current_skills() {
+    static const CombatSkills& current_skills(const Character& unit) {
         static CombatSkills skills;
         static const CombatSkills none;
-        GameManager* gm = Character::game_manager();
+        GameManager* gm = unit.game_state();
         if (gm == nullptr) return none;
         skills.skill_tags = gm->progress().skill_tags;
         skills.active_skill_tags = gm->progress().active_skill_tags;
@@ -92,7 +92,7 @@ int64_t Character::receive_ability(const AbilityRequest& request) {
 
 void Character::process_after_attacked_reaction(const AbilityRequest::ReactionSummary& summary) {
     if (!active || current_health <= 0.0 || !tag_manager) return;
-    AbilityManager* am = ability_manager();
+    AbilityManager* am = ability_queue();
     Character* sender = am ? am->get_living_character(summary.sender_character_id) : nullptr;
     CombatUnit::AfterAttackedResult r = tag_manager->after_attacked_effects(
         passive_tags, status_tags, item_tags, level, sender, summary.attacks_taken);
@@ -108,7 +108,7 @@ void Character::change_health(double new_current, double new_max, bool short_ani
     if (!is_inside_tree()) return;
     if (!active && new_current <= 0.0) return; // a dead or absent unit cannot be killed again
     const CharacterNames& n = character_names();
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (new_max < 0.0) new_max = max_health;
     if (gm != nullptr && gm->dev().hero_invuln && is_hero() && !is_summon)
         new_current = std::max(new_current, max_health * INVULN_HERO_FLOOR);
@@ -139,7 +139,7 @@ void Character::change_health(double new_current, double new_max, bool short_ani
 
 void Character::_handle_death_or_revive() {
     const CharacterNames& n = character_names();
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (is_hero() && !is_summon) {
         if (gm != nullptr && gm->run().owned_consumables[0]) {
             gm->use_consumable(0);
@@ -159,7 +159,7 @@ void Character::_handle_death_or_revive() {
 }
 
 void Character::death_check() {
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     const bool fast_forward = gm != nullptr && gm->is_economy_fast_forward_enabled();
     if (fast_forward && is_mob() && !is_final_boss)
         _check_economy_fast_forward_zero_health();
@@ -242,7 +242,7 @@ void Character::instant_leave() {
 
 void Character::died_animation() {
     if (character_manager != nullptr) character_manager->hero_died(this);
-    if (GameManager* gm = game_manager()) gm->hero_died(this);
+    if (GameManager* gm = game_state()) gm->hero_died(this);
 }
 
 void Character::boss_die(bool /*play_anim*/) {}
@@ -251,7 +251,7 @@ int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, 
                                                  const Dictionary& source_snapshot) {
     const CharacterNames& n = character_names();
     if (!is_mob() || !source_snapshot.get(n.is_hero_key, false).as_bool()) return HitReceiver::INVALID;
-    AbilityManager* am = ability_manager();
+    AbilityManager* am = ability_queue();
     Character* sender = am ? am->get_living_character(sender_character_id) : nullptr;
     status_tags = check_targeted_tags_pre(status_tags, attack_tags, sender);
     RNG& rng = RNG::singleton();

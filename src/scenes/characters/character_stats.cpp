@@ -39,7 +39,7 @@ double Character::get_highest_stat() const {
 }
 
 double Character::_get_normal_exp_reward() const {
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     const int64_t heroes = gm ? gm->battle().active_heroes : 0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
     return get_exp_given(level, get_highest_stat(), growth().base_max_health(), is_boss) /
@@ -135,7 +135,7 @@ void Character::ensure_stat_biases() {
 
 void Character::_recalc_health_keep_ratio(double constitution) {
     const CharacterNames& n = character_names();
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     const double ratio = max_health > 0.0 ? current_health / max_health : 1.0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
     const Dictionary skills = gm ? gm->progress().active_skill_tags : Dictionary();
@@ -159,7 +159,7 @@ void Character::heal(double amount, double percent, bool self_heal, bool show_te
     amount *= 1.0 + 0.1 * TagParser::number(item_tags, n.healing_up);
     if (status_tags.has(n.doom)) amount *= 0.75;
     if (is_hero()) {
-        if (GameManager* gm = game_manager()) {
+        if (GameManager* gm = game_state()) {
             amount *= 1.0 + TagParser::number(gm->progress().active_skill_tags, n.skill_first_aid) / 100.0;
             amount *= 1.0 + TagParser::number(gm->run().active_map_mods, n.better_healing) / 100.0;
             amount *= 1.0 - TagParser::number(gm->run().active_map_mods, n.reduced_healing) / 100.0;
@@ -309,7 +309,7 @@ void Character::register_kill_stat() {
         casting().set_excess_charge(
             std::min(casting().excess_charge() + TagParser::number(passive_tags, n.kill_chain), FULL_BAR));
     if (is_hero()) {
-        if (GameManager* gm = game_manager()) {
+        if (GameManager* gm = game_state()) {
             if (chara_type == "str" && gm->progress().active_skill_tags.has(n.kill_frenzy))
                 casting().set_excess_charge(
                     casting().excess_charge() +
@@ -387,7 +387,7 @@ void empty_own(engine::Array& a) {
 
 void Character::clear_statuses() {
     empty_own(status_tags);
-    if (status_row != nullptr) status_row->reset();
+    if (StatusRowInterface* row = visuals_.status_row()) row->reset();
 }
 
 void Character::reset_mob() {

@@ -22,6 +22,10 @@ public:
     // Whether the unit shows its health at all.
     bool shown() const { return shown_; }
     void set_shown(bool shown) { shown_ = shown; }
+    // The health counts as endless (the final boss of a single battle): the display keeps its own text
+    // and is not updated from the unit's health.
+    bool endless() const { return endless_; }
+    void set_endless(bool endless) { endless_ = endless; }
 
     const std::string& label() const { return label_; }
     // A text of the unit's own in place of its numbers (a boss whose health is unknown).
@@ -69,6 +73,7 @@ public:
 
 private:
     bool shown_ = true;
+    bool endless_ = false;
     std::string label_;
     int64_t label_writes_ = 0;
     double bar_value_ = FULL;

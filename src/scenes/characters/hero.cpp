@@ -138,9 +138,7 @@ bool Hero::gives_auras() const {
 }
 
 bool Hero::picked_by_battle_input() const {
-    const engine::SceneTree* tree = get_tree();
-    return tree != nullptr &&
-           tree->get_first_node_in_group(StringName(PointerPickable::PICKER_GROUP)) != nullptr;
+    return battle_hooks != nullptr && battle_hooks->pointer_picked();
 }
 
 bool Hero::is_under_pointer(Vector2 pointer) const {
@@ -155,7 +153,7 @@ void Hero::_enter_tree() {
 }
 
 void Hero::_set_up() {
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (gm != nullptr) {
         gm->hero_grabbed.connect(this, [this](engine::Node* who) { _on_hero_grabbed(who); });
         gm->hero_dropped.connect(this, [this](engine::Node* who) { _on_hero_dropped(who); });
@@ -185,7 +183,7 @@ void Hero::_set_up() {
     synergy_class_name = cls.synergy_name;
     growth().set_preferred_stat(cls.growth.preferred_stat);
     category = cls.category;
-    flying = is_ascended;
+    presence().set_flying(is_ascended);
     // The pools from which a peasant (or a class ascended from one) draws: the abilities of the
     // game's other classes. Nobody else draws from them, so no other hero reads every class.
     const bool peasant_line = is_peasant || (is_ascended && !cls.saved.ascended_from.empty() &&
@@ -354,7 +352,8 @@ void Hero::_set_up_abilities() {
 
 void Hero::_set_up_special_type() {
     const int64_t own = hero_resource->default_type;
-    if (special_type == SPC_NONE && own != SPC_NONE) special_type = own;
+    if (loadout().special_type() == SPC_NONE && own != SPC_NONE) loadout().set_special_type(own);
+    const int64_t special_type = loadout().special_type();
     static const char* const TYPE_TAGS[] = {"",           "fire_type", "ice_type", "lightning_type",
                                             "curse_type", "doom_type"};
     static const Color TYPE_TINTS[] = {Color(1, 1, 1, 1),
@@ -374,16 +373,17 @@ void Hero::_set_up_special_type() {
 engine::Task Hero::_finish_set_up() {
     co_await engine::next_frame();
     default_z_index = get_z_index();
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     const bool final_battle = gm != nullptr && gm->run().final_battle;
-    const bool walk_in_slowly = final_battle && !first_summon && !is_simulacrum && !is_mind_controlled;
+    const bool walk_in_slowly =
+        final_battle && !first_summon && !is_simulacrum && !presence().mind_controlled();
     if (is_summon) {
         play_animation("summon");
-    } else if (flying && walk_in_slowly) {
+    } else if (presence().flying() && walk_in_slowly) {
         presence().set_animation_speed(engine::global_rng().randf_range(0.75, 1.25));
         play_animation("slow_fly_in");
         queue_animation("flying_idle");
-    } else if (flying) {
+    } else if (presence().flying()) {
         play_animation("fly_in");
     } else if (walk_in_slowly) {
         presence().set_animation_speed(engine::global_rng().randf_range(0.75, 1.25));
@@ -596,7 +596,7 @@ void Hero::picked_up() {
     closest_spawn_node_ = nullptr;
     interact_area->set_monitoring(true);
     interact_area->set_global_position(pointer_position_);
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (gm != nullptr) gm->hero_grabbed.emit(this);
 }
 
@@ -614,7 +614,7 @@ void Hero::_on_hero_grabbed(engine::Node* who) {
         set_z_index(static_cast<int>(default_z_index));
         another_hero_carried_ = true;
         if (gives_auras()) aura_area_->set_monitoring(true);
-        if (setting_on(game_manager(), "show_other_auras",
+        if (setting_on(game_state(), "show_other_auras",
                        keys::setting_default_flag(keys::setting::SHOW_OTHER_AURAS)))
             show_aura_area();
     }
@@ -714,7 +714,7 @@ void Hero::drop_character(bool force_return) {
         }
         return;
     }
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     const double limit = CLICK_TIME_LIMIT * (gm != nullptr ? gm->battle().engine_speed : 1.0);
     if (pointer_state().click_timer() < limit) clicked();
     pointer_state().set_click_timer(0.0);
@@ -816,7 +816,7 @@ engine::Task Hero::_return_home_task() {
     sprite_holder->set_position(Vector2());
     sprite_holder->set_rotation(0.0f);
     send_aura_tags();
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (gm != nullptr) gm->hero_dropped.emit(this);
     if (!is_summon) presence().set_can_pick_up(true);
     points_touched_.clear();
@@ -864,7 +864,7 @@ void Hero::show_aura_area() {
     tween->tween_property(aura_sprite_->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
     Color target = aura_.color();
-    target.a = static_cast<float>(setting_number(game_manager(), "aura_transparency",
+    target.a = static_cast<float>(setting_number(game_state(), "aura_transparency",
                                                  keys::setting_default(keys::setting::AURA_TRANSPARENCY)));
     tween->tween_property(aura_sprite_->modulate_property(), target, AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
@@ -955,7 +955,7 @@ void Hero::health_check() {
 }
 
 void Hero::new_settings() {
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     gauges_.choose(static_cast<int64_t>(
         setting_number(gm, "gauge_setting", keys::setting_default(keys::setting::GAUGE_SETTING))));
     visuals().charge_bar()->set_visible(gauges_.charge_shown());

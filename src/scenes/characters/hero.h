@@ -201,7 +201,7 @@ public:
                                                                  const engine::Color& tint);
     // Whether the pointer (canvas position) is over this hero.
     bool is_under_pointer(engine::Vector2 pointer) const;
-    // Whether the battle's pointer picker is in the tree (it then routes the pointer to the hero).
+    // Whether the battle's pointer picker routes the pointer to the hero (its battle hooks say).
     bool picked_by_battle_input() const;
 
     // --- synergy (hero_synergy.cpp) ---

@@ -74,7 +74,7 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
                              : candidate->synergy_state().syn_experience();
         synergy_display_.set_bar_max(synergy_state().syn_exp_to_evolve());
         synergy_display_.show_bar();
-        if (GameManager* gm = game_manager()) {
+        if (GameManager* gm = game_state()) {
             const Variant key(character_class_name);
             if (!gm->progress().known_synergies.has(key)) gm->progress().known_synergies.push_back(key);
         }
@@ -196,7 +196,7 @@ void Hero::_become_ready() {
         ->set_ease(engine::Tween::EASE_IN_OUT);
     _set_evolve_emitters(true);
     synergy_state().set_ready_to_evolve(true);
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     const bool automatic =
         gm != nullptr && (TagParser::number(gm->settings(), StringName("auto_synergy")) != 0.0 ||
                           gm->session().system == "Mobile" || gm->run().idle_mode);
@@ -284,7 +284,7 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
     if (!quiet) {
         _place_effect(EVOLVE_EFFECT_SCENE,
                       Variant(hero_resource ? hero_resource->synergy_name : synergy_class_name), syn_sprite);
-        if (GameManager* gm = game_manager()) gm->screen_shake(EVOLVE_SHAKE);
+        if (GameManager* gm = game_state()) gm->screen_shake(EVOLVE_SHAKE);
         if (battle_hooks != nullptr) battle_hooks->report_evolved(this);
     }
     recalculate_stats();
@@ -331,7 +331,7 @@ void Hero::disable_evolve_effects() {
 }
 
 void Hero::clicked() {
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     if (gm != nullptr && gm->session().system == "Mobile") {
         if (battle_hooks != nullptr && battle_hooks->magic_indicator())
             magic_clicked.emit(this);

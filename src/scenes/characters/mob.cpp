@@ -120,7 +120,7 @@ void Mob::define_mob() {
     visuals().set_sprite_modulate(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
     count_in_play();
     sprite_holder_visible = false;
-    flying = cls.flying;
+    presence().set_flying(cls.flying);
 
     // The mob scene's pool of the final boss's attacks.
     if (is_final_boss && loadout().ultimate_ablities().empty())
@@ -139,7 +139,7 @@ void Mob::define_mob() {
         }
     } else if (is_boss) {
         play_animation("boss_fall");
-    } else if (flying || RNG::singleton().randi_range(RNG::SPAWNING, 0, JUMP_IN_ROLL_MAX) < 1) {
+    } else if (presence().flying() || RNG::singleton().randi_range(RNG::SPAWNING, 0, JUMP_IN_ROLL_MAX) < 1) {
         // The entrance decides when the mob enters play, so the run's seed picks it.
         play_animation("jump_in");
     } else {
@@ -306,8 +306,10 @@ void Mob::_evolve_quietly() {
 }
 
 void Mob::_apply_special_type(const CharClass& cls) {
+    int64_t special_type = loadout().special_type();
     if (special_type == SPC_NONE && cls.default_type != SPC_NONE) special_type = cls.default_type;
     if (special_type < SPC_NONE || special_type > DOOM) special_type = SPC_NONE;
+    loadout().set_special_type(special_type);
     emitting_index = special_type;
     special_tint = engine::Color::white();
     if (special_type != cls.default_type) special_tint = TYPE_TINTS[static_cast<size_t>(special_type)];
@@ -624,7 +626,8 @@ void Mob::_process(double delta) {
     Character::_process(delta);
     if (is_clicked && active && click_timer < CLICK_TIME_LIMIT) click_timer += delta;
     // A boss bar mirrors the unit's health text (the battle-mode final boss keeps "??? / ???").
-    if (boss_hp_bar != nullptr && !infinite_hp && health_display().label() != mirrored_health_text_) {
+    if (boss_hp_bar != nullptr && !health_display().endless() &&
+        health_display().label() != mirrored_health_text_) {
         mirrored_health_text_ = health_display().label();
         boss_hp_bar->set_health_text(health_display().label());
     }

@@ -198,7 +198,7 @@ private:
     engine::Task _change_boss_attack_sequence();
     engine::Task _shake_sequence();
     engine::Task _explosion_sequence();
-    GameManager* _gm() const { return game_manager(); }
+    GameManager* _gm() const { return game_state(); }
     engine::Connection intro_connection_;
     engine::Connection attack_rotation_;
     engine::Connection phase_connection_;

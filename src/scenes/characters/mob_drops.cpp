@@ -41,7 +41,7 @@ ServiceRef<LootManagerInterface> MobDrops::find_loot_manager(const Character& un
 }
 
 int64_t MobDrops::drop_wave(const Character& unit) {
-    const GameManager* gm = Character::game_manager();
+    const GameManager* gm = unit.game_state();
     if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE) {
         if (const AdventureLootInterface* adv = adventure(unit)) return adv->wave_count();
     }
@@ -49,7 +49,7 @@ int64_t MobDrops::drop_wave(const Character& unit) {
 }
 
 double MobDrops::current_coins(const Character& unit, const LootManagerInterface* loot) {
-    const GameManager* gm = Character::game_manager();
+    const GameManager* gm = unit.game_state();
     double coins = gm != nullptr ? static_cast<double>(gm->resources().coins) : 0.0;
     if (loot != nullptr) coins += static_cast<double>(loot->get_pending_coin_value());
     if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE) {
@@ -65,7 +65,7 @@ double MobDrops::current_coins(const Character& unit, const LootManagerInterface
 void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
     // The pickups fall as a task of the unit; outside the scene tree there is no battle to drop into.
     if (unit.is_simulacrum || !unit.is_inside_tree()) return;
-    GameManager* gm = Character::game_manager();
+    GameManager* gm = unit.game_state();
     RNG& rng = RNG::singleton();
     const ServiceRef<LootManagerInterface> loot_ref = find_loot_manager(unit);
     LootManagerInterface* loot = loot_ref.get();

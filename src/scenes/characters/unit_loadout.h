@@ -13,8 +13,9 @@
 namespace game {
 
 // What a unit casts: its passive, ability, synergy ability and ultimate (and the choices it may change
-// to), the attack and target tag lists and animations of each, their sound indices, and the ability's
-// attack tags and names as last cached.
+// to), the attack and target tag lists and animations of each, their sound indices, the ability's
+// attack tags and names as last cached, and its special type (Character::SPC_TYPES: fire, ice, ...),
+// which adds the type's passive.
 class UnitLoadout {
 public:
     const engine::Ref<AbilityResource>& passive() const { return passive_; }
@@ -77,6 +78,8 @@ public:
     std::vector<engine::Dictionary>& cached_attack_tags() { return cached_attack_tags_; }
     const std::string& cached_ability_names() const { return cached_ability_names_; }
     std::string& cached_ability_names() { return cached_ability_names_; }
+    int64_t special_type() const { return special_type_; }
+    void set_special_type(int64_t value) { special_type_ = value; }
 
 private:
     engine::Ref<AbilityResource> passive_;
@@ -99,6 +102,7 @@ private:
     int64_t syn_ability_sfx_ = 0;
     std::vector<engine::Dictionary> cached_attack_tags_;
     std::string cached_ability_names_;
+    int64_t special_type_ = 0;
 };
 
 } // namespace game

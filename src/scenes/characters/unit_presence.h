@@ -8,8 +8,9 @@
 namespace game {
 
 // How a unit is in play: its speed scale and the multiplier on it, whether it is frozen, entering play,
-// targetable, running away, can be picked up or is carried, its pointer input layer, and the
-// animation it plays with the ones queued after it and their speed.
+// targetable, running away, can be picked up or is carried, whether it flies or is a mob turned hero
+// by mind control, its pointer input layer, and the animation it plays with the ones queued after it
+// and their speed.
 class UnitPresence {
 public:
     double speed_scale_mult() const { return speed_scale_mult_; }
@@ -28,6 +29,10 @@ public:
     void set_can_pick_up(bool value) { can_pick_up_ = value; }
     bool carried() const { return carried_; }
     void set_carried(bool value) { carried_ = value; }
+    bool flying() const { return flying_; }
+    void set_flying(bool value) { flying_ = value; }
+    bool mind_controlled() const { return mind_controlled_; }
+    void set_mind_controlled(bool value) { mind_controlled_ = value; }
     int64_t input_layer() const { return input_layer_; }
     const std::string& current_animation() const { return current_animation_; }
     std::string& current_animation() { return current_animation_; }
@@ -47,6 +52,8 @@ private:
     bool is_running_ = false;
     bool can_pick_up_ = false;
     bool carried_ = false;
+    bool flying_ = false;
+    bool mind_controlled_ = false;
     int64_t input_layer_ = 0;
     std::string current_animation_;
     std::vector<std::string> queued_animations_;

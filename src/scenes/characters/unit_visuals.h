@@ -8,10 +8,13 @@
 namespace game {
 
 class GaugeBar;
+class StatusRowInterface;
 
 // What a unit's scene draws of it beyond its health: the damage shake's frames, where the figure
 // stands at rest and how its sprite is offset and tinted, and its bars (supplied by the scene; null
-// where it has none): health, charge, and the large and small ultimate bars.
+// where it has none): health, charge, and the large and small ultimate bars, and the row of status
+// icons over it (its "StatusManager" child; null for units that show none, the figures of set-up
+// screens).
 class UnitVisuals {
 public:
     int64_t hurt_frames() const { return hurt_frames_; }
@@ -30,6 +33,8 @@ public:
     void set_ult_bar(GaugeBar* value) { ult_bar_ = value; }
     GaugeBar* small_ult_bar() const { return small_ult_bar_; }
     void set_small_ult_bar(GaugeBar* value) { small_ult_bar_ = value; }
+    StatusRowInterface* status_row() const { return status_row_; }
+    void set_status_row(StatusRowInterface* value) { status_row_ = value; }
 
 private:
     int64_t hurt_frames_ = 0;
@@ -40,6 +45,7 @@ private:
     GaugeBar* charge_bar_ = nullptr;
     GaugeBar* ult_bar_ = nullptr;
     GaugeBar* small_ult_bar_ = nullptr;
+    StatusRowInterface* status_row_ = nullptr;
 };
 
 } // namespace game

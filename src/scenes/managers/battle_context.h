@@ -17,6 +17,7 @@ class Node;
 
 namespace game {
 
+class AbilityManager;
 class AdventureBattleInterface;
 class AdventureLootInterface;
 class AudioManagerInterface;
@@ -66,6 +67,8 @@ struct BattleContext {
     // The adventure's wave count and collected loot, which drops and loot read in adventure mode: the
     // game's adventure service, or the scene's own plain record in a battle made without one.
     AdventureLootInterface* adventure_loot = nullptr;
+    // The ability delivery queue: the units' casts, hits and special impacts.
+    AbilityManager* abilities = nullptr;
 
     // --- the battle's services (the battle scene's subtree) ---
     // The director of the battle's units.
@@ -84,6 +87,9 @@ struct BattleContext {
     FloatingTextInterface* texts = nullptr;
     NotificationInterface* notifications = nullptr;
     CameraInterface* camera = nullptr;
+    // The stage's pointer picker, which routes the pointer to the heroes (not owned; null: each hero
+    // takes the pointer itself).
+    engine::Node* pointer_picker = nullptr;
     // The grounds of the tag rules' follow-ups: the zones and the dice table with the proxies of the
     // mobs and bosses.
     ZoneManager* zones = nullptr;
@@ -135,6 +141,7 @@ struct BattleContext {
         for (const auto& [present, what] : required)
             if (!present) out.push_back(what);
         if (special_scenes == nullptr) out.push_back("special scenes");
+        if (abilities == nullptr) out.push_back("ability delivery queue");
         return out;
     }
 };

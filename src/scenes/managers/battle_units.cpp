@@ -66,7 +66,7 @@ StatusManager* add_status_row(Character& unit) {
     row->set_scale(engine::Vector2(STATUS_ROW_SCALE, STATUS_ROW_SCALE));
     row->set_z_index(STATUS_ROW_Z);
     row->set_z_as_relative(false);
-    unit.status_row = row;
+    unit.visuals().set_status_row(row);
     return row;
 }
 
@@ -144,7 +144,7 @@ void BattleMob::_on_hit(const std::string& name) {
 }
 
 void BattleMob::_on_end(const std::string& name) {
-    GameManager* gm = game_manager();
+    GameManager* gm = game_state();
     const bool listed = character_manager != nullptr && character_manager->lists_mob(this);
     if (is_entrance(name)) {
         entered_play();

@@ -92,6 +92,18 @@ GameManager* CharacterManager::_gm() const {
     return services_.game;
 }
 
+const AbilityReport* CharacterManager::ability_report(int64_t cast_id) const {
+    const AbilityReportRing::Reports& reports = report_ring_.reports();
+    auto it = reports.find(cast_id);
+    return it != reports.end() ? it->second.get() : nullptr;
+}
+
+AbilityManager* CharacterManager::_queue() const {
+    if (services_.abilities == nullptr)
+        ConnectionFaults::missing("ability delivery queue", "the battle director");
+    return services_.abilities;
+}
+
 bool CharacterManager::_mode(int64_t m) const {
     GameManager* gm = _gm();
     return gm != nullptr && gm->run().game_mode == m;
@@ -132,7 +144,7 @@ void CharacterManager::_enter_tree() {
         gm->register_character_manager(this);
         gm->game_speed_changed.connect(this, [this](int64_t index) { new_game_speed(index); });
     }
-    if (AbilityManager* am = Character::ability_manager()) am->register_battle(this, services_.effects);
+    if (AbilityManager* am = _queue()) am->register_battle(this, services_.effects);
     report_ring_.clear("initialization");
     if (services_.item_manager != nullptr)
         services_.item_manager->items_updated.connect(this, [this](bool finished) { item_update(finished); });
@@ -172,7 +184,7 @@ void CharacterManager::_enter_tree() {
 }
 
 void CharacterManager::_exit_tree() {
-    if (AbilityManager* am = Character::ability_manager()) am->unregister_battle(this);
+    if (AbilityManager* am = services_.abilities) am->unregister_battle(this);
     summon_shell_pool_.clear();
     if (GameManager* gm = _gm()) {
         if (gm->character_manager.refers_to(this)) gm->character_manager.reset();
@@ -318,7 +330,7 @@ void CharacterManager::change_resistance(const StringName& status, int64_t amoun
 
 int64_t CharacterManager::assign_character_id(Character* unit) {
     if (unit == nullptr) return 0;
-    AbilityManager* am = Character::ability_manager();
+    AbilityManager* am = _queue();
     if (unit->character_id > 0 && am != nullptr) am->unregister_character(unit->character_id);
     unit->character_id = next_character_id_++;
     if (am != nullptr) am->register_character(unit);

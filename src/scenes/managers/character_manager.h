@@ -220,6 +220,8 @@ public:
     AdventureLootInterface* adventure_loot() const override { return services_.adventure_loot; }
     AudioManagerInterface* audio() const override { return services_.audio; }
     GameManager* game_state() const override { return services_.game; }
+    AbilityManager* ability_queue() const override { return services_.abilities; }
+    const AbilityReport* ability_report(int64_t cast_id) const override;
 
     // --- CharacterManagerInterface ---
     double get_average_hero_level() const override;
@@ -347,6 +349,7 @@ public:
     const BattleSpells& battle_spells() const { return spells_; }
     void target_magic_clicked(Character* who) { spells_.target_magic_clicked(who); }
     bool magic_indicator() const override { return spells_.armed_indicator() != nullptr; }
+    bool pointer_picked() const override { return services_.pointer_picker != nullptr; }
 
     // --- ascension: the meter, the screen and the automatic pair ---
     BattleAscension& ascension() { return ascension_; }
@@ -407,6 +410,8 @@ private:
     void _hand_to_mob(Mob& mob);
     void _boss_music();
     GameManager* _gm() const;
+    // The battle's delivery queue, reported missing when the director was handed none.
+    AbilityManager* _queue() const;
     DifficultyManager* _diff() const { return services_.difficulty; }
     bool _mode(int64_t m) const;
     int64_t _considered_wave() const;

@@ -53,7 +53,7 @@ void CharacterManager::_hand_to_unit(Character& unit) {
     if (unit.character_manager != this) spells_.link_magic_clicks(unit);
     unit.character_manager = this;
     if (services_.make_tag_rules) unit.tag_manager = services_.make_tag_rules(unit);
-    unit.special_scenes = services_.special_scenes;
+    unit.casting().set_battle_special_scenes(services_.special_scenes);
 }
 
 void CharacterManager::_hand_to_mob(Mob& mob) {
@@ -194,7 +194,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
         battle_stats.set(StringName("heroes_hired"),
                          battle_stats.get(StringName("heroes_hired"), int64_t{0}).as_int() + 1);
     heroes_.push_back(hero);
-    if (!cls->is_hero && !simulacrum) hero->is_mind_controlled = true;
+    if (!cls->is_hero && !simulacrum) hero->presence().set_mind_controlled(true);
     if (gm->run().game_mode == GameManager::BATTLE) {
         const bool left = cls->char_name == "Left Hand", right = cls->char_name == "Right Hand";
         if (left || right) {
@@ -424,7 +424,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
         waves_.count_boss(false);
         gm->battle().active_boss = true;
         boss->growth().set_starting_level((average + 50.0) * 3.0);
-        boss->infinite_hp = true;
+        boss->health_display().set_endless(true);
     } else {
         gm->battle().active_final_boss = true;
         boss->growth().set_starting_level((average + 50.0) * 1.3);

@@ -75,7 +75,7 @@ void CharacterManager::mob_died(Character* mob) {
 void CharacterManager::check_against_hero_type() {
     int64_t counted = 0;
     for (Hero* h : heroes_) {
-        if (!h->active || h->is_summon || h->is_mind_controlled) continue;
+        if (!h->active || h->is_summon || h->presence().mind_controlled()) continue;
         ++counted;
         if (h->chara_type != "def") special_quest_info_.set(StringName("used_only_def_heroes"), false);
         if (h->chara_type != "str") special_quest_info_.set(StringName("used_only_str_heroes"), false);

@@ -20,7 +20,7 @@ Mob* MobManager::spawn_mob(const engine::Ref<CharClass>& target_resource, SpawnN
     mob->antihero = false;
     mob->growth().set_starting_level(level);
     mob->point_id = target_point != nullptr ? target_point->mob_id : -1;
-    mob->special_type = special_type;
+    mob->loadout().set_special_type(special_type);
     mob->is_summon = summoned;
     mob->is_tough = tough;
     mob->hp_multiplier = hp_mult;

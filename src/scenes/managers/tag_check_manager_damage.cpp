@@ -288,7 +288,7 @@ private:
         }
         const double r = std::min(t, from_->current_health);
         unit_.store_stat("damage_dealt", r, from_->is_boss, from_->is_final_boss);
-        if (StoreStatsInterface* store = Character::store_stats()) store->set_statistic("damage_dealt", r);
+        if (StoreStatsInterface* store = unit_.store_stats()) store->set_statistic("damage_dealt", r);
         unit_.store_special_stat("thorns_damage", r);
         from_->set_last_attacker(&unit_);
         if (from_->is_hero()) from_->record_damage_taken(r, "Thorns", false, &unit_, 0);

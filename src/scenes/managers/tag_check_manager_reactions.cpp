@@ -45,7 +45,7 @@ void TagCheckManager::check_on_damage_dealt(const Dictionary& attack, const Dict
         const double real = std::min(regained, unit.max_health - unit.current_health);
         if (real > 0.0) {
             unit.store_special_stat("health_drained", std::round(real));
-            if (StoreStatsInterface* store = Character::store_stats()) store->set_statistic("healing", real);
+            if (StoreStatsInterface* store = unit.store_stats()) store->set_statistic("healing", real);
             if (unit.is_hero()) unit.record_heal_received(real, "Lifesteal", false, &unit, 0);
         }
         unit.heal(regained, 0.0, true, false);

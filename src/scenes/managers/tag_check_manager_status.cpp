@@ -75,16 +75,16 @@ const TagCheckManagerFactory& TagCheckManagerFactory::instance() {
 StatusRowInterface* TagCheckManager::status_row() {
     if (parent_char == nullptr) return nullptr;
     // A unit of a battle shows its statuses; one made without its icon row is a fault of its scene.
-    if (parent_char->status_row == nullptr && parent_char->character_manager != nullptr &&
+    if (parent_char->visuals().status_row() == nullptr && parent_char->character_manager != nullptr &&
         parent_char->is_inside_tree() && !missing_row_reported_) {
         missing_row_reported_ = true;
         ConnectionFaults::missing("status icon row", "the tag rules of a battle unit");
     }
-    return parent_char->status_row;
+    return parent_char->visuals().status_row();
 }
 
 GameManager* TagCheckManager::game() const {
-    return Character::game_manager();
+    return parent_char != nullptr ? parent_char->game_state() : nullptr;
 }
 
 const Dictionary& TagCheckManager::skills() const {

@@ -54,9 +54,13 @@ BounceAttack* BounceAttack::get_handler(engine::Node* parent) {
         if (handler == nullptr || !handler->is_inside_tree()) continue;
         handler->show();
         handler->set_process(true);
+        handler->arc_parent_ = engine::WeakRef<engine::Node>(parent);
         return handler;
     }
-    return parent != nullptr ? parent->create_child<BounceAttack>() : nullptr;
+    if (parent == nullptr) return nullptr;
+    auto* made = parent->create_child<BounceAttack>();
+    made->arc_parent_ = engine::WeakRef<engine::Node>(parent);
+    return made;
 }
 
 void BounceAttack::recycle() {
@@ -109,7 +113,7 @@ engine::Task BounceAttack::_run(WeakRef<Character> caster, WeakRef<Character> fi
         const int64_t pick = rng.randi_range(RNG::COMBAT, 0, static_cast<int64_t>(candidates.size()) - 1);
         const WeakRef<Character> next(candidates[static_cast<size_t>(pick)]);
         if (gone(next)) break;
-        _spawn_bounce_fx(here->get_global_position(), next->get_global_position(), s.effect_type);
+        _spawn_bounce_fx(game, here->get_global_position(), next->get_global_position(), s.effect_type);
         follow_up::submit_hop(caster.get(), next.get(), stats, tags, mult, ability_name, cast_id);
         co_await wait_game_seconds(game, HIT_WAIT_SEC);
         if (gone(next)) break;
@@ -122,9 +126,11 @@ engine::Task BounceAttack::_run(WeakRef<Character> caster, WeakRef<Character> fi
     recycle();
 }
 
-void BounceAttack::_spawn_bounce_fx(const Vector2& from, const Vector2& to, int64_t type) {
-    if (!follow_up::may_draw_hop(*this)) return;
-    BounceFX* arc = BounceFX::get_instance(follow_up::battle_director(*this));
+void BounceAttack::_spawn_bounce_fx(const GameManager* game, const Vector2& from, const Vector2& to,
+                                    int64_t type) {
+    engine::Node* arcs = arc_parent_.get();
+    if (!follow_up::may_draw_hop(*this, arcs, game)) return;
+    BounceFX* arc = BounceFX::get_instance(arcs);
     if (arc == nullptr) return;
     arc->set_global_position(from);
     arc->target_position = to;

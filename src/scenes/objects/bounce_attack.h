@@ -13,6 +13,7 @@
 namespace game {
 
 class Character;
+class GameManager;
 
 struct BounceSettings {
     double damage_mult = 0.4;
@@ -60,9 +61,12 @@ private:
     engine::Task _run(engine::WeakRef<Character> caster, engine::WeakRef<Character> first,
                       engine::Dictionary stats, engine::Dictionary tags, int64_t cast_id,
                       engine::StringName ability_name, Settings settings);
-    void _spawn_bounce_fx(const engine::Vector2& from, const engine::Vector2& to, int64_t type);
+    void _spawn_bounce_fx(const GameManager* game, const engine::Vector2& from, const engine::Vector2& to,
+                          int64_t type);
 
     bool busy_ = false;
+    // Where the arcs are drawn: the node the maker last asked for the handler under.
+    engine::WeakRef<engine::Node> arc_parent_;
 };
 
 } // namespace game

@@ -86,9 +86,13 @@ ChainLightning* ChainLightning::get_handler(engine::Node* parent) {
         if (parent != nullptr && handler->get_parent() != parent) handler->reparent(parent, false);
         handler->show();
         handler->set_process(true);
+        handler->arc_parent_ = engine::WeakRef<engine::Node>(parent);
         return handler;
     }
-    return parent != nullptr ? parent->create_child<ChainLightning>() : nullptr;
+    if (parent == nullptr) return nullptr;
+    auto* made = parent->create_child<ChainLightning>();
+    made->arc_parent_ = engine::WeakRef<engine::Node>(parent);
+    return made;
 }
 
 void ChainLightning::recycle() {
@@ -169,7 +173,8 @@ engine::Task ChainLightning::_run(WeakRef<Character> caster, WeakRef<Character> 
                             [target](const WeakRef<Character>& h) { return h.get() == target; }))
                 continue;
             if (Character* origin = p.origin.get())
-                _spawn_chain_fx(origin->get_global_position(), target->get_global_position(), s.big, s.type);
+                _spawn_chain_fx(game, origin->get_global_position(), target->get_global_position(), s.big,
+                                s.type);
             if (Character* who = caster.get())
                 follow_up::submit_hop(who, target, stats, tags, mult, ability_name, cast_id);
             hit.push_back(p.target);
@@ -184,10 +189,12 @@ engine::Task ChainLightning::_run(WeakRef<Character> caster, WeakRef<Character> 
     recycle();
 }
 
-void ChainLightning::_spawn_chain_fx(const Vector2& from, const Vector2& to, bool big, int64_t type) {
-    if (!follow_up::may_draw_hop(*this)) return;
+void ChainLightning::_spawn_chain_fx(const GameManager* game, const Vector2& from, const Vector2& to,
+                                     bool big, int64_t type) {
+    engine::Node* arcs = arc_parent_.get();
+    if (!follow_up::may_draw_hop(*this, arcs, game)) return;
     if (type == THORNS) {
-        BounceFX* arc = BounceFX::get_instance(follow_up::battle_director(*this));
+        BounceFX* arc = BounceFX::get_instance(arcs);
         if (arc == nullptr) return;
         arc->set_global_position(from);
         arc->target_position = to;

@@ -13,6 +13,7 @@
 namespace game {
 
 class Character;
+class GameManager;
 
 // The settings of one chain; whole numbers are cut from reals by from_reals.
 struct ChainSettings {
@@ -71,9 +72,12 @@ private:
     engine::Task _run(engine::WeakRef<Character> caster, engine::WeakRef<Character> first,
                       engine::Dictionary stats, int64_t cast_id, engine::StringName ability_name,
                       Settings settings);
-    void _spawn_chain_fx(const engine::Vector2& from, const engine::Vector2& to, bool big, int64_t type);
+    void _spawn_chain_fx(const GameManager* game, const engine::Vector2& from, const engine::Vector2& to,
+                         bool big, int64_t type);
 
     bool busy_ = false;
+    // Where the arcs of the thorns chain are drawn: the node the maker put the handler under.
+    engine::WeakRef<engine::Node> arc_parent_;
 };
 
 } // namespace game

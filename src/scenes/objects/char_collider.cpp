@@ -92,7 +92,7 @@ void CharCollider::collided(const engine::Dictionary& stats, Character* thrower,
         hit_tags.set(strong, 2);
     else if (force <= 1.0)
         hit_tags.set(weak, 2);
-    AbilityManager* am = Character::ability_manager();
+    AbilityManager* am = thrower->ability_queue();
     if (am == nullptr) {
         ConnectionFaults::missing("ability delivery queue", "a die's strike");
         return;

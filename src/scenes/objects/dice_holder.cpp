@@ -18,6 +18,10 @@ void DiceHolder::set_audio(AudioManagerInterface* audio) {
     table_->audio = audio;
 }
 
+void DiceHolder::set_game_state(GameManager* game) {
+    table_->game = game;
+}
+
 using engine::DiceWorld;
 using engine::Vec3;
 using engine::Vector2;

@@ -18,6 +18,7 @@ class AudioManagerInterface;
 
 class Character;
 class CharCollider;
+class GameManager;
 class DiceRolling;
 class Die;
 
@@ -29,6 +30,8 @@ class DiceHolder : public engine::Node2D {
 public:
     // The battle's sound service, handed to the dice table and its dice.
     void set_audio(AudioManagerInterface* audio);
+    // The game state whose speed the dice follow, handed to the dice table and its dice.
+    void set_game_state(GameManager* game);
     static constexpr const char* FACES_TEXTURE = "res://assets/effects/die_faces.png";
     static constexpr float FACE_PIXELS = 12.0f;
     // The table: a floor at y = 0, walls around the part of it the camera sees and a lid on them

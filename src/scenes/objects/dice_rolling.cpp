@@ -25,6 +25,7 @@ void DiceRolling::spawn_dice(const engine::Dictionary& dice_stats, Character* th
     for (int i = 0; i < 2; ++i) {
         auto die = std::make_unique<Die>();
         die->audio = audio;
+        die->game = game;
         die->thrower = thrower;
         die->has_thrower = thrower != nullptr;
         die->stats = dice_stats.duplicate(true);

@@ -14,6 +14,7 @@
 namespace game {
 
 class AudioManagerInterface;
+class GameManager;
 
 class Character;
 class Die;
@@ -24,6 +25,8 @@ class DiceRolling : public engine::Node {
 public:
     // The sound service its dice bounce on (the dice table's).
     AudioManagerInterface* audio = nullptr;
+    // The game state whose speed its dice follow (the dice table's).
+    GameManager* game = nullptr;
     static constexpr const char* GROUP = groups::DICE_ROLLER;
     static constexpr engine::Vec3 SPAWN_POINT1{-10.0f, 1.5f, -4.5f};
     static constexpr engine::Vec3 SPAWN_POINT2{-10.0f, 1.5f, 1.5f};

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "interfaces/audio_manager_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/char_collider.h"
@@ -48,7 +49,8 @@ void Die::place(DiceHolder* holder, const Vec3& position) {
 }
 
 GameManager* Die::game_manager() const {
-    return Character::game_manager();
+    if (game == nullptr) ConnectionFaults::missing("game state", "a die");
+    return game;
 }
 
 void Die::_enter_tree() {

@@ -55,6 +55,8 @@ public:
     // --- The throw (set by the roll before the die enters the table) -------------------------------
     engine::WeakRef<Character> thrower;
     bool has_thrower = false;
+    // The game state whose speed the die follows (the dice table's).
+    GameManager* game = nullptr;
     engine::Dictionary stats;
 
     // --- What the table and tests read ------------------------------------------------------------

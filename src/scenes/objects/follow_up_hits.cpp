@@ -23,7 +23,7 @@ std::vector<Character*> nearby_same_side(Character& unit, int64_t range) {
     std::vector<Character*> out;
     BattleDirectorInterface* director = unit.character_manager;
     if (director == nullptr) return out;
-    AbilityManager* am = Character::ability_manager();
+    AbilityManager* am = unit.ability_queue();
     Dictionary snapshot;
     if (am != nullptr) {
         snapshot = am->make_source_snapshot(&unit);
@@ -65,15 +65,16 @@ std::vector<Character*> candidates_same_side(Character& unit, int64_t range, boo
 
 void submit_hop(Character* caster, Character* target, const Dictionary& stats, const Dictionary& tags,
                 double multiplier, const StringName& ability_name, int64_t cast_id) {
-    AbilityManager* am = Character::ability_manager();
-    if (am == nullptr || caster == nullptr || target == nullptr) return;
+    if (caster == nullptr || target == nullptr) return;
+    AbilityManager* am = caster->ability_queue();
+    if (am == nullptr) return;
     am->submit_simple(caster, {target}, stats, tags, multiplier, ability_name, cast_id, ability_name, false,
                       0, true);
 }
 
-int64_t effect_cap() {
+int64_t effect_cap(const GameManager* game) {
     int64_t setting = 2;
-    if (GameManager* gm = Character::game_manager())
+    if (const GameManager* gm = game)
         setting = gm->settings()
                       .get(StringName("vfx_limit"), keys::setting_start_value(keys::setting::VFX_LIMIT))
                       .as_int();
@@ -87,15 +88,10 @@ int64_t effect_cap() {
     }
 }
 
-engine::Node* battle_director(const engine::Node& node) {
+bool may_draw_hop(const engine::Node& node, const engine::Node* arc_parent, const GameManager* game) {
     engine::SceneTree* tree = node.get_tree();
-    return tree != nullptr ? tree->get_first_node_in_group(StringName(groups::CHARACTER_MANAGER)) : nullptr;
-}
-
-bool may_draw_hop(const engine::Node& node) {
-    engine::SceneTree* tree = node.get_tree();
-    if (tree == nullptr || battle_director(node) == nullptr) return false;
-    return tree->get_node_count_in_group(StringName(EFFECT_GROUP)) <= effect_cap();
+    if (tree == nullptr || arc_parent == nullptr) return false;
+    return tree->get_node_count_in_group(StringName(EFFECT_GROUP)) <= effect_cap(game);
 }
 
 } // namespace game::follow_up

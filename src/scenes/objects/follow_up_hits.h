@@ -15,6 +15,7 @@ class Node;
 namespace game {
 
 class Character;
+class GameManager;
 
 // What chains and bounces share: the candidates of a hop, the hop's hit and the effect cap.
 namespace follow_up {
@@ -37,12 +38,13 @@ void submit_hop(Character* caster, Character* target, const engine::Dictionary& 
                 const engine::Dictionary& tags, double multiplier, const engine::StringName& ability_name,
                 int64_t cast_id);
 
-// The live-effect cap of the "vfx_limit" setting: 50, 100 or 150 (the default 2 when unset).
-int64_t effect_cap();
-// The battle director's node (group "character_manager"), or null.
-engine::Node* battle_director(const engine::Node& any_node_in_tree);
-// Whether a hop may be drawn: a director exists and no more than the cap of effects are live.
-bool may_draw_hop(const engine::Node& any_node_in_tree);
+// The live-effect cap of the game state's "vfx_limit" setting: 50, 100 or 150 (the default 2 when
+// unset or without a game state).
+int64_t effect_cap(const GameManager* game);
+// Whether a hop may be drawn: the node is in the tree, its arcs have a parent (the battle director's
+// node, handed to the handler by its maker) and no more than the cap of effects are live.
+bool may_draw_hop(const engine::Node& any_node_in_tree, const engine::Node* arc_parent,
+                  const GameManager* game);
 
 } // namespace follow_up
 } // namespace game

@@ -35,9 +35,9 @@ LingeringZone::LingeringZone() : engine::Area2D("LingeringZone") {
 }
 
 GameManager* LingeringZone::game_manager() const {
-    if (ZoneManager* m = zone_manager.get(); m != nullptr && m->game_manager != nullptr)
-        return m->game_manager;
-    return Character::game_manager();
+    if (ZoneManager* m = zone_manager.get()) return m->game_manager;
+    const Character* caster = source.get();
+    return caster != nullptr ? caster->game_state() : nullptr;
 }
 
 void LingeringZone::setup(const engine::Dictionary& in_tags, int64_t in_targets,

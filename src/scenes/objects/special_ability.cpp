@@ -97,6 +97,7 @@ SpecialAbility::~SpecialAbility() {
 
 void SpecialAbility::configure(const SpecialSceneSetup& setup) {
     sender = engine::WeakRef<Character>(setup.sender);
+    queue = engine::WeakRef<AbilityManager>(setup.queue);
     ability_impact_token = setup.ability_impact_token;
     if (!setup.animation.str().empty()) animation = setup.animation;
     ultimate = setup.ultimate;
@@ -239,10 +240,16 @@ void SpecialAbility::_on_disable_button_pressed() {
     disable_button_->hide();
     anim_player_->play(StringName("kill"));
     if (ability_impact_token != 0) {
-        if (AbilityManager* queue = Character::ability_manager())
-            queue->complete_special_impact(ability_impact_token, {}, false);
+        if (AbilityManager* waiting = impact_queue())
+            waiting->complete_special_impact(ability_impact_token, {}, false);
         ability_impact_token = 0;
     }
+}
+
+AbilityManager* SpecialAbility::impact_queue() const {
+    AbilityManager* waiting = queue.get();
+    if (waiting == nullptr) ConnectionFaults::missing("ability delivery queue", "a special attack's impact");
+    return waiting;
 }
 
 void SpecialAbility::make_weak() {
@@ -308,8 +315,8 @@ void SpecialAbility::report(const std::vector<Character*>& targets) {
     if (ability_impact_token != 0) {
         const int64_t token = ability_impact_token;
         ability_impact_token = 0;
-        if (AbilityManager* queue = Character::ability_manager())
-            queue->complete_special_impact(token, targets, weakened);
+        if (AbilityManager* waiting = impact_queue())
+            waiting->complete_special_impact(token, targets, weakened);
         return;
     }
     if (Character* from = sender.get())

@@ -25,6 +25,7 @@ class TextureButton;
 
 namespace game {
 
+class AbilityManager;
 class AudioManagerInterface;
 class Character;
 class GameManager;
@@ -52,6 +53,8 @@ public:
 
     engine::StringName animation{"boss_beam"};
     engine::WeakRef<Character> sender;
+    // The delivery queue that waits for the impact (the one that made the scene).
+    engine::WeakRef<AbilityManager> queue;
     bool triggered = false;
     bool enabled = false;
     bool ultimate = false;
@@ -105,6 +108,8 @@ protected:
     void _physics_process(double delta) override;
 
 private:
+    // The queue waiting for the impact, reported missing when the scene was made without one.
+    AbilityManager* impact_queue() const;
     void build_animations();
     void apply_rate();
     void report(const std::vector<Character*>& targets);

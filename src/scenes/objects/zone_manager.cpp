@@ -12,6 +12,7 @@
 #include "engine/random/random_number_generator.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "resources/connection_faults.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/lingering_zone.h"
@@ -81,7 +82,8 @@ bool ZoneManager::has_cell_scene(const std::string& path) const {
 }
 
 GameManager* ZoneManager::speed_source() const {
-    return game_manager != nullptr ? game_manager : Character::game_manager();
+    if (game_manager == nullptr) ConnectionFaults::missing("game state", "the zones");
+    return game_manager;
 }
 
 void ZoneManager::_enter_tree() {

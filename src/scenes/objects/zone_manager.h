@@ -51,7 +51,8 @@ public:
     int64_t visual_spawns_per_frame = 24;
     int64_t pooled_effect_limit_per_scene = 256;
     double random_spawn_delay = 0.15;
-    // Where the game speed comes from; the units' game state when not set.
+    // Where the game speed comes from: the battle's game state, handed over by the battle that makes
+    // the zones (zones that enter the tree without one report it and keep their own speed).
     GameManager* game_manager = nullptr;
 
     // The zones' own game-speed factor for a speed index: the speed, divided by 1.25 from 2.0 up

@@ -25,6 +25,7 @@ void BattleResults::show_results(const engine::Dictionary& results_stats,
     made->dead_mobs = dead_mobs;
     made->unlocks_dict = unlocks;
     made->final_adventure_stats = final_adventure_stats;
+    made->battle_director = director;
     if (adventure)
         if (AdventureBattleInterface* run = adventure()) made->adventure_totals = run->adventure_stats();
     engine::CanvasLayer* holder = layer.get();

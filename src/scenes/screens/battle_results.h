@@ -26,6 +26,8 @@ public:
     ScreenServices services;
     // Where the adventure's run totals come from (null: none).
     std::function<AdventureBattleInterface*()> adventure;
+    // The battle's director, whose cast reports the statistics screen's combat logs show.
+    ServiceRef<BattleDirectorInterface> director;
 
     void show_results(const engine::Dictionary& results_stats, const engine::Array& battle_stats_array,
                       const engine::Dictionary& dead_mobs, const engine::Dictionary& unlocks,

@@ -68,6 +68,7 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     idol_choice_in_use_ = idol_choice_.get();
     context_.game = makers_->game ? makers_->game() : nullptr;
     context_.audio = makers_->audio ? makers_->audio() : nullptr;
+    context_.abilities = makers_->abilities ? makers_->abilities() : nullptr;
     difficulty_ = create_child<DifficultyManager>(context_.game);
     difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
@@ -239,6 +240,8 @@ void BattleScene::build_follow_up_grounds() {
     // The zones the tag rules lay, with the spots random zones fall on over the mobs' half of the field,
     // and the dice table of the gamble effect.
     auto* zones = zones_ = create_child<ZoneManager>();
+    // The zones run at the game's speed.
+    zones->game_manager = context_.game;
     // A dense zone's cells and some more wait made, so a zone laid in a busy moment makes none.
     zones->keep_spare_cells(96);
     auto* markers = create_child<engine::Node2D>("ZoneMarkers");
@@ -250,6 +253,7 @@ void BattleScene::build_follow_up_grounds() {
     }
     dice_ = create_child<DiceHolder>();
     dice_->set_audio(context_.audio);
+    dice_->set_game_state(context_.game);
 }
 
 namespace {
@@ -267,6 +271,7 @@ void BattleScene::wire_director() {
     BattleContext s = director_->services();
     s.game = context_.game;
     s.audio = context_.audio;
+    s.abilities = context_.abilities;
     s.director = director_;
     s.mob_manager = mob_manager_;
     s.hud = hud_in_use_;
@@ -318,7 +323,7 @@ void BattleScene::wire_director() {
         mob.character_manager = d;
         mob.battle = d;
         if (d->services().make_tag_rules) mob.tag_manager = d->services().make_tag_rules(mob);
-        mob.special_scenes = d->services().special_scenes;
+        mob.casting().set_battle_special_scenes(d->services().special_scenes);
     };
 }
 

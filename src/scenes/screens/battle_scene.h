@@ -21,6 +21,7 @@
 
 namespace game {
 
+class AbilityManager;
 class AchievementTracker;
 class AdventureLootInterface;
 class AudioManagerInterface;
@@ -47,6 +48,8 @@ struct BattleMakers {
     // The game state and the audio service (not owned; null once the tree has freed them).
     std::function<GameManager*()> game;
     std::function<AudioManagerInterface*()> audio;
+    // The ability delivery queue the battle's units cast through (not owned).
+    std::function<AbilityManager*()> abilities;
     std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
     // What plays the units' special requests (not owned; it outlives every battle).
     const SpecialSceneFactory* special_scenes = nullptr;

@@ -68,6 +68,7 @@ void BattleStage::set_hud(ServiceRef<BattleHudInterface> hud) {
 void BattleStage::add_to_context(BattleContext& context) {
     context.texts = texts_;
     context.camera = camera_;
+    context.pointer_picker = input_;
 }
 
 void BattleStage::set_context(const BattleContext* context) {

@@ -18,6 +18,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
 #include "engine/ui/panel.h"
+#include "interfaces/battle_director_interface.h"
 #include "interfaces/combat_log_viewer_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/glossary_catalogue.h"
@@ -632,6 +633,10 @@ void CharacterSheet::_on_combat_log_button_pressed() {
         tree->get_scene_registry().instantiate(CombatLogViewerInterface::PATH);
     if (auto* log_viewer = dynamic_cast<CombatLogViewerInterface*>(viewer.get())) {
         log_viewer->set_combat_log(combat_log);
+        // Its lines' casts are looked up in the reports of the hero's battle.
+        if (const Hero* hero = hero_node.get(); hero != nullptr && hero->character_manager != nullptr)
+            log_viewer->set_battle_director(ServiceRef<BattleDirectorInterface>(
+                dynamic_cast<engine::Object*>(hero->character_manager), hero->character_manager));
         add_child(std::move(viewer));
     }
 }

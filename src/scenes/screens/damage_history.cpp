@@ -15,9 +15,10 @@
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
+#include "interfaces/battle_director_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/target_hit_report.h"
-#include "scenes/managers/character_manager.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/damage_line.h"
 #include "scenes/objects/health_graph.h"
@@ -156,9 +157,6 @@ void DamageHistory::_enter_tree() {
         engine::push_error("DamageHistory: HealthGraph node not found at %GraphHolder/HealthGraph.");
         return;
     }
-    if (get_tree() != nullptr)
-        char_manager = dynamic_cast<CharacterManager*>(
-            get_tree()->get_first_node_in_group(StringName(CharacterManager::GROUP)));
     set_global_position(Vector2());
     // The log keeps the hero's portrait as a picture or as the path of its strip.
     if (engine::Ref<engine::Texture> tex = stat_colors::texture_of(combat_log->char_texture)) {
@@ -250,11 +248,11 @@ engine::Task DamageHistory::follow_hover(int64_t event_id) {
 }
 
 void DamageHistory::inspect_damage(int64_t target_cast_id) {
-    if (CharacterManager* director = char_manager.get()) {
-        const auto& reports = director->ability_reports();
-        auto it = reports.find(target_cast_id);
-        if (it != reports.end() && it->second) {
-            const AbilityReport& report = *it->second;
+    BattleDirectorInterface* director = director_.get();
+    if (director == nullptr) ConnectionFaults::missing("battle director", "the combat log viewer");
+    if (director != nullptr) {
+        if (const AbilityReport* found = director->ability_report(target_cast_id)) {
+            const AbilityReport& report = *found;
             if (auto tex = stat_colors::texture_of(report.caster_portrait)) {
                 details_icon->set_texture(tex);
                 static_cast<CharIcon*>(details_icon)->cut();

@@ -26,7 +26,7 @@ class VBoxContainer;
 
 namespace game {
 
-class CharacterManager;
+class BattleDirectorInterface;
 class DamageLine;
 class HealthGraph;
 class LocalizedLabel;
@@ -49,11 +49,14 @@ public:
     void set_combat_log(const engine::Ref<CombatLogBuffer>& log) override { combat_log = log; }
     // How the player wants numbers written; set by the maker from the game state.
     NumberStyle numbers;
+    // The director whose cast reports the lines are inspected by (none: a line shows no report).
+    void set_battle_director(ServiceRef<BattleDirectorInterface> director) override {
+        director_ = std::move(director);
+    }
     std::function<std::unique_ptr<DamageLine>()> damage_line_scene;
     engine::Control* details_panel = nullptr;
     LocalizedLabel* details_label = nullptr;
     engine::TextureRect* details_icon = nullptr;
-    engine::WeakRef<CharacterManager> char_manager;
     std::unordered_map<int64_t, engine::WeakRef<DamageLine>> line_by_event_id_;
     engine::WeakRef<DamageLine> recent_child;
 
@@ -81,6 +84,7 @@ private:
     engine::Task follow_hover(int64_t event_id);
     bool opened_ = false;
     bool closing_ = false;
+    ServiceRef<BattleDirectorInterface> director_;
 };
 
 } // namespace game

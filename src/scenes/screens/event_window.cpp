@@ -14,6 +14,7 @@
 #include "engine/ui/v_box_container.h"
 #include "resources/keys/unit_keys.h"
 #include "scenes/objects/audio_button.h"
+#include "scenes/objects/dice_holder.h"
 #include "scenes/objects/dice_outcome.h"
 #include "scenes/objects/event_dice_tray.h"
 #include "scenes/objects/localized_label.h"
@@ -50,6 +51,7 @@ EventWindow::EventWindow(engine::RandomNumberGenerator& rng, ScreenServices serv
 
     tray_ = panel->add_child(std::make_unique<EventDiceTray>(Vector2(PICTURE_W, PICTURE_H)));
     tray_->set_position(Vector2(PICTURE_X, PICTURE_Y));
+    tray_->holder()->set_game_state(services_.game.get());
     tray_->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     scroll_ = panel->create_child<engine::ScrollContainer>("Scroll");

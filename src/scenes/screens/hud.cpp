@@ -970,6 +970,8 @@ void HUD::show_combat_log(CombatLogBuffer* target_log) {
         return;
     }
     window->set_combat_log(engine::Ref<CombatLogBuffer>(target_log));
+    if (BattleScene* battle = battle_.get())
+        window->set_battle_director(ServiceRef<BattleDirectorInterface>(battle->director()));
     window->window_closed.connect(this, [this] { unpause_game(); });
     window_layer_->add_child(std::move(made));
 }

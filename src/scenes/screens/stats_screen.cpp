@@ -561,6 +561,7 @@ void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log
     auto viewer = DamageHistory::create();
     viewer->combat_log = target_log;
     viewer->numbers = GameManager::number_style_of(services_.game.get());
+    viewer->set_battle_director(battle_director);
     add_child(std::move(viewer));
 }
 

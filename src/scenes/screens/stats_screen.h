@@ -14,6 +14,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
+#include "interfaces/service_ref.h"
 #include "resources/combat_log_buffer.h"
 #include "resources/keys/setting_keys.h"
 #include "scenes/objects/stat_list_sort.h"
@@ -31,6 +32,8 @@ class GridContainer;
 } // namespace engine
 
 namespace game {
+
+class BattleDirectorInterface;
 
 class AudioButton;
 class CharIcon;
@@ -75,6 +78,8 @@ public:
     engine::Array battle_stats_array;
     // The adventure's run totals (waves cleared, kills, ..., "mvp_data", "map_history").
     engine::Dictionary adventure_totals;
+    // The battle's director, whose cast reports the heroes' combat logs are inspected by.
+    ServiceRef<BattleDirectorInterface> battle_director;
 
     // --- own state ---------------------------------------------------------------------------------
     engine::Array adventure_stats_array;

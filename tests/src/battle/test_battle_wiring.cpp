@@ -80,7 +80,7 @@ protected:
         return nullptr;
     }
     static StatusManager* row_of(const Character& unit) {
-        return dynamic_cast<StatusManager*>(unit.status_row);
+        return dynamic_cast<StatusManager*>(unit.visuals().status_row());
     }
     static bool icon_live(StatusManager& row, std::string_view tag) {
         for (StatusIcon* icon : row.current_effects)

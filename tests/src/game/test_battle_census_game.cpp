@@ -157,7 +157,7 @@ protected:
     void look() {
         CharacterManager* d = battle->director();
         auto icon_shown = [](const Character& unit, std::string_view status) {
-            auto* row = dynamic_cast<StatusManager*>(unit.status_row);
+            auto* row = dynamic_cast<StatusManager*>(unit.visuals().status_row());
             if (row == nullptr || !row->is_visible_in_tree()) return false;
             for (StatusIcon* icon : row->current_effects)
                 if (icon->tag == status && icon->is_visible())

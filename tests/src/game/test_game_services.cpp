@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "common/fake_director.h"
+#include "common/fake_loot_manager.h"
 #include "common/io_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/log_capture.h"
@@ -112,8 +114,6 @@ TEST_F(GameServicesTest, ServicesStandAtTheRootInStartUpOrder) {
     EXPECT_EQ(services_seen, order);
     EXPECT_EQ(GameManager::get_singleton(), gm);
     EXPECT_EQ(gm->get_file_manager(), services->file_manager());
-    EXPECT_EQ(Character::game_manager(), gm);
-    EXPECT_EQ(Character::ability_manager(), services->ability_manager());
 }
 
 TEST_F(GameServicesTest, SupplyChangesReachTheStoreStatistics) {
@@ -180,7 +180,14 @@ TEST_F(GameServicesTest, AscendedRandomHeroIsBuiltByTheAscensionBuilder) {
 }
 
 TEST_F(GameServicesTest, AUnitsKillCountsInTheStore) {
+    // The unit reaches the game's state (and through it the store) through its battle's director.
+    auto* director = harness->tree().get_root()->create_child<testing::FakeDirector>();
+    director->game = gm;
+    director->abilities = services->ability_manager();
+    auto* loot = harness->tree().get_root()->create_child<testing::FakeLootManager>();
+    director->loot = ServiceRef<LootManagerInterface>(loot);
     auto* mob = harness->tree().get_root()->create_child<Character>(Character::Kind::MOB);
+    mob->character_manager = director;
     mob->active = true;
     mob->current_health = 0.0;
     const double before = stat("enemies_killed");

@@ -1,5 +1,6 @@
 // What a battle of the shipped game hands its units as it makes them: built through the composition
-// root, the director gives every unit its rules and the adventure service its drops read.
+// root, the director gives every unit its rules, the game state, the delivery queue and the adventure
+// service its drops read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +39,9 @@ TEST(GameUnitServices, ABattlesUnitsReadTheGamesAdventureServiceThroughTheirDire
     for (const Hero* hero : director->heroes()) {
         ++units;
         EXPECT_EQ(MobDrops::adventure(*hero), static_cast<AdventureLootInterface*>(run));
+        EXPECT_EQ(hero->game_state(), s.services().game_manager());
+        EXPECT_EQ(hero->ability_queue(), s.services().ability_manager());
+        EXPECT_TRUE(hero->picked_by_battle_input()) << "the stage's pointer picker routes the pointer";
     }
     EXPECT_GT(units, 0);
     EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();

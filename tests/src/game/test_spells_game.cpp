@@ -371,7 +371,8 @@ TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
     for (int i = 0; i < 40 && !joined; ++i) {
         harness->advance_seconds(0.5);
         for (Hero* h : director->heroes())
-            if (h->is_mind_controlled && h->hero_resource && h->hero_resource->char_name == mob_class)
+            if (h->presence().mind_controlled() && h->hero_resource &&
+                h->hero_resource->char_name == mob_class)
                 joined = true;
     }
     EXPECT_TRUE(joined) << "the mob fights for the party";

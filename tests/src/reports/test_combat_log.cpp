@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fake_director.h"
 #include "common/io_test_support.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/button.h"
@@ -338,6 +339,26 @@ TEST_F(CombatLogWindow, InspectingWithoutADirectorOpensThePanelAndEscapeClosesTh
     harness->advance_frames(1);
     EXPECT_TRUE(closed);
     EXPECT_EQ(harness->find_name("DamageHistory"), nullptr);
+}
+
+TEST_F(CombatLogWindow, InspectingACastShowsTheReportOfTheDirectorItWasHanded) {
+    push(E::DAMAGE_TAKEN, 10, 1000, 90, "Attack", 5);
+    testing::FakeDirector director;
+    auto report = engine::make_ref<AbilityReport>();
+    report->cast_id = 5;
+    report->ability_key = "fireball";
+    report->caster_name = "Mira";
+    report->caster_class = "WIZARD_CLASS_NAME";
+    report->reason = "Ability";
+    director.kept_reports[5] = report;
+    auto w = DamageHistory::create();
+    w->combat_log = log;
+    w->set_battle_director(ServiceRef<BattleDirectorInterface>(&director));
+    window = harness->set_scene_as(std::move(w));
+    harness->advance_frames(2);
+    harness->click(window->lines()[0]->inspect_button->get_global_position() + Vector2(4, 4));
+    EXPECT_TRUE(window->details_panel->is_visible());
+    EXPECT_EQ(window->details_label->get_tr_key(), DamageHistory::format_ability_report(*report));
 }
 
 TEST_F(CombatLogWindow, WithoutALogTheWindowIsEmptyAndCloses) {

@@ -316,6 +316,7 @@ TEST_F(AbilityManagerTest, SpecialImpactsCompleteOnceOrAtTheirDeadline) {
     advance(0);
     ASSERT_EQ(scene.made.size(), 1u);
     ASSERT_EQ(director->special_scenes.size(), 1u);
+    EXPECT_EQ(scene.made[0].queue, am) << "the scene is told which queue waits for its impact";
     const int64_t token = scene.made[0].ability_impact_token;
     am->complete_special_impact(token, {hero, other});
     am->complete_special_impact(token, {hero, other});

@@ -223,6 +223,7 @@ TEST_F(PickedHeroDragTest, LowerHeroIsDraggedToTheOtherRow) {
     auto picker = std::make_unique<BattleInput>();
     picker->set_game_manager(gm);
     scene->add_child(std::move(picker));
+    hooks.picked = true;
     harness->advance_frames(2);
     press_and_hold(Vector2(200, 103));
     ASSERT_TRUE(low->presence().carried());

@@ -45,7 +45,7 @@ TEST_F(HeroUnitTest, SetUpSteps) {
     auto fire = make_class("MAGE_CLASS_NAME");
     fire->default_type = Character::FIRE;
     Hero* own_type = add_hero(fire, "Own", 5, Vector2(100, 100));
-    EXPECT_EQ(own_type->special_type, Character::FIRE);
+    EXPECT_EQ(own_type->loadout().special_type(), Character::FIRE);
     EXPECT_TRUE(own_type->passive_tags.has(StringName("fire_type")));
     EXPECT_EQ(own_type->sprite_holder->get_modulate(), own_type->base_modulate);
 
@@ -56,7 +56,7 @@ TEST_F(HeroUnitTest, SetUpSteps) {
 
     auto unbuilt = std::make_unique<Hero>();
     unbuilt->hero_resource = knight;
-    unbuilt->special_type = Character::ICE;
+    unbuilt->loadout().set_special_type(Character::ICE);
     unbuilt->cheated_death = true;
     unbuilt->has_evolved = true;
     unbuilt->growth().set_starting_level(2.5);
@@ -239,7 +239,7 @@ TEST_F(HeroUnitTest, EntranceAnimation) {
             EXPECT_GE(h->presence().animation_speed(), 0.75);
             EXPECT_LE(h->presence().animation_speed(), 1.25);
         }
-        EXPECT_EQ(h->flying, c.ascended);
+        EXPECT_EQ(h->presence().flying(), c.ascended);
     }
 }
 

@@ -282,7 +282,7 @@ TEST_F(MobTest, OrdinaryMobSizeHealthAndEntrance) {
     EXPECT_TRUE(mob->presence().entering_play());
     EXPECT_DOUBLE_EQ(mob->max_health, 100.0);
     EXPECT_DOUBLE_EQ(mob->unit_scale, 1.1);
-    EXPECT_EQ(mob->special_type, Character::FIRE);
+    EXPECT_EQ(mob->loadout().special_type(), Character::FIRE);
     EXPECT_TRUE(mob->passive_tags.has(StringName("fire_type")));
     EXPECT_EQ(mob->boss_hp_bar, nullptr);
     EXPECT_EQ(mob->battle_stats.get("hero_id", "").as_string(), "TEST_MOB_NAME");
@@ -436,7 +436,7 @@ TEST_F(MobTest, BattleModeFinalBossShowsUnknownHealth) {
     gm->run().game_mode = GameManager::BATTLE;
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
-    fb->infinite_hp = true;
+    fb->health_display().set_endless(true);
     fb->define_mob();
     EXPECT_EQ(fb->get_current_animation(), "final_boss_intro");
     EXPECT_FALSE(fb->main_sprite_visible);

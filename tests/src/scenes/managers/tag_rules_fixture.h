@@ -39,6 +39,8 @@ protected:
         am->clear_battle();
         tags_director = tree->get_root()->create_child<FakeDirector>();
         tags_director->follows_up = true;
+        tags_director->game = gm;
+        tags_director->abilities = am;
         director = tags_director;
         gm->register_character_manager(tags_director);
         am->register_battle(tags_director, &effects);
@@ -54,7 +56,7 @@ protected:
     Character* real_unit(Character::Kind kind, double health = 100.0, double str = 10.0, double def = 0.0) {
         Character* unit = add_unit(kind, health, str, def);
         unit->tag_manager = std::make_unique<TagCheckManager>(*unit);
-        unit->status_row = unit->create_child<RecordingStatusRow>();
+        unit->visuals().set_status_row(unit->create_child<RecordingStatusRow>());
         return unit;
     }
     static TagCheckManager& rules(Character* unit) {

@@ -17,6 +17,7 @@
 #include "scenes/objects/chain_lightning_fx.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/dice_rolling.h"
+#include "scenes/objects/follow_up_hits.h"
 #include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/objects/zone_manager.h"
@@ -119,10 +120,44 @@ TEST_F(FollowUpsTest, ABounceGoesOnToOneNeighbourAtATime) {
     EXPECT_TRUE(far->seen_mults.empty());
 }
 
+TEST_F(FollowUpsTest, ABouncesArcIsDrawnUnderTheNodeItsHandlerWasMadeUnder) {
+    // Not the director and in no group: the handler draws where its maker put it, nothing is looked up.
+    auto* layer = tree->get_root()->create_child<engine::Node2D>("Arcs");
+    BounceSettings once;
+    once.min_bounces = 1;
+    once.max_bounces = 1;
+    once.chance = 1.0;
+    once.range = 120;
+    BounceAttack::get_handler(layer)->try_bounce(caster, mobs[0], stats,
+                                                 Dictionary{{StringName("damage"), int64_t(1)}}, 0,
+                                                 StringName("Ricochet"), once);
+    run(0.1);
+    int arcs = 0;
+    for (engine::Node* child : layer->get_children())
+        arcs += dynamic_cast<BounceFX*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(arcs, 1);
+}
+
+TEST_F(FollowUpsTest, TheEffectCapFollowsTheGameStatesSettingAndAHopNeedsAParentForItsArcs) {
+    const struct { int64_t setting, cap; } cases[] = {{0, 50}, {1, 100}, {2, 150}};
+    for (const auto& c : cases) {
+        gm->settings().set(StringName("vfx_limit"), c.setting);
+        EXPECT_EQ(follow_up::effect_cap(gm), c.cap) << "setting " << c.setting;
+    }
+    EXPECT_EQ(follow_up::effect_cap(nullptr), 150) << "without a game state the default setting holds";
+    EXPECT_FALSE(follow_up::may_draw_hop(*follow, nullptr, gm)) << "no parent for the arcs";
+    gm->settings().set(StringName("vfx_limit"), int64_t{0});
+    EXPECT_TRUE(follow_up::may_draw_hop(*follow, director, gm));
+    for (int i = 0; i < 51; ++i)
+        tree->get_root()->create_child<engine::Node>()->add_to_group(StringName(follow_up::EFFECT_GROUP));
+    EXPECT_FALSE(follow_up::may_draw_hop(*follow, director, gm)) << "more live effects than the cap";
+}
+
 TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingOneIsReported) {
     // A zone manager in the tree is not enough: the follow-ups use what they were handed.
-    auto* zones = tree->get_root()->create_child<ZoneManager>();
-    zones->game_manager = gm;
+    auto made = std::make_unique<ZoneManager>();
+    made->game_manager = gm;
+    auto* zones = tree->get_root()->add_child(std::move(made));
     {
         engine::LogCapture log;
         ConnectionFaults::clear();
@@ -137,6 +172,7 @@ TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingO
         ConnectionFaults::clear();
     }
     auto* dice = tree->get_root()->create_child<DiceHolder>();
+    dice->set_game_state(gm);
     follow->set_grounds(zones, dice);
     EXPECT_TRUE(follow->has_zones());
     follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6, 5.0);

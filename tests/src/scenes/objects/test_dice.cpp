@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         BattleTest::SetUp();
         holder = tree->get_root()->create_child<DiceHolder>();
+        holder->set_game_state(gm);
         thrower = add_scripted(Character::Kind::HERO, 100.0, Vector2(20.0f, 200.0f));
     }
     void set_speed(int64_t index) {
@@ -41,6 +42,7 @@ protected:
     Die* lone_die(Vec3 at = Vec3(0.0f, 0.5f, 0.0f)) {
         auto d = std::make_unique<Die>();
         d->thrower = thrower;
+        d->game = gm;
         d->stats = Dictionary{{StringName("str"), 10.0}};
         d->place(holder, at);
         Die* die = holder->get_table()->add_child(std::move(d));

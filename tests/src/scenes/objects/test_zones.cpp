@@ -29,8 +29,10 @@ class ZoneTest : public testing::BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
-        zones = tree->get_root()->create_child<ZoneManager>();
-        zones->game_manager = gm;
+        // The zones are handed the game state before they enter the tree, as the battle scene does.
+        auto made = std::make_unique<ZoneManager>();
+        made->game_manager = gm;
+        zones = tree->get_root()->add_child(std::move(made));
     }
     void step(double seconds) {
         const int n = static_cast<int>(std::round(seconds * 60.0));

@@ -144,7 +144,8 @@ TEST_F(LineupShowcaseTest, UnitsStandIdleWithoutFightingAndTheirStripsAnimate) {
         game::Character* unit = f.unit.get();
         ASSERT_NE(unit, nullptr) << f.record;
         ASSERT_NE(f.sprite, nullptr) << f.record;
-        const std::string expected = unit->is_boss ? "boss_idle" : (unit->flying ? "flying_idle" : "idle");
+        const std::string expected =
+            unit->is_boss ? "boss_idle" : (unit->presence().flying() ? "flying_idle" : "idle");
         EXPECT_EQ(unit->get_current_animation(), expected) << f.record;
         EXPECT_EQ(f.sprite->get_animation().str(), expected) << f.record;
         EXPECT_TRUE(f.sprite->is_playing()) << f.record;
