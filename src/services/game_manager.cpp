@@ -23,8 +23,6 @@ namespace game {
 
 namespace {
 
-GameManager* g_singleton = nullptr;
-
 int64_t clamp_int(int64_t value, int64_t low, int64_t high) {
     return value < low ? low : (value > high ? high : value);
 }
@@ -75,7 +73,6 @@ const HeroGen& GameManager::heroes() const {
 }
 
 GameManager::~GameManager() {
-    if (g_singleton == this) g_singleton = nullptr;
     settings_connection_.disconnect();
     locale_connection_.disconnect();
     close_connection_.disconnect();
@@ -89,12 +86,7 @@ NumberStyle GameManager::number_style() const {
     return {keys::setting_start_value(keys::setting::USE_SCI_NOTATION).as_bool()};
 }
 
-GameManager* GameManager::get_singleton() {
-    return g_singleton;
-}
-
 void GameManager::_enter_tree() {
-    if (g_singleton == nullptr) g_singleton = this;
     engine::SceneTree* tree = get_tree();
     close_connection_ = tree->close_requested.connect(this, [tree] { tree->quit(); });
     back_connection_ = tree->go_back_requested.connect(this, [this] { mobile_back_requested(); });
@@ -107,7 +99,6 @@ void GameManager::_ready() {
 void GameManager::_exit_tree() {
     close_connection_.disconnect();
     back_connection_.disconnect();
-    if (g_singleton == this) g_singleton = nullptr;
 }
 
 void GameManager::_physics_process(double /*delta*/) {

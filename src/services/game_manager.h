@@ -165,9 +165,6 @@ public:
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
 
-    // The instance inside the scene tree, or null.
-    static GameManager* get_singleton();
-
     // --- Class records --------------------------------------------------------------------------
     // The built-in hero classes in HERO_RECORDS order, read from their files at the list's first use
     // (a battle that only names its classes reads just those, through find_hero_class).

@@ -112,7 +112,6 @@ TEST_F(GameServicesTest, ServicesStandAtTheRootInStartUpOrder) {
     for (const std::string& n : names)
         if (std::find(order.begin(), order.end(), n) != order.end()) services_seen.push_back(n);
     EXPECT_EQ(services_seen, order);
-    EXPECT_EQ(GameManager::get_singleton(), gm);
     EXPECT_EQ(gm->get_file_manager(), services->file_manager());
 }
 

@@ -222,7 +222,6 @@ TEST_F(EconomyTest, StartValuesAndRoster) {
     EXPECT_EQ(gm->classes().hero_resources.front()->char_name, "WARRIOR_CLASS_NAME");
     EXPECT_EQ(gm->classes().hero_resources[1]->char_name, "PEASANT_CLASS_NAME");
     EXPECT_EQ(gm->classes().hero_resources.back()->char_name, "TURRET_CLASS_NAME");
-    EXPECT_EQ(GameManager::get_singleton(), gm);
     EXPECT_FALSE(gm->is_economy_fast_forward_enabled());
 }
 

@@ -288,7 +288,7 @@ public:
                 panel_->show_up(true);
                 panel_->add_spell("Comet");
                 panel_->change_speed_scale(0.0);
-                if (GameManager* gm = GameManager::get_singleton()) gm->resources().magic_power = 1000;
+                if (GameManager* gm = director->game_state()) gm->resources().magic_power = 1000;
             }
         }
         switch (step_) {

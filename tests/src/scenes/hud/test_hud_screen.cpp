@@ -29,16 +29,19 @@ namespace {
 // A pause menu as the front end builds it: in front of the window stack while open; Escape closes it.
 class FakePauseMenu : public engine::Control, public PauseMenuInterface {
 public:
-    FakePauseMenu() : engine::Control("PauseMenu") {}
+    explicit FakePauseMenu(GameManager* gm) : engine::Control("PauseMenu"), gm_(gm) {}
     void _enter_tree() override {
         engine::Control::_enter_tree();
-        GameManager::get_singleton()->open_window(this);
+        gm_->open_window(this);
     }
     void esc_pressed() override {
-        GameManager::get_singleton()->close_window(this);
+        gm_->close_window(this);
         pause_menu_closed.emit();
         queue_free();
     }
+
+private:
+    GameManager* gm_;
 };
 
 class FakeSheet : public engine::Control, public CharacterSheetInterface {
@@ -62,7 +65,8 @@ class HudScreenTest : public GameRootTest {
 protected:
     void SetUp() override {
         GameRootTest::SetUp();
-        registry.register_scene(PauseMenuInterface::PATH, [] { return std::make_unique<FakePauseMenu>(); });
+        registry.register_scene(PauseMenuInterface::PATH,
+                                [state = gm] { return std::make_unique<FakePauseMenu>(state); });
         registry.register_scene(CharacterSheetInterface::PATH, [] { return std::make_unique<FakeSheet>(); });
         // The HUD on its own: it keeps its stand-in tavern, whose calls the tests read. A HUD without
         // its tavern says so.
