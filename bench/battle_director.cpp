@@ -159,10 +159,12 @@ void frame_times(benchmark::State& state, int heroes) {
         units += static_cast<double>(field.units());
         state.ResumeTiming();
         log.begin();
+        // The frame's own processor time: the thread that plays it, not the save thread beside it,
+        // which writes the profile on another core while the frame goes on.
         const auto t0 = Clock::now();
-        const double c0 = cpu_now();
+        const double c0 = bench_support::thread_cpu_ms();
         field.session().step_frame();
-        cpu_ms.push_back((cpu_now() - c0) * 1000.0);
+        cpu_ms.push_back(bench_support::thread_cpu_ms() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         log.end();
     }
