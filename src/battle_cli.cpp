@@ -273,10 +273,11 @@ bool BattleSession::complete_party(const HeroGen& heroes, const engine::Array& g
             return false;
         }
         // A hero's picture is its class's: a party file names no other file.
-        if (const Variant* texture = entry.getptr(StringName("texture"));
-            texture != nullptr && texture->as_string() != hero.get(StringName("texture"), "").as_string()) {
+        if (const Variant* texture = entry.getptr(StringName(keys::TEXTURE));
+            texture != nullptr &&
+            texture->as_string() != hero.get(StringName(keys::TEXTURE), "").as_string()) {
             error = where + ": \"texture\" must be its class's picture (" +
-                    hero.get(StringName("texture"), "").as_string() + ") or left out";
+                    hero.get(StringName(keys::TEXTURE), "").as_string() + ") or left out";
             return false;
         }
         for (const auto& [key, value] : entry) {

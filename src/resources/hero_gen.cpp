@@ -195,7 +195,7 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     hero.set(engine::StringName(keys::HERO_CLASS), class_key);
     hero.set(engine::StringName(keys::BASE_HEALTH), static_cast<double>(cls->growth.base_health));
     hero.set(engine::StringName(keys::MAX_HEALTH), static_cast<double>(cls->growth.base_health));
-    hero.set(engine::StringName("texture"), cls->art.char_texture);
+    hero.set(engine::StringName(keys::TEXTURE), cls->art.char_texture);
 
     engine::Array grades;
     grades.reserve(static_cast<int64_t>(STAT_COUNT));

@@ -229,7 +229,7 @@ void Hero::_set_up() {
     store_stat(keys::BASE_CHARACTER_CLASS, Variant(cls.char_name));
     store_stat(keys::SYN_CHARACTER_CLASS, Variant(cls.synergy_name));
     if (cls.mod.from_mod) {
-        store_stat("modded_syn_path", Variant(cls.mod.syn_texture_path));
+        store_stat(keys::MODDED_SYN_PATH, Variant(cls.mod.syn_texture_path));
         store_stat(keys::CHARACTER_TEXTURE, Variant(cls.mod.char_texture_path));
     } else {
         store_stat(keys::CHARACTER_TEXTURE, Variant(cls.art.char_texture));
@@ -239,7 +239,7 @@ void Hero::_set_up() {
     if (cls.art.syn_texture.empty()) {
         // The maroon-tinted copy of the class strip stands in for the evolved sprite.
         syn_sprite = char_strip ? Variant(recolor_texture_multiply(char_strip, SYNERGY_MAROON)) : char_sprite;
-        store_stat("modded_syn_path", Variant(cls.art.char_texture));
+        store_stat(keys::MODDED_SYN_PATH, Variant(cls.art.char_texture));
     } else {
         syn_sprite = Variant(StringName(cls.art.syn_texture));
     }
@@ -430,7 +430,7 @@ Dictionary Hero::convert_to_dict() {
     d.set(StringName(keys::SPAWN_INDEX), Variant(point_id));
     const std::string class_key = has_class ? ClassKey::of(*hero_resource) : std::string();
     d.set(StringName(keys::HERO_CLASS), Variant(class_key));
-    d.set(StringName("texture"), Variant(has_class ? hero_resource->art.char_texture : std::string()));
+    d.set(StringName(keys::TEXTURE), Variant(has_class ? hero_resource->art.char_texture : std::string()));
     d.set(StringName(keys::LEVEL), Variant(level));
     d.set(StringName(keys::SCALING_ARRAY), Variant(growth().scaling_array()));
     d.set(StringName(keys::STATS), Variant(growth().stats()));

@@ -260,7 +260,7 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
             combat_log->char_texture = syn_sprite;
             combat_log->char_class = synergy_class_name;
         }
-        const Variant modded = battle_stats.get(Variant(StringName("modded_syn_path")), Variant());
+        const Variant modded = battle_stats.get(Variant(StringName(keys::MODDED_SYN_PATH)), Variant());
         // A generated strip has no path of its own (its class path stands in as "modded_syn_path").
         const bool has_path = syn_sprite.as_object() == nullptr;
         battle_stats.set(StringName(keys::CHARACTER_TEXTURE),

@@ -175,7 +175,7 @@ void DialogueBox::set_party_member(SpeakerSide& target, const std::string& targe
             ? candidates[size_t(window->rng().randi_range(0, int64_t(candidates.size()) - 1))]
             : candidates.front();
     target.hero_name = hero.get(keys::HERO_NAME).as_string();
-    target.portrait = hero.get("texture").as_string();
+    target.portrait = hero.get(keys::TEXTURE).as_string();
     target.hero_class = target_class;
 }
 

@@ -233,7 +233,7 @@ engine::Task EventWindow::get_option_result(int64_t option_number, std::vector<s
             if (std::find(helpers.begin(), helpers.end(), hero_class) == helpers.end()) continue;
             modified += hero_value;
             modifiers.push_back(
-                {hero.get(keys::HERO_NAME).as_string(), hero.get("texture").as_string(), hero_value});
+                {hero.get(keys::HERO_NAME).as_string(), hero.get(keys::TEXTURE).as_string(), hero_value});
         }
         outcome_ = content_->create_child<DiceOutcome>("DiceOutcome");
         outcome_->setup_outcome(roll, option.minimum, modifiers);
