@@ -183,7 +183,7 @@ void AdventureSession::drive_party_screen() {
         Array stronger;
         for (const Variant& hero : gm->run().party_array) {
             const std::string cls =
-                hero.as_dictionary().get(StringName("hero_class"), std::string()).as_string();
+                hero.as_dictionary().get(StringName(keys::HERO_CLASS), std::string()).as_string();
             Dictionary made =
                 gm->heroes().create_hero(options_.party_level, false, gm->get_char_resource(cls));
             if (!made.is_empty()) stronger.push_back(made);

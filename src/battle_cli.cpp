@@ -239,7 +239,7 @@ bool BattleSession::complete_party(const HeroGen& heroes, const engine::Array& g
             return false;
         }
         const Dictionary entry = given[i].as_dictionary();
-        const Variant* cls_name = entry.getptr(StringName("hero_class"));
+        const Variant* cls_name = entry.getptr(StringName(keys::HERO_CLASS));
         if (cls_name == nullptr || !cls_name->is_string() || cls_name->as_string().empty()) {
             error = where + " has no \"hero_class\"";
             return false;
@@ -266,22 +266,23 @@ bool BattleSession::complete_party(const HeroGen& heroes, const engine::Array& g
                 return false;
             }
         }
-        const double level = entry.get(StringName("level"), DEFAULT_PARTY_LEVEL).as_float();
+        const double level = entry.get(StringName(keys::LEVEL), DEFAULT_PARTY_LEVEL).as_float();
         Dictionary hero = heroes.create_hero(level, false, cls);
         if (hero.is_empty()) {
             error = where + ": no hero could be made of class '" + cls_name->as_string() + "'";
             return false;
         }
         // A hero's picture is its class's: a party file names no other file.
-        if (const Variant* texture = entry.getptr(StringName("texture"));
-            texture != nullptr && texture->as_string() != hero.get(StringName("texture"), "").as_string()) {
+        if (const Variant* texture = entry.getptr(StringName(keys::TEXTURE));
+            texture != nullptr &&
+            texture->as_string() != hero.get(StringName(keys::TEXTURE), "").as_string()) {
             error = where + ": \"texture\" must be its class's picture (" +
-                    hero.get(StringName("texture"), "").as_string() + ") or left out";
+                    hero.get(StringName(keys::TEXTURE), "").as_string() + ") or left out";
             return false;
         }
         for (const auto& [key, value] : entry) {
             const std::string k = key.as_string();
-            if (k == "level" || k == "hero_class") continue;
+            if (k == keys::LEVEL || k == keys::HERO_CLASS) continue;
             hero.set(key, value);
         }
         party.append(hero);
@@ -440,10 +441,10 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
     w.heroes = static_cast<int64_t>(d->heroes().size());
     w.mobs = static_cast<int64_t>(d->mobs().size());
     for (const Hero* h : d->heroes()) {
-        w.kills += h->battle_stats.get(StringName("enemies_killed"), int64_t{0}).as_int();
-        w.damage_dealt += h->battle_stats.get(StringName("damage_dealt"), 0.0).as_float();
-        w.damage_taken += h->battle_stats.get(StringName("damage_taken"), 0.0).as_float();
-        w.healing_dealt += h->battle_stats.get(StringName("healing_dealt"), 0.0).as_float();
+        w.kills += h->battle_stats.get(StringName(keys::ENEMIES_KILLED), int64_t{0}).as_int();
+        w.damage_dealt += h->battle_stats.get(StringName(keys::DAMAGE_DEALT), 0.0).as_float();
+        w.damage_taken += h->battle_stats.get(StringName(keys::DAMAGE_TAKEN), 0.0).as_float();
+        w.healing_dealt += h->battle_stats.get(StringName(keys::HEALING_DEALT), 0.0).as_float();
         w.experience += h->growth().experience();
     }
     for (const auto& [name, entry] : d->dead_mobs)

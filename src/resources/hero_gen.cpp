@@ -50,7 +50,7 @@ std::array<int64_t, HeroGen::STAT_COUNT> grades_of(const engine::Array& grades) 
 
 // The hero's "stats" dictionary (made when missing) and its grade array.
 engine::Dictionary hero_stats(engine::Dictionary& hero) {
-    engine::Variant& v = hero[engine::StringName("stats")];
+    engine::Variant& v = hero[engine::StringName(keys::STATS)];
     if (!v.is_dictionary()) v = engine::Dictionary();
     return v.as_dictionary();
 }
@@ -67,9 +67,9 @@ void add_to_stat(engine::Dictionary& stats, size_t i, double gain) {
 
 // One exact level: the level rises by 1, then six uniform gains are drawn on STATS in stat order.
 void apply_one_level_stats(engine::Dictionary& hero) {
-    const double level = hero_number(hero, "level", 0.0) + 1.0;
-    hero.set(engine::StringName("level"), level);
-    const auto grades = grades_of(hero.get(engine::StringName("scaling_array")).as_array());
+    const double level = hero_number(hero, keys::LEVEL, 0.0) + 1.0;
+    hero.set(engine::StringName(keys::LEVEL), level);
+    const auto grades = grades_of(hero.get(engine::StringName(keys::SCALING_ARRAY)).as_array());
     engine::Dictionary stats = hero_stats(hero);
     const double lo = HeroGen::random_min_for_level(level);
     const double hi = HeroGen::random_max_for_level(level);
@@ -160,42 +160,42 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
         const engine::Ref<CharClass> first = src.get_char_resource(key1);
         const engine::Ref<CharClass> second = src.get_char_resource(key2);
         cls = src.build_ascended_charclass(first, second);
-        hero.set(engine::StringName("is_ascended"), true);
-        hero.set(engine::StringName("ascended_class1"), key1);
-        hero.set(engine::StringName("ascended_class2"), key2);
+        hero.set(engine::StringName(keys::IS_ASCENDED), true);
+        hero.set(engine::StringName(keys::ASCENDED_CLASS1), key1);
+        hero.set(engine::StringName(keys::ASCENDED_CLASS2), key2);
     }
     if (!cls) {
         engine::push_error("HeroGen: create_hero needs a class record");
         return engine::Dictionary();
     }
     if (cls->ascension_class) {
-        hero.set(engine::StringName("is_ascended"), true);
-        hero.set(engine::StringName("ascended_class1"),
+        hero.set(engine::StringName(keys::IS_ASCENDED), true);
+        hero.set(engine::StringName(keys::ASCENDED_CLASS1),
                  cls->saved.ascended_from.size() > 0 ? cls->saved.ascended_from[0] : "");
-        hero.set(engine::StringName("ascended_class2"),
+        hero.set(engine::StringName(keys::ASCENDED_CLASS2),
                  cls->saved.ascended_from.size() > 1 ? cls->saved.ascended_from[1] : "");
     }
-    const bool is_ascended = hero.get(engine::StringName("is_ascended")).as_bool();
+    const bool is_ascended = hero.get(engine::StringName(keys::IS_ASCENDED)).as_bool();
 
     // The name comes before any stat draw.
     const std::string name = rng.generate_character_name(cls->char_name, is_ascended, !cls->is_hero);
-    hero.set(engine::StringName("row"), cls->char_row);
-    hero.set(engine::StringName("level"), 0.0);
+    hero.set(engine::StringName(keys::ROW), cls->char_row);
+    hero.set(engine::StringName(keys::LEVEL), 0.0);
 
     engine::Dictionary stats;
     stats.reserve(static_cast<int64_t>(STAT_COUNT));
     for (size_t i = 0; i < STAT_COUNT; ++i)
         stats.set(stat_key(i), std::ceil(rng.randf_range(RNG::STATS, START_STAT_MIN, START_STAT_MAX)));
-    hero.set(engine::StringName("stats"), stats);
+    hero.set(engine::StringName(keys::STATS), stats);
 
     hero.set(engine::StringName(keys::HERO_NAME), name);
     // The class's identity, not its display name: an ascended hero is known by its pair key.
     const std::string class_key = ClassKey::of(*cls);
-    hero.set(engine::StringName("base_class"), class_key);
-    hero.set(engine::StringName("hero_class"), class_key);
-    hero.set(engine::StringName("base_health"), static_cast<double>(cls->growth.base_health));
-    hero.set(engine::StringName("max_health"), static_cast<double>(cls->growth.base_health));
-    hero.set(engine::StringName("texture"), cls->art.char_texture);
+    hero.set(engine::StringName(keys::BASE_CLASS), class_key);
+    hero.set(engine::StringName(keys::HERO_CLASS), class_key);
+    hero.set(engine::StringName(keys::BASE_HEALTH), static_cast<double>(cls->growth.base_health));
+    hero.set(engine::StringName(keys::MAX_HEALTH), static_cast<double>(cls->growth.base_health));
+    hero.set(engine::StringName(keys::TEXTURE), cls->art.char_texture);
 
     engine::Array grades;
     grades.reserve(static_cast<int64_t>(STAT_COUNT));
@@ -204,10 +204,10 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
             grade = GRADE_S;
         grades.push_back(engine::Variant(grade));
     }
-    hero.set(engine::StringName("scaling_array"), grades);
-    hero.set(engine::StringName("charge_speed"), cls->charge_speed);
-    hero.set(engine::StringName("synergy_class"), cls->syn_from);
-    hero.set(engine::StringName("stat_biases"), roll_stat_biases());
+    hero.set(engine::StringName(keys::SCALING_ARRAY), grades);
+    hero.set(engine::StringName(keys::CHARGE_SPEED), cls->charge_speed);
+    hero.set(engine::StringName(keys::SYNERGY_CLASS), cls->syn_from);
+    hero.set(engine::StringName(keys::STAT_BIASES), roll_stat_biases());
     return add_levels(hero, starting_level);
 }
 
@@ -228,7 +228,7 @@ engine::Dictionary HeroGen::roll_stat_biases() {
 }
 
 double HeroGen::get_stat_bias(const engine::Dictionary& hero, std::string_view stat) {
-    const engine::Variant* biases = hero.getptr(engine::StringName("stat_biases"));
+    const engine::Variant* biases = hero.getptr(engine::StringName(keys::STAT_BIASES));
     if (!biases || !biases->is_dictionary()) return 1.0;
     const engine::Variant* v = biases->as_dictionary().getptr(engine::StringName(stat));
     return v && v->is_num() ? v->as_float() : 1.0;
@@ -251,12 +251,12 @@ engine::Dictionary HeroGen::add_levels(engine::Dictionary hero, double levels) c
 
 engine::Dictionary HeroGen::add_levels_fuzzy(engine::Dictionary hero, double levels) const {
     if (!(levels > 0.0)) return hero;
-    const double a = hero_number(hero, "level", 0.0);
+    const double a = hero_number(hero, keys::LEVEL, 0.0);
     const double b = a + levels;
-    hero.set(engine::StringName("level"), b);
+    hero.set(engine::StringName(keys::LEVEL), b);
     const double mean = random_mean_range(a, b);
     const double deviation = std::sqrt(random_var_range(a, b));
-    const auto grades = grades_of(hero.get(engine::StringName("scaling_array")).as_array());
+    const auto grades = grades_of(hero.get(engine::StringName(keys::SCALING_ARRAY)).as_array());
     engine::Dictionary stats = hero_stats(hero);
     for (size_t i = 0; i < STAT_COUNT; ++i) {
         const double gain =
@@ -276,8 +276,8 @@ engine::Dictionary HeroGen::recalc_health(engine::Dictionary hero) const {
     if (const engine::Variant* v = active.getptr(boost_con)) k += v->as_float() / 100.0;
     if (const engine::Variant* v = active.getptr(building_str_con)) k += v->as_float() / 100.0;
     const double con = hero_stats(hero).get(stat_key(CON), engine::Variant(0.0)).as_float();
-    hero.set(engine::StringName("max_health"),
-             hero_number(hero, "base_health", 100.0) + HERO_GEN_CON_MULT * con * k);
+    hero.set(engine::StringName(keys::MAX_HEALTH),
+             hero_number(hero, keys::BASE_HEALTH, 100.0) + HERO_GEN_CON_MULT * con * k);
     return hero;
 }
 
@@ -330,7 +330,8 @@ double HeroGen::scaled_growth_range(double grade, double start_level, double end
 const char* HeroGen::determine_chara_type(const std::array<int64_t, STAT_COUNT>& grades, int64_t preferred) {
     // Constitution (index 1) never decides the type; magic defence counts as defence.
     static constexpr std::array<int, 5> indices = {0, 2, 3, 4, 5};
-    static constexpr std::array<const char*, STAT_COUNT> names = {"str", "", "dex", "mag", "def", "def"};
+    static constexpr std::array<const char*, STAT_COUNT> names = {keys::STR, "",        keys::DEX,
+                                                                  keys::MAG, keys::DEF, keys::DEF};
     const char* type = "none";
     int64_t best = 0;
     for (int i : indices) {

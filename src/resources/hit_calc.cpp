@@ -281,7 +281,7 @@ HitCalc::RollResult HitCalc::try_to_block(const Dictionary& attack_stats, const 
         chance += 25.0;
     else if (kind.magic && has_either(defender_status_tags, defender_passive_tags, n.magic_shield))
         chance += 25.0;
-    if (defender_is_hero && defender_chara_type == "def" && skills.skill_tags.has(n.def_block_chance))
+    if (defender_is_hero && defender_chara_type == keys::DEF && skills.skill_tags.has(n.def_block_chance))
         chance *= 1.0 + TagParser::number(skills.skill_tags, n.def_block_chance) / 100.0;
     if (attack_tags.has(n.surestrike)) chance /= 4.0;
     chance = std::clamp(chance, 0.0, cap);

@@ -6,6 +6,8 @@
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 
@@ -27,7 +29,8 @@ struct Names {
     StringName brittle_on_crit{"brittle_on_crit"}, key_critical_blasts{"key_critical_blasts"};
     StringName mod_big_blasts{"mod_big_blasts"}, mod_gamblers_fallacy{"mod_gamblers_fallacy"};
     StringName boost_crit_damage{"boost_crit_damage"}, crit_up{"crit_up"}, crit_dam_up{"crit_dam_up"};
-    StringName thorns{"thorns"}, sender_character_id{"sender_character_id"}, attacks_taken{"attacks_taken"};
+    StringName thorns{"thorns"}, sender_character_id{"sender_character_id"},
+        attacks_taken{keys::ATTACKS_TAKEN};
 };
 
 const Names& names() {
@@ -76,9 +79,9 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense);
 int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
     const Names& n = names();
     CombatUnit& u = s.unit;
-    u.store_stat("attacks_taken", Variant(int64_t(1)));
+    u.store_stat(keys::ATTACKS_TAKEN, Variant(int64_t(1)));
     if (s.target_is_hero && !snapshot_flag(s.hit.source_snapshot, n.antihero)) amount /= 2.0;
-    u.store_stat("potential_damage", Variant(amount));
+    u.store_stat(keys::POTENTIAL_DAMAGE, Variant(amount));
     const double pre_tag_damage = amount;
 
     CombatUnit::DamageTagResult tagged =
@@ -108,10 +111,10 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
         u.crit_mult += 0.05 * TagParser::number(u.item_tags, n.item_crit_on_dodge);
         u.record_evade(s.source, evade.chance, s.hit.cast_id);
         s.report_outcome(0.0, "DODGED");
-        if (skills.active_skill_tags.has(n.key_deflective_dodge) && u.chara_type == "dex")
+        if (skills.active_skill_tags.has(n.key_deflective_dodge) && u.chara_type == keys::DEX)
             u.add_forced_status("shield", -1);
         u.spawn_text("DODGED", HitReceiver::TEXT_PLAIN);
-        u.store_stat("attacks_dodged", Variant(int64_t(1)));
+        u.store_stat(keys::ATTACKS_DODGED, Variant(int64_t(1)));
         return HitReceiver::EVADED;
     }
 
@@ -125,7 +128,7 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
         u.record_block(s.source, block.chance, s.hit.cast_id);
         s.report_outcome(0.0, "BLOCKED");
         u.spawn_text("BLOCKED", HitReceiver::TEXT_PLAIN);
-        u.store_stat("attacks_blocked", Variant(int64_t(1)));
+        u.store_stat(keys::ATTACKS_BLOCKED, Variant(int64_t(1)));
         s.battle.set_statistic("blocked_damage", amount);
         s.battle.queue_event_report("blocked_damage", amount);
         return HitReceiver::BLOCKED;
@@ -171,7 +174,7 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
             if (s.sender_alive() && rng.randf(RNG::COMBAT) <= chance && s.sender->is_in_scene())
                 s.sender->spawn_aoe(&u, size, HitReceiver::CRIT_BLAST_AOE_TYPE, "crit_nova");
         }
-        if (s.sender_alive()) s.sender->store_stat("crits", Variant(int64_t(1)));
+        if (s.sender_alive()) s.sender->store_stat(keys::CRITS, Variant(int64_t(1)));
         text_type = HitReceiver::TEXT_CRIT;
         double mult = HitReceiver::CRIT_BONUS;
         if (!s.target_is_hero && skills.active_skill_tags.has(n.boost_crit_damage))
@@ -200,11 +203,11 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
         s.report->result = "DAMAGED";
     }
     u.spawn_text(DataCatalog::num_to_string(amount, u.number_style()), text_type);
-    u.store_stat("damage_taken", Variant(real_damage));
+    u.store_stat(keys::DAMAGE_TAKEN, Variant(real_damage));
     if (s.target_is_hero) u.record_damage_taken(real_damage, "Attack", crit, s.source, s.hit.cast_id);
-    if (!uses_defense) u.store_stat("unblockable_damage_taken", Variant(real_damage));
+    if (!uses_defense) u.store_stat(keys::UNBLOCKABLE_DAMAGE_TAKEN, Variant(real_damage));
     if (s.sender_alive()) {
-        s.sender->store_stat("damage_dealt", Variant(real_damage), u.is_boss, u.is_final_boss);
+        s.sender->store_stat(keys::DAMAGE_DEALT, Variant(real_damage), u.is_boss, u.is_final_boss);
         if (tags.has(n.thorns)) s.sender->store_special_stat("thorns_damage", real_damage);
     }
     if (s.source_is_hero) {
@@ -219,9 +222,9 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
 int64_t zero_branch(HitState& s) {
     CombatUnit& u = s.unit;
     if (!s.reverb) s.post_pass(true, false);
-    u.store_stat("attacks_taken", Variant(int64_t(1)));
+    u.store_stat(keys::ATTACKS_TAKEN, Variant(int64_t(1)));
     u.spawn_text("BLOCKED", HitReceiver::TEXT_PLAIN);
-    u.store_stat("attacks_blocked", Variant(int64_t(1)));
+    u.store_stat(keys::ATTACKS_BLOCKED, Variant(int64_t(1)));
     if (s.target_is_hero) s.battle.queue_event_report("blocked_damage", 1.0);
     s.report_outcome(0.0, "BLOCKED");
     return HitReceiver::BLOCKED;
@@ -242,7 +245,7 @@ int64_t heal_branch(HitState& s, double amount) {
     if (credited) u.record_heal_received(real_healing, "Healing", false, s.source, s.hit.cast_id);
     u.change_health(std::min(u.current_health + heal, u.max_health));
     if (credited) {
-        if (s.sender_alive()) s.sender->store_stat("healing_dealt", Variant(real_healing));
+        if (s.sender_alive()) s.sender->store_stat(keys::HEALING_DEALT, Variant(real_healing));
         s.battle.set_statistic("healing", real_healing);
         s.battle.queue_event_report("healing_dealt", real_healing);
         if (s.report) {

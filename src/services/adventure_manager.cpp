@@ -271,7 +271,7 @@ void AdventureManager::merge_battle_results_into_adventure(const Dictionary& res
     // 2. One line of the map history.
     int64_t heroes_lost = 0;
     for (const Variant& s : hero_stats)
-        if (s.is_dictionary() && whole(s.as_dictionary().get(StringName("alive"), int64_t{0})) == 1)
+        if (s.is_dictionary() && whole(s.as_dictionary().get(StringName(keys::ALIVE), int64_t{0})) == 1)
             ++heroes_lost;
     const GameManager* g = gm();
     Dictionary entry;
@@ -303,44 +303,46 @@ void AdventureManager::merge_battle_results_into_adventure(const Dictionary& res
         std::string name = stat.get(StringName(keys::HERO_NAME), std::string()).as_string();
         if (name.empty()) name = "Unknown";
         const StringName key(name);
-        const Variant texture = stat.get(StringName("character_texture"), std::string());
-        const Variant ascension = stat.get(StringName("ascension_texture"), Variant());
-        const bool ascended = stat.get(StringName("is_ascended"), false).as_bool();
+        const Variant texture = stat.get(StringName(keys::CHARACTER_TEXTURE), std::string());
+        const Variant ascension = stat.get(StringName(keys::ASCENSION_TEXTURE), Variant());
+        const bool ascended = stat.get(StringName(keys::IS_ASCENDED), false).as_bool();
         Variant* held = mvp.getptr(key);
         if (held == nullptr || !held->is_dictionary()) {
             mvp.set(key, Dictionary{{StringName(keys::HERO_NAME), name},
-                                    {StringName("character_class"),
-                                     stat.get(StringName("character_class"), std::string())},
-                                    {StringName("character_texture"), texture},
-                                    {StringName("ascension_texture"), ascension},
-                                    {StringName("is_ascended"), ascended},
+                                    {StringName(keys::CHARACTER_CLASS),
+                                     stat.get(StringName(keys::CHARACTER_CLASS), std::string())},
+                                    {StringName(keys::CHARACTER_TEXTURE), texture},
+                                    {StringName(keys::ASCENSION_TEXTURE), ascension},
+                                    {StringName(keys::IS_ASCENDED), ascended},
                                     {StringName("kills"), int64_t{0}},
                                     {StringName("assists"), int64_t{0}},
-                                    {StringName("damage_dealt"), 0.0}});
+                                    {StringName(keys::DAMAGE_DEALT), 0.0}});
             held = mvp.getptr(key);
         } else {
             Dictionary e = held->as_dictionary();
-            if (e.get(StringName("is_ascended"), false) != Variant(ascended))
-                e.set(StringName("is_ascended"), ascended);
-            if (e.get(StringName("ascension_texture"), Variant()) != ascension)
-                e.set(StringName("ascension_texture"), ascension);
-            if (e.get(StringName("character_texture"), Variant()) != texture)
-                e.set(StringName("character_texture"), texture);
+            if (e.get(StringName(keys::IS_ASCENDED), false) != Variant(ascended))
+                e.set(StringName(keys::IS_ASCENDED), ascended);
+            if (e.get(StringName(keys::ASCENSION_TEXTURE), Variant()) != ascension)
+                e.set(StringName(keys::ASCENSION_TEXTURE), ascension);
+            if (e.get(StringName(keys::CHARACTER_TEXTURE), Variant()) != texture)
+                e.set(StringName(keys::CHARACTER_TEXTURE), texture);
         }
         Dictionary e = held->as_dictionary();
         // The parents of an ascended hero, from which its picture is made again after a load.
         if (ascended) {
-            e.set(StringName("ascended_class1"), stat.get(StringName("ascended_class1"), std::string()));
-            e.set(StringName("ascended_class2"), stat.get(StringName("ascended_class2"), std::string()));
+            e.set(StringName(keys::ASCENDED_CLASS1),
+                  stat.get(StringName(keys::ASCENDED_CLASS1), std::string()));
+            e.set(StringName(keys::ASCENDED_CLASS2),
+                  stat.get(StringName(keys::ASCENDED_CLASS2), std::string()));
         }
         e.set(StringName("kills"),
               GameManager::saturating_add(whole(e.get(StringName("kills"), int64_t{0})),
-                                          whole(stat.get(StringName("enemies_killed"), int64_t{0}))));
+                                          whole(stat.get(StringName(keys::ENEMIES_KILLED), int64_t{0}))));
         e.set(StringName("assists"),
               GameManager::saturating_add(whole(e.get(StringName("assists"), int64_t{0})),
-                                          whole(stat.get(StringName("kill_assists"), int64_t{0}))));
-        e.set(StringName("damage_dealt"),
-              real(e.get(StringName("damage_dealt"), 0.0)) + real(stat.get(StringName("damage_dealt"), 0.0)));
+                                          whole(stat.get(StringName(keys::KILL_ASSISTS), int64_t{0}))));
+        e.set(StringName(keys::DAMAGE_DEALT), real(e.get(StringName(keys::DAMAGE_DEALT), 0.0)) +
+                                                  real(stat.get(StringName(keys::DAMAGE_DEALT), 0.0)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "resources/data_catalog.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -334,7 +335,7 @@ double GameManager::get_party_average_level() const {
     if (run_.party_array.is_empty()) return 3.0;
     double sum = 0.0;
     for (const engine::Variant& hero : run_.party_array) {
-        sum += hero.as_dictionary().get("level", 0).as_float();
+        sum += hero.as_dictionary().get(keys::LEVEL, 0).as_float();
     }
     const double mean = std::floor(sum / static_cast<double>(run_.party_array.size()));
     return std::max(1.0, mean);

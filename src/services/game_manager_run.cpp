@@ -10,6 +10,7 @@
 #include "interfaces/camera_interface.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -402,12 +403,12 @@ void GameManager::entered_scene(std::string_view scene_path) {
 void GameManager::fold_battle_entry(engine::Dictionary& total, const engine::Dictionary& entry) {
     for (const auto& [key, value] : entry) {
         const std::string name = key.as_string();
-        if (name == "hero_id") continue;
-        if (name == "alive" || name == "start_lvl" || name == "end_lvl") {
+        if (name == keys::HERO_ID) continue;
+        if (name == keys::ALIVE || name == keys::START_LVL || name == keys::END_LVL) {
             total.set(key, value);
             continue;
         }
-        if (name == "special_stats") {
+        if (name == keys::SPECIAL_STATS) {
             const engine::Variant* old = total.getptr(key);
             if (old == nullptr || !old->is_dictionary()) {
                 total.set(key, value.duplicate(true));
@@ -436,12 +437,12 @@ engine::Array GameManager::merge_battle_into_adventure(const engine::Array& batt
     engine::Dictionary index;
     for (int64_t i = 0; i < working.size(); ++i) {
         const engine::Dictionary total = working[i].as_dictionary();
-        if (total.has("hero_id")) index.set(total.get("hero_id"), i);
+        if (total.has(keys::HERO_ID)) index.set(total.get(keys::HERO_ID), i);
     }
     for (const engine::Variant& item : battle_stats) {
         if (!item.is_dictionary()) continue;
         const engine::Dictionary entry = item.as_dictionary();
-        const engine::Variant* id = entry.getptr(engine::Variant("hero_id"));
+        const engine::Variant* id = entry.getptr(engine::Variant(keys::HERO_ID));
         if (id == nullptr) continue;
         if (const engine::Variant* at = index.getptr(*id)) {
             engine::Dictionary total = working[at->as_int()].as_dictionary();

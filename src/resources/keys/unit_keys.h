@@ -34,6 +34,8 @@ inline constexpr const char* CHEATED_DEATH = "cheated_death";
 inline constexpr const char* ULTIMATE_CHARGE = "ultimate_charge";
 inline constexpr const char* SPAWN_INDEX = "spawn_index";
 inline constexpr const char* ROW = "row";
+// The portrait of the hero's class; written with the hero, not part of the template.
+inline constexpr const char* TEXTURE = "texture";
 // --- Battle statistics (besides HERO_NAME, IS_ASCENDED, ASCENDED_CLASS1 and ASCENDED_CLASS2) -------
 inline constexpr const char* HERO_ID = "hero_id";
 inline constexpr const char* ASCENSION_TEXTURE = "ascension_texture";
@@ -67,6 +69,8 @@ inline constexpr const char* TIME_ACTIVE = "time_active";
 inline constexpr const char* CLOSE_CALLS = "close_calls";
 inline constexpr const char* CRITS = "crits";
 inline constexpr const char* COMBAT_LOG = "combat_log";
+// The synergy sprite sheet of a class from a mod; only such a class writes it, so not part of the template.
+inline constexpr const char* MODDED_SYN_PATH = "modded_syn_path";
 
 inline constexpr std::array<KeyValue, 23> HERO_DICT_KEYS{{
     text(HERO_NAME, ""),

@@ -20,8 +20,8 @@ namespace {
 
 struct Names {
     StringName is_hero{"is_hero"}, character_id{"character_id"}, is_mob{"is_mob"}, chara_type{"chara_type"};
-    StringName row{"row"}, antihero{"antihero"}, is_final_boss{"is_final_boss"};
-    StringName current_health{"current_health"}, max_health{"max_health"}, hero_name{keys::HERO_NAME};
+    StringName row{keys::ROW}, antihero{"antihero"}, is_final_boss{"is_final_boss"};
+    StringName current_health{"current_health"}, max_health{keys::MAX_HEALTH}, hero_name{keys::HERO_NAME};
     StringName class_name{"class_name"}, position{"position"}, status_tags{"status_tags"};
     StringName passive_tags{"passive_tags"}, focus_target{"focus_target"}, combo_chain{"combo_chain"};
     StringName damage{"damage"}, strong{"strong"}, stun{"stun"};

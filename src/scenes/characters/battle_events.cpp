@@ -10,6 +10,8 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hit_calc.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
@@ -189,10 +191,10 @@ double exp_distribute_multiplier(const Character& unit) {
     // Asked for every hero on every kill: the names are made once.
     static const StringName IDOL_OF_LEARNING("idol_of_learning"), QUICK_LEARNING("quick_learning"),
         BUILDING_EXP("building_exp");
-    static const std::pair<std::string_view, StringName> TYPE_EXP[] = {{"str", StringName("str_exp")},
-                                                                       {"dex", StringName("dex_exp")},
-                                                                       {"def", StringName("def_exp")},
-                                                                       {"mag", StringName("mag_exp")}};
+    static const std::pair<std::string_view, StringName> TYPE_EXP[] = {{keys::STR, StringName("str_exp")},
+                                                                       {keys::DEX, StringName("dex_exp")},
+                                                                       {keys::DEF, StringName("def_exp")},
+                                                                       {keys::MAG, StringName("mag_exp")}};
     m += IDOL_OF_LEARNING_STEP * TagParser::number(unit.item_tags, IDOL_OF_LEARNING);
     if (unit.status_tags.has(QUICK_LEARNING)) m += 1.0;
     for (const auto& [type, key] : TYPE_EXP)
@@ -231,7 +233,7 @@ void event_register(Character& unit, std::string_view event_name, double event_a
 
 double take_tick_damage(Character& unit, const Dictionary& damage_tags, double amount,
                         std::string_view reason) {
-    unit.store_stat("potential_damage", amount);
+    unit.store_stat(keys::POTENTIAL_DAMAGE, amount);
     const StringName invulnerable("invulnerable");
     if (unit.passive_tags.has(invulnerable) || unit.status_tags.has(invulnerable)) return 0.0;
     const double damage = HitCalc::check_tick_damage_mods(damage_tags, unit.passive_tags, unit.status_tags,
@@ -239,8 +241,8 @@ double take_tick_damage(Character& unit, const Dictionary& damage_tags, double a
     if (!(damage > 0.0)) return 0.0;
     unit.spawn_text(DataCatalog::num_to_string(damage, unit.number_style()), TICK_TEXT);
     const double real = std::min(damage, unit.current_health);
-    unit.store_stat("damage_taken", real);
-    unit.store_stat("unblockable_damage_taken", real);
+    unit.store_stat(keys::DAMAGE_TAKEN, real);
+    unit.store_stat(keys::UNBLOCKABLE_DAMAGE_TAKEN, real);
     if (unit.is_hero()) unit.record_damage_taken(real, reason, false, &unit, 0);
     unit.change_health(unit.current_health - real, -1.0, true);
     return real;

@@ -14,6 +14,8 @@
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_manager.h"
@@ -305,7 +307,7 @@ void Character::count_in_play() {
 void Character::leave_play(bool via_ascension, bool via_retire) {
     const CharacterNames& n = character_names();
     GameManager* gm = game_state();
-    store_stat("alive", int64_t{via_ascension ? 3 : (via_retire ? 2 : 1)});
+    store_stat(keys::ALIVE, int64_t{via_ascension ? 3 : (via_retire ? 2 : 1)});
     if (via_retire && gm != nullptr) gm->change_resource("supply_current", -1);
     if (is_hero() && !is_summon) {
         if (character_manager != nullptr) character_manager->add_dead_hero_stats(battle_stats);
@@ -361,14 +363,14 @@ void Character::recalculate_stats() {
     const CharacterNames& n = character_names();
     if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
     if (item_tags.has(n.idol_of_shapeshifting) && chara_type == base_chara_type_) {
-        if (chara_type == "str")
-            chara_type = "dex";
-        else if (chara_type == "dex")
-            chara_type = "def";
-        else if (chara_type == "def")
-            chara_type = "mag";
-        else if (chara_type == "mag")
-            chara_type = "str";
+        if (chara_type == keys::STR)
+            chara_type = keys::DEX;
+        else if (chara_type == keys::DEX)
+            chara_type = keys::DEF;
+        else if (chara_type == keys::DEF)
+            chara_type = keys::MAG;
+        else if (chara_type == keys::MAG)
+            chara_type = keys::STR;
     }
     recache_ability();
     _refresh_cached_stats();

@@ -7,6 +7,8 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_manager.h"
@@ -191,7 +193,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
                 character_manager->spawn_text(name.str(), ULTIMATE_TEXT,
                                               get_global_position() + ability_location_, speed_scale);
         }
-        store_stat("ultimate_used", int64_t{1});
+        store_stat(keys::ULTIMATE_USED, int64_t{1});
         if (is_hero()) record_ultimate_used(name.str(), cast.cast_id);
     } else if (name != StringName("None")) {
         if (casting().counter_attacking()) {
@@ -199,7 +201,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
                 character_manager->spawn_text("Counter", ABILITY_TEXT,
                                               get_global_position() + ability_location_, speed_scale);
         } else {
-            store_stat("ability_used", int64_t{1});
+            store_stat(keys::ABILITY_USED, int64_t{1});
             if (character_manager != nullptr)
                 character_manager->spawn_text(name.str(), ABILITY_TEXT,
                                               get_global_position() + ability_location_, speed_scale);
@@ -295,7 +297,7 @@ private:
                                     Character::MAX_ACTION_HITS);
         if (listed > 1) copy.set(n_.multiple, int64_t{1});
         // A strength hero's wide arcs turn its abilities into area hits.
-        if (unit_.is_hero() && !cast_.is_ultimate && unit_.chara_type == "str" && gm_ != nullptr &&
+        if (unit_.is_hero() && !cast_.is_ultimate && unit_.chara_type == keys::STR && gm_ != nullptr &&
             gm_->progress().active_skill_tags.has(n_.key_wide_arcs) && !copy.has(n_.no_aoe)) {
             copy.set(n_.aoe, Character::WIDE_ARCS_AOE *
                                  (1.0 + 0.01 * TagParser::number(gm_->progress().active_skill_tags,

@@ -4,6 +4,7 @@
 
 #include "engine/core/string_name.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game {
 
@@ -21,9 +22,9 @@ struct CharacterNames {
     const engine::StringName better_healing{"better_healing"};
     const engine::StringName bounty_claim{"bounty_claim"};
     const engine::StringName breakdown{"breakdown"};
-    const engine::StringName charge_speed{"charge_speed"};
+    const engine::StringName charge_speed{keys::CHARGE_SPEED};
     const engine::StringName cheated_death{"cheated_death"};
-    const engine::StringName con{"con"};
+    const engine::StringName con{keys::CON};
     const engine::StringName damage{"damage"};
     const engine::StringName doom{"doom"};
     const engine::StringName drop_coins{"drop_coins"};
@@ -63,16 +64,16 @@ struct CharacterNames {
     const engine::StringName skill_first_aid{"skill_first_aid"};
     const engine::StringName small_moneybags{"small_moneybags"};
     const engine::StringName special{"special"};
-    const engine::StringName special_stats{"special_stats"};
+    const engine::StringName special_stats{keys::SPECIAL_STATS};
     const engine::StringName speed_on_crit{"speed_on_crit"};
     const engine::StringName starters_only{"starters_only"};
     const engine::StringName ult_speed_up{"ult_speed_up"};
     const engine::StringName ultimate_rush{"ultimate_rush"};
-    const engine::StringName stats_key{"stats"};
+    const engine::StringName stats_key{keys::STATS};
     // The "_dps" entries of the three statistics with a rolling window.
-    const std::array<engine::StringName, 3> dps_keys{engine::StringName("damage_dealt_dps"),
-                                                     engine::StringName("healing_dealt_dps"),
-                                                     engine::StringName("attacks_taken_dps")};
+    const std::array<engine::StringName, 3> dps_keys{engine::StringName(keys::DAMAGE_DEALT_DPS),
+                                                     engine::StringName(keys::HEALING_DEALT_DPS),
+                                                     engine::StringName(keys::ATTACKS_TAKEN_DPS)};
     const engine::StringName ultimate_tag{"ultimate"};
 };
 

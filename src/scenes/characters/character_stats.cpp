@@ -8,6 +8,8 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
@@ -50,7 +52,7 @@ void Character::add_experience(double amount, double multiplier) {
     if (Character* summon = relations_.personal_summon()) summon->add_experience(amount, multiplier);
     const double gain = amount * multiplier;
     growth().set_experience(growth().experience() + gain);
-    store_stat("exp_gained", gain);
+    store_stat(keys::EXP_GAINED, gain);
     if (growth().experience() < growth().exp_required()) return;
     const HeroGen::LevelUp up =
         HeroGen::levels_from_experience(level, growth().experience(), growth().exp_required());
@@ -81,7 +83,7 @@ void Character::_apply_one_level_stats_runtime(const Array& grades) {
 void Character::add_stats(const Array& grades) {
     _apply_one_level_stats_runtime(grades);
     _refresh_level_stats();
-    store_stat("end_lvl", int64_t{1});
+    store_stat(keys::END_LVL, int64_t{1});
 }
 
 void Character::add_levels(double levels, const Array& grades) {
@@ -96,10 +98,10 @@ void Character::add_levels(double levels, const Array& grades) {
         _apply_one_level_stats_runtime(grades);
     if (leftover > HeroGen::FLOAT_EPS) {
         _add_levels_fuzzy(leftover, grades); // adds the leftover to "end_lvl"
-        store_stat("end_lvl", whole);
+        store_stat(keys::END_LVL, whole);
     } else {
         _refresh_level_stats();
-        store_stat("end_lvl", levels);
+        store_stat(keys::END_LVL, levels);
     }
 }
 
@@ -121,7 +123,7 @@ void Character::_add_levels_fuzzy(double levels, const Array& grades) {
                                                   (grade * level_growth + roll) * bias);
     }
     _refresh_level_stats();
-    store_stat("end_lvl", levels);
+    store_stat(keys::END_LVL, levels);
 }
 
 void Character::ensure_stat_biases() {
@@ -185,9 +187,9 @@ namespace {
 
 // Slot of the statistics that keep a rolling window, 3 for the others.
 size_t roll_slot(std::string_view name) {
-    if (name == "damage_dealt") return 0;
-    if (name == "healing_dealt") return 1;
-    if (name == "attacks_taken") return 2;
+    if (name == keys::DAMAGE_DEALT) return 0;
+    if (name == keys::HEALING_DEALT) return 1;
+    if (name == keys::ATTACKS_TAKEN) return 2;
     return 3;
 }
 
@@ -205,7 +207,7 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
                            bool from_final_boss) {
     if (!is_inside_tree()) return;
     const CharacterNames& n = character_names();
-    if (name == "crits" && item_tags.has(n.speed_on_crit) && !growth().speed_capped()) {
+    if (name == keys::CRITS && item_tags.has(n.speed_on_crit) && !growth().speed_capped()) {
         const double bonus = 3.0 * TagParser::number(item_tags, n.speed_on_crit);
         if (casting().using_ability())
             casting().set_excess_charge(casting().excess_charge() + bonus);
@@ -213,8 +215,8 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
             casting().set_current_charge(casting().current_charge() + bonus);
         growth().set_speed_capped(true);
     }
-    if (name == "damage_dealt" && from_boss) store_stat("boss_damage_dealt", change);
-    if (name == "damage_dealt" && from_final_boss) {
+    if (name == keys::DAMAGE_DEALT && from_boss) store_stat(keys::BOSS_DAMAGE_DEALT, change);
+    if (name == keys::DAMAGE_DEALT && from_final_boss) {
         store_special_stat("vezeveradu_damage", change.as_float());
         return;
     }
@@ -233,20 +235,20 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
     } else {
         battle_stats.set(StringName(name), change);
     }
-    if (!(change.is_float() || name == "attacks_taken")) return;
+    if (!(change.is_float() || name == keys::ATTACKS_TAKEN)) return;
     if (!change.is_num() || change.as_float() == 0.0) return;
-    if (name != "damage_dealt" && name != "healing_dealt" && name != "attacks_taken") return;
+    if (name != keys::DAMAGE_DEALT && name != keys::HEALING_DEALT && name != keys::ATTACKS_TAKEN) return;
     Character* owner = relations_.summon_owner();
     if (owner != nullptr && owner->active) {
         owner->store_stat(name, change);
-        if (name == "damage_dealt") owner->store_special_stat("summon_damage", change.as_float());
-        if (name == "healing_dealt") owner->store_special_stat("summon_healing", change.as_float());
+        if (name == keys::DAMAGE_DEALT) owner->store_special_stat("summon_damage", change.as_float());
+        if (name == keys::HEALING_DEALT) owner->store_special_stat("summon_healing", change.as_float());
     }
     RollingStatWindow* window = _roll_window(name, true);
     window->add(combat_time_msec() / 1000, change.as_float());
     const StringName& dps_key = n.dps_keys[roll_slot(name)];
     if (Variant* dps = battle_stats.getptr(dps_key))
-        *dps = name == "attacks_taken" ? window->sum() : window->sum() / DPS_WINDOW_SEC;
+        *dps = name == keys::ATTACKS_TAKEN ? window->sum() : window->sum() / DPS_WINDOW_SEC;
 }
 
 void Character::store_special_stat(std::string_view name, double change) {
@@ -266,7 +268,7 @@ double Character::get_dps60(std::string_view name) {
     RollingStatWindow* window = _roll_window(name, false);
     if (window == nullptr) return 0.0;
     window->advance(combat_time_msec() / 1000);
-    return name == "attacks_taken" ? window->sum() : window->sum() / DPS_WINDOW_SEC;
+    return name == keys::ATTACKS_TAKEN ? window->sum() : window->sum() / DPS_WINDOW_SEC;
 }
 
 void Character::_kill_summons(Character& unit) {
@@ -300,8 +302,8 @@ void Character::register_kill_stat() {
     for (size_t i = 0; i < helpers; ++i)
         if (assisting[i] != this) assisting[i]->assist_trigger();
     Character* owner = relations_.summon_owner();
-    if (owner != nullptr && owner->active) owner->store_stat("enemies_killed", int64_t{1});
-    store_stat("enemies_killed", int64_t{1});
+    if (owner != nullptr && owner->active) owner->store_stat(keys::ENEMIES_KILLED, int64_t{1});
+    store_stat(keys::ENEMIES_KILLED, int64_t{1});
     _kill_summons(*this);
     if (item_tags.has(n.heal_on_kill))
         heal(0.0, 0.02 * TagParser::number(item_tags, n.heal_on_kill), true, true);
@@ -310,7 +312,7 @@ void Character::register_kill_stat() {
             std::min(casting().excess_charge() + TagParser::number(passive_tags, n.kill_chain), FULL_BAR));
     if (is_hero()) {
         if (GameManager* gm = game_state()) {
-            if (chara_type == "str" && gm->progress().active_skill_tags.has(n.kill_frenzy))
+            if (chara_type == keys::STR && gm->progress().active_skill_tags.has(n.kill_frenzy))
                 casting().set_excess_charge(
                     casting().excess_charge() +
                     TagParser::number(gm->progress().active_skill_tags, n.kill_frenzy));
@@ -320,7 +322,7 @@ void Character::register_kill_stat() {
 }
 
 void Character::assist_trigger() {
-    store_stat("kill_assists", int64_t{1});
+    store_stat(keys::KILL_ASSISTS, int64_t{1});
     _kill_summons(*this);
 }
 
@@ -330,7 +332,7 @@ void Character::register_assist_stat() {
     assisting.clear();
     relations_.sources_of(DataCatalog::status_assist_tags, assisting);
     for (Character* unit : assisting)
-        if (unit != this) unit->store_stat("kill_assists", int64_t{1});
+        if (unit != this) unit->store_stat(keys::KILL_ASSISTS, int64_t{1});
 }
 
 void Character::add_special_character(std::string_view tag, Character* unit) {

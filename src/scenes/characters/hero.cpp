@@ -51,13 +51,13 @@ engine::Area2D* make_area(engine::Node2D* parent, const char* name, float radius
     return area;
 }
 
-double setting_number(GameManager* gm, const char* key, double fallback) {
+double setting_number(GameManager* gm, std::string_view key, double fallback) {
     if (gm == nullptr) return fallback;
     const Variant v = gm->settings().get(Variant(StringName(key)), Variant(fallback));
     return TagParser::number(v);
 }
 
-bool setting_on(GameManager* gm, const char* key, bool fallback) {
+bool setting_on(GameManager* gm, std::string_view key, bool fallback) {
     return setting_number(gm, key, fallback ? 1.0 : 0.0) != 0.0;
 }
 
@@ -223,23 +223,23 @@ void Hero::_set_up() {
     init_stats();
     // Statistics follow the hero by its class's identity, which stays the same in every language.
     if (hero_id.empty()) hero_id = hero_name + " " + ClassKey::of(cls);
-    store_stat("hero_id", Variant(hero_id));
+    store_stat(keys::HERO_ID, Variant(hero_id));
     store_stat(keys::HERO_NAME, Variant(hero_name));
-    store_stat("character_class", Variant(character_class_name));
-    store_stat("base_character_class", Variant(cls.char_name));
-    store_stat("syn_character_class", Variant(cls.synergy_name));
+    store_stat(keys::CHARACTER_CLASS, Variant(character_class_name));
+    store_stat(keys::BASE_CHARACTER_CLASS, Variant(cls.char_name));
+    store_stat(keys::SYN_CHARACTER_CLASS, Variant(cls.synergy_name));
     if (cls.mod.from_mod) {
-        store_stat("modded_syn_path", Variant(cls.mod.syn_texture_path));
-        store_stat("character_texture", Variant(cls.mod.char_texture_path));
+        store_stat(keys::MODDED_SYN_PATH, Variant(cls.mod.syn_texture_path));
+        store_stat(keys::CHARACTER_TEXTURE, Variant(cls.mod.char_texture_path));
     } else {
-        store_stat("character_texture", Variant(cls.art.char_texture));
+        store_stat(keys::CHARACTER_TEXTURE, Variant(cls.art.char_texture));
     }
-    store_stat("start_lvl", Variant(level));
-    store_stat("end_lvl", Variant(level));
+    store_stat(keys::START_LVL, Variant(level));
+    store_stat(keys::END_LVL, Variant(level));
     if (cls.art.syn_texture.empty()) {
         // The maroon-tinted copy of the class strip stands in for the evolved sprite.
         syn_sprite = char_strip ? Variant(recolor_texture_multiply(char_strip, SYNERGY_MAROON)) : char_sprite;
-        store_stat("modded_syn_path", Variant(cls.art.char_texture));
+        store_stat(keys::MODDED_SYN_PATH, Variant(cls.art.char_texture));
     } else {
         syn_sprite = Variant(StringName(cls.art.syn_texture));
     }
@@ -250,12 +250,12 @@ void Hero::_set_up() {
     if (is_ascended) {
         if (!cls.saved.ascended_from.empty() && cls.saved.ascended_from[0] == "PEASANT_CLASS_NAME")
             is_peasant = true;
-        store_stat("is_ascended", Variant(true));
-        battle_stats.set(StringName("ascension_texture"),
+        store_stat(keys::IS_ASCENDED, Variant(true));
+        battle_stats.set(StringName(keys::ASCENSION_TEXTURE),
                          char_strip ? Variant(char_strip) : Variant(cls.art.char_texture));
-        store_stat("ascended_class1",
+        store_stat(keys::ASCENDED_CLASS1,
                    Variant(cls.saved.ascended_from.size() > 0 ? cls.saved.ascended_from[0] : ""));
-        store_stat("ascended_class2",
+        store_stat(keys::ASCENDED_CLASS2,
                    Variant(cls.saved.ascended_from.size() > 1 ? cls.saved.ascended_from[1] : ""));
     } else if (has_evolved) {
         synergy_evolve(nullptr, true);
@@ -264,7 +264,7 @@ void Hero::_set_up() {
     combat_log->char_name = hero_name;
     combat_log->char_class = character_class_name;
     combat_log->char_texture = char_sprite;
-    battle_stats.set(StringName("combat_log"), Variant(combat_log));
+    battle_stats.set(StringName(keys::COMBAT_LOG), Variant(combat_log));
     start_task(_finish_set_up());
 }
 
@@ -425,35 +425,35 @@ Dictionary Hero::convert_to_dict() {
     Dictionary d = DataCatalog::default_hero_dict().duplicate(true);
     const bool has_class = static_cast<bool>(hero_resource);
     d.set(StringName(keys::HERO_NAME), Variant(hero_name));
-    if (!hero_id.empty()) d.set(StringName("hero_id"), Variant(hero_id));
-    d.set(StringName("row"), Variant(row));
-    d.set(StringName("spawn_index"), Variant(point_id));
+    if (!hero_id.empty()) d.set(StringName(keys::HERO_ID), Variant(hero_id));
+    d.set(StringName(keys::ROW), Variant(row));
+    d.set(StringName(keys::SPAWN_INDEX), Variant(point_id));
     const std::string class_key = has_class ? ClassKey::of(*hero_resource) : std::string();
-    d.set(StringName("hero_class"), Variant(class_key));
-    d.set(StringName("texture"), Variant(has_class ? hero_resource->art.char_texture : std::string()));
-    d.set(StringName("level"), Variant(level));
-    d.set(StringName("scaling_array"), Variant(growth().scaling_array()));
-    d.set(StringName("stats"), Variant(growth().stats()));
-    d.set(StringName("max_health"), Variant(growth().base_max_health()));
-    d.set(StringName("current_exp"), Variant(growth().experience()));
-    d.set(StringName("exp_required"), Variant(growth().exp_required()));
-    d.set(StringName("has_evolved"), Variant(has_evolved));
-    d.set(StringName("is_ascended"), Variant(is_ascended));
+    d.set(StringName(keys::HERO_CLASS), Variant(class_key));
+    d.set(StringName(keys::TEXTURE), Variant(has_class ? hero_resource->art.char_texture : std::string()));
+    d.set(StringName(keys::LEVEL), Variant(level));
+    d.set(StringName(keys::SCALING_ARRAY), Variant(growth().scaling_array()));
+    d.set(StringName(keys::STATS), Variant(growth().stats()));
+    d.set(StringName(keys::MAX_HEALTH), Variant(growth().base_max_health()));
+    d.set(StringName(keys::CURRENT_EXP), Variant(growth().experience()));
+    d.set(StringName(keys::EXP_REQUIRED), Variant(growth().exp_required()));
+    d.set(StringName(keys::HAS_EVOLVED), Variant(has_evolved));
+    d.set(StringName(keys::IS_ASCENDED), Variant(is_ascended));
     if (is_ascended && has_class) {
         const auto& from = hero_resource->saved.ascended_from;
-        d.set(StringName("ascended_class1"), Variant(from.size() > 0 ? from[0] : std::string()));
-        d.set(StringName("ascended_class2"), Variant(from.size() > 1 ? from[1] : std::string()));
+        d.set(StringName(keys::ASCENDED_CLASS1), Variant(from.size() > 0 ? from[0] : std::string()));
+        d.set(StringName(keys::ASCENDED_CLASS2), Variant(from.size() > 1 ? from[1] : std::string()));
     }
-    d.set(StringName("syn_exp"), Variant(synergy_state().syn_experience()));
-    d.set(StringName("syn_exp_to_evolve"), Variant(synergy_state().syn_exp_to_evolve()));
-    d.set(StringName("cheated_death"), Variant(status_tags.has(StringName("cheated_death"))));
-    d.set(StringName("ultimate_charge"), Variant(casting().current_ult()));
+    d.set(StringName(keys::SYN_EXP), Variant(synergy_state().syn_experience()));
+    d.set(StringName(keys::SYN_EXP_TO_EVOLVE), Variant(synergy_state().syn_exp_to_evolve()));
+    d.set(StringName(keys::CHEATED_DEATH), Variant(status_tags.has(StringName("cheated_death"))));
+    d.set(StringName(keys::ULTIMATE_CHARGE), Variant(casting().current_ult()));
     // The hero's own growth values, so a hero made again from this dictionary is the same hero.
-    d.set(StringName("base_class"), Variant(class_key));
-    d.set(StringName("stat_biases"), Variant(growth().stat_biases()));
-    d.set(StringName("base_health"), Variant(growth().base_health()));
-    d.set(StringName("charge_speed"), Variant(casting().charge_speed()));
-    d.set(StringName("synergy_class"),
+    d.set(StringName(keys::BASE_CLASS), Variant(class_key));
+    d.set(StringName(keys::STAT_BIASES), Variant(growth().stat_biases()));
+    d.set(StringName(keys::BASE_HEALTH), Variant(growth().base_health()));
+    d.set(StringName(keys::CHARGE_SPEED), Variant(casting().charge_speed()));
+    d.set(StringName(keys::SYNERGY_CLASS),
           Variant(synergy_state().syn_from())); // the class it learns its synergy from
     engine::print("{} {}", hero_name, point_id);
     return d;
@@ -614,7 +614,7 @@ void Hero::_on_hero_grabbed(engine::Node* who) {
         set_z_index(static_cast<int>(default_z_index));
         another_hero_carried_ = true;
         if (gives_auras()) aura_area_->set_monitoring(true);
-        if (setting_on(game_state(), "show_other_auras",
+        if (setting_on(game_state(), keys::setting::SHOW_OTHER_AURAS,
                        keys::setting_default_flag(keys::setting::SHOW_OTHER_AURAS)))
             show_aura_area();
     }
@@ -864,7 +864,7 @@ void Hero::show_aura_area() {
     tween->tween_property(aura_sprite_->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
     Color target = aura_.color();
-    target.a = static_cast<float>(setting_number(game_state(), "aura_transparency",
+    target.a = static_cast<float>(setting_number(game_state(), keys::setting::AURA_TRANSPARENCY,
                                                  keys::setting_default(keys::setting::AURA_TRANSPARENCY)));
     tween->tween_property(aura_sprite_->modulate_property(), target, AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
@@ -934,14 +934,14 @@ void Hero::outside_aura_range(const Color& added_color) {
 
 void Hero::_on_passive_timer_timeout() {
     if (!active) return;
-    for (const char* name : {"damage_dealt", "healing_dealt", "attacks_taken"})
+    for (const char* name : {keys::DAMAGE_DEALT, keys::HEALING_DEALT, keys::ATTACKS_TAKEN})
         (void)get_dps60(name);
     if (tag_manager) {
         const Dictionary items =
             character_manager != nullptr ? character_manager->get_item_tags(this) : item_tags;
         status_tags = tag_manager->process_status_tick(passive_tags, status_tags, items, level);
     }
-    store_stat("time_active", Variant(int64_t{1}));
+    store_stat(keys::TIME_ACTIVE, Variant(int64_t{1}));
 }
 
 void Hero::health_check() {
@@ -950,19 +950,19 @@ void Hero::health_check() {
         sprite->set_frame(DANGER_FRAME);
     } else if (pointer_state().in_danger()) {
         pointer_state().set_in_danger(false);
-        store_stat("close_calls", Variant(int64_t{1}));
+        store_stat(keys::CLOSE_CALLS, Variant(int64_t{1}));
     }
 }
 
 void Hero::new_settings() {
     GameManager* gm = game_state();
-    gauges_.choose(static_cast<int64_t>(
-        setting_number(gm, "gauge_setting", keys::setting_default(keys::setting::GAUGE_SETTING))));
+    gauges_.choose(static_cast<int64_t>(setting_number(gm, keys::setting::GAUGE_SETTING,
+                                                       keys::setting_default(keys::setting::GAUGE_SETTING))));
     visuals().charge_bar()->set_visible(gauges_.charge_shown());
     visuals().small_ult_bar()->set_visible(gauges_.small_ult_shown());
     visuals().ult_bar()->set_visible(gauges_.large_ult_shown());
-    health_display().set_alpha(
-        setting_number(gm, "hp_bar_transparency", keys::setting_default(keys::setting::HP_BAR_TRANSPARENCY)));
+    health_display().set_alpha(setting_number(gm, keys::setting::HP_BAR_TRANSPARENCY,
+                                              keys::setting_default(keys::setting::HP_BAR_TRANSPARENCY)));
 }
 
 void Hero::leave_map() {

@@ -9,6 +9,8 @@
 #include "engine/scene/tween.h"
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
@@ -198,7 +200,7 @@ void Hero::_become_ready() {
     synergy_state().set_ready_to_evolve(true);
     GameManager* gm = game_state();
     const bool automatic =
-        gm != nullptr && (TagParser::number(gm->settings(), StringName("auto_synergy")) != 0.0 ||
+        gm != nullptr && (TagParser::number(gm->settings(), StringName(keys::setting::AUTO_SYNERGY)) != 0.0 ||
                           gm->session().system == "Mobile" || gm->run().idle_mode);
     if (automatic) {
         // When the evolve happens changes the fight, so its delay is a fight roll that replays with
@@ -252,16 +254,16 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
         if (loadout().synergy_ability()) loadout().set_ability(loadout().synergy_ability());
         recache_ability();
     }
-    store_stat("character_class", Variant(synergy_class_name));
+    store_stat(keys::CHARACTER_CLASS, Variant(synergy_class_name));
     if (!syn_sprite.is_nil()) {
         if (combat_log) {
             combat_log->char_texture = syn_sprite;
             combat_log->char_class = synergy_class_name;
         }
-        const Variant modded = battle_stats.get(Variant(StringName("modded_syn_path")), Variant());
+        const Variant modded = battle_stats.get(Variant(StringName(keys::MODDED_SYN_PATH)), Variant());
         // A generated strip has no path of its own (its class path stands in as "modded_syn_path").
         const bool has_path = syn_sprite.as_object() == nullptr;
-        battle_stats.set(StringName("character_texture"),
+        battle_stats.set(StringName(keys::CHARACTER_TEXTURE),
                          !modded.is_nil() ? modded : (has_path ? syn_sprite : Variant(std::string())));
     }
     // The evolved strip's frames, when it is a loaded texture.

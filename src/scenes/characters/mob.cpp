@@ -77,10 +77,10 @@ void Mob::_enter_tree() {
 void Mob::new_settings() {
     GameManager* gm = _gm();
     if (gm == nullptr || !health_display().shown()) return;
-    health_display().set_alpha(
-        gm->settings()
-            .get("hp_bar_transparency", keys::setting_start_value(keys::setting::HP_BAR_TRANSPARENCY))
-            .as_float());
+    health_display().set_alpha(gm->settings()
+                                   .get(keys::setting::HP_BAR_TRANSPARENCY,
+                                        keys::setting_start_value(keys::setting::HP_BAR_TRANSPARENCY))
+                                   .as_float());
 }
 
 Array Mob::roll_grades(const CharClass& cls, bool boss) {
@@ -209,17 +209,17 @@ void Mob::define_mob() {
     // Statistics.
     init_stats();
     const Variant class_name(cls.char_name);
-    battle_stats.set(StringName("hero_id"), class_name);
+    battle_stats.set(StringName(keys::HERO_ID), class_name);
     battle_stats.set(StringName(keys::HERO_NAME), class_name);
-    battle_stats.set(StringName("character_class"), class_name);
-    battle_stats.set(StringName("character_texture"), Variant(cls.art.char_texture));
-    battle_stats.set(StringName("start_lvl"), level);
-    battle_stats.set(StringName("end_lvl"), level);
+    battle_stats.set(StringName(keys::CHARACTER_CLASS), class_name);
+    battle_stats.set(StringName(keys::CHARACTER_TEXTURE), Variant(cls.art.char_texture));
+    battle_stats.set(StringName(keys::START_LVL), level);
+    battle_stats.set(StringName(keys::END_LVL), level);
     if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
     combat_log->char_name = hero_name;
     combat_log->char_class = character_class_name;
     combat_log->char_texture = char_sprite;
-    battle_stats.set(StringName("combat_log"), Variant(combat_log));
+    battle_stats.set(StringName(keys::COMBAT_LOG), Variant(combat_log));
 
     if (timers().passive_timer() != nullptr) timers().passive_timer()->start(1.0);
 }

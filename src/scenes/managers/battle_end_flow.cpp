@@ -225,17 +225,17 @@ Dictionary BattleEndFlow::update_battle_stats(const engine::Array& hero_stats) {
     for (int64_t i = 0; i < hero_stats.size(); ++i) {
         if (!hero_stats[i].is_dictionary()) continue;
         const Dictionary d = hero_stats[i].as_dictionary();
-        const double k = number(d, "enemies_killed"), a = number(d, "kill_assists");
+        const double k = number(d, keys::ENEMIES_KILLED), a = number(d, keys::KILL_ASSISTS);
         kills += static_cast<int64_t>(k);
-        damage += number(d, "damage_dealt");
-        highest = std::max(highest, number(d, "end_lvl"));
+        damage += number(d, keys::DAMAGE_DEALT);
+        highest = std::max(highest, number(d, keys::END_LVL));
         if (k + a > best) {
             best = k + a;
             director_.battle_stats.set(StringName("mvp"), d.get(StringName(keys::HERO_NAME), std::string()));
             director_.battle_stats.set(StringName("mvp_icon"),
-                                       d.get(StringName("is_ascended"), false).as_bool()
-                                           ? d.get(StringName("ascension_texture"), Variant())
-                                           : d.get(StringName("character_texture"), Variant()));
+                                       d.get(StringName(keys::IS_ASCENDED), false).as_bool()
+                                           ? d.get(StringName(keys::ASCENSION_TEXTURE), Variant())
+                                           : d.get(StringName(keys::CHARACTER_TEXTURE), Variant()));
             director_.battle_stats.set(StringName("mvp_kills"), k);
             director_.battle_stats.set(StringName("mvp_assists"), a);
         }

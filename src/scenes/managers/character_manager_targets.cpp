@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "resources/keys/stat_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
@@ -158,7 +159,7 @@ void CharacterManager::recalc_class_groups() {
 void CharacterManager::get_highest_mag() {
     GameManager* gm = _gm();
     if (gm == nullptr) return;
-    static const StringName mag("mag");
+    static const StringName mag(keys::MAG);
     for (Hero* h : heroes_)
         if (h->active && !h->cached_stats_.is_empty())
             gm->resources().magic_power = std::max<int64_t>(

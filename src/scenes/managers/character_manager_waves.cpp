@@ -7,6 +7,7 @@
 #include "engine/scene/timer.h"
 #include "resources/connection_faults.h"
 #include "resources/item_resource.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -77,8 +78,8 @@ void CharacterManager::check_against_hero_type() {
     for (Hero* h : heroes_) {
         if (!h->active || h->is_summon || h->presence().mind_controlled()) continue;
         ++counted;
-        if (h->chara_type != "def") special_quest_info_.set(StringName("used_only_def_heroes"), false);
-        if (h->chara_type != "str") special_quest_info_.set(StringName("used_only_str_heroes"), false);
+        if (h->chara_type != keys::DEF) special_quest_info_.set(StringName("used_only_def_heroes"), false);
+        if (h->chara_type != keys::STR) special_quest_info_.set(StringName("used_only_str_heroes"), false);
         if (h->is_ascended) special_quest_info_.set(StringName("no_ascended"), false);
     }
     if (counted > 10) special_quest_info_.set(StringName("strike_force"), false);

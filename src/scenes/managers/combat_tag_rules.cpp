@@ -8,6 +8,7 @@
 #include "engine/core/array.h"
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
+#include "resources/keys/stat_keys.h"
 
 namespace game {
 
@@ -315,7 +316,7 @@ struct HitView {
 // The skills and boosts of a hero attacker.
 double hero_source_steps(const HitView& h, double d) {
     Pass& p = h.p;
-    const bool str_type = p.text("source_chara_type") == "str";
+    const bool str_type = p.text("source_chara_type") == keys::STR;
     const double fraction = str_type ? p.skill("str_double_damage") / 100.0 : 0.0;
     if (p.roll("str_double_damage") <= fraction) d *= 2.0;
     if (str_type) {
@@ -345,7 +346,8 @@ double other_source_steps(const HitView& h, double d) {
     if (p.has_skill("all_dmg_red")) d *= 1.0 - 0.002 * p.skill("all_dmg_red");
     if (h.target_hero && h.maps.has("lethal_enemies"))
         d *= 1.0 + HitView::v(h.maps, "lethal_enemies") / 100.0;
-    if (p.text("target_chara_type") == "def" && h.attack.has("physical") && p.has_skill("key_def_physical"))
+    if (p.text("target_chara_type") == keys::DEF && h.attack.has("physical") &&
+        p.has_skill("key_def_physical"))
         d *= 0.5;
     return d;
 }
@@ -425,7 +427,7 @@ void thorns_step(const HitView& h, double d, bool invulnerable) {
     Pass& p = h.p;
     double percent = v(h.passive, "thorns") + v(h.items, "thorns") + 20.0 * v(h.items, "idol_of_blood");
     if (h.items.has("idol_of_pain")) percent += 50.0;
-    if (h.target_hero && p.text("target_chara_type") == "def") percent += p.skill("def_thorns");
+    if (h.target_hero && p.text("target_chara_type") == keys::DEF) percent += p.skill("def_thorns");
     if (!h.target_hero) percent += v(h.maps, "thorny_enemies");
     if (h.status.has("thorns"))
         percent += h.status.has("thorns_intensity") ? v(h.status, "thorns_intensity") : 1.0;
@@ -435,9 +437,9 @@ void thorns_step(const HitView& h, double d, bool invulnerable) {
         if (p.flag("source_is_final_boss")) thorns /= 5.0;
         if (p.has_skill("key_prickly_personality")) {
             Dictionary stats;
-            stats["str"] = thorns;
-            stats["dex"] = thorns;
-            for (const char* s : {"con", "mag", "def", "mdf"})
+            stats[keys::STR] = thorns;
+            stats[keys::DEX] = thorns;
+            for (const char* s : {keys::CON, keys::MAG, keys::DEF, keys::MDF})
                 stats[s] = 0.0;
             Dictionary r = Pass::make("spawn_thorns_chain");
             r["source_id"] = p.source_id();
@@ -807,7 +809,7 @@ struct Targeted {
     void hero_attacker() {
         if (!p.flag("source_is_hero")) return;
         const std::string type = p.text("source_chara_type");
-        if (type == "mag" && !incoming.has("bounce") && p.has_skill("key_arcane_repetition")) {
+        if (type == keys::MAG && !incoming.has("bounce") && p.has_skill("key_arcane_repetition")) {
             const double odds = p.has_skill("mod_predicted_outcome") ? 1.0 : 0.5;
             if (p.roll("key_arcane_repetition") <= odds) {
                 bounce(1.0, 1, 1, odds, 1, 200);
@@ -820,7 +822,7 @@ struct Targeted {
                     p.record(r);
                 }
             }
-        } else if (type == "dex" && !incoming.has("bounce") && !incoming.has("aoe") &&
+        } else if (type == keys::DEX && !incoming.has("bounce") && !incoming.has("aoe") &&
                    p.has_skill("key_ricochet_shot")) {
             const int64_t min_bounces = p.has_skill("mod_perfect_bounce") ? 3 : 1;
             const int64_t max_bounces = int64_t(p.skill("key_ricochet_shot") + p.skill("mod_trickshot"));

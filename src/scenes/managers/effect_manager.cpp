@@ -45,9 +45,9 @@ void EffectManager::_exit_tree() {
 void EffectManager::new_settings() {
     const GameManager* gm = settings_source();
     vfx_limit = vfx_cap_for(static_cast<int64_t>(
-        setting_number(gm, "vfx_limit", keys::setting_default(keys::setting::VFX_LIMIT))));
-    current_scale =
-        setting_number(gm, "ability_vfx_scale", keys::setting_default(keys::setting::ABILITY_VFX_SCALE));
+        setting_number(gm, keys::setting::VFX_LIMIT, keys::setting_default(keys::setting::VFX_LIMIT))));
+    current_scale = setting_number(gm, keys::setting::ABILITY_VFX_SCALE,
+                                   keys::setting_default(keys::setting::ABILITY_VFX_SCALE));
 }
 
 engine::Node* EffectManager::make_effect() {

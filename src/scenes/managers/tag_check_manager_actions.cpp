@@ -8,6 +8,7 @@
 
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
@@ -199,7 +200,7 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     AttackOverlay::Writes writes = std::move(attack_writes_);
     AttackOverlay out(attack_tags, writes);
 
-    if (unit.is_hero() && unit.chara_type == "dex")
+    if (unit.is_hero() && unit.chara_type == keys::DEX)
         if (const Variant* v = ast.getptr(a.dex_cit_chance)) add_if_absent(out, a.dex_cit_chance, *v);
     out.set(a.crit_mult, Variant(unit.crit_mult));
     if (passive.has(a.fire_type)) {

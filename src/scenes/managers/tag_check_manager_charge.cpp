@@ -9,6 +9,7 @@
 #include "engine/i18n/translation_server.h"
 #include "interfaces/battle_director_interface.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
@@ -192,7 +193,7 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
     auto holds = [&](uint32_t name) { return ((in_status | in_passive) & (1u << name)) != 0; };
     auto has_status = [&](uint32_t name) { return (in_status & (1u << name)) != 0; };
     const std::string_view type = unit.chara_type;
-    const bool dex = type == std::string_view("dex");
+    const bool dex = type == std::string_view(keys::DEX);
     const bool skilled = hero && !ast.is_empty();
 
     if (skilled) {
@@ -209,7 +210,7 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
         if (dex)
             if (const Variant* v = ast.getptr(n.dex_speed))
                 pass.mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Nimble"); });
-        if (type == std::string_view("mag"))
+        if (type == std::string_view(keys::MAG))
             if (const Variant* v = ast.getptr(n.mag_speed_boost))
                 pass.mult(1.0 + TagParser::number(*v) / 100.0,
                           [] { return labelled("Skill", "Rapid Casting"); });

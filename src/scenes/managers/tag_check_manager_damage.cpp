@@ -5,6 +5,8 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
@@ -145,9 +147,9 @@ private:
     // The skills and boosts of a hero source.
     void hero_source() {
         const std::string& src_type = *src_type_;
-        const double chance = rules_.skill_percentage(n_.str_double_damage, "str", src_type);
+        const double chance = rules_.skill_percentage(n_.str_double_damage, keys::STR, src_type);
         if (rng_.randf(RNG::COMBAT) <= chance) d_ *= 2.0;
-        if (src_type == "str") {
+        if (src_type == keys::STR) {
             if (ast_.has(n_.key_wide_arcs) && !ast_.has(n_.mod_scythe)) d_ *= 0.8;
             if (src_row_ == 1 && director_ != nullptr && !director_->back_row_empty()) d_ *= 1.1;
         }
@@ -175,7 +177,8 @@ private:
         if (boost_) d_ *= 0.6;
         if (ast_.has(n_.all_dmg_red)) d_ *= 1.0 - 0.002 * num(ast_, n_.all_dmg_red);
         if (unit_.is_hero() && mods_.has(n_.lethal_enemies)) d_ *= 1.0 + 0.01 * num(mods_, n_.lethal_enemies);
-        if (unit_.chara_type == "def" && attack_.has(n_.physical) && ast_.has(n_.key_def_physical)) d_ *= 0.5;
+        if (unit_.chara_type == keys::DEF && attack_.has(n_.physical) && ast_.has(n_.key_def_physical))
+            d_ *= 0.5;
     }
 
     void idols() {
@@ -263,7 +266,7 @@ private:
         double p = num(passive_, n_.thorns) + num(items_, n_.thorns);
         if (items_.has(n_.idol_of_pain)) p += 50.0;
         p += 20.0 * num(items_, n_.idol_of_blood);
-        if (unit_.is_hero() && unit_.chara_type == "def") p += num(ast_, n_.def_thorns);
+        if (unit_.is_hero() && unit_.chara_type == keys::DEF) p += num(ast_, n_.def_thorns);
         if (!unit_.is_hero()) p += num(mods_, n_.thorny_enemies);
         if (status_.has(n_.thorns))
             p += status_.has(n_.thorns_intensity) ? num(status_, n_.thorns_intensity) : 1.0;
@@ -287,7 +290,7 @@ private:
                     follow->spawn_thorns_chain(&unit_, from_, t);
         }
         const double r = std::min(t, from_->current_health);
-        unit_.store_stat("damage_dealt", r, from_->is_boss, from_->is_final_boss);
+        unit_.store_stat(keys::DAMAGE_DEALT, r, from_->is_boss, from_->is_final_boss);
         if (StoreStatsInterface* store = unit_.store_stats()) store->set_statistic("damage_dealt", r);
         unit_.store_special_stat("thorns_damage", r);
         from_->set_last_attacker(&unit_);

@@ -6,6 +6,8 @@
 
 #include "engine/core/dictionary.h"
 #include "engine/core/string_name.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game {
 
@@ -100,9 +102,9 @@ struct TagRuleNames {
     const engine::StringName reduced_healing{"reduced_healing"};
     const engine::StringName is_hero{"is_hero"};
     const engine::StringName chara_type{"chara_type"};
-    const engine::StringName row{"row"};
+    const engine::StringName row{keys::ROW};
     const engine::StringName current_health{"current_health"};
-    const engine::StringName max_health{"max_health"};
+    const engine::StringName max_health{keys::MAX_HEALTH};
     const engine::StringName antihero{"antihero"};
     const engine::StringName fear{"fear"};
     const engine::StringName burn{"burn"};
@@ -153,7 +155,7 @@ struct TagRuleNames {
     const engine::StringName lines{"lines"};
     const engine::StringName reason{"reason"};
     const engine::StringName delta{"delta"};
-    const engine::StringName charge_speed{"charge_speed"};
+    const engine::StringName charge_speed{keys::CHARGE_SPEED};
     const engine::StringName bounty_claim{"bounty_claim"};
     const engine::StringName unstoppable{"unstoppable"};
     const engine::StringName random_buff{"random_buff"};
@@ -202,7 +204,7 @@ struct TagRuleNames {
     const engine::StringName marked_on_hit{"marked_on_hit"};
     const engine::StringName ignite_oily{"ignite_oily"};
     const engine::StringName heal_when_buffed{"heal_when_buffed"};
-    const engine::StringName mag{"mag"};
+    const engine::StringName mag{keys::MAG};
     const engine::StringName bounce{"bounce"};
     const engine::StringName no_aoe{"no_aoe"};
     const engine::StringName key_arcane_repetition{"key_arcane_repetition"};
@@ -231,11 +233,11 @@ struct TagRuleNames {
 
     const engine::StringName draught_drop{"draught_drop"};
     const engine::StringName curse_spread{"curse_spread"};
-    const engine::StringName str{"str"};
-    const engine::StringName dex{"dex"};
-    const engine::StringName con{"con"};
-    const engine::StringName def{"def"};
-    const engine::StringName mdf{"mdf"};
+    const engine::StringName str{keys::STR};
+    const engine::StringName dex{keys::DEX};
+    const engine::StringName con{keys::CON};
+    const engine::StringName def{keys::DEF};
+    const engine::StringName mdf{keys::MDF};
 };
 
 inline const TagRuleNames& tag_rule_names() {

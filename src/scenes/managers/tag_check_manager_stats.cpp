@@ -338,7 +338,7 @@ private:
             const double k = std::floor(TagParser::number(ast_, s_.mastery[i]) / 5.0);
             pre_mult(i, 1.0 + a * (1.0 + k / 2.0), [&] { return join("Skill", BOOST_REASONS[i]); });
         }
-        if (ast_.has(s_.key_battle_hardened) && unit_.chara_type == "str") {
+        if (ast_.has(s_.key_battle_hardened) && unit_.chara_type == keys::STR) {
             const double add = work_[STR] * TagParser::number(ast_, s_.key_battle_hardened) / 100.0;
             pre_add(DEF, add, [] { return join("Skill", "Battle Hardened"); });
             pre_add(MDF, add, [] { return join("Skill", "Battle Hardened"); });
@@ -438,17 +438,17 @@ private:
         const double m = 1.0 + 0.25 * item(s_.idol_of_the_champion);
         auto reason = [] { return breakdown::text("Idol of The Champion"); };
         const std::string& type = unit_.chara_type;
-        if (type == "str") {
+        if (type == keys::STR) {
             acc_.mult(STR, m, reason);
             acc_.round_up(STR);
-        } else if (type == "dex") {
+        } else if (type == keys::DEX) {
             acc_.mult(DEX, m, reason);
             acc_.round_up(DEX);
-        } else if (type == "def") {
+        } else if (type == keys::DEF) {
             acc_.mult_many({DEF, MDF}, m, reason);
             acc_.round_up(DEF);
             acc_.round_up(MDF);
-        } else if (type == "mag") {
+        } else if (type == keys::MAG) {
             acc_.mult(MAG, m, reason);
             acc_.round_up(MAG);
         }
@@ -464,16 +464,16 @@ private:
         using breakdown::join;
         const std::string& type = unit_.chara_type;
         if (items_.has(s_.idol_of_the_champion)) champion();
-        if (items_.has(s_.str_stats) && type == "str")
+        if (items_.has(s_.str_stats) && type == keys::STR)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.str_stats),
                                   [] { return join("Item", "Heavy Weapons"); });
-        if (items_.has(s_.dex_stats) && type == "dex")
+        if (items_.has(s_.dex_stats) && type == keys::DEX)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.dex_stats),
                                   [] { return join("Item", "Hooded Garb"); });
-        if (items_.has(s_.mag_stats) && type == "mag")
+        if (items_.has(s_.mag_stats) && type == keys::MAG)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.mag_stats),
                                   [] { return join("Item", "Arcane Wardrobe"); });
-        if (items_.has(s_.def_stats) && type == "def")
+        if (items_.has(s_.def_stats) && type == keys::DEF)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.def_stats),
                                   [] { return join("Item", "Protector's Shield"); });
         item_row(s_.str_up, {STR}, 0.05, "Fine Weapons");

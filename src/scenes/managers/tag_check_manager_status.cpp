@@ -11,6 +11,8 @@
 #include "interfaces/status_row_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
@@ -322,7 +324,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     if (percent > 0.0) {
         const double amount = max * percent / 100.0 * (unit.is_boss ? 0.5 : 1.0);
         if (std::min(amount, max - unit.current_health) > 0.0) {
-            unit.send_special_character_stat("regen", "healing_dealt", amount);
+            unit.send_special_character_stat("regen", keys::HEALING_DEALT, amount);
             if (hero) unit.record_heal_received(amount, "Regen", false, &unit, 0);
             unit.heal(amount, 0.0, false, false, true);
         }
@@ -350,7 +352,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         TagParser::number(status, n.partial_regen) + TagParser::number(passive, n.partial_regen);
     if (partial > 0.0 && rng.randf(RNG::COMBAT) < 0.15) {
         const double amount = max * partial / 100.0 * (unit.is_boss ? 0.5 : 1.0);
-        unit.send_special_character_stat("regen", "healing_dealt", amount);
+        unit.send_special_character_stat("regen", keys::HEALING_DEALT, amount);
         if (hero) unit.record_heal_received(amount, "Regen", false, &unit, 0);
         unit.heal(amount, 0.0, true, false, true);
     }
@@ -371,7 +373,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         status = unit.status_tags;
     }
     // 7. Defender weight.
-    if (unit.chara_type == "def") {
+    if (unit.chara_type == keys::DEF) {
         if (hero)
             unit.growth().set_target_chance(unit.growth().target_chance() +
                                             (skills().has(n.key_heroic_defenders) ? 10.0 : 2.0));
@@ -385,7 +387,8 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         double damage = max / 40.0 * intensity_of(passive, status, n.poison);
         if (unit.is_boss) damage /= 4.0;
         if (unit.is_final_boss) damage /= 4.0;
-        unit.send_special_character_stat("poison", "damage_dealt", damage, unit.is_boss, unit.is_final_boss);
+        unit.send_special_character_stat("poison", keys::DAMAGE_DEALT, damage, unit.is_boss,
+                                         unit.is_final_boss);
         unit.send_special_character_special_stat("poison", "poison_damage", damage);
         unit.set_last_attacker(unit.get_special_character("poison"));
         take_tick_damage(unit, poison_tags, damage, "Poison");
@@ -396,7 +399,8 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         if (unit.is_boss) damage /= 5.0;
         if (unit.is_final_boss) damage /= 2.0;
         damage *= intensity_of(passive, status, n.burn);
-        unit.send_special_character_stat("burn", "damage_dealt", damage, unit.is_boss, unit.is_final_boss);
+        unit.send_special_character_stat("burn", keys::DAMAGE_DEALT, damage, unit.is_boss,
+                                         unit.is_final_boss);
         unit.send_special_character_special_stat("burn", "burn_damage", damage);
         unit.set_last_attacker(unit.get_special_character("burn"));
         take_tick_damage(unit, fire_tags, damage, "Burn");

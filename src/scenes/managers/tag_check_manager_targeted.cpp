@@ -10,6 +10,8 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
@@ -531,7 +533,7 @@ private:
     // The hero source's bounce skills: the magic repetition and the ricochet shot.
     void bounce_skills() {
         const Dictionary& ast = rules_.skills();
-        if (from_->chara_type == "mag" && !incoming_.has(n_.bounce) && !incoming_.has(n_.no_aoe) &&
+        if (from_->chara_type == keys::MAG && !incoming_.has(n_.bounce) && !incoming_.has(n_.no_aoe) &&
             ast.has(n_.key_arcane_repetition)) {
             const double chance = ast.has(n_.mod_predicted_outcome) ? 1.0 : 0.5;
             if (rng_.randf(RNG::COMBAT) <= chance) {
@@ -547,7 +549,7 @@ private:
                 }
             }
         }
-        if (from_->chara_type == "dex" && !incoming_.has(n_.bounce) && !incoming_.has(n_.aoe) &&
+        if (from_->chara_type == keys::DEX && !incoming_.has(n_.bounce) && !incoming_.has(n_.aoe) &&
             !incoming_.has(n_.no_aoe) && ast.has(n_.key_ricochet_shot) && battle_ != nullptr) {
             const int64_t most =
                 static_cast<int64_t>(num(ast, n_.key_ricochet_shot) + num(ast, n_.mod_trickshot));
@@ -568,7 +570,7 @@ private:
         const double amount = num(from_->growth().stats(), n_.mag) * (num(items_, n_.heal_when_buffed) / 5.0);
         const double real = std::min(amount, unit_.max_health - unit_.current_health);
         if (real > 0.0) {
-            from_->store_stat("healing_dealt", real);
+            from_->store_stat(keys::HEALING_DEALT, real);
             unit_.heal(real, 0.0, false, true);
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "resources/keys/stat_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
@@ -22,7 +23,7 @@ struct TargetTags {
         front_heroes{"front_heroes"}, back_heroes{"back_heroes"}, skirmish{"skirmish"},
         prefer_back{"prefer_back"}, self{"self"}, optional_self{"optional_self"}, category{"category"},
         lowest_hp{"lowest_hp"}, highest_hp{"highest_hp"}, lowest_def{"lowest_def"}, multiple{"multiple"},
-        multi_chance{"multi_chance"}, confusion{"confusion"}, is_mob{"is_mob"}, doom{"doom"}, def{"def"};
+        multi_chance{"multi_chance"}, confusion{"confusion"}, is_mob{"is_mob"}, doom{"doom"}, def{keys::DEF};
 };
 const TargetTags& tt() {
     static const TargetTags t;

@@ -14,6 +14,7 @@
 #include "engine/scene/task.h"
 #include "engine/scene/timer.h"
 #include "interfaces/audio_manager_interface.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
 
@@ -283,7 +284,7 @@ void BattleBackground::_exit_tree() {
 }
 
 void BattleBackground::new_settings() {
-    map_effect_mult = setting_number(game_manager_, "reduce_bg_effects", MISSING_SETTING);
+    map_effect_mult = setting_number(game_manager_, keys::setting::REDUCE_BG_EFFECTS, MISSING_SETTING);
     const auto flash = static_cast<float>(map_effect_mult);
     temple_flash_->set_self_modulate(Color(1, 1, 1, flash));
     ruined_temple_flash_->set_self_modulate(Color(1, 1, 1, flash));

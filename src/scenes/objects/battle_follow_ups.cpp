@@ -4,6 +4,7 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/scene_groups.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/stat_keys.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/area_units.h"
 #include "scenes/objects/bounce_attack.h"
@@ -123,9 +124,9 @@ void BattleFollowUps::spawn_magma_fault(Character* source, Character* first, con
 }
 
 void BattleFollowUps::spawn_thorns_chain(Character* caster, Character* first, double thorns) {
-    const Dictionary stats{{StringName("str"), thorns}, {StringName("dex"), thorns},
-                           {StringName("con"), 0.0},    {StringName("mag"), 0.0},
-                           {StringName("def"), 0.0},    {StringName("mdf"), 0.0}};
+    const Dictionary stats{{StringName(keys::STR), thorns}, {StringName(keys::DEX), thorns},
+                           {StringName(keys::CON), 0.0},    {StringName(keys::MAG), 0.0},
+                           {StringName(keys::DEF), 0.0},    {StringName(keys::MDF), 0.0}};
     ChainLightning::get_handler(handler_parent())
         ->try_chain(caster, first, stats, 0, StringName("Thorns"), ChainSettings::for_prickly_thorns());
 }

@@ -62,19 +62,19 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     switch (text_mode) {
         case ABILITY:
             label_ = Label::ABILITY;
-            scale = setting_number(gm, "ability_text_scale",
+            scale = setting_number(gm, keys::setting::ABILITY_TEXT_SCALE,
                                    keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
             animation_ = "ability";
             break;
         case DAMAGE:
             label_ = Label::DAMAGE;
-            scale = setting_number(gm, "damage_text_scale",
+            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
                                    keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case SPECIAL_DAMAGE:
             label_ = Label::GOLD;
-            scale = setting_number(gm, "damage_text_scale",
+            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
                                    keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             set_z_index(BASE_LAYER + SPECIAL_LAYER_RAISE);
             animation_ = "damage";
@@ -82,13 +82,13 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
         case HEAL:
             label_ = Label::HEAL;
             prefix_ = "+";
-            scale = setting_number(gm, "damage_text_scale",
+            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
                                    keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case ULTIMATE:
             label_ = Label::ULTIMATE;
-            scale = std::max(setting_number(gm, "ability_text_scale",
+            scale = std::max(setting_number(gm, keys::setting::ABILITY_TEXT_SCALE,
                                             keys::setting_default(keys::setting::ABILITY_TEXT_SCALE)),
                              MIN_ULTIMATE_SCALE);
             set_z_index(BASE_LAYER + ULTIMATE_LAYER_RAISE);
@@ -97,7 +97,7 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
         default: // COIN
             label_ = Label::GOLD;
             prefix_ = "+";
-            scale = setting_number(gm, "damage_text_scale",
+            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
                                    keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;

@@ -76,7 +76,8 @@ int64_t effect_cap(const GameManager* game) {
     int64_t setting = 2;
     if (const GameManager* gm = game)
         setting = gm->settings()
-                      .get(StringName("vfx_limit"), keys::setting_start_value(keys::setting::VFX_LIMIT))
+                      .get(StringName(keys::setting::VFX_LIMIT),
+                           keys::setting_start_value(keys::setting::VFX_LIMIT))
                       .as_int();
     switch (setting) {
         case 0:

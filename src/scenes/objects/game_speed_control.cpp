@@ -55,10 +55,10 @@ void GameSpeedControl::_exit_tree() {
 }
 
 void GameSpeedControl::read_settings() {
-    max_speed =
-        setting_flag(game_manager_, "faster_speeds", keys::setting_default_flag(keys::setting::FASTER_SPEEDS))
-            ? MAX_STEP
-            : NORMAL_MAX_STEP;
+    max_speed = setting_flag(game_manager_, keys::setting::FASTER_SPEEDS,
+                             keys::setting_default_flag(keys::setting::FASTER_SPEEDS))
+                    ? MAX_STEP
+                    : NORMAL_MAX_STEP;
 }
 
 void GameSpeedControl::broadcast(int64_t index) {

@@ -19,6 +19,7 @@
 #include "interfaces/spell_panel_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/stat_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/objects/baked_art.h"
@@ -363,12 +364,12 @@ void MagicIndicator::apply_to(Character* target) {
         special = true;
         play_audio(CHAIN_SOUND);
         Dictionary stats;
-        stats.set(StringName("str"), int64_t{0});
-        stats.set(StringName("dex"), amount);
-        stats.set(StringName("con"), int64_t{0});
-        stats.set(StringName("mag"), amount);
-        stats.set(StringName("def"), int64_t{0});
-        stats.set(StringName("mdf"), int64_t{0});
+        stats.set(StringName(keys::STR), int64_t{0});
+        stats.set(StringName(keys::DEX), amount);
+        stats.set(StringName(keys::CON), int64_t{0});
+        stats.set(StringName(keys::MAG), amount);
+        stats.set(StringName(keys::DEF), int64_t{0});
+        stats.set(StringName(keys::MDF), int64_t{0});
         Character* caster = battle.magic_standin ? battle.magic_standin() : nullptr;
         engine::Node* parent = get_parent() != nullptr ? get_parent() : this;
         ChainLightning::get_handler(parent)->try_chain(caster, target, stats, 0,

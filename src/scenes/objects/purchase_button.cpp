@@ -227,8 +227,8 @@ double PurchaseButton::synergy_chance(double level) {
 
 std::array<double, 6> PurchaseButton::displayed_stats(const Dictionary& hero, bool ascended, bool synergy) {
     std::array<double, 6> out{};
-    const Dictionary stats = hero.get(StringName("stats")).as_dictionary();
-    const Array grades = hero.get(StringName("scaling_array")).as_array();
+    const Dictionary stats = hero.get(StringName(keys::STATS)).as_dictionary();
+    const Array grades = hero.get(StringName(keys::SCALING_ARRAY)).as_array();
     for (size_t i = 0; i < out.size(); ++i) {
         double v = number(stats.get(StringName(STAT_ORDER[i])));
         const double grade =
@@ -250,10 +250,10 @@ int64_t PurchaseButton::price_of(const Dictionary& hero, int64_t head_count, boo
     else if (synergy)
         mult *= 1.2;
     double highest = 0.0;
-    const Dictionary stats = hero.get(StringName("stats")).as_dictionary();
+    const Dictionary stats = hero.get(StringName(keys::STATS)).as_dictionary();
     for (const char* key : STAT_ORDER)
         highest = std::max(highest, number(stats.get(StringName(key))));
-    const double raw = apply_stat_price_soft_cap(highest) + number(hero.get(StringName("level"))) * 12.0;
+    const double raw = apply_stat_price_soft_cap(highest) + number(hero.get(StringName(keys::LEVEL))) * 12.0;
     return apply_coin_soft_cap(raw * mult);
 }
 
@@ -322,7 +322,7 @@ void PurchaseButton::refresh_offer() {
     } else if (g != nullptr && cls) {
         for (const Variant& h : g->run().party_array)
             if (h.is_dictionary() &&
-                h.as_dictionary().get(StringName("hero_class")).as_string() == cls->char_name)
+                h.as_dictionary().get(StringName(keys::HERO_CLASS)).as_string() == cls->char_name)
                 ++count;
     }
     if (count > 0) {
@@ -381,15 +381,15 @@ void PurchaseButton::refresh_offer() {
     character_dict = cls && g != nullptr ? g->heroes().create_hero(level, false, cls) : Dictionary();
     current_resource = cls;
     if (character_dict.is_empty()) return;
-    char_type = HeroGen::determine_chara_type(character_dict.get(StringName("scaling_array")).as_array(),
+    char_type = HeroGen::determine_chara_type(character_dict.get(StringName(keys::SCALING_ARRAY)).as_array(),
                                               cls->growth.preferred_stat);
-    static const std::map<std::string, Color> TYPE_COLOURS{{"str", Color(1.0f, 0.27f, 0.0f, 0.8f)},
-                                                           {"dex", Color(0.0f, 0.5f, 0.0f, 0.8f)},
-                                                           {"mag", Color(0.0f, 1.0f, 1.0f, 0.8f)},
-                                                           {"def", Color(0.48f, 0.41f, 0.93f, 0.8f)}};
+    static const std::map<std::string, Color> TYPE_COLOURS{{keys::STR, Color(1.0f, 0.27f, 0.0f, 0.8f)},
+                                                           {keys::DEX, Color(0.0f, 0.5f, 0.0f, 0.8f)},
+                                                           {keys::MAG, Color(0.0f, 1.0f, 1.0f, 0.8f)},
+                                                           {keys::DEF, Color(0.48f, 0.41f, 0.93f, 0.8f)}};
     const auto colour = TYPE_COLOURS.find(char_type);
     char_type_indic->set_color(colour != TYPE_COLOURS.end() ? colour->second : Color(0.5f, 0.5f, 0.5f, 0.8f));
-    const std::string type_key = char_type == "def" ? "DEFENSE_CHAR_TITLE" : [&] {
+    const std::string type_key = char_type == keys::DEF ? "DEFENSE_CHAR_TITLE" : [&] {
         std::string up = char_type;
         for (char& c : up)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -400,10 +400,10 @@ void PurchaseButton::refresh_offer() {
 
     hero_prio_names = {cls->char_name};
     if (generate_ascended) {
-        character_dict.set(StringName("is_ascended"), true);
+        character_dict.set(StringName(keys::IS_ASCENDED), true);
         hero_prio_names = cls->saved.ascended_from;
     } else if (generate_evolved) {
-        character_dict.set(StringName("has_evolved"), true);
+        character_dict.set(StringName(keys::HAS_EVOLVED), true);
     }
     show_texts(false);
 }
@@ -413,8 +413,8 @@ std::string PurchaseButton::card_name(const std::string& full_name) {
 }
 
 void PurchaseButton::show_texts(bool restored) {
-    const bool evolved = character_dict.get(StringName("has_evolved"), false).as_bool();
-    const bool ascended = character_dict.get(StringName("is_ascended"), false).as_bool();
+    const bool evolved = character_dict.get(StringName(keys::HAS_EVOLVED), false).as_bool();
+    const bool ascended = character_dict.get(StringName(keys::IS_ASCENDED), false).as_bool();
     const std::string full_name = character_dict.get(StringName(keys::HERO_NAME), std::string()).as_string();
     name_label->set_name(card_name(full_name));
     if (purchase_button != nullptr) purchase_button->set_tooltip_text(full_name);
@@ -431,23 +431,24 @@ void PurchaseButton::show_texts(bool restored) {
         // An ascended offer whose class could not be built again: its two parts name it.
         class_label->set_key(
             LocalizedLabel::translate_key(
-                character_dict.get(StringName("ascended_class1"), std::string()).as_string()) +
+                character_dict.get(StringName(keys::ASCENDED_CLASS1), std::string()).as_string()) +
             " / " +
             LocalizedLabel::translate_key(
-                character_dict.get(StringName("ascended_class2"), std::string()).as_string()));
+                character_dict.get(StringName(keys::ASCENDED_CLASS2), std::string()).as_string()));
     }
-    const double level = number(character_dict.get(StringName("level")));
+    const double level = number(character_dict.get(StringName(keys::LEVEL)));
     level_label->prefix = LocalizedLabel::translate_key("LEVEL_SHORT") + " ";
     level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level))
                                   : DataCatalog::num_to_string(level, GameManager::number_style_of(gm()), 2));
     const std::array<double, 6> shown = displayed_stats(character_dict, ascended, evolved);
     for (size_t i = 0; i < stat_labels.size(); ++i)
         stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i], GameManager::number_style_of(gm())));
-    speed_label->set_key(speed_key(number(character_dict.get(StringName("charge_speed")))));
+    speed_label->set_key(speed_key(number(character_dict.get(StringName(keys::CHARGE_SPEED)))));
     const GameManager* g = gm();
-    const std::string base = character_dict.get(StringName("base_class"), std::string()).as_string();
+    const std::string base = character_dict.get(StringName(keys::BASE_CLASS), std::string()).as_string();
     if (g != nullptr && g->progress().known_synergies.has(Variant(base))) {
-        synergy_label->set_key(character_dict.get(StringName("synergy_class"), std::string()).as_string());
+        synergy_label->set_key(
+            character_dict.get(StringName(keys::SYNERGY_CLASS), std::string()).as_string());
         synergy_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f));
     } else {
         synergy_label->set_key("???");
@@ -607,7 +608,7 @@ void PurchaseButton::purchase() {
     purchased_label->show();
     disable_sprite->show();
     if (tavern_node != nullptr) tavern_node->bought_hero(character_dict, char_row);
-    if (character_dict.get(StringName("is_ascended"), false).as_bool()) ++g->run().spawned_ascensions[1];
+    if (character_dict.get(StringName(keys::IS_ASCENDED), false).as_bool()) ++g->run().spawned_ascensions[1];
 }
 
 void PurchaseButton::_on_hire_button_pressed() {
@@ -714,7 +715,7 @@ void PurchaseButton::load_from_dict(const Dictionary& data,
             current_resource = c;
             break;
         }
-    if (!current_resource && character_dict.get(StringName("is_ascended"), false).as_bool())
+    if (!current_resource && character_dict.get(StringName(keys::IS_ASCENDED), false).as_bool())
         current_resource = rebuilt_ascended_class();
     set_stats_side(false);
     stop_sliding();

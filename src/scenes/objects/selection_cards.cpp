@@ -75,10 +75,10 @@ void CharacterCard::_enter_tree() {
     if (!hero_resource) {
         if (GameManager* gm = handed_game_manager(game_manager, "CharacterCard"))
             hero_resource =
-                gm->get_char_resource(char_dict.get(Variant("hero_class"), Variant("")).as_string());
+                gm->get_char_resource(char_dict.get(Variant(keys::HERO_CLASS), Variant("")).as_string());
     }
     name_label->set_name(char_dict.get(Variant(keys::HERO_NAME), Variant("")).as_string());
-    const bool evolved = char_dict.get(Variant("has_evolved"), Variant(false)).as_bool();
+    const bool evolved = char_dict.get(Variant(keys::HAS_EVOLVED), Variant(false)).as_bool();
     if (hero_resource) {
         if (auto* icon = dynamic_cast<CharIcon*>(sprite_box)) {
             icon->set_texture(
@@ -87,14 +87,15 @@ void CharacterCard::_enter_tree() {
         }
         class_label->set_key(evolved ? hero_resource->synergy_name : hero_resource->char_name);
     }
-    const double level = char_dict.get(Variant("level"), Variant(1.0)).as_float();
+    const double level = char_dict.get(Variant(keys::LEVEL), Variant(1.0)).as_float();
     level_label->suffix = " " + std::to_string(static_cast<int64_t>(std::floor(level)));
     level_label->set_key("LVL");
-    exp_label->suffix = ": " + DataCatalog::num_to_string(char_dict.get(Variant("current_exp"), Variant(0.0)),
-                                                          GameManager::number_style_of(game_manager));
+    exp_label->suffix =
+        ": " + DataCatalog::num_to_string(char_dict.get(Variant(keys::CURRENT_EXP), Variant(0.0)),
+                                          GameManager::number_style_of(game_manager));
     exp_label->set_key("Experience");
     exp_req_label->suffix =
-        " " + DataCatalog::num_to_string(char_dict.get(Variant("exp_required"), Variant(0.0)),
+        " " + DataCatalog::num_to_string(char_dict.get(Variant(keys::EXP_REQUIRED), Variant(0.0)),
                                          GameManager::number_style_of(game_manager));
     exp_req_label->set_key("EXP_TO_LVL");
 }

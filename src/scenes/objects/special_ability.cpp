@@ -183,7 +183,7 @@ void SpecialAbility::_enter_tree() {
     if (from != nullptr) {
         const bool no_quicktime =
             gm != nullptr && gm->settings()
-                                 .get(StringName("disable_quicktime"),
+                                 .get(StringName(keys::setting::DISABLE_QUICKTIME),
                                       keys::setting_start_value(keys::setting::DISABLE_QUICKTIME))
                                  .as_bool();
         if (GameManager::DEBUG_MODE || from->is_simulacrum || no_quicktime) {

@@ -182,30 +182,30 @@ void StatLine::build_details() {
 }
 
 void StatLine::copy_stats(const Dictionary& s) {
-    alive = integer(s, "alive");
-    seconds_active = integer(s, "time_active");
+    alive = integer(s, keys::ALIVE);
+    seconds_active = integer(s, keys::TIME_ACTIVE);
     hero_name = s.get(StringName(keys::HERO_NAME), std::string()).as_string();
-    hero_class = s.get(StringName("character_class"), std::string()).as_string();
-    level = number(s, "end_lvl");
-    figures.damage = number(s, "damage_dealt");
-    figures.healing = number(s, "healing_dealt");
-    figures.damage_taken = number(s, "damage_taken");
-    figures.kills = integer(s, "enemies_killed");
-    figures.kill_assists = integer(s, "kill_assists");
-    figures.blocks = integer(s, "attacks_blocked");
-    figures.dodges = integer(s, "attacks_dodged");
-    figures.attacks_total = integer(s, "attacks_taken");
-    figures.potential_damage = number(s, "potential_damage");
-    figures.ability_used = integer(s, "ability_used");
-    figures.ultimate_used = integer(s, "ultimate_used");
-    figures.boss_damage = number(s, "boss_damage_dealt");
-    figures.unblockable_damage = number(s, "unblockable_damage_taken");
-    figures.dps = number(s, "damage_dealt_dps");
-    figures.hps = number(s, "healing_dealt_dps");
-    figures.atkpm = number(s, "attacks_taken_dps");
-    figures.crits = integer(s, "crits");
-    figures.close_calls = integer(s, "close_calls");
-    const Variant specials = s.get(StringName("special_stats"), Variant());
+    hero_class = s.get(StringName(keys::CHARACTER_CLASS), std::string()).as_string();
+    level = number(s, keys::END_LVL);
+    figures.damage = number(s, keys::DAMAGE_DEALT);
+    figures.healing = number(s, keys::HEALING_DEALT);
+    figures.damage_taken = number(s, keys::DAMAGE_TAKEN);
+    figures.kills = integer(s, keys::ENEMIES_KILLED);
+    figures.kill_assists = integer(s, keys::KILL_ASSISTS);
+    figures.blocks = integer(s, keys::ATTACKS_BLOCKED);
+    figures.dodges = integer(s, keys::ATTACKS_DODGED);
+    figures.attacks_total = integer(s, keys::ATTACKS_TAKEN);
+    figures.potential_damage = number(s, keys::POTENTIAL_DAMAGE);
+    figures.ability_used = integer(s, keys::ABILITY_USED);
+    figures.ultimate_used = integer(s, keys::ULTIMATE_USED);
+    figures.boss_damage = number(s, keys::BOSS_DAMAGE_DEALT);
+    figures.unblockable_damage = number(s, keys::UNBLOCKABLE_DAMAGE_TAKEN);
+    figures.dps = number(s, keys::DAMAGE_DEALT_DPS);
+    figures.hps = number(s, keys::HEALING_DEALT_DPS);
+    figures.atkpm = number(s, keys::ATTACKS_TAKEN_DPS);
+    figures.crits = integer(s, keys::CRITS);
+    figures.close_calls = integer(s, keys::CLOSE_CALLS);
+    const Variant specials = s.get(StringName(keys::SPECIAL_STATS), Variant());
     special_stats = specials.is_dictionary() ? specials.as_dictionary() : Dictionary();
 }
 

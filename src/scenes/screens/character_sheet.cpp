@@ -23,6 +23,7 @@
 #include "resources/data_catalog.h"
 #include "resources/glossary_catalogue.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
@@ -151,26 +152,26 @@ std::string CharacterSheet::speed_tooltip(const Dictionary& entry) {
 }
 
 std::string CharacterSheet::shapeshifted(std::string_view type) {
-    if (type == "str") return "dex";
-    if (type == "dex") return "def";
-    if (type == "def") return "mag";
-    if (type == "mag") return "str";
+    if (type == keys::STR) return keys::DEX;
+    if (type == keys::DEX) return keys::DEF;
+    if (type == keys::DEF) return keys::MAG;
+    if (type == keys::MAG) return keys::STR;
     return std::string(type);
 }
 
 const char* CharacterSheet::type_key(std::string_view type) {
-    if (type == "str") return "STR";
-    if (type == "dex") return "DEX";
-    if (type == "mag") return "MAG";
-    if (type == "def") return "DEFENSE_CHAR_TITLE";
+    if (type == keys::STR) return "STR";
+    if (type == keys::DEX) return "DEX";
+    if (type == keys::MAG) return "MAG";
+    if (type == keys::DEF) return "DEFENSE_CHAR_TITLE";
     return "NONE";
 }
 
 Color CharacterSheet::type_colour(std::string_view type) {
-    if (type == "str") return Color(1.0f, 0.271f, 0.0f, 1.0f);     // orange red
-    if (type == "dex") return Color(0.0f, 1.0f, 0.0f, 1.0f);       // green
-    if (type == "mag") return Color(0.0f, 1.0f, 1.0f, 1.0f);       // aqua
-    if (type == "def") return Color(0.482f, 0.408f, 0.933f, 1.0f); // medium slate blue
+    if (type == keys::STR) return Color(1.0f, 0.271f, 0.0f, 1.0f);     // orange red
+    if (type == keys::DEX) return Color(0.0f, 1.0f, 0.0f, 1.0f);       // green
+    if (type == keys::MAG) return Color(0.0f, 1.0f, 1.0f, 1.0f);       // aqua
+    if (type == keys::DEF) return Color(0.482f, 0.408f, 0.933f, 1.0f); // medium slate blue
     return WHITE;
 }
 
@@ -363,13 +364,13 @@ void CharacterSheet::open() {
         }
     } else if (!hero_dict.is_empty()) {
         GameManager* g = gm();
-        if (hero_dict.get("is_ascended", false).as_bool() && g != nullptr) {
+        if (hero_dict.get(keys::IS_ASCENDED, false).as_bool() && g != nullptr) {
             AscensionManager::ClassArray pair{
-                g->get_char_resource(hero_dict.get("ascended_class1", "").as_string()),
-                g->get_char_resource(hero_dict.get("ascended_class2", "").as_string())};
+                g->get_char_resource(hero_dict.get(keys::ASCENDED_CLASS1, "").as_string()),
+                g->get_char_resource(hero_dict.get(keys::ASCENDED_CLASS2, "").as_string())};
             hero_resource = AscensionManager::singleton().build_ascended_charclass(pair);
         } else if (g != nullptr) {
-            hero_resource = g->get_char_resource(hero_dict.get("hero_class", "").as_string());
+            hero_resource = g->get_char_resource(hero_dict.get(keys::HERO_CLASS, "").as_string());
         }
     }
     if (!hero_resource) {
@@ -393,7 +394,7 @@ void CharacterSheet::open() {
 
 void CharacterSheet::fill_common() {
     const NumberStyle numbers = GameManager::number_style_of(gm());
-    const bool evolved = hero_dict.get("has_evolved", false).as_bool();
+    const bool evolved = hero_dict.get(keys::HAS_EVOLVED, false).as_bool();
     name_box->set_text(hero_dict.get(keys::HERO_NAME, "").as_string());
     const std::string& art = evolved && !hero_resource->art.syn_texture.empty()
                                  ? hero_resource->art.syn_texture
@@ -408,9 +409,9 @@ void CharacterSheet::fill_common() {
         engine::push_warning("Portrait refused: " + art);
     }
     class_label->set_key(evolved ? hero_resource->synergy_name : hero_resource->char_name);
-    level_label->set_text(engine::tr("Level") + " " + num(hero_dict.get("level", 1.0), numbers));
-    exp_label->set_text(engine::tr("EXP") + " " + num(hero_dict.get("current_exp", 0.0), numbers, 2) + " / " +
-                        num(hero_dict.get("exp_required", 0.0), numbers, 2));
+    level_label->set_text(engine::tr("Level") + " " + num(hero_dict.get(keys::LEVEL, 1.0), numbers));
+    exp_label->set_text(engine::tr("EXP") + " " + num(hero_dict.get(keys::CURRENT_EXP, 0.0), numbers, 2) +
+                        " / " + num(hero_dict.get(keys::EXP_REQUIRED, 0.0), numbers, 2));
     Hero* hero = hero_node.get();
     if (hero != nullptr) {
         fill_live_stats();
@@ -418,7 +419,7 @@ void CharacterSheet::fill_common() {
         fill_dict_stats();
     }
     show_type(hero != nullptr ? hero->growth().scaling_array()
-                              : hero_dict.get("scaling_array", Array()).as_array());
+                              : hero_dict.get(keys::SCALING_ARRAY, Array()).as_array());
 
     ability_panel->statuses = statuses;
     ability_panel->passive = hero_resource->passive;
@@ -450,7 +451,7 @@ void CharacterSheet::fill_live_stats() {
         set_colour(stat_labels[i], colour_for(colour_sum(d.get("lines", Array()).as_array()), 0.0));
         stat_labels[i]->set_tooltip_text(stat_tooltip(STAT_ROWS[i].tooltip_name, d, numbers));
     }
-    const Variant speed = breakdown.get("charge_speed", Variant());
+    const Variant speed = breakdown.get(keys::CHARGE_SPEED, Variant());
     if (speed.is_dictionary()) {
         const Dictionary d = speed.as_dictionary();
         speed_label->set_key(speed_word(d.get("total", 0.0).as_float(), false));
@@ -461,10 +462,10 @@ void CharacterSheet::fill_live_stats() {
 
 void CharacterSheet::fill_dict_stats() {
     const NumberStyle numbers = GameManager::number_style_of(gm());
-    const Dictionary s = hero_dict.get("stats", Dictionary()).as_dictionary();
+    const Dictionary s = hero_dict.get(keys::STATS, Dictionary()).as_dictionary();
     for (size_t i = 0; i + 1 < STAT_ROWS.size(); ++i)
         stat_labels[i]->set_text(num(s.get(STAT_ROWS[i].key, 0.0), numbers));
-    stat_labels[STAT_ROWS.size() - 1]->set_text(num(hero_dict.get("max_health", 0.0), numbers));
+    stat_labels[STAT_ROWS.size() - 1]->set_text(num(hero_dict.get(keys::MAX_HEALTH, 0.0), numbers));
     speed_label->set_key(speed_word(hero_resource->charge_speed, true));
 }
 
@@ -579,10 +580,10 @@ int64_t CharacterSheet::party_index() const {
     GameManager* g = gm();
     if (g == nullptr) return -1;
     const Variant name = hero_dict.get(keys::HERO_NAME, "");
-    const Variant cls = hero_dict.get("hero_class", "");
+    const Variant cls = hero_dict.get(keys::HERO_CLASS, "");
     for (int64_t i = 0; i < g->run().party_array.size(); ++i) {
         const Dictionary entry = g->run().party_array[i].as_dictionary();
-        if (entry.get(keys::HERO_NAME, "") == name && entry.get("hero_class", "") == cls) return i;
+        if (entry.get(keys::HERO_NAME, "") == name && entry.get(keys::HERO_CLASS, "") == cls) return i;
     }
     return -1;
 }
@@ -604,9 +605,9 @@ void CharacterSheet::_on_name_box_text_changed(const std::string& text) {
     if (g == nullptr || index < 0) return;
     Dictionary entry = g->run().party_array[index].as_dictionary();
     // The statistics of its earlier battles stay under the id of its first name.
-    if (entry.get("hero_id", "").as_string().empty())
-        entry.set("hero_id",
-                  entry.get(keys::HERO_NAME, "").as_string() + " " + entry.get("hero_class", "").as_string());
+    if (entry.get(keys::HERO_ID, "").as_string().empty())
+        entry.set(keys::HERO_ID, entry.get(keys::HERO_NAME, "").as_string() + " " +
+                                     entry.get(keys::HERO_CLASS, "").as_string());
     entry.set(keys::HERO_NAME, text);
     hero_dict = entry;
     hero_dict.set(keys::HERO_NAME, text);
@@ -619,7 +620,7 @@ void CharacterSheet::_on_stats_toggled(bool on) {
 
 void CharacterSheet::_on_glossary_button_pressed() {
     if (GameManager* g = gm())
-        g->show_glossary(Variant(hero_resource), hero_dict.get("has_evolved", false).as_bool());
+        g->show_glossary(Variant(hero_resource), hero_dict.get(keys::HAS_EVOLVED, false).as_bool());
 }
 
 void CharacterSheet::_on_combat_log_button_pressed() {

@@ -18,6 +18,7 @@
 #include "resources/char_class.h"
 #include "resources/combat_log_buffer.h"
 #include "resources/glossary_resource.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/number_style.h"
 
 namespace engine {
@@ -66,12 +67,12 @@ public:
         const char* tooltip_name;
         int64_t decimals;
     };
-    static constexpr std::array<StatRow, 7> STAT_ROWS{{{"str", "STR", 1},
-                                                       {"con", "CON", 1},
-                                                       {"dex", "DEX", 1},
-                                                       {"mag", "MAG", 1},
-                                                       {"def", "DEF", 1},
-                                                       {"mdf", "MDF", 1},
+    static constexpr std::array<StatRow, 7> STAT_ROWS{{{keys::STR, "STR", 1},
+                                                       {keys::CON, "CON", 1},
+                                                       {keys::DEX, "DEX", 1},
+                                                       {keys::MAG, "MAG", 1},
+                                                       {keys::DEF, "DEF", 1},
+                                                       {keys::MDF, "MDF", 1},
                                                        {"hp", "HP", 2}}};
 
     explicit CharacterSheet(std::string name = "CharacterSheet");

@@ -164,7 +164,8 @@ void DialogueBox::set_party_member(SpeakerSide& target, const std::string& targe
         const engine::Dictionary hero = entry.as_dictionary();
         const std::string name = hero.get(keys::HERO_NAME).as_string();
         if (name == left || name == right) continue;
-        if (!is_any_tag(target_class) && !engine::contains(hero.get("hero_class").as_string(), target_class))
+        if (!is_any_tag(target_class) &&
+            !engine::contains(hero.get(keys::HERO_CLASS).as_string(), target_class))
             continue;
         candidates.push_back(hero);
     }
@@ -174,7 +175,7 @@ void DialogueBox::set_party_member(SpeakerSide& target, const std::string& targe
             ? candidates[size_t(window->rng().randi_range(0, int64_t(candidates.size()) - 1))]
             : candidates.front();
     target.hero_name = hero.get(keys::HERO_NAME).as_string();
-    target.portrait = hero.get("texture").as_string();
+    target.portrait = hero.get(keys::TEXTURE).as_string();
     target.hero_class = target_class;
 }
 

@@ -229,11 +229,11 @@ engine::Task EventWindow::get_option_result(int64_t option_number, std::vector<s
         std::vector<DiceOutcome::Modifier> modifiers;
         for (const engine::Variant& entry : party_copy()) {
             const engine::Dictionary hero = entry.as_dictionary();
-            const std::string hero_class = hero.get("hero_class").as_string();
+            const std::string hero_class = hero.get(keys::HERO_CLASS).as_string();
             if (std::find(helpers.begin(), helpers.end(), hero_class) == helpers.end()) continue;
             modified += hero_value;
             modifiers.push_back(
-                {hero.get(keys::HERO_NAME).as_string(), hero.get("texture").as_string(), hero_value});
+                {hero.get(keys::HERO_NAME).as_string(), hero.get(keys::TEXTURE).as_string(), hero_value});
         }
         outcome_ = content_->create_child<DiceOutcome>("DiceOutcome");
         outcome_->setup_outcome(roll, option.minimum, modifiers);
@@ -315,7 +315,8 @@ bool EventWindow::has_party_members(const std::vector<std::string>& target_heroe
     for (const std::string& entry : target_heroes) {
         for (int64_t i = 0; i < party.size(); ++i) {
             if (picked[size_t(i)]) continue;
-            if (entry != "any" && party[i].as_dictionary().get("hero_class").as_string() != entry) continue;
+            if (entry != "any" && party[i].as_dictionary().get(keys::HERO_CLASS).as_string() != entry)
+                continue;
             picked[size_t(i)] = true;
             ++count;
             break;

@@ -17,6 +17,7 @@
 #include "engine/ui/v_box_container.h"
 #include "interfaces/glossary_interface.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
 #include "resources/record_loader.h"
@@ -100,7 +101,7 @@ void AscendedButton::show_hero(const Ref<CharClass>& target_resource, bool is_un
     hero_type = type;
     std::transform(hero_type.begin(), hero_type.end(), hero_type.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    type_line->set_text(type == "def" ? engine::tr("DEFENSE_CHAR_TITLE") : engine::tr(hero_type));
+    type_line->set_text(type == keys::DEF ? engine::tr("DEFENSE_CHAR_TITLE") : engine::tr(hero_type));
     if (type != "none") {
         type_line->add_theme_color_override("font_color", CharacterSheet::type_colour(type));
     }

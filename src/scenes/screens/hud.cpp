@@ -24,6 +24,7 @@
 #include "interfaces/battle_results_interface.h"
 #include "interfaces/hud_windows_interface.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/strip_frames.h"
 #include "scenes/characters/hero.h"
@@ -304,13 +305,15 @@ void HUD::build_autoplay_switches() {
     auto_item_toggle_->set_size(engine::Vector2(28, 14));
     auto_item_toggle_->set_icon(baked_texture("res://assets/sprites/ui/hud/auto_items.png"));
     auto_item_toggle_->set_tooltip_text(LocalizedLabel::translate_key("HUD_AUTO_ITEM"));
-    auto write_auto = [this](const char* key, bool on) {
+    auto write_auto = [this](std::string_view key, bool on) {
         if (game_manager_ != nullptr)
             game_manager_->setup().autoplay_settings.set(engine::StringName(key), on);
         focus_pause();
     };
-    auto_hero_toggle_->toggled.connect(this, [write_auto](bool on) { write_auto("auto_hero", on); });
-    auto_item_toggle_->toggled.connect(this, [write_auto](bool on) { write_auto("auto_item", on); });
+    auto_hero_toggle_->toggled.connect(this,
+                                       [write_auto](bool on) { write_auto(keys::autoplay::AUTO_HERO, on); });
+    auto_item_toggle_->toggled.connect(this,
+                                       [write_auto](bool on) { write_auto(keys::autoplay::AUTO_ITEM, on); });
     idle_panel_button_ = menu_bar_->create_child<engine::Button>("IdleModePanelButton");
     idle_panel_button_->set_toggle_mode(true);
     idle_panel_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/autoplay.png"));
@@ -479,9 +482,13 @@ void HUD::_enter_tree() {
         display_skill_points = gm->progress().skill_points;
         show_skill_points();
         auto_hero_toggle_->set_pressed_no_signal(
-            gm->setup().autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
+            gm->setup()
+                .autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_HERO), false)
+                .as_bool());
         auto_item_toggle_->set_pressed_no_signal(
-            gm->setup().autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+            gm->setup()
+                .autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_ITEM), false)
+                .as_bool());
         if (gm->run().idle_mode) {
             idle_panel_button_->show();
             auto_holder_->hide();
@@ -632,10 +639,10 @@ void HUD::on_pause_speed_toggled(bool toggled_on) {
 }
 
 void HUD::new_settings() {
-    max_speed =
-        setting_flag(game_manager_, "faster_speeds", keys::setting_default_flag(keys::setting::FASTER_SPEEDS))
-            ? MAX_STEP
-            : NORMAL_MAX_STEP;
+    max_speed = setting_flag(game_manager_, keys::setting::FASTER_SPEEDS,
+                             keys::setting_default_flag(keys::setting::FASTER_SPEEDS))
+                    ? MAX_STEP
+                    : NORMAL_MAX_STEP;
 }
 
 void HUD::pause_tavern_clocks(bool paused) {

@@ -20,6 +20,7 @@
 #include "interfaces/scene_groups.h"
 #include "resources/hero_gen.h"
 #include "resources/item_catalog.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/managers/character_manager.h"
@@ -285,10 +286,11 @@ std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) c
     std::vector<engine::Ref<CharClass>> out;
     if (g == nullptr) return out;
     if (g->run().evil_mode) return evil_classes();
-    static constexpr std::array<std::pair<const char*, const char*>, 4> ONLY{{{"only_def_heroes", "def"},
-                                                                              {"only_str_heroes", "str"},
-                                                                              {"only_mag_heroes", "mag"},
-                                                                              {"only_dex_heroes", "dex"}}};
+    static constexpr std::array<std::pair<const char*, const char*>, 4> ONLY{
+        {{"only_def_heroes", keys::DEF},
+         {"only_str_heroes", keys::STR},
+         {"only_mag_heroes", keys::MAG},
+         {"only_dex_heroes", keys::DEX}}};
     for (const auto& [mod, type] : ONLY) {
         if (!g->run().active_map_mods.has(StringName(mod))) continue;
         restricted = true;

@@ -7,6 +7,7 @@
 #include "engine/core/string_name.h"
 #include "interfaces/item_manager_interface.h"
 #include "resources/keys/profile_keys.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/rng.h"
 #include "scenes/objects/item_purchase_button.h"
 #include "scenes/objects/purchase_button.h"
@@ -69,10 +70,10 @@ bool Tavern::is_type_filter_allowed(const std::string& char_type) const {
     const GameManager* g = gm();
     if (g == nullptr) return false;
     const Dictionary& s = g->setup().autoplay_settings;
-    if (char_type == "str") return setting_flag(s, keys::autoplay::BUY_STR_HEROES, true);
-    if (char_type == "dex") return setting_flag(s, keys::autoplay::BUY_DEX_HEROES, true);
-    if (char_type == "def") return setting_flag(s, keys::autoplay::BUY_DEF_HEROES, true);
-    if (char_type == "mag") return setting_flag(s, keys::autoplay::BUY_MAG_HEROES, true);
+    if (char_type == keys::STR) return setting_flag(s, keys::autoplay::BUY_STR_HEROES, true);
+    if (char_type == keys::DEX) return setting_flag(s, keys::autoplay::BUY_DEX_HEROES, true);
+    if (char_type == keys::DEF) return setting_flag(s, keys::autoplay::BUY_DEF_HEROES, true);
+    if (char_type == keys::MAG) return setting_flag(s, keys::autoplay::BUY_MAG_HEROES, true);
     return false;
 }
 

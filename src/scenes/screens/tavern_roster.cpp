@@ -364,7 +364,7 @@ Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
     entry.set(StringName(keys::SYN_CHARACTER_CLASS), cls ? cls->synergy_name : std::string());
     if (cls && cls->mod.from_mod) {
         entry.set(StringName(keys::CHARACTER_TEXTURE), cls->mod.char_texture_path);
-        entry.set(StringName("modded_syn_path"), cls->mod.syn_texture_path);
+        entry.set(StringName(keys::MODDED_SYN_PATH), cls->mod.syn_texture_path);
     } else {
         entry.set(StringName(keys::CHARACTER_TEXTURE), cls ? cls->art.char_texture : std::string());
     }
