@@ -6,6 +6,7 @@
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 
@@ -109,7 +110,7 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
         u.record_evade(s.source, evade.chance, s.hit.cast_id);
         s.report_outcome(0.0, "DODGED");
         if (skills.active_skill_tags.has(n.key_deflective_dodge) && u.chara_type == "dex")
-            u.add_forced_status("shield", -1);
+            u.add_forced_status(keys::status::SHIELD, -1);
         u.spawn_text("DODGED", HitReceiver::TEXT_PLAIN);
         u.store_stat("attacks_dodged", Variant(int64_t(1)));
         return HitReceiver::EVADED;
@@ -155,7 +156,7 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
     if (crit) {
         if (tags.has(n.brittle_on_crit)) {
             if (rng.randf(RNG::COMBAT) <= 0.05 * TagParser::number(tags, n.brittle_on_crit))
-                u.add_forced_status("brittle", HitReceiver::BRITTLE_LENGTH);
+                u.add_forced_status(keys::status::BRITTLE, HitReceiver::BRITTLE_LENGTH);
         }
         if (!s.target_is_hero && skills.active_skill_tags.has(n.key_critical_blasts)) {
             double chance = TagParser::number(skills.active_skill_tags, n.key_critical_blasts) / 100.0;

@@ -7,6 +7,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_manager.h"
@@ -138,7 +139,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         if (!is_ultimate_cast) {
             casting().current_target().reset();
             if (status_tags.has(n.dueling))
-                status_tags = tag_manager ? tag_manager->remove_status_tag(status_tags, "dueling")
+                status_tags = tag_manager ? tag_manager->remove_status_tag(status_tags, keys::status::DUELING)
                                           : (status_tags.erase(n.dueling), status_tags);
         }
         std::vector<Character*>& found_units = cast_scratch_.found;

@@ -22,6 +22,7 @@
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/record_enums.h"
 #include "resources/rng.h"
@@ -203,11 +204,11 @@ void Hero::_set_up() {
         if (skills.has(StringName("boost_spells")))
             ticks = static_cast<int64_t>(
                 SIMULACRUM_TICKS * (1.0 + TagParser::number(skills, StringName("boost_spells")) / 100.0));
-        add_forced_status("simulacrum", ticks);
+        add_forced_status(keys::status::SIMULACRUM, ticks);
     } else if (fleeting_duration > 0) {
-        add_forced_status("fleeting", fleeting_duration);
+        add_forced_status(keys::status::FLEETING, fleeting_duration);
     }
-    if (cheated_death) add_forced_status("cheated_death", -1);
+    if (cheated_death) add_forced_status(keys::status::CHEATED_DEATH, -1);
     current_health = max_health;
     growth().set_base_max_health(max_health);
     synergy_state().set_syn_from(cls.syn_from);
@@ -394,7 +395,7 @@ engine::Task Hero::_finish_set_up() {
     }
     if (gm != nullptr && first_summon && !is_summon &&
         gm->progress().active_skill_tags.has(StringName("skill_quick_learners"))) {
-        add_forced_status("quick_learning",
+        add_forced_status(keys::status::QUICK_LEARNING,
                           static_cast<int64_t>(TagParser::number(gm->progress().active_skill_tags,
                                                                  StringName("skill_quick_learners"))));
     }
@@ -446,7 +447,7 @@ Dictionary Hero::convert_to_dict() {
     }
     d.set(StringName("syn_exp"), Variant(synergy_state().syn_experience()));
     d.set(StringName("syn_exp_to_evolve"), Variant(synergy_state().syn_exp_to_evolve()));
-    d.set(StringName("cheated_death"), Variant(status_tags.has(StringName("cheated_death"))));
+    d.set(StringName("cheated_death"), Variant(status_tags.has(StringName(keys::status::CHEATED_DEATH))));
     d.set(StringName("ultimate_charge"), Variant(casting().current_ult()));
     // The hero's own growth values, so a hero made again from this dictionary is the same hero.
     d.set(StringName("base_class"), Variant(class_key));

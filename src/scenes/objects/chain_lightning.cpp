@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "interfaces/battle_director_interface.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/bounce_fx.h"
@@ -63,7 +64,7 @@ const Dictionary& ChainLightning::tags_of(int64_t type) {
                                   {StringName("magic"), 1},
                                   {StringName("melee"), 1},
                                   {StringName("fire"), 1},
-                                  {StringName("burn"), 5}};
+                                  {StringName(keys::status::BURN), 5}};
     return type == THORNS ? thorns : (type == MAGMA ? magma : chain);
 }
 
