@@ -34,8 +34,9 @@ struct Names {
     StringName physical_shield{"physical_shield"}, magic_shield{"magic_shield"};
     StringName def_block_chance{"def_block_chance"}, surestrike{"surestrike"};
     StringName no_crit{"no_crit"}, key_unlucky{"key_unlucky"}, indomitable{"indomitable"};
-    StringName auto_crit{"auto_crit"}, off_balance{keys::status::OFF_BALANCE}, crit_str{"crit_str"};
-    StringName critical_up{"critical_up"}, dex_cit_chance{"dex_cit_chance"}, crit_up{"crit_up"};
+    StringName auto_crit{keys::status::AUTO_CRIT}, off_balance{keys::status::OFF_BALANCE},
+        crit_str{keys::status::CRIT_STR};
+    StringName critical_up{"critical_up"}, dex_cit_chance{"dex_cit_chance"}, crit_up{keys::status::CRIT_UP};
     StringName aura_crit_up{"aura_crit_up"}, mod_gamblers_fallacy{"mod_gamblers_fallacy"};
     StringName item_reduce_crit{"item_reduce_crit"};
 };

@@ -27,8 +27,10 @@ struct Names {
     StringName item_block_damage_up{"item_block_damage_up"}, crit_mult{"crit_mult"};
     StringName brittle_on_crit{"brittle_on_crit"}, key_critical_blasts{"key_critical_blasts"};
     StringName mod_big_blasts{"mod_big_blasts"}, mod_gamblers_fallacy{"mod_gamblers_fallacy"};
-    StringName boost_crit_damage{"boost_crit_damage"}, crit_up{"crit_up"}, crit_dam_up{"crit_dam_up"};
-    StringName thorns{"thorns"}, sender_character_id{"sender_character_id"}, attacks_taken{"attacks_taken"};
+    StringName boost_crit_damage{"boost_crit_damage"}, crit_up{keys::status::CRIT_UP},
+        crit_dam_up{"crit_dam_up"};
+    StringName thorns{keys::status::THORNS}, sender_character_id{"sender_character_id"},
+        attacks_taken{"attacks_taken"};
 };
 
 const Names& names() {

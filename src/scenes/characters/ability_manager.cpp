@@ -24,7 +24,8 @@ struct Names {
     StringName row{"row"}, antihero{"antihero"}, is_final_boss{"is_final_boss"};
     StringName current_health{"current_health"}, max_health{"max_health"}, hero_name{keys::HERO_NAME};
     StringName class_name{"class_name"}, position{"position"}, status_tags{"status_tags"};
-    StringName passive_tags{"passive_tags"}, focus_target{"focus_target"}, combo_chain{"combo_chain"};
+    StringName passive_tags{"passive_tags"}, focus_target{keys::status::FOCUS_TARGET},
+        combo_chain{"combo_chain"};
     StringName damage{"damage"}, strong{"strong"}, stun{keys::status::STUN};
 };
 

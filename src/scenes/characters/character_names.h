@@ -31,7 +31,7 @@ struct CharacterNames {
     const engine::StringName drop_coins_charm{"drop_coins_charm"};
     const engine::StringName dueling{keys::status::DUELING};
     const engine::StringName dueling_intensity{"dueling_intensity"};
-    const engine::StringName focus_target{"focus_target"};
+    const engine::StringName focus_target{keys::status::FOCUS_TARGET};
     const engine::StringName heal{"heal"};
     const engine::StringName heal_on_kill{"heal_on_kill"};
     const engine::StringName healing_up{"healing_up"};
@@ -50,7 +50,7 @@ struct CharacterNames {
     const engine::StringName mod_preparation{"mod_preparation"};
     const engine::StringName mod_tradeoff{"mod_tradeoff"};
     const engine::StringName mod_wider_arcs{"mod_wider_arcs"};
-    const engine::StringName money_motivated{"money_motivated"};
+    const engine::StringName money_motivated{keys::status::MONEY_MOTIVATED};
     const engine::StringName moneybags{keys::status::MONEYBAGS};
     const engine::StringName multi_chance{"multi_chance"};
     const engine::StringName multiple{"multiple"};

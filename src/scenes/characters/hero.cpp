@@ -198,7 +198,7 @@ void Hero::_set_up() {
     _set_up_special_type();
     const Dictionary& skills = gm != nullptr ? gm->progress().skill_tags : Dictionary();
     if (is_simulacrum) {
-        passive_tags.set(StringName("simulacrum"), int64_t{1});
+        passive_tags.set(StringName(keys::status::SIMULACRUM), int64_t{1});
         sprite_holder->set_modulate(SIMULACRUM_TINT);
         int64_t ticks = SIMULACRUM_TICKS;
         if (skills.has(StringName("boost_spells")))

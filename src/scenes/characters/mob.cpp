@@ -158,7 +158,7 @@ void Mob::define_mob() {
     // Class values, growth and abilities; then the special type.
     _define_from_class(cls);
     _apply_special_type(cls);
-    if (is_summon) passive_tags.set(StringName("summoned"), true);
+    if (is_summon) passive_tags.set(StringName(keys::status::SUMMONED), true);
 
     // A boss of a hero class evolves at once, quietly.
     if (has_evolved) {

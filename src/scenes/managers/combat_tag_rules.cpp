@@ -298,7 +298,7 @@ struct HitView {
           source_hero(pass.flag("source_is_hero")), target_hero(pass.flag("target_is_hero")),
           current(pass.real("target_current_health")),
           max_health(std::max(pass.real("target_max_health", 1.0), 1.0)) {}
-    static double v(const Dictionary& tags, const char* name) { return Pass::value_of(tags, name); }
+    static double v(const Dictionary& tags, std::string_view name) { return Pass::value_of(tags, name); }
     void spawn_coins() const {
         Dictionary r = Pass::make("spawn_coins");
         r["scatter"] = true;
@@ -369,7 +369,7 @@ double boost_steps(const HitView& h, double d) {
     if (!attack.has("aoe") && !attack.has("multiple")) {
         if (h.source_hero && h.p.has_skill("skill_single_out"))
             d *= 1.0 + h.p.skill("skill_single_out") / 100.0;
-        if (h.passive.has("rooted") || h.status.has(keys::status::ROOTED)) d *= 1.2;
+        if (h.passive.has(keys::status::ROOTED) || h.status.has(keys::status::ROOTED)) d *= 1.2;
     }
     const double mark_boost = v(attack, "mark_boost") / 100.0;
     if (h.status.has(keys::status::RUNIC_MARK) || h.status.has(keys::status::REVERBERATING_MARK))
@@ -394,7 +394,7 @@ double duel_and_passive_steps(const HitView& h, double d) {
     if (h.status.has(keys::status::DUEL) && p.flag("target_current_target_active") &&
         p.source_id() != p.whole("target_current_target_id"))
         d = 0.0;
-    if (h.attack.has("bring_low") || h.status.has(keys::status::BRING_LOW)) {
+    if (h.attack.has(keys::status::BRING_LOW) || h.status.has(keys::status::BRING_LOW)) {
         if (p.flag("target_is_final_boss"))
             d += h.current / 80.0;
         else if (p.flag("target_is_boss"))
@@ -418,7 +418,7 @@ void reaction_steps(const HitView& h) {
     if (h.status.has(keys::status::FIRE_SHIELD) && p.roll("fire_shield") < 0.5)
         p.forced_status_source(keys::status::BURN, 4);
     if (h.status.has(keys::status::AEGIS_MARK)) p.forced_status_source(keys::status::SHIELD, -1);
-    if ((h.passive.has("moneybags") || h.status.has(keys::status::MONEYBAGS)) &&
+    if ((h.passive.has(keys::status::MONEYBAGS) || h.status.has(keys::status::MONEYBAGS)) &&
         p.roll("moneybags") < CombatTagRules::MONEYBAGS_CHANCE)
         h.spawn_coins();
     if ((h.passive.has("small_moneybags") || h.status.has("small_moneybags")) &&
@@ -430,7 +430,8 @@ void reaction_steps(const HitView& h) {
 void thorns_step(const HitView& h, double d, bool invulnerable) {
     const auto v = HitView::v;
     Pass& p = h.p;
-    double percent = v(h.passive, "thorns") + v(h.items, "thorns") + 20.0 * v(h.items, "idol_of_blood");
+    double percent = v(h.passive, keys::status::THORNS) + v(h.items, keys::status::THORNS) +
+                     20.0 * v(h.items, "idol_of_blood");
     if (h.items.has("idol_of_pain")) percent += 50.0;
     if (h.target_hero && p.text("target_chara_type") == "def") percent += p.skill("def_thorns");
     if (!h.target_hero) percent += v(h.maps, "thorny_enemies");
@@ -462,7 +463,8 @@ void thorns_step(const HitView& h, double d, bool invulnerable) {
 // Immunities and shields take the whole hit.
 double shield_step(const HitView& h, double d, bool invulnerable) {
     Pass& p = h.p;
-    if ((h.passive.has("deflect_missiles") && h.attack.has("ranged") && h.attack.has("physical")) ||
+    if ((h.passive.has(keys::status::DEFLECT_MISSILES) && h.attack.has("ranged") &&
+         h.attack.has("physical")) ||
         invulnerable) {
         if (invulnerable) {
             Dictionary r = Pass::make("store_special_stat_parent");
@@ -494,7 +496,8 @@ double hit_steps(Pass& p, double d) {
     d = boost_steps(h, d);
     d = duel_and_passive_steps(h, d);
     reaction_steps(h);
-    const bool invulnerable = h.passive.has("invulnerable") || h.status.has(keys::status::INVULNERABLE);
+    const bool invulnerable =
+        h.passive.has(keys::status::INVULNERABLE) || h.status.has(keys::status::INVULNERABLE);
     thorns_step(h, d, invulnerable);
     return shield_step(h, d, invulnerable);
 }

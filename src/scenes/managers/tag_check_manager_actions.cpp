@@ -67,7 +67,7 @@ struct ActionNames {
     const StringName idol_of_poison{"idol_of_poison"};
     const StringName ultimate{"ultimate"};
     const StringName poison{keys::status::POISON};
-    const StringName focus_target{"focus_target"};
+    const StringName focus_target{keys::status::FOCUS_TARGET};
     const StringName tough{keys::status::TOUGH};
     const StringName evade_next{keys::status::EVADE_NEXT};
     const StringName ammo{"ammo"};

@@ -55,7 +55,7 @@ struct TagRuleNames {
     const engine::StringName small_moneybags{"small_moneybags"};
     const engine::StringName thorns{keys::status::THORNS};
     const engine::StringName thorny{"thorny"};
-    const engine::StringName deflect_missiles{"deflect_missiles"};
+    const engine::StringName deflect_missiles{keys::status::DEFLECT_MISSILES};
     const engine::StringName invulnerable{keys::status::INVULNERABLE};
     const engine::StringName pressure_reload{"pressure_reload"};
     const engine::StringName runic_mark{keys::status::RUNIC_MARK};

@@ -59,7 +59,7 @@ const Dictionary& ChainLightning::tags_of(int64_t type) {
                                   {StringName("lightning"), 1}};
     static const Dictionary thorns{{StringName("damage"), 1},  {StringName("physical"), 1},
                                    {StringName("ranged"), 1},  {StringName("bypass_def"), 1},
-                                   {StringName("no_crit"), 1}, {StringName("thorns"), 1}};
+                                   {StringName("no_crit"), 1}, {StringName(keys::status::THORNS), 1}};
     static const Dictionary magma{{StringName("damage"), 1},
                                   {StringName("magic"), 1},
                                   {StringName("melee"), 1},
