@@ -3,6 +3,7 @@
 #include "engine/core/string_name.h"
 #include "engine/scene/scene_tree.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/status_keys.h"
 #include "resources/magic_resource.h"
 #include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/character_manager.h"
@@ -40,7 +41,7 @@ void BattleCensus::watch(engine::Node* node) {
         if (!listen()) return;
         row->icon_shown.connect(this, [this](std::string_view status) {
             ++counts_.status_icons;
-            if (status == "poison") ++counts_.poison_icons;
+            if (status == keys::status::POISON) ++counts_.poison_icons;
         });
     } else if (auto* readout = dynamic_cast<DifficultyReadout*>(node)) {
         if (!listen()) return;

@@ -6,6 +6,7 @@
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "resources/target_hit_report.h"
@@ -23,17 +24,19 @@ struct Names {
     StringName physical_priority{"physical_priority"}, magic_priority{"magic_priority"};
     StringName heal{"heal"}, bypass_def{"bypass_def"}, physical{"physical"}, magic{"magic"};
     StringName idol_of_magic{"idol_of_magic"}, idol_of_steel{"idol_of_steel"};
-    StringName elemental_resist{"elemental_resist"}, fire{"fire"}, ice{"ice"}, lightning{"lightning"};
+    StringName elemental_resist{keys::status::ELEMENTAL_RESIST}, fire{"fire"}, ice{"ice"},
+        lightning{"lightning"};
     StringName truestrike{"truestrike"}, evasion_up{"evasion_up"}, item_evasion_up{"item_evasion_up"};
-    StringName evade_next{"evade_next"}, oily{"oily"}, wet_attacker{"wet_attacker"};
+    StringName evade_next{keys::status::EVADE_NEXT}, oily{keys::status::OILY}, wet_attacker{"wet_attacker"};
     StringName unblockable{"unblockable"}, mag_deflect_up{"mag_deflect_up"},
         mag_block_chance{"mag_block_chance"};
     StringName deflect_up{"deflect_up"}, phys_block_up{"phys_block_up"};
     StringName physical_shield{"physical_shield"}, magic_shield{"magic_shield"};
     StringName def_block_chance{"def_block_chance"}, surestrike{"surestrike"};
     StringName no_crit{"no_crit"}, key_unlucky{"key_unlucky"}, indomitable{"indomitable"};
-    StringName auto_crit{"auto_crit"}, off_balance{"off_balance"}, crit_str{"crit_str"};
-    StringName critical_up{"critical_up"}, dex_cit_chance{"dex_cit_chance"}, crit_up{"crit_up"};
+    StringName auto_crit{keys::status::AUTO_CRIT}, off_balance{keys::status::OFF_BALANCE},
+        crit_str{keys::status::CRIT_STR};
+    StringName critical_up{"critical_up"}, dex_cit_chance{"dex_cit_chance"}, crit_up{keys::status::CRIT_UP};
     StringName aura_crit_up{"aura_crit_up"}, mod_gamblers_fallacy{"mod_gamblers_fallacy"};
     StringName item_reduce_crit{"item_reduce_crit"};
 };

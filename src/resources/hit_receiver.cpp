@@ -7,6 +7,7 @@
 #include "engine/core/variant.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -28,8 +29,9 @@ struct Names {
     StringName item_block_damage_up{"item_block_damage_up"}, crit_mult{"crit_mult"};
     StringName brittle_on_crit{"brittle_on_crit"}, key_critical_blasts{"key_critical_blasts"};
     StringName mod_big_blasts{"mod_big_blasts"}, mod_gamblers_fallacy{"mod_gamblers_fallacy"};
-    StringName boost_crit_damage{"boost_crit_damage"}, crit_up{"crit_up"}, crit_dam_up{"crit_dam_up"};
-    StringName thorns{"thorns"}, sender_character_id{"sender_character_id"},
+    StringName boost_crit_damage{"boost_crit_damage"}, crit_up{keys::status::CRIT_UP},
+        crit_dam_up{"crit_dam_up"};
+    StringName thorns{keys::status::THORNS}, sender_character_id{"sender_character_id"},
         attacks_taken{keys::ATTACKS_TAKEN};
 };
 
@@ -112,7 +114,7 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
         u.record_evade(s.source, evade.chance, s.hit.cast_id);
         s.report_outcome(0.0, "DODGED");
         if (skills.active_skill_tags.has(n.key_deflective_dodge) && u.chara_type == keys::DEX)
-            u.add_forced_status("shield", -1);
+            u.add_forced_status(keys::status::SHIELD, -1);
         u.spawn_text("DODGED", HitReceiver::TEXT_PLAIN);
         u.store_stat(keys::ATTACKS_DODGED, Variant(int64_t(1)));
         return HitReceiver::EVADED;
@@ -158,7 +160,7 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
     if (crit) {
         if (tags.has(n.brittle_on_crit)) {
             if (rng.randf(RNG::COMBAT) <= 0.05 * TagParser::number(tags, n.brittle_on_crit))
-                u.add_forced_status("brittle", HitReceiver::BRITTLE_LENGTH);
+                u.add_forced_status(keys::status::BRITTLE, HitReceiver::BRITTLE_LENGTH);
         }
         if (!s.target_is_hero && skills.active_skill_tags.has(n.key_critical_blasts)) {
             double chance = TagParser::number(skills.active_skill_tags, n.key_critical_blasts) / 100.0;

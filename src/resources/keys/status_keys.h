@@ -23,6 +23,99 @@ enum StatusFamily : uint8_t {
     STATUS_ASSIST = 1 << 4,
 };
 
+// The name of each status, for the code that gives, reads or removes one.
+namespace status {
+
+inline constexpr std::string_view BUFF = "buff";
+inline constexpr std::string_view DEFLECT_MISSILES = "deflect_missiles";
+inline constexpr std::string_view ELEMENTAL_RESIST = "elemental_resist";
+inline constexpr std::string_view DOUBLE_STR = "double_str";
+inline constexpr std::string_view DOUBLE_DEX = "double_dex";
+inline constexpr std::string_view DOUBLE_MAG = "double_mag";
+inline constexpr std::string_view DOUBLE_DEF = "double_def";
+inline constexpr std::string_view HASTE = "haste";
+inline constexpr std::string_view SUPER_HASTE = "super_haste";
+inline constexpr std::string_view LIFELINK = "lifelink";
+inline constexpr std::string_view TOUGH = "tough";
+inline constexpr std::string_view INVULNERABLE = "invulnerable";
+inline constexpr std::string_view RIPOSTE = "riposte";
+inline constexpr std::string_view MAGIC_DAMAGE = "magic_damage";
+inline constexpr std::string_view THRILL = "thrill";
+inline constexpr std::string_view GAIN_POWER = "gain_power";
+inline constexpr std::string_view ICE_SHIELD = "ice_shield";
+inline constexpr std::string_view QUICK_LEARNING = "quick_learning";
+inline constexpr std::string_view AUTO_CRIT = "auto_crit";
+inline constexpr std::string_view DUELING = "dueling";
+inline constexpr std::string_view SHIELD = "shield";
+inline constexpr std::string_view REGEN = "regen";
+inline constexpr std::string_view EVADE_NEXT = "evade_next";
+inline constexpr std::string_view DEF_UP = "def_up";
+inline constexpr std::string_view CURSE = "curse";
+inline constexpr std::string_view POISON = "poison";
+inline constexpr std::string_view BURN = "burn";
+inline constexpr std::string_view SLOW = "slow";
+inline constexpr std::string_view MARKED = "marked";
+inline constexpr std::string_view GOADING = "goading";
+inline constexpr std::string_view HIGHLIGHTED = "highlighted";
+inline constexpr std::string_view MONEYBAGS = "moneybags";
+inline constexpr std::string_view STUN = "stun";
+inline constexpr std::string_view RUNIC_MARK = "runic_mark";
+inline constexpr std::string_view AEGIS_MARK = "aegis_mark";
+inline constexpr std::string_view REVERBERATING_MARK = "reverberating_mark";
+inline constexpr std::string_view OFF_BALANCE = "off_balance";
+inline constexpr std::string_view ROOTED = "rooted";
+inline constexpr std::string_view FROZEN = "frozen";
+inline constexpr std::string_view ARMOR_BREAK_STACK = "armor_break_stack";
+inline constexpr std::string_view DAZED = "dazed";
+inline constexpr std::string_view BLINDED = "blinded";
+inline constexpr std::string_view DOOM = "doom";
+inline constexpr std::string_view FEAR = "fear";
+inline constexpr std::string_view CONFUSION = "confusion";
+inline constexpr std::string_view STRONG_CURSE = "strong_curse";
+inline constexpr std::string_view BOUNTY_CLAIM = "bounty_claim";
+inline constexpr std::string_view STORM = "storm";
+inline constexpr std::string_view ARMOR_BREAK = "armor_break";
+inline constexpr std::string_view OILY = "oily";
+inline constexpr std::string_view BRITTLE = "brittle";
+inline constexpr std::string_view WET = "wet";
+inline constexpr std::string_view SIMULACRUM = "simulacrum";
+inline constexpr std::string_view FLEETING = "fleeting";
+inline constexpr std::string_view CHEATED_DEATH = "cheated_death";
+inline constexpr std::string_view RELOADING = "reloading";
+inline constexpr std::string_view ASSIST = "assist";
+inline constexpr std::string_view CRIT_BONUS = "crit_bonus";
+inline constexpr std::string_view THORNS = "thorns";
+inline constexpr std::string_view DEBUFFED = "debuffed";
+inline constexpr std::string_view VENGEANCE = "vengeance";
+inline constexpr std::string_view PARRY_STANCE = "parry_stance";
+inline constexpr std::string_view ENCHANTED_DAMAGE = "enchanted_damage";
+inline constexpr std::string_view SUPER_VENGEANCE = "super_vengeance";
+inline constexpr std::string_view DUEL = "duel";
+inline constexpr std::string_view HIGH_ROLLER = "high_roller";
+inline constexpr std::string_view SUMMONED = "summoned";
+inline constexpr std::string_view MDF_UP = "mdf_up";
+inline constexpr std::string_view RAGE = "rage";
+inline constexpr std::string_view FEAR_SHIELD = "fear_shield";
+inline constexpr std::string_view FIRE_SHIELD = "fire_shield";
+inline constexpr std::string_view PARTIAL_REGEN = "partial_regen";
+inline constexpr std::string_view MAJOR_REGEN = "major_regen";
+inline constexpr std::string_view BIG_DEF = "big_def";
+inline constexpr std::string_view UNASSUMING = "unassuming";
+inline constexpr std::string_view MIND_CONTROL = "mind_control";
+inline constexpr std::string_view RESILIENT = "resilient";
+inline constexpr std::string_view BRING_LOW = "bring_low";
+inline constexpr std::string_view MONEY_MOTIVATED = "money_motivated";
+inline constexpr std::string_view CRIT_STR = "crit_str";
+inline constexpr std::string_view CRIT_UP = "crit_up";
+inline constexpr std::string_view SKIRMISH = "skirmish";
+inline constexpr std::string_view BIG_TARGET = "big_target";
+inline constexpr std::string_view EVASIVE = "evasive";
+inline constexpr std::string_view FOCUS_TARGET = "focus_target";
+inline constexpr std::string_view CURSED = "cursed";
+inline constexpr std::string_view POWER = "power";
+
+} // namespace status
+
 struct StatusKey {
     std::string_view name;
     uint8_t families;
@@ -32,95 +125,95 @@ struct StatusKey {
 
 inline constexpr StatusKey STATUSES[] = {
     // buffs
-    {"buff", BUFF | KILL_ASSIST, 1},
-    {"deflect_missiles", BUFF},
-    {"elemental_resist", BUFF},
-    {"double_str", BUFF | KILL_ASSIST, 2},
-    {"double_dex", BUFF | KILL_ASSIST, 3},
-    {"double_mag", BUFF | KILL_ASSIST, 4},
-    {"double_def", BUFF | KILL_ASSIST, 5},
-    {"haste", BUFF | KILL_ASSIST, 6},
-    {"super_haste", BUFF | KILL_ASSIST, 7},
-    {"lifelink", BUFF | KILL_ASSIST, 15},
-    {"tough", BUFF},
-    {"invulnerable", BUFF | KILL_ASSIST, 8},
-    {"riposte", BUFF | KILL_ASSIST, 11},
-    {"magic_damage", BUFF | KILL_ASSIST, 9},
-    {"thrill", BUFF},
-    {"gain_power", BUFF},
-    {"ice_shield", BUFF},
-    {"quick_learning", BUFF},
-    {"auto_crit", BUFF},
-    {"dueling", BUFF},
-    {"shield", BUFF},
-    {"regen", BUFF},
-    {"evade_next", BUFF},
-    {"def_up", BUFF | KILL_ASSIST, 13},
+    {status::BUFF, BUFF | KILL_ASSIST, 1},
+    {status::DEFLECT_MISSILES, BUFF},
+    {status::ELEMENTAL_RESIST, BUFF},
+    {status::DOUBLE_STR, BUFF | KILL_ASSIST, 2},
+    {status::DOUBLE_DEX, BUFF | KILL_ASSIST, 3},
+    {status::DOUBLE_MAG, BUFF | KILL_ASSIST, 4},
+    {status::DOUBLE_DEF, BUFF | KILL_ASSIST, 5},
+    {status::HASTE, BUFF | KILL_ASSIST, 6},
+    {status::SUPER_HASTE, BUFF | KILL_ASSIST, 7},
+    {status::LIFELINK, BUFF | KILL_ASSIST, 15},
+    {status::TOUGH, BUFF},
+    {status::INVULNERABLE, BUFF | KILL_ASSIST, 8},
+    {status::RIPOSTE, BUFF | KILL_ASSIST, 11},
+    {status::MAGIC_DAMAGE, BUFF | KILL_ASSIST, 9},
+    {status::THRILL, BUFF},
+    {status::GAIN_POWER, BUFF},
+    {status::ICE_SHIELD, BUFF},
+    {status::QUICK_LEARNING, BUFF},
+    {status::AUTO_CRIT, BUFF},
+    {status::DUELING, BUFF},
+    {status::SHIELD, BUFF},
+    {status::REGEN, BUFF},
+    {status::EVADE_NEXT, BUFF},
+    {status::DEF_UP, BUFF | KILL_ASSIST, 13},
     // debuffs
-    {"curse", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"poison", DEBUFF},
-    {"burn", DEBUFF},
-    {"slow", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"marked", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"goading", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"highlighted", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"moneybags", DEBUFF | CONTROL},
-    {"stun", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"runic_mark", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"aegis_mark", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"reverberating_mark", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"off_balance", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"rooted", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"frozen", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"armor_break_stack", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"dazed", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"blinded", DEBUFF | CONTROL},
-    {"doom", DEBUFF | CONTROL},
-    {"fear", DEBUFF | CONTROL},
-    {"confusion", DEBUFF | CONTROL},
-    {"strong_curse", DEBUFF},
-    {"bounty_claim", DEBUFF},
-    {"storm", DEBUFF},
-    {"armor_break", DEBUFF},
-    {"oily", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"brittle", DEBUFF | CONTROL | STATUS_ASSIST},
-    {"wet", DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::CURSE, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::POISON, DEBUFF},
+    {status::BURN, DEBUFF},
+    {status::SLOW, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::MARKED, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::GOADING, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::HIGHLIGHTED, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::MONEYBAGS, DEBUFF | CONTROL},
+    {status::STUN, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::RUNIC_MARK, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::AEGIS_MARK, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::REVERBERATING_MARK, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::OFF_BALANCE, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::ROOTED, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::FROZEN, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::ARMOR_BREAK_STACK, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::DAZED, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::BLINDED, DEBUFF | CONTROL},
+    {status::DOOM, DEBUFF | CONTROL},
+    {status::FEAR, DEBUFF | CONTROL},
+    {status::CONFUSION, DEBUFF | CONTROL},
+    {status::STRONG_CURSE, DEBUFF},
+    {status::BOUNTY_CLAIM, DEBUFF},
+    {status::STORM, DEBUFF},
+    {status::ARMOR_BREAK, DEBUFF},
+    {status::OILY, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::BRITTLE, DEBUFF | CONTROL | STATUS_ASSIST},
+    {status::WET, DEBUFF | CONTROL | STATUS_ASSIST},
     // other statuses
-    {"simulacrum", STATUS},
-    {"fleeting", STATUS},
-    {"cheated_death", STATUS},
-    {"reloading", STATUS},
-    {"assist", KILL_ASSIST, 12},
-    {"crit_bonus", KILL_ASSIST, 10},
-    {"thorns", STATUS_ASSIST},
-    {"debuffed", STATUS_ASSIST},
-    {"vengeance", STATUS},
-    {"parry_stance", STATUS},
-    {"enchanted_damage", STATUS},
-    {"super_vengeance", STATUS},
-    {"duel", STATUS},
-    {"high_roller", STATUS},
-    {"summoned", STATUS},
-    {"mdf_up", KILL_ASSIST, 14},
-    {"rage", STATUS},
-    {"fear_shield", STATUS},
-    {"fire_shield", STATUS},
-    {"partial_regen", STATUS},
-    {"major_regen", STATUS},
-    {"big_def", STATUS},
-    {"unassuming", STATUS},
-    {"mind_control", STATUS},
-    {"resilient", STATUS},
-    {"bring_low", STATUS},
-    {"money_motivated", STATUS},
-    {"crit_str", STATUS},
-    {"crit_up", STATUS},
-    {"skirmish", STATUS},
-    {"big_target", STATUS},
-    {"evasive", STATUS},
-    {"focus_target", STATUS},
-    {"cursed", STATUS},
-    {"power", STATUS},
+    {status::SIMULACRUM, STATUS},
+    {status::FLEETING, STATUS},
+    {status::CHEATED_DEATH, STATUS},
+    {status::RELOADING, STATUS},
+    {status::ASSIST, KILL_ASSIST, 12},
+    {status::CRIT_BONUS, KILL_ASSIST, 10},
+    {status::THORNS, STATUS_ASSIST},
+    {status::DEBUFFED, STATUS_ASSIST},
+    {status::VENGEANCE, STATUS},
+    {status::PARRY_STANCE, STATUS},
+    {status::ENCHANTED_DAMAGE, STATUS},
+    {status::SUPER_VENGEANCE, STATUS},
+    {status::DUEL, STATUS},
+    {status::HIGH_ROLLER, STATUS},
+    {status::SUMMONED, STATUS},
+    {status::MDF_UP, KILL_ASSIST, 14},
+    {status::RAGE, STATUS},
+    {status::FEAR_SHIELD, STATUS},
+    {status::FIRE_SHIELD, STATUS},
+    {status::PARTIAL_REGEN, STATUS},
+    {status::MAJOR_REGEN, STATUS},
+    {status::BIG_DEF, STATUS},
+    {status::UNASSUMING, STATUS},
+    {status::MIND_CONTROL, STATUS},
+    {status::RESILIENT, STATUS},
+    {status::BRING_LOW, STATUS},
+    {status::MONEY_MOTIVATED, STATUS},
+    {status::CRIT_STR, STATUS},
+    {status::CRIT_UP, STATUS},
+    {status::SKIRMISH, STATUS},
+    {status::BIG_TARGET, STATUS},
+    {status::EVASIVE, STATUS},
+    {status::FOCUS_TARGET, STATUS},
+    {status::CURSED, STATUS},
+    {status::POWER, STATUS},
 };
 
 inline constexpr size_t STATUS_COUNT = std::size(STATUSES);

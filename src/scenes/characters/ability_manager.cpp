@@ -6,6 +6,7 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "scenes/characters/character.h"
 
@@ -23,8 +24,9 @@ struct Names {
     StringName row{keys::ROW}, antihero{"antihero"}, is_final_boss{"is_final_boss"};
     StringName current_health{"current_health"}, max_health{keys::MAX_HEALTH}, hero_name{keys::HERO_NAME};
     StringName class_name{"class_name"}, position{"position"}, status_tags{"status_tags"};
-    StringName passive_tags{"passive_tags"}, focus_target{"focus_target"}, combo_chain{"combo_chain"};
-    StringName damage{"damage"}, strong{"strong"}, stun{"stun"};
+    StringName passive_tags{"passive_tags"}, focus_target{keys::status::FOCUS_TARGET},
+        combo_chain{"combo_chain"};
+    StringName damage{"damage"}, strong{"strong"}, stun{keys::status::STUN};
 };
 
 const Names& names() {
@@ -472,7 +474,7 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
             record_reaction(req, still, flags);
             if (req.attack_tags.has(n.combo_chain)) {
                 if (still->active && still->current_health > 0.0) {
-                    still->add_forced_status("stun", COMBO_STUN_LENGTH);
+                    still->add_forced_status(keys::status::STUN, COMBO_STUN_LENGTH);
                     req.target_cursor = static_cast<int64_t>(req.targets.size());
                 } else {
                     req.attack_mult *= COMBO_CHAIN_FALLOFF;

@@ -11,6 +11,7 @@
 #include "resources/data_catalog.h"
 #include "resources/hit_calc.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_manager.h"
@@ -92,7 +93,7 @@ Dictionary fixed_area_tags(int64_t aoe_type, const Dictionary& caster_passive) {
         case AOE_OIL_EXPLOSION: {
             Dictionary tags = common(Dictionary{{StringName("oil_explosion"), int64_t{1}},
                                                 {StringName("fire"), int64_t{1}},
-                                                {StringName("burn"), int64_t{3}}});
+                                                {StringName(keys::status::BURN), int64_t{3}}});
             if (caster_passive.has(StringName("oil_bonus"))) tags.set(StringName("oil_bonus"), int64_t{1});
             return tags;
         }
@@ -189,8 +190,8 @@ double exp_distribute_multiplier(const Character& unit) {
     double m = std::max((gm != nullptr ? gm->run().difficulty_mod : 0.0) / EXP_DIFFICULTY_DIVISOR, 1.0);
     if (gm != nullptr && gm->run().turbo_mode) m *= Character::TURBO_MULT;
     // Asked for every hero on every kill: the names are made once.
-    static const StringName IDOL_OF_LEARNING("idol_of_learning"), QUICK_LEARNING("quick_learning"),
-        BUILDING_EXP("building_exp");
+    static const StringName IDOL_OF_LEARNING("idol_of_learning"),
+        QUICK_LEARNING(keys::status::QUICK_LEARNING), BUILDING_EXP("building_exp");
     static const std::pair<std::string_view, StringName> TYPE_EXP[] = {{keys::STR, StringName("str_exp")},
                                                                        {keys::DEX, StringName("dex_exp")},
                                                                        {keys::DEF, StringName("def_exp")},
@@ -234,7 +235,7 @@ void event_register(Character& unit, std::string_view event_name, double event_a
 double take_tick_damage(Character& unit, const Dictionary& damage_tags, double amount,
                         std::string_view reason) {
     unit.store_stat(keys::POTENTIAL_DAMAGE, amount);
-    const StringName invulnerable("invulnerable");
+    const StringName invulnerable(keys::status::INVULNERABLE);
     if (unit.passive_tags.has(invulnerable) || unit.status_tags.has(invulnerable)) return 0.0;
     const double damage = HitCalc::check_tick_damage_mods(damage_tags, unit.passive_tags, unit.status_tags,
                                                           unit.weaknesses, unit.resistances, amount);

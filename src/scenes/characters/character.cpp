@@ -15,6 +15,7 @@
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -221,7 +222,8 @@ bool Character::_ultimate_readiness() {
     const std::string& name = loadout().ultimate()->ability_name;
     if (name == "DUELIST_ULTIMATE") return status_tags.has(n.dueling_intensity);
     if (name == "FIRESTARTER_ULTIMATE") {
-        return character_manager != nullptr && character_manager->count_status_characters("oily", 1) >= 3;
+        return character_manager != nullptr &&
+               character_manager->count_status_characters(keys::status::OILY, 1) >= 3;
     }
     if (!loadout().ultimate_target_tags().is_empty()) {
         const Dictionary first = loadout().ultimate_target_tags().get(0).as_dictionary();
@@ -287,7 +289,7 @@ void Character::entered_play() {
         if (is_final_boss && timers().ult_timer() != nullptr)
             timers().ult_timer()->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
         if (gm != nullptr && gm->run().active_map_mods.has(n.shielded_enemies))
-            add_forced_status("shield", -1);
+            add_forced_status(keys::status::SHIELD, -1);
     }
     count_in_play();
     if (character_manager != nullptr) character_manager->new_character_added.emit();
@@ -533,11 +535,11 @@ bool Character::try_add_forced_status(std::string_view status_name, int64_t stat
     if (const Variant* held = status_tags.getptr(name)) {
         if (held->is_num() && held->as_float() > static_cast<double>(status_length)) return false;
     }
-    if (status_name == "mind_control" && is_mob()) {
+    if (status_name == keys::status::MIND_CONTROL && is_mob()) {
         status_length = 10;
         running_away();
     }
-    if (status_name == "frozen") freeze();
+    if (status_name == keys::status::FROZEN) freeze();
     if (tag_manager) {
         status_tags = tag_manager->add_status_tag(status_tags, status_name, status_length);
     } else {
@@ -546,7 +548,7 @@ bool Character::try_add_forced_status(std::string_view status_name, int64_t stat
     // A mob may resist the debuff in the tag rules: then nothing landed, and a freeze started above
     // must not outlive it.
     if (!status_tags.has(name)) {
-        if (status_name == "frozen") unfreeze();
+        if (status_name == keys::status::FROZEN) unfreeze();
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -140,7 +141,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         if (!is_ultimate_cast) {
             casting().current_target().reset();
             if (status_tags.has(n.dueling))
-                status_tags = tag_manager ? tag_manager->remove_status_tag(status_tags, "dueling")
+                status_tags = tag_manager ? tag_manager->remove_status_tag(status_tags, keys::status::DUELING)
                                           : (status_tags.erase(n.dueling), status_tags);
         }
         std::vector<Character*>& found_units = cast_scratch_.found;

@@ -11,6 +11,7 @@
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/hit_receiver.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_manager.h"
@@ -148,7 +149,7 @@ void Character::_handle_death_or_revive() {
             return;
         }
         if (item_tags.has(n.idol_of_second_chances) && !status_tags.has(n.cheated_death)) {
-            add_forced_status("cheated_death", -1);
+            add_forced_status(keys::status::CHEATED_DEATH, -1);
             current_health = max_health;
             record_heal_received(max_health, "Cheated Death", false, this, 0);
             mark_hp_ui_dirty();
@@ -270,9 +271,9 @@ int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, 
     }
     if (attack_tags.has(n.drop_coins)) maybe_drop(ECONOMY_DROP_COINS_CHANCE);
     if (attack_tags.has(n.moneybags)) {
-        if (sender != nullptr) add_special_character("moneybags", sender);
+        if (sender != nullptr) add_special_character(keys::status::MONEYBAGS, sender);
         const int64_t ticks = TagParser::whole_number(attack_tags, n.moneybags, 1, INT32_MIN, INT32_MAX);
-        status_tags = tag_manager ? tag_manager->add_status_tag(status_tags, "moneybags", ticks)
+        status_tags = tag_manager ? tag_manager->add_status_tag(status_tags, keys::status::MONEYBAGS, ticks)
                                   : (status_tags.set(n.moneybags, ticks), status_tags);
     }
     if (!damage) return HitReceiver::CONNECTED | HitReceiver::STATUS_ONLY;
@@ -284,7 +285,7 @@ int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, 
 void Character::_check_economy_fast_forward_zero_health() {
     const CharacterNames& n = character_names();
     if (!status_tags.has(n.bounty_claim)) return;
-    if (Character* claimer = relations_.living_source("bounty_claim"))
+    if (Character* claimer = relations_.living_source(keys::status::BOUNTY_CLAIM))
         claimer->store_special_stat("bounties_claimed", 1.0);
     spawn_coins(false, true);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/string_name.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 
 namespace game {
@@ -20,18 +21,18 @@ struct CharacterNames {
     const engine::StringName aura_targets{"aura_targets"};
     const engine::StringName axe_skeleton_on_kill{"axe_skeleton_on_kill"};
     const engine::StringName better_healing{"better_healing"};
-    const engine::StringName bounty_claim{"bounty_claim"};
+    const engine::StringName bounty_claim{keys::status::BOUNTY_CLAIM};
     const engine::StringName breakdown{"breakdown"};
     const engine::StringName charge_speed{keys::CHARGE_SPEED};
-    const engine::StringName cheated_death{"cheated_death"};
+    const engine::StringName cheated_death{keys::status::CHEATED_DEATH};
     const engine::StringName con{keys::CON};
     const engine::StringName damage{"damage"};
-    const engine::StringName doom{"doom"};
+    const engine::StringName doom{keys::status::DOOM};
     const engine::StringName drop_coins{"drop_coins"};
     const engine::StringName drop_coins_charm{"drop_coins_charm"};
-    const engine::StringName dueling{"dueling"};
+    const engine::StringName dueling{keys::status::DUELING};
     const engine::StringName dueling_intensity{"dueling_intensity"};
-    const engine::StringName focus_target{"focus_target"};
+    const engine::StringName focus_target{keys::status::FOCUS_TARGET};
     const engine::StringName heal{"heal"};
     const engine::StringName heal_on_kill{"heal_on_kill"};
     const engine::StringName healing_up{"healing_up"};
@@ -46,12 +47,12 @@ struct CharacterNames {
     const engine::StringName kill_frenzy{"kill_frenzy"};
     const engine::StringName magic{"magic"};
     const engine::StringName max_hp{"max_hp"};
-    const engine::StringName mind_control{"mind_control"};
+    const engine::StringName mind_control{keys::status::MIND_CONTROL};
     const engine::StringName mod_preparation{"mod_preparation"};
     const engine::StringName mod_tradeoff{"mod_tradeoff"};
     const engine::StringName mod_wider_arcs{"mod_wider_arcs"};
-    const engine::StringName money_motivated{"money_motivated"};
-    const engine::StringName moneybags{"moneybags"};
+    const engine::StringName money_motivated{keys::status::MONEY_MOTIVATED};
+    const engine::StringName moneybags{keys::status::MONEYBAGS};
     const engine::StringName multi_chance{"multi_chance"};
     const engine::StringName multiple{"multiple"};
     const engine::StringName multiple_fallback{"multiple_fallback"};

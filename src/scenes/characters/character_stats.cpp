@@ -9,6 +9,7 @@
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -316,7 +317,8 @@ void Character::register_kill_stat() {
                 casting().set_excess_charge(
                     casting().excess_charge() +
                     TagParser::number(gm->progress().active_skill_tags, n.kill_frenzy));
-            if (gm->progress().active_skill_tags.has(n.key_thrilling_victory)) add_forced_status("thrill", 5);
+            if (gm->progress().active_skill_tags.has(n.key_thrilling_victory))
+                add_forced_status(keys::status::THRILL, 5);
         }
     }
 }
@@ -342,9 +344,9 @@ void Character::add_special_character(std::string_view tag, Character* unit) {
 
 void Character::convert_special_character(std::string_view old_tag, std::string_view new_tag) {
     const StringName old_key(old_tag);
-    if (new_tag == "debuffed") {
+    if (new_tag == keys::status::DEBUFFED) {
         const Variant* left = status_tags.getptr(old_key);
-        add_forced_status("debuffed", left != nullptr ? left->as_int() : 5);
+        add_forced_status(keys::status::DEBUFFED, left != nullptr ? left->as_int() : 5);
     }
     relations_.copy_source(old_tag, new_tag);
 }

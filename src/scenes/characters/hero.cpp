@@ -22,6 +22,7 @@
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/record_enums.h"
 #include "resources/rng.h"
@@ -197,17 +198,17 @@ void Hero::_set_up() {
     _set_up_special_type();
     const Dictionary& skills = gm != nullptr ? gm->progress().skill_tags : Dictionary();
     if (is_simulacrum) {
-        passive_tags.set(StringName("simulacrum"), int64_t{1});
+        passive_tags.set(StringName(keys::status::SIMULACRUM), int64_t{1});
         sprite_holder->set_modulate(SIMULACRUM_TINT);
         int64_t ticks = SIMULACRUM_TICKS;
         if (skills.has(StringName("boost_spells")))
             ticks = static_cast<int64_t>(
                 SIMULACRUM_TICKS * (1.0 + TagParser::number(skills, StringName("boost_spells")) / 100.0));
-        add_forced_status("simulacrum", ticks);
+        add_forced_status(keys::status::SIMULACRUM, ticks);
     } else if (fleeting_duration > 0) {
-        add_forced_status("fleeting", fleeting_duration);
+        add_forced_status(keys::status::FLEETING, fleeting_duration);
     }
-    if (cheated_death) add_forced_status("cheated_death", -1);
+    if (cheated_death) add_forced_status(keys::status::CHEATED_DEATH, -1);
     current_health = max_health;
     growth().set_base_max_health(max_health);
     synergy_state().set_syn_from(cls.syn_from);
@@ -394,7 +395,7 @@ engine::Task Hero::_finish_set_up() {
     }
     if (gm != nullptr && first_summon && !is_summon &&
         gm->progress().active_skill_tags.has(StringName("skill_quick_learners"))) {
-        add_forced_status("quick_learning",
+        add_forced_status(keys::status::QUICK_LEARNING,
                           static_cast<int64_t>(TagParser::number(gm->progress().active_skill_tags,
                                                                  StringName("skill_quick_learners"))));
     }
@@ -446,7 +447,7 @@ Dictionary Hero::convert_to_dict() {
     }
     d.set(StringName(keys::SYN_EXP), Variant(synergy_state().syn_experience()));
     d.set(StringName(keys::SYN_EXP_TO_EVOLVE), Variant(synergy_state().syn_exp_to_evolve()));
-    d.set(StringName(keys::CHEATED_DEATH), Variant(status_tags.has(StringName("cheated_death"))));
+    d.set(StringName(keys::CHEATED_DEATH), Variant(status_tags.has(StringName(keys::status::CHEATED_DEATH))));
     d.set(StringName(keys::ULTIMATE_CHARGE), Variant(casting().current_ult()));
     // The hero's own growth values, so a hero made again from this dictionary is the same hero.
     d.set(StringName(keys::BASE_CLASS), Variant(class_key));

@@ -17,6 +17,7 @@
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -157,7 +158,7 @@ void Mob::define_mob() {
     // Class values, growth and abilities; then the special type.
     _define_from_class(cls);
     _apply_special_type(cls);
-    if (is_summon) passive_tags.set(StringName("summoned"), true);
+    if (is_summon) passive_tags.set(StringName(keys::status::SUMMONED), true);
 
     // A boss of a hero class evolves at once, quietly.
     if (has_evolved) {
@@ -361,8 +362,8 @@ engine::Task Mob::_wait_animation(std::string name) {
 
 void Mob::leave_via_running_away() {
     GameManager* gm = _gm();
-    const bool joins = status_tags.has(StringName("mind_control")) && gm != nullptr && battle != nullptr &&
-                       mob_resource && gm->spend_resource("supply_current", 1);
+    const bool joins = status_tags.has(StringName(keys::status::MIND_CONTROL)) && gm != nullptr &&
+                       battle != nullptr && mob_resource && gm->spend_resource("supply_current", 1);
     if (joins) {
         const Dictionary hero = gm->heroes().create_hero(level, false, mob_resource);
         if (hero.is_empty()) {

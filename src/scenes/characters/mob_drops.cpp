@@ -8,6 +8,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/drop_calc.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
@@ -125,7 +126,8 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
     const auto value_stat = static_cast<double>(value);
     if (half) unit.store_special_stat("dropped_coins", value_stat);
     // A claimer that is gone only misses its statistic; the coins still fall.
-    if (bounty) unit.send_special_character_special_stat("bounty_claim", "bounty_value", value_stat);
+    if (bounty)
+        unit.send_special_character_special_stat(keys::status::BOUNTY_CLAIM, "bounty_value", value_stat);
 
     if (loot == nullptr) return;
     loot->reserve_coin_payout(value);

@@ -21,6 +21,7 @@
 #include "engine/io/path.h"
 #include "engine/render/image.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/status_keys.h"
 #include "resources/record_enums.h"
 #include "resources/record_loader.h"
 #include "services/game_manager.h"
@@ -261,7 +262,7 @@ AscensionManager::_combine_passive(const engine::Ref<AbilityResource>& pa_in,
         combined_name(pa->prefer_prefix, pa->prefix, pa->suffix, pb->prefer_prefix, pb->prefix, pb->suffix);
     if (pa->ability_name == PEASANT_PASSIVE) {
         out->ability_desc = translate("PEASANT_ASC_PASSIVE");
-        out->ability_tags = "super_vengeance";
+        out->ability_tags = keys::status::SUPER_VENGEANCE;
         return out;
     }
     out->ability_desc = description_part(*pa, false) + " " + description_part(*pb, false);

@@ -9,6 +9,7 @@
 #include "interfaces/audio_manager_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/battle_events.h"
@@ -552,7 +553,7 @@ void CharacterManager::used_potion() {
     for (Hero* h : party) {
         if (h == nullptr || !h->active) continue;
         _potion_heal(*h, 1.0);
-        h->add_forced_status("shield", -1);
+        h->add_forced_status(keys::status::SHIELD, -1);
     }
 }
 

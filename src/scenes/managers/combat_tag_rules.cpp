@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/array.h"
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 
 namespace game {
 
@@ -97,7 +99,7 @@ public:
         r["amount"] = amount;
         record(r);
     }
-    void forced_status_source(const char* tag, int64_t length) {
+    void forced_status_source(std::string_view tag, int64_t length) {
         if (source_id_ == 0) return;
         Dictionary r = make("forced_status_source");
         r["source_id"] = source_id_;
@@ -142,13 +144,13 @@ public:
                 if (double(whole("mob_resistance_roll", 101)) <= r->as_float()) return;
             }
         }
-        if (name.equals("thrill")) {
+        if (name.equals(keys::status::THRILL)) {
             int64_t cap = 5 + int64_t(skill("mod_win_more"));
             if (has_skill("mod_thrilling_speed")) cap = 3;
             raise_counter("thrill_intensity", cap);
-        } else if (name.equals("dueling")) {
+        } else if (name.equals(keys::status::DUELING)) {
             raise_counter("dueling_intensity", INT64_MAX);
-        } else if (name.equals("armor_break")) {
+        } else if (name.equals(keys::status::ARMOR_BREAK)) {
             raise_counter("armor_break_stacks", INT64_MAX);
         }
 
@@ -167,9 +169,9 @@ public:
         }
         status_[name] = stored;
 
-        if (!name.equals("assist") && !name.equals("debuffed")) {
+        if (!name.equals(keys::status::ASSIST) && !name.equals(keys::status::DEBUFFED)) {
             Variant stacks = int64_t(0);
-            if (name.equals("simulacrum")) {
+            if (name.equals(keys::status::SIMULACRUM)) {
                 stacks = length;
             } else if (const Variant* i = status_.getptr(StringName(name.str() + "_intensity"))) {
                 stacks = *i;
@@ -183,7 +185,8 @@ public:
 
     void simple_add(const StringName& name, int64_t length) {
         status_[name] = length;
-        if (!name.equals("assist") && !name.equals("debuffed")) ui_refresh(name, int64_t(0));
+        if (!name.equals(keys::status::ASSIST) && !name.equals(keys::status::DEBUFFED))
+            ui_refresh(name, int64_t(0));
         record("stats_require_update");
     }
 
@@ -195,7 +198,7 @@ public:
     }
 
     void remove_status(const StringName& name) {
-        if (name.equals("simulacrum")) {
+        if (name.equals(keys::status::SIMULACRUM)) {
             Dictionary r = make("change_health");
             r["health"] = 0.0;
             record(r);
@@ -203,8 +206,9 @@ public:
         }
         status_.erase(StringName(name.str() + "_intensity"));
         if (status_.has(name)) {
-            if (name.equals("frozen")) record("unfreeze");
-            if (name.equals("haste") || name.equals("super_haste") || name.equals("slow"))
+            if (name.equals(keys::status::FROZEN)) record("unfreeze");
+            if (name.equals(keys::status::HASTE) || name.equals(keys::status::SUPER_HASTE) ||
+                name.equals(keys::status::SLOW))
                 record("reset_animation_speed");
             Dictionary forget = make("remove_special_character");
             forget["tag"] = name;
@@ -224,7 +228,8 @@ public:
 
     void mark(const StringName& name, int64_t length) {
         special(name);
-        for (const char* m : {"marked", "aegis_mark", "reverberating_mark", "runic_mark"})
+        for (std::string_view m : {keys::status::MARKED, keys::status::AEGIS_MARK,
+                                   keys::status::REVERBERATING_MARK, keys::status::RUNIC_MARK})
             remove_status(m);
         add_status(name, length);
     }
@@ -232,8 +237,8 @@ public:
     void freeze() {
         record("freeze");
         stat_source("enemies_frozen", int64_t(1));
-        special("frozen");
-        add_status("frozen", 5);
+        special(keys::status::FROZEN);
+        add_status(keys::status::FROZEN, 5);
     }
 
     void remove_by_list(const Variant& list, const char* stat) {
@@ -294,7 +299,7 @@ struct HitView {
           source_hero(pass.flag("source_is_hero")), target_hero(pass.flag("target_is_hero")),
           current(pass.real("target_current_health")),
           max_health(std::max(pass.real("target_max_health", 1.0), 1.0)) {}
-    static double v(const Dictionary& tags, const char* name) { return Pass::value_of(tags, name); }
+    static double v(const Dictionary& tags, std::string_view name) { return Pass::value_of(tags, name); }
     void spawn_coins() const {
         Dictionary r = Pass::make("spawn_coins");
         r["scatter"] = true;
@@ -366,12 +371,12 @@ double boost_steps(const HitView& h, double d) {
     if (!attack.has("aoe") && !attack.has("multiple")) {
         if (h.source_hero && h.p.has_skill("skill_single_out"))
             d *= 1.0 + h.p.skill("skill_single_out") / 100.0;
-        if (h.passive.has("rooted") || h.status.has("rooted")) d *= 1.2;
+        if (h.passive.has(keys::status::ROOTED) || h.status.has(keys::status::ROOTED)) d *= 1.2;
     }
     const double mark_boost = v(attack, "mark_boost") / 100.0;
-    if (h.status.has("runic_mark") || h.status.has("reverberating_mark"))
+    if (h.status.has(keys::status::RUNIC_MARK) || h.status.has(keys::status::REVERBERATING_MARK))
         d *= 1.35 + mark_boost;
-    else if (h.status.has("marked") || h.status.has("aegis_mark"))
+    else if (h.status.has(keys::status::MARKED) || h.status.has(keys::status::AEGIS_MARK))
         d *= 1.25 + mark_boost;
     if (attack.has("healthy_hurter") && h.current / h.max_health > 0.5) d *= 1.25;
     const double dueling = v(attack, "dueling_intensity");
@@ -388,10 +393,10 @@ double boost_steps(const HitView& h, double d) {
 double duel_and_passive_steps(const HitView& h, double d) {
     Pass& p = h.p;
     // A duel ignores everyone but the duellist.
-    if (h.status.has("duel") && p.flag("target_current_target_active") &&
+    if (h.status.has(keys::status::DUEL) && p.flag("target_current_target_active") &&
         p.source_id() != p.whole("target_current_target_id"))
         d = 0.0;
-    if (h.attack.has("bring_low") || h.status.has("bring_low")) {
+    if (h.attack.has(keys::status::BRING_LOW) || h.status.has(keys::status::BRING_LOW)) {
         if (p.flag("target_is_final_boss"))
             d += h.current / 80.0;
         else if (p.flag("target_is_boss"))
@@ -399,7 +404,7 @@ double duel_and_passive_steps(const HitView& h, double d) {
         else
             d += h.current / 10.0;
     }
-    if (h.status.has("rage"))
+    if (h.status.has(keys::status::RAGE))
         d += d * p.real("source_current_health") / std::max(p.real("source_max_health", 1.0), 1.0);
     if (h.passive.has("boss_shield")) d *= p.whole("active_normal_bosses") > 1 ? 0.6 : 1.25;
     if (h.passive.has("skeleton_shield")) d *= 1.0 - 0.04 * double(p.whole("skeleton_count"));
@@ -410,10 +415,12 @@ double duel_and_passive_steps(const HitView& h, double d) {
 // Reactive shields and the moneybags.
 void reaction_steps(const HitView& h) {
     Pass& p = h.p;
-    if (h.status.has("fear_shield") && p.roll("fear_shield") < 0.5) p.forced_status_source("fear", 4);
-    if (h.status.has("fire_shield") && p.roll("fire_shield") < 0.5) p.forced_status_source("burn", 4);
-    if (h.status.has("aegis_mark")) p.forced_status_source("shield", -1);
-    if ((h.passive.has("moneybags") || h.status.has("moneybags")) &&
+    if (h.status.has(keys::status::FEAR_SHIELD) && p.roll("fear_shield") < 0.5)
+        p.forced_status_source(keys::status::FEAR, 4);
+    if (h.status.has(keys::status::FIRE_SHIELD) && p.roll("fire_shield") < 0.5)
+        p.forced_status_source(keys::status::BURN, 4);
+    if (h.status.has(keys::status::AEGIS_MARK)) p.forced_status_source(keys::status::SHIELD, -1);
+    if ((h.passive.has(keys::status::MONEYBAGS) || h.status.has(keys::status::MONEYBAGS)) &&
         p.roll("moneybags") < CombatTagRules::MONEYBAGS_CHANCE)
         h.spawn_coins();
     if ((h.passive.has("small_moneybags") || h.status.has("small_moneybags")) &&
@@ -425,11 +432,12 @@ void reaction_steps(const HitView& h) {
 void thorns_step(const HitView& h, double d, bool invulnerable) {
     const auto v = HitView::v;
     Pass& p = h.p;
-    double percent = v(h.passive, "thorns") + v(h.items, "thorns") + 20.0 * v(h.items, "idol_of_blood");
+    double percent = v(h.passive, keys::status::THORNS) + v(h.items, keys::status::THORNS) +
+                     20.0 * v(h.items, "idol_of_blood");
     if (h.items.has("idol_of_pain")) percent += 50.0;
     if (h.target_hero && p.text("target_chara_type") == keys::DEF) percent += p.skill("def_thorns");
     if (!h.target_hero) percent += v(h.maps, "thorny_enemies");
-    if (h.status.has("thorns"))
+    if (h.status.has(keys::status::THORNS))
         percent += h.status.has("thorns_intensity") ? v(h.status, "thorns_intensity") : 1.0;
     if (!(percent > 0.0 && p.source_id() != 0 && h.target_hero != h.source_hero && !invulnerable)) return;
     double thorns = std::ceil(d * percent / 100.0);
@@ -457,7 +465,8 @@ void thorns_step(const HitView& h, double d, bool invulnerable) {
 // Immunities and shields take the whole hit.
 double shield_step(const HitView& h, double d, bool invulnerable) {
     Pass& p = h.p;
-    if ((h.passive.has("deflect_missiles") && h.attack.has("ranged") && h.attack.has("physical")) ||
+    if ((h.passive.has(keys::status::DEFLECT_MISSILES) && h.attack.has("ranged") &&
+         h.attack.has("physical")) ||
         invulnerable) {
         if (invulnerable) {
             Dictionary r = Pass::make("store_special_stat_parent");
@@ -467,12 +476,12 @@ double shield_step(const HitView& h, double d, bool invulnerable) {
         }
         return 0.0;
     }
-    if (h.status.has("ice_shield") || h.status.has("shield")) {
-        if (h.status.has("ice_shield")) {
-            if (p.roll("ice_shield") < 0.5) p.forced_status_source("frozen", 5);
-            p.remove_status("ice_shield");
+    if (h.status.has(keys::status::ICE_SHIELD) || h.status.has(keys::status::SHIELD)) {
+        if (h.status.has(keys::status::ICE_SHIELD)) {
+            if (p.roll("ice_shield") < 0.5) p.forced_status_source(keys::status::FROZEN, 5);
+            p.remove_status(keys::status::ICE_SHIELD);
         } else {
-            p.remove_status("shield");
+            p.remove_status(keys::status::SHIELD);
         }
         return 0.0;
     }
@@ -489,7 +498,8 @@ double hit_steps(Pass& p, double d) {
     d = boost_steps(h, d);
     d = duel_and_passive_steps(h, d);
     reaction_steps(h);
-    const bool invulnerable = h.passive.has("invulnerable") || h.status.has("invulnerable");
+    const bool invulnerable =
+        h.passive.has(keys::status::INVULNERABLE) || h.status.has(keys::status::INVULNERABLE);
     thorns_step(h, d, invulnerable);
     return shield_step(h, d, invulnerable);
 }
@@ -499,7 +509,7 @@ double heal_steps(Pass& p, double d) {
     const Dictionary maps = p.dict("active_map_mods");
     Dictionary& status = p.status();
     if (status.has("aura_improved_buffs")) d *= 1.1;
-    if (status.has("doom")) d *= 0.75;
+    if (status.has(keys::status::DOOM)) d *= 0.75;
     if (items.has("healing_up")) d *= 1.0 + 0.1 * Pass::value_of(items, "healing_up");
     if (p.flag("target_is_hero")) {
         if (p.has_skill("skill_first_aid")) d *= 1.0 + p.skill("skill_first_aid") / 100.0;
@@ -521,11 +531,11 @@ struct Targeted {
     bool resisted(const StringName& name) const { return resist.has(name); }
     int64_t len(const StringName& name) const { return Pass::length_of(incoming, name); }
     double val(const StringName& name) const { return Pass::value_of(incoming, name); }
-    bool frozen() { return p.status().has("frozen"); }
+    bool frozen() { return p.status().has(keys::status::FROZEN); }
 
     void haste(const StringName& name, bool with_records) {
-        p.remove_status("slow");
-        if (name.equals("super_haste")) p.remove_status("haste");
+        p.remove_status(keys::status::SLOW);
+        if (name.equals(keys::status::SUPER_HASTE)) p.remove_status(keys::status::HASTE);
         if (with_records) p.stat_source("targets_hasted", int64_t(1));
         Dictionary r = Pass::make("set_animation_speed");
         r["speed"] = p.real("target_haste_scale", 1.0);
@@ -543,28 +553,30 @@ struct Targeted {
     }
 
     void armor_break(bool with_records) {
-        const int64_t times = len("armor_break");
+        const int64_t times = len(keys::status::ARMOR_BREAK);
         if (with_records) {
-            p.stat_source("armor_breaks", Pass::amount_of(incoming, "armor_break"));
-            p.special("armor_break");
+            p.stat_source("armor_breaks", Pass::amount_of(incoming, keys::status::ARMOR_BREAK));
+            p.special(keys::status::ARMOR_BREAK);
         }
         for (int64_t i = 0; i < times; ++i)
-            p.add_status("armor_break", -1);
+            p.add_status(keys::status::ARMOR_BREAK, -1);
     }
 
     // The marks step; the fast pass has no chance of a mark on hit.
     void marks(bool with_mark_on_hit) {
-        for (const char* m : {"aegis_mark", "reverberating_mark", "runic_mark"})
+        for (std::string_view m :
+             {keys::status::AEGIS_MARK, keys::status::REVERBERATING_MARK, keys::status::RUNIC_MARK})
             if (incoming.has(m)) p.mark(m, len(m));
-        if (incoming.has("runic_mark")) return;
+        if (incoming.has(keys::status::RUNIC_MARK)) return;
         Dictionary& status = p.status();
-        const bool other_mark =
-            status.has("aegis_mark") || status.has("reverberating_mark") || status.has("runic_mark");
-        if (incoming.has("marked") && !resisted("marked")) {
-            if (!other_mark) p.mark("marked", len("marked"));
+        const bool other_mark = status.has(keys::status::AEGIS_MARK) ||
+                                status.has(keys::status::REVERBERATING_MARK) ||
+                                status.has(keys::status::RUNIC_MARK);
+        if (incoming.has(keys::status::MARKED) && !resisted(keys::status::MARKED)) {
+            if (!other_mark) p.mark(keys::status::MARKED, len(keys::status::MARKED));
         } else if (with_mark_on_hit && incoming.has("marked_on_hit") && !p.flag("target_is_hero") &&
-                   p.flag("source_is_hero") && !resisted("marked") && !other_mark) {
-            if (p.roll("marked_on_hit") < 0.02 * val("marked_on_hit")) p.mark("marked", 5);
+                   p.flag("source_is_hero") && !resisted(keys::status::MARKED) && !other_mark) {
+            if (p.roll("marked_on_hit") < 0.02 * val("marked_on_hit")) p.mark(keys::status::MARKED, 5);
         }
     }
 
@@ -610,41 +622,45 @@ struct Targeted {
         if (tag.equals("summon")) {
             summon_mob();
         } else if (tag.equals("mob_brambles")) {
-            zone(tag, "brambles", Dictionary{{"rooted", int64_t(5)}, {"slow", int64_t(5)}}, 12.0);
+            zone(tag, "brambles",
+                 Dictionary{{keys::status::ROOTED, int64_t(5)}, {keys::status::SLOW, int64_t(5)}}, 12.0);
         } else if (tag.equals("mob_confusion")) {
-            zone(tag, "delirium", Dictionary{{"confusion", int64_t(5)}}, 8.0);
-        } else if (tag.equals("buff")) {
+            zone(tag, "delirium", Dictionary{{keys::status::CONFUSION, int64_t(5)}}, 8.0);
+        } else if (tag.equals(keys::status::BUFF)) {
             p.stat_source("heroes_buffed", int64_t(1));
-            p.special("buff");
-            p.add_status("buff", len(tag));
+            p.special(keys::status::BUFF);
+            p.add_status(keys::status::BUFF, len(tag));
             special_text = "BUFFED";
         } else if (tag.equals("remove_poison")) {
-            if (status.has("poison")) {
+            if (status.has(keys::status::POISON)) {
                 p.stat_source("poisonings_cured", int64_t(1));
-                p.remove_status("poison");
+                p.remove_status(keys::status::POISON);
             }
-        } else if (tag.equals("evasive")) {
+        } else if (tag.equals(keys::status::EVASIVE)) {
             p.special(tag);
-            p.add_status("evade_next", len(tag));
-        } else if (tag.equals("parry_stance") || tag.equals("double_str") || tag.equals("double_dex") ||
-                   tag.equals("double_mag") || tag.equals("double_def") || tag.equals("def_up") ||
-                   tag.equals("goading") || tag.equals("highlighted") || tag.equals("enchanted_damage") ||
-                   tag.equals("moneybags") || tag.equals("major_regen") || tag.equals("riposte") ||
-                   tag.equals("strong_curse") || tag.equals("off_balance")) {
+            p.add_status(keys::status::EVADE_NEXT, len(tag));
+        } else if (tag.equals(keys::status::PARRY_STANCE) || tag.equals(keys::status::DOUBLE_STR) ||
+                   tag.equals(keys::status::DOUBLE_DEX) || tag.equals(keys::status::DOUBLE_MAG) ||
+                   tag.equals(keys::status::DOUBLE_DEF) || tag.equals(keys::status::DEF_UP) ||
+                   tag.equals(keys::status::GOADING) || tag.equals(keys::status::HIGHLIGHTED) ||
+                   tag.equals(keys::status::ENCHANTED_DAMAGE) || tag.equals(keys::status::MONEYBAGS) ||
+                   tag.equals(keys::status::MAJOR_REGEN) || tag.equals(keys::status::RIPOSTE) ||
+                   tag.equals(keys::status::STRONG_CURSE) || tag.equals(keys::status::OFF_BALANCE)) {
             p.special(tag);
             p.add_status(tag, len(tag));
-        } else if (tag.equals("lifelink") || tag.equals("regen") || tag.equals("confusion") ||
-                   tag.equals("poison") || tag.equals("burn")) {
-            const bool helpful = tag.equals("lifelink") || tag.equals("regen");
+        } else if (tag.equals(keys::status::LIFELINK) || tag.equals(keys::status::REGEN) ||
+                   tag.equals(keys::status::CONFUSION) || tag.equals(keys::status::POISON) ||
+                   tag.equals(keys::status::BURN)) {
+            const bool helpful = tag.equals(keys::status::LIFELINK) || tag.equals(keys::status::REGEN);
             if ((!ignore_debuffs || helpful) && !resisted(tag)) {
                 p.special(tag);
                 p.add_status(tag, len(tag));
                 p.intensity_copy(incoming, tag);
-                if (tag.equals("burn") && frozen()) p.record("unfreeze");
+                if (tag.equals(keys::status::BURN) && frozen()) p.record("unfreeze");
             }
         } else if (tag.equals("inspire")) {
-            p.add_status("assist", 1);
-            p.special("assist");
+            p.add_status(keys::status::ASSIST, 1);
+            p.special(keys::status::ASSIST);
             const double added = std::min(100.0 - p.real("target_current_charge"), val(tag));
             if (added >= 1.0) {
                 Dictionary r = Pass::make("add_current_charge");
@@ -653,22 +669,22 @@ struct Targeted {
                 p.stat_source("charged_heroes", int64_t(std::round(added)));
                 special_text = "INSPIRED";
             }
-        } else if (tag.equals("haste") || tag.equals("super_haste")) {
+        } else if (tag.equals(keys::status::HASTE) || tag.equals(keys::status::SUPER_HASTE)) {
             haste(tag, true);
-        } else if (tag.equals("invulnerable")) {
+        } else if (tag.equals(keys::status::INVULNERABLE)) {
             p.special(tag);
             p.add_status(tag, len(tag));
-        } else if (tag.equals("shield") || tag.equals("ice_shield")) {
+        } else if (tag.equals(keys::status::SHIELD) || tag.equals(keys::status::ICE_SHIELD)) {
             p.add_status(tag, -1);
             p.stat_source("shields_granted", int64_t(1));
-        } else if (tag.equals("duel")) {
+        } else if (tag.equals(keys::status::DUEL)) {
             p.add_status(tag, len(tag));
-        } else if (tag.equals("gain_power")) {
+        } else if (tag.equals(keys::status::GAIN_POWER)) {
             if (const Variant* power = status.getptr("power_intensity")) {
                 status["power_intensity"] = power->as_float() + val(tag);
             } else {
-                p.add_status("gain_power", -1);
-                p.intensity_copy(incoming, "power");
+                p.add_status(keys::status::GAIN_POWER, -1);
+                p.intensity_copy(incoming, keys::status::POWER);
             }
         } else if (tag.equals("reload")) {
             set_ammunition();
@@ -696,10 +712,10 @@ struct Targeted {
             Dictionary r = Pass::make("set_current_target");
             r["source_id"] = p.source_id();
             p.record(r);
-        } else if (tag.equals("bounty_claim")) {
+        } else if (tag.equals(keys::status::BOUNTY_CLAIM)) {
             p.special(tag);
             p.add_status(tag, 1);
-        } else if (tag.equals("armor_break")) {
+        } else if (tag.equals(keys::status::ARMOR_BREAK)) {
             armor_break(true);
         } else if (tag.equals("chain_lightning")) {
             if (p.roll("chain_lightning") > 0.6) {
@@ -724,85 +740,87 @@ struct Targeted {
     void fast_tag(const StringName& tag) {
         if (tag.equals("summon")) {
             summon_mob();
-        } else if (tag.equals("evasive")) {
-            p.add_status("evade_next", len(tag));
-        } else if (tag.equals("buff") || tag.equals("parry_stance") || tag.equals("def_up") ||
-                   tag.equals("strong_curse") || tag.equals("off_balance")) {
+        } else if (tag.equals(keys::status::EVASIVE)) {
+            p.add_status(keys::status::EVADE_NEXT, len(tag));
+        } else if (tag.equals(keys::status::BUFF) || tag.equals(keys::status::PARRY_STANCE) ||
+                   tag.equals(keys::status::DEF_UP) || tag.equals(keys::status::STRONG_CURSE) ||
+                   tag.equals(keys::status::OFF_BALANCE)) {
             p.add_status(tag, len(tag));
-        } else if (tag.equals("lifelink") || tag.equals("regen") || tag.equals("confusion") ||
-                   tag.equals("poison") || tag.equals("burn")) {
+        } else if (tag.equals(keys::status::LIFELINK) || tag.equals(keys::status::REGEN) ||
+                   tag.equals(keys::status::CONFUSION) || tag.equals(keys::status::POISON) ||
+                   tag.equals(keys::status::BURN)) {
             if (!resisted(tag)) {
                 p.add_status(tag, len(tag));
                 p.intensity_copy(incoming, tag);
             }
-        } else if (tag.equals("haste") || tag.equals("super_haste")) {
+        } else if (tag.equals(keys::status::HASTE) || tag.equals(keys::status::SUPER_HASTE)) {
             haste(tag, false);
-        } else if (tag.equals("invulnerable")) {
+        } else if (tag.equals(keys::status::INVULNERABLE)) {
             p.add_status(tag, len(tag));
-        } else if (tag.equals("shield") || tag.equals("ice_shield")) {
+        } else if (tag.equals(keys::status::SHIELD) || tag.equals(keys::status::ICE_SHIELD)) {
             p.add_status(tag, -1);
         } else if (tag.equals("reload")) {
             set_ammunition();
-        } else if (tag.equals("armor_break")) {
+        } else if (tag.equals(keys::status::ARMOR_BREAK)) {
             armor_break(false);
         }
     }
 
     // A status the pass rolls for: the tag is there, the status not resisted, the roll below v / 100.
-    bool chance(const char* tag, const char* status) {
+    bool chance(std::string_view tag, std::string_view status) {
         return incoming.has(tag) && !resisted(status) && p.roll(tag) < val(tag) / 100.0;
     }
-    bool element(const char* tag, const char* status) {
+    bool element(std::string_view tag, std::string_view status) {
         return incoming.has(tag) && !resisted(status) && p.roll(tag) <= CombatTagRules::ELEM_INFLICT_CHANCE;
     }
 
     void full_debuffs() {
-        if (chance("freeze_chance", "frozen")) {
+        if (chance("freeze_chance", keys::status::FROZEN)) {
             p.freeze();
             special_text = "FROZEN";
-        } else if (incoming.has("frozen") && !resisted("frozen")) {
-            for (const char* s : {"haste", "super_haste", "slow"})
+        } else if (incoming.has(keys::status::FROZEN) && !resisted(keys::status::FROZEN)) {
+            for (std::string_view s : {keys::status::HASTE, keys::status::SUPER_HASTE, keys::status::SLOW})
                 p.remove_status(s);
             p.freeze();
             special_text = "FROZEN";
         }
-        if (chance("burn_chance", "burn")) {
-            p.special("burn");
-            p.intensity_copy(incoming, "burn");
-            p.add_status("burn", 5);
+        if (chance("burn_chance", keys::status::BURN)) {
+            p.special(keys::status::BURN);
+            p.intensity_copy(incoming, keys::status::BURN);
+            p.add_status(keys::status::BURN, 5);
             if (frozen()) p.record("unfreeze");
         }
-        if (chance("stun_chance", "stun")) {
+        if (chance("stun_chance", keys::status::STUN)) {
             p.stat_source("enemies_stunned", int64_t(1));
-            p.special("stun");
-            p.add_status("stun", 6);
+            p.special(keys::status::STUN);
+            p.add_status(keys::status::STUN, 6);
         }
-        if (chance("doom_chance", "doom")) {
+        if (chance("doom_chance", keys::status::DOOM)) {
             p.stat_source("enemies_doomed", int64_t(1));
-            p.special("doom");
-            p.add_status("doom", 6);
+            p.special(keys::status::DOOM);
+            p.add_status(keys::status::DOOM, 6);
         }
-        if (chance("curse_chance", "curse")) {
+        if (chance("curse_chance", keys::status::CURSE)) {
             p.stat_source("enemies_curseed", int64_t(1));
-            p.special("curse");
-            p.add_status("curse", 6);
+            p.special(keys::status::CURSE);
+            p.add_status(keys::status::CURSE, 6);
         }
         marks(true);
-        if (element("fire", "burn")) {
-            p.special("burn");
-            p.intensity_copy(incoming, "burn");
-            p.add_status("burn", 3);
-            if (frozen()) p.remove_status("frozen");
+        if (element("fire", keys::status::BURN)) {
+            p.special(keys::status::BURN);
+            p.intensity_copy(incoming, keys::status::BURN);
+            p.add_status(keys::status::BURN, 3);
+            if (frozen()) p.remove_status(keys::status::FROZEN);
         }
-        if (element("lightning", "stun")) {
+        if (element("lightning", keys::status::STUN)) {
             p.stat_source("enemies_stunned", int64_t(1));
-            p.special("stun");
-            p.add_status("stun", 2);
+            p.special(keys::status::STUN);
+            p.add_status(keys::status::STUN, 2);
         }
-        if (!frozen() && element("ice", "slow")) {
+        if (!frozen() && element("ice", keys::status::SLOW)) {
             p.stat_source("enemies_slowed", int64_t(1));
-            p.special("slow");
-            p.add_status("slow", 2);
+            p.special(keys::status::SLOW);
+            p.add_status(keys::status::SLOW, 2);
         }
     }
 
@@ -832,7 +850,7 @@ struct Targeted {
 
     void heal_when_buffed() {
         const Dictionary items = p.dict("item_tags");
-        if (incoming.has("heal") || !items.has("heal_when_buffed") || incoming.has("thrill") ||
+        if (incoming.has("heal") || !items.has("heal_when_buffed") || incoming.has(keys::status::THRILL) ||
             p.source_id() == 0)
             return;
         bool buffed = false;
@@ -851,8 +869,8 @@ struct Targeted {
 };
 
 void add_item_immunities(const Dictionary& items, Dictionary& resist) {
-    if (items.has("slow_immune")) resist["slow"] = true;
-    if (items.has("stun_immune")) resist["stun"] = true;
+    if (items.has("slow_immune")) resist[keys::status::SLOW] = true;
+    if (items.has("stun_immune")) resist[keys::status::STUN] = true;
 }
 
 } // namespace
@@ -875,11 +893,12 @@ Dictionary CombatTagRules::check_damage_tags_data(const Dictionary& input) {
     const double max_health = std::max(p.real("target_max_health", 1.0), 1.0);
     if (attack.has("demi_heal")) d = max_health / 2.0;
     if (attack.has("divine_shield") && std::fabs(d) + current > max_health) {
-        p.simple_add("shield", -1);
+        p.simple_add(keys::status::SHIELD, -1);
         p.stat_source("shields_granted", int64_t(1));
     }
     if (!heal && d > 0.0 && p.dict("passive_tags").has("pressure_reload") &&
-        (p.flag("target_is_ascended") || p.flag("target_has_evolved")) && p.status().has("reloading")) {
+        (p.flag("target_is_ascended") || p.flag("target_has_evolved")) &&
+        p.status().has(keys::status::RELOADING)) {
         Dictionary r = Pass::make("set_current_charge");
         r["amount"] = 100.0;
         p.record(r);
@@ -905,8 +924,8 @@ Dictionary CombatTagRules::check_targeted_tags_data(const Dictionary& input) {
             const Dictionary maps = p.dict("active_map_mods");
             if (maps.has("scary_enemies") &&
                 p.roll("scary_enemies") < Pass::value_of(maps, "scary_enemies") / 100.0) {
-                p.special("fear");
-                p.add_status("fear", 3);
+                p.special(keys::status::FEAR);
+                p.add_status(keys::status::FEAR, 3);
             }
         }
         const std::string buff = p.text("chosen_random_buff");
@@ -936,11 +955,11 @@ Dictionary CombatTagRules::check_targeted_tags_data(const Dictionary& input) {
         t.hero_attacker();
         t.heal_when_buffed();
     } else {
-        if (t.incoming.has("frozen") && !t.resisted("frozen"))
+        if (t.incoming.has(keys::status::FROZEN) && !t.resisted(keys::status::FROZEN))
             p.freeze();
-        else if (t.chance("freeze_chance", "frozen"))
+        else if (t.chance("freeze_chance", keys::status::FROZEN))
             p.freeze();
-        if (t.chance("stun_chance", "stun")) p.add_status("stun", 6);
+        if (t.chance("stun_chance", keys::status::STUN)) p.add_status(keys::status::STUN, 6);
         t.marks(false);
     }
 

@@ -9,6 +9,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
@@ -38,11 +39,11 @@ struct ActionNames {
     const StringName doom_type{"doom_type"};
     const StringName doom_chance{"doom_chance"};
     const StringName fire_type{"fire_type"};
-    const StringName auto_crit{"auto_crit"};
-    const StringName crit_str{"crit_str"};
-    const StringName crit_up{"crit_up"};
+    const StringName auto_crit{keys::status::AUTO_CRIT};
+    const StringName crit_str{keys::status::CRIT_STR};
+    const StringName crit_up{keys::status::CRIT_UP};
     const StringName on_hit_brittle{"on_hit_brittle"};
-    const StringName wet{"wet"};
+    const StringName wet{keys::status::WET};
     const StringName wet_attacker{"wet_attacker"};
     const StringName random_element{"random_element"};
     const StringName aura_combo_trigger_chance{"aura_combo_trigger_chance"};
@@ -61,15 +62,15 @@ struct ActionNames {
     const StringName item_boss_damage{"item_boss_damage"};
     const StringName no_crit{"no_crit"};
     const StringName oily_duration_bonus{"oily_duration_bonus"};
-    const StringName oily{"oily"};
+    const StringName oily{keys::status::OILY};
     const StringName idol_of_magic{"idol_of_magic"};
     const StringName idol_of_steel{"idol_of_steel"};
     const StringName idol_of_poison{"idol_of_poison"};
     const StringName ultimate{"ultimate"};
-    const StringName poison{"poison"};
-    const StringName focus_target{"focus_target"};
-    const StringName tough{"tough"};
-    const StringName evade_next{"evade_next"};
+    const StringName poison{keys::status::POISON};
+    const StringName focus_target{keys::status::FOCUS_TARGET};
+    const StringName tough{keys::status::TOUGH};
+    const StringName evade_next{keys::status::EVADE_NEXT};
     const StringName ammo{"ammo"};
     const StringName counter_up{"counter_up"};
     const StringName skill_counterpoint{"skill_counterpoint"};
@@ -80,7 +81,7 @@ struct ActionNames {
     const StringName scavenge{"scavenge"};
     const StringName mulch{"mulch"};
     const StringName vengeful{"vengeful"};
-    const StringName vengeance{"vengeance"};
+    const StringName vengeance{keys::status::VENGEANCE};
     const StringName group_reliant{"group_reliant"};
     const StringName bloodthirst{"bloodthirst"};
     const StringName bloodthirst_up{"bloodthirst_up"};
@@ -89,7 +90,7 @@ struct ActionNames {
     const StringName magic_charge{"magic_charge"};
     const StringName motivated{"motivated"};
     const StringName ignite_oily{"ignite_oily"};
-    const StringName armor_break{"armor_break"};
+    const StringName armor_break{keys::status::ARMOR_BREAK};
 };
 
 const ActionNames& action_names() {
@@ -384,7 +385,8 @@ CombatUnit::AfterAttackedResult TagCheckManager::after_attacked_effects(const Di
         unit.use_ability();
         status = unit.status_tags;
     }
-    if (holds_tag(passive, status, a.grudge) && from != nullptr) from->add_forced_status("marked", 6);
+    if (holds_tag(passive, status, a.grudge) && from != nullptr)
+        from->add_forced_status(keys::status::MARKED, 6);
     if (holds_tag(passive, status, a.orc_rage)) unit.attack_mult += 0.2 * nd;
     if (items.has(a.idol_of_cowards) && !unit.is_boss && unit.max_health > 0.0 &&
         unit.current_health <= unit.max_health / 3.0 && rng.randf(RNG::COMBAT) < 1.0 - std::pow(0.98, nd))
@@ -458,7 +460,7 @@ void TagCheckManager::check_combination_tags(Character* from, const Dictionary& 
     auto roll = [&] { return rng.randf(RNG::COMBAT) <= chance; };
     auto use_up = [&](const StringName& held) {
         unit.status_tags = status;
-        unit.convert_special_character(held.str(), "debuffed");
+        unit.convert_special_character(held.str(), keys::status::DEBUFFED);
         status = remove_status(unit.status_tags, held);
         from->store_special_stat("comboes_triggered", 1.0);
     };
@@ -471,7 +473,7 @@ void TagCheckManager::check_combination_tags(Character* from, const Dictionary& 
         }
         if (status.has(n.brittle) && roll()) {
             use_up(n.brittle);
-            unit.add_special_character("armor_break", from);
+            unit.add_special_character(keys::status::ARMOR_BREAK, from);
             status = add_status(status, a.armor_break, -1);
             from->store_special_stat("armor_breaks", 1.0);
         }
@@ -483,7 +485,7 @@ void TagCheckManager::check_combination_tags(Character* from, const Dictionary& 
         }
         if (status.has(n.wet) && roll()) {
             use_up(n.wet);
-            unit.add_special_character("stun", from);
+            unit.add_special_character(keys::status::STUN, from);
             status = add_status(status, n.stun, 4);
             from->store_special_stat("targets_stunned", 1.0);
         }
@@ -515,7 +517,7 @@ Dictionary TagCheckManager::apply_freeze(Character* from, Dictionary status) {
     status = remove_status(status, n.slow);
     unit.freeze();
     if (from != nullptr) from->store_special_stat("targets_frozen", 1.0);
-    unit.add_special_character("frozen", from);
+    unit.add_special_character(keys::status::FROZEN, from);
     return add_status(status, n.frozen, FREEZE_TICKS);
 }
 

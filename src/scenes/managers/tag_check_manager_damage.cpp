@@ -6,6 +6,7 @@
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -196,7 +197,7 @@ private:
         if (status_.has(n_.runic_mark) || status_.has(n_.reverberating_mark)) {
             d_ *= 1.35 + b;
             if (status_.has(n_.reverberating_mark) && !attack_.has(n_.reverb)) {
-                if (Character* marker = unit_.get_special_character("reverberating_mark"))
+                if (Character* marker = unit_.get_special_character(keys::status::REVERBERATING_MARK))
                     marker->spawn_aoe(&unit_, TagCheckManager::NOVA_SIZE, AOE_REVERB_MARK, "nova");
                 else if (live_)
                     from_->spawn_aoe(&unit_, TagCheckManager::NOVA_SIZE, AOE_REVERB_MARK, "nova");
@@ -247,9 +248,11 @@ private:
 
     void reactive_shields() {
         if (!live_) return;
-        if (status_.has(n_.fear_shield) && rng_.randf(RNG::COMBAT) < 0.5) from_->add_forced_status("fear", 4);
-        if (status_.has(n_.fire_shield) && rng_.randf(RNG::COMBAT) < 0.5) from_->add_forced_status("burn", 4);
-        if (status_.has(n_.aegis_mark)) from_->add_forced_status("shield", -1);
+        if (status_.has(n_.fear_shield) && rng_.randf(RNG::COMBAT) < 0.5)
+            from_->add_forced_status(keys::status::FEAR, 4);
+        if (status_.has(n_.fire_shield) && rng_.randf(RNG::COMBAT) < 0.5)
+            from_->add_forced_status(keys::status::BURN, 4);
+        if (status_.has(n_.aegis_mark)) from_->add_forced_status(keys::status::SHIELD, -1);
     }
 
     void moneybags() {
@@ -308,7 +311,7 @@ private:
         } else if (status_.has(n_.ice_shield) || status_.has(n_.shield)) {
             const bool ice = status_.has(n_.ice_shield);
             if (ice && live_ && rng_.randf(RNG::COMBAT) < 0.5)
-                from_->add_forced_status("frozen", TagCheckManager::FREEZE_TICKS);
+                from_->add_forced_status(keys::status::FROZEN, TagCheckManager::FREEZE_TICKS);
             status_ = rules_.remove_status(status_, ice ? n_.ice_shield : n_.shield);
             d_ = 0.0;
         }

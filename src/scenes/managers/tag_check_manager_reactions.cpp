@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "interfaces/store_stats_interface.h"
+#include "resources/keys/status_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
@@ -56,7 +57,7 @@ void TagCheckManager::check_on_damage_dealt(const Dictionary& attack, const Dict
 void TagCheckManager::check_on_zero_health(const Dictionary& passive, const Dictionary& status) {
     const TagRuleNames& n = tag_rule_names();
     Character& unit = *parent_char;
-    static const StringName resilient("resilient");
+    static const StringName resilient(keys::status::RESILIENT);
     if (passive.has(resilient) || status.has(resilient)) {
         unit.change_health(1.0);
         unit.passive_tags.erase(Variant(resilient));
@@ -64,7 +65,7 @@ void TagCheckManager::check_on_zero_health(const Dictionary& passive, const Dict
         return;
     }
     if (status.has(n.bounty_claim)) {
-        if (Character* claimer = unit.get_special_character("bounty_claim"))
+        if (Character* claimer = unit.get_special_character(keys::status::BOUNTY_CLAIM))
             claimer->store_special_stat("bounties_claimed", 1.0);
         unit.spawn_coins(false, true);
     }

@@ -11,6 +11,7 @@
 
 #include "interfaces/battle_director_interface.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
@@ -64,41 +65,41 @@ struct StatNames {
     const StringName str_up{"str_up"};
     const StringName item_dex_up{"item_dex_up"};
     const StringName mag_up{"mag_up"};
-    const StringName def_up{"def_up"};
+    const StringName def_up{keys::status::DEF_UP};
     const StringName item_def_hp{"item_def_hp"};
     const StringName item_mag_mdf{"item_mag_mdf"};
     const StringName defense_up{"defense_up"};
     const StringName thrill_intensity{"thrill_intensity"};
     const StringName mod_thrilling_speed{"mod_thrilling_speed"};
-    const StringName money_motivated{"money_motivated"};
+    const StringName money_motivated{keys::status::MONEY_MOTIVATED};
     const StringName power_intensity{"power_intensity"};
-    const StringName super_vengeance{"super_vengeance"};
-    const StringName vengeance{"vengeance"};
-    const StringName high_roller{"high_roller"};
-    const StringName dueling{"dueling"};
+    const StringName super_vengeance{keys::status::SUPER_VENGEANCE};
+    const StringName vengeance{keys::status::VENGEANCE};
+    const StringName high_roller{keys::status::HIGH_ROLLER};
+    const StringName dueling{keys::status::DUELING};
     const StringName dueling_intensity{"dueling_intensity"};
     const StringName aura_defense{"aura_defense"};
     const StringName aura_str{"aura_str"};
     const StringName aura_mag{"aura_mag"};
     const StringName aura_improved_summons{"aura_improved_summons"};
     const StringName item_auras{"item_auras"};
-    const StringName buff{"buff"};
-    const StringName strong_curse{"strong_curse"};
-    const StringName cursed{"cursed"};
-    const StringName haste{"haste"};
-    const StringName slow{"slow"};
-    const StringName blinded{"blinded"};
-    const StringName mdf_up{"mdf_up"};
-    const StringName double_str{"double_str"};
-    const StringName double_dex{"double_dex"};
-    const StringName double_mag{"double_mag"};
-    const StringName double_def{"double_def"};
-    const StringName fear{"fear"};
-    const StringName dazed{"dazed"};
-    const StringName armor_break{"armor_break"};
+    const StringName buff{keys::status::BUFF};
+    const StringName strong_curse{keys::status::STRONG_CURSE};
+    const StringName cursed{keys::status::CURSED};
+    const StringName haste{keys::status::HASTE};
+    const StringName slow{keys::status::SLOW};
+    const StringName blinded{keys::status::BLINDED};
+    const StringName mdf_up{keys::status::MDF_UP};
+    const StringName double_str{keys::status::DOUBLE_STR};
+    const StringName double_dex{keys::status::DOUBLE_DEX};
+    const StringName double_mag{keys::status::DOUBLE_MAG};
+    const StringName double_def{keys::status::DOUBLE_DEF};
+    const StringName fear{keys::status::FEAR};
+    const StringName dazed{keys::status::DAZED};
+    const StringName armor_break{keys::status::ARMOR_BREAK};
     const StringName armor_break_stacks{"armor_break_stacks"};
-    const StringName summoned{"summoned"};
-    const StringName frozen{"frozen"};
+    const StringName summoned{keys::status::SUMMONED};
+    const StringName frozen{keys::status::FROZEN};
     const StringName idol_of_giants{"idol_of_giants"};
     const StringName idol_of_blood{"idol_of_blood"};
     const StringName hp_up{"hp_up"};

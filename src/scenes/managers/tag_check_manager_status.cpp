@@ -12,6 +12,7 @@
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -324,7 +325,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     if (percent > 0.0) {
         const double amount = max * percent / 100.0 * (unit.is_boss ? 0.5 : 1.0);
         if (std::min(amount, max - unit.current_health) > 0.0) {
-            unit.send_special_character_stat("regen", keys::HEALING_DEALT, amount);
+            unit.send_special_character_stat(keys::status::REGEN, keys::HEALING_DEALT, amount);
             if (hero) unit.record_heal_received(amount, "Regen", false, &unit, 0);
             unit.heal(amount, 0.0, false, false, true);
         }
@@ -352,7 +353,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         TagParser::number(status, n.partial_regen) + TagParser::number(passive, n.partial_regen);
     if (partial > 0.0 && rng.randf(RNG::COMBAT) < 0.15) {
         const double amount = max * partial / 100.0 * (unit.is_boss ? 0.5 : 1.0);
-        unit.send_special_character_stat("regen", keys::HEALING_DEALT, amount);
+        unit.send_special_character_stat(keys::status::REGEN, keys::HEALING_DEALT, amount);
         if (hero) unit.record_heal_received(amount, "Regen", false, &unit, 0);
         unit.heal(amount, 0.0, true, false, true);
     }
@@ -369,7 +370,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     // 6. Last-ditch haste.
     if (hero && skills().has(n.key_last_ditch_effort) && max > 0.0 && unit.current_health / max < 0.5 &&
         !(status.has(n.haste) && TagParser::number(status, n.haste) > 1.0)) {
-        unit.add_forced_status("haste", 1);
+        unit.add_forced_status(keys::status::HASTE, 1);
         status = unit.status_tags;
     }
     // 7. Defender weight.
@@ -381,16 +382,16 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
             unit.growth().set_target_chance(unit.growth().target_chance() + 1.0);
     }
     // 8. Poison.
-    static const Dictionary poison_tags{{StringName("poison"), int64_t{1}}};
+    static const Dictionary poison_tags{{StringName(keys::status::POISON), int64_t{1}}};
     static const Dictionary fire_tags{{StringName("fire"), int64_t{1}}};
     if (status.has(n.poison)) {
         double damage = max / 40.0 * intensity_of(passive, status, n.poison);
         if (unit.is_boss) damage /= 4.0;
         if (unit.is_final_boss) damage /= 4.0;
-        unit.send_special_character_stat("poison", keys::DAMAGE_DEALT, damage, unit.is_boss,
+        unit.send_special_character_stat(keys::status::POISON, keys::DAMAGE_DEALT, damage, unit.is_boss,
                                          unit.is_final_boss);
-        unit.send_special_character_special_stat("poison", "poison_damage", damage);
-        unit.set_last_attacker(unit.get_special_character("poison"));
+        unit.send_special_character_special_stat(keys::status::POISON, "poison_damage", damage);
+        unit.set_last_attacker(unit.get_special_character(keys::status::POISON));
         take_tick_damage(unit, poison_tags, damage, "Poison");
     }
     // 9. Burn.
@@ -399,10 +400,10 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         if (unit.is_boss) damage /= 5.0;
         if (unit.is_final_boss) damage /= 2.0;
         damage *= intensity_of(passive, status, n.burn);
-        unit.send_special_character_stat("burn", keys::DAMAGE_DEALT, damage, unit.is_boss,
+        unit.send_special_character_stat(keys::status::BURN, keys::DAMAGE_DEALT, damage, unit.is_boss,
                                          unit.is_final_boss);
-        unit.send_special_character_special_stat("burn", "burn_damage", damage);
-        unit.set_last_attacker(unit.get_special_character("burn"));
+        unit.send_special_character_special_stat(keys::status::BURN, "burn_damage", damage);
+        unit.set_last_attacker(unit.get_special_character(keys::status::BURN));
         take_tick_damage(unit, fire_tags, damage, "Burn");
     }
     // 10. Doom.

@@ -11,6 +11,7 @@
 #include "interfaces/tag_follow_up_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -83,7 +84,7 @@ Dictionary TagCheckManager::check_targeted_tags_pre(const Dictionary& status, co
                                                     Character* sender) {
     const TagRuleNames& n = tag_rule_names();
     if (!attack.has(n.bounty_claim)) return status;
-    parent_char->add_special_character("bounty_claim", sender);
+    parent_char->add_special_character(keys::status::BOUNTY_CLAIM, sender);
     return add_status(status, n.bounty_claim, 1);
 }
 
@@ -143,7 +144,7 @@ private:
         ignore_debuff_ = rng_.randf(RNG::COMBAT) <= chance;
         const Dictionary& mods = rules_.map_mods();
         if (mods.has(n_.scary_enemies) && rng_.randf(RNG::COMBAT) < num(mods, n_.scary_enemies) * 0.01) {
-            record("fear");
+            record(keys::status::FEAR);
             add(n_.fear, 3);
         }
     }
@@ -223,9 +224,9 @@ private:
         if (key == n_.mob_brambles || key == n_.mob_confusion) {
             if (battle_ != nullptr && battle_->has_zones()) {
                 const bool brambles = key == n_.mob_brambles;
-                static const Dictionary bramble_tags{{StringName("rooted"), int64_t{5}},
-                                                     {StringName("slow"), int64_t{5}}};
-                static const Dictionary delirium_tags{{StringName("confusion"), int64_t{5}}};
+                static const Dictionary bramble_tags{{StringName(keys::status::ROOTED), int64_t{5}},
+                                                     {StringName(keys::status::SLOW), int64_t{5}}};
+                static const Dictionary delirium_tags{{StringName(keys::status::CONFUSION), int64_t{5}}};
                 battle_->spawn_zones_random(TagParser::to_whole(TagParser::number(value), 0, 1000),
                                             brambles ? bramble_tags : delirium_tags,
                                             brambles ? "brambles" : "delirium", from_,
@@ -233,7 +234,7 @@ private:
             }
         } else if (key == n_.slowing_area) {
             if (battle_ != nullptr && battle_->has_zones()) {
-                static const Dictionary slow_tags{{StringName("slow"), int64_t{8}}};
+                static const Dictionary slow_tags{{StringName(keys::status::SLOW), int64_t{8}}};
                 battle_->spawn_zone_at(&unit_, slow_tags, "slow", from_, 0.8, SLOWING_AREA_LIFETIME_SEC);
             }
         } else if (key == n_.collect) {
@@ -250,12 +251,12 @@ private:
     bool status_tag(const StringName& key, const Variant& value) {
         if (key == n_.buff || (key == n_.summon_buff && unit_.is_summon)) {
             credit(key == n_.buff ? "heroes_buffed" : "summons_buffed", 1.0);
-            record("buff");
+            record(keys::status::BUFF);
             add(n_.buff, ticks(value));
             text_ = "BUFFED";
         } else if (key == n_.summon_buff) {
             credit("heroes_buffed", 1.0);
-            record("buff");
+            record(keys::status::BUFF);
             add(n_.buff, ticks(value));
             text_ = "BUFFED";
         } else if (key == n_.remove_poison) {
@@ -269,7 +270,7 @@ private:
         } else if (key == n_.stun_if_wet) {
             if (status_.has(n_.wet) && !resists(n_.stun)) {
                 credit("targets_stunned", 1.0);
-                record("stun");
+                record(keys::status::STUN);
                 add(n_.stun, 4);
             }
         } else if (is_resistible_status_tag(key)) {
@@ -297,7 +298,7 @@ private:
     bool support_tag(const StringName& key, const Variant& value) {
         if (key == n_.inspire) {
             add(n_.assist, 1);
-            record("assist");
+            record(keys::status::ASSIST);
             const double added =
                 std::min(Character::FULL_BAR - unit_.casting().current_charge(), TagParser::number(value));
             if (added >= 1.0) {
@@ -313,7 +314,7 @@ private:
             record(key.str());
             add(key, ticks(value));
         } else if (key == n_.invulnerable) {
-            record("invulnerable");
+            record(keys::status::INVULNERABLE);
             add(key, ticks(value));
         } else if (key == n_.shield || key == n_.ice_shield) {
             add(key, -1);
@@ -372,7 +373,7 @@ private:
             remove_matching(key == n_.remove_debuffs);
         } else if (key == n_.armor_break) {
             credit("armor_breaks", TagParser::number(value));
-            record("armor_break");
+            record(keys::status::ARMOR_BREAK);
             const int64_t times = TagParser::to_whole(TagParser::number(value), 0, 1000);
             for (int64_t t = 0; t < times; ++t)
                 add(n_.armor_break, -1);
@@ -422,7 +423,7 @@ private:
         if (incoming_.has(n_.fire) && !resists(n_.fire)) {
             combine("fire");
             if (!resists(n_.burn) && rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
-                record("burn");
+                record(keys::status::BURN);
                 add_intensity(n_.burn);
                 add(n_.burn, 3);
                 if (status_.has(n_.frozen)) remove(n_.frozen);
@@ -432,7 +433,7 @@ private:
             combine("lightning");
             if (!resists(n_.stun) && rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
                 credit("targets_stunned", 1.0);
-                record("stun");
+                record(keys::status::STUN);
                 add(n_.stun, 3);
             }
         }
@@ -441,7 +442,7 @@ private:
             if (!status_.has(n_.frozen) && !resists(n_.slow) &&
                 rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
                 credit("targets_slowed", 1.0);
-                record("slow");
+                record(keys::status::SLOW);
                 add(n_.slow, 3);
             }
         }
@@ -463,15 +464,15 @@ private:
     // A hero's hit on a mob may leave it oily, brittle or wet.
     void hero_on_mob_chances() {
         if (chance_tag(n_.oily_chance, n_.oily, 0.01)) {
-            record("oily");
+            record(keys::status::OILY);
             add(n_.oily, 5);
         }
         if (chance_tag(n_.brittle_chance, n_.brittle, 0.01)) {
-            record("brittle");
+            record(keys::status::BRITTLE);
             add(n_.brittle, 5);
         }
         if (chance_tag(n_.wet_chance, n_.wet, 0.05)) {
-            record("wet");
+            record(keys::status::WET);
             add(n_.wet, 5);
         }
     }
@@ -479,30 +480,30 @@ private:
     void apply_chances() {
         if (from_ != nullptr && from_->is_hero() && !unit_.is_hero()) hero_on_mob_chances();
         if (chance_tag(n_.burn_chance, n_.burn, 0.01)) {
-            record("burn");
+            record(keys::status::BURN);
             add_intensity(n_.burn);
             add(n_.burn, 5);
             if (status_.has(n_.frozen)) unit_.unfreeze();
         }
-        if (incoming_.has(n_.oily_area)) spread(80.0, "oily");
-        if (incoming_.has(n_.curse_spread) && !resists(n_.curse)) spread(30.0, "curse");
+        if (incoming_.has(n_.oily_area)) spread(80.0, keys::status::OILY);
+        if (incoming_.has(n_.curse_spread) && !resists(n_.curse)) spread(30.0, keys::status::CURSE);
         if (incoming_.has(n_.stun) && !resists(n_.stun)) {
             credit("targets_stunned", 1.0);
-            record("stun");
+            record(keys::status::STUN);
             add(n_.stun, ticks(incoming_.get(n_.stun)));
         } else if (chance_tag(n_.stun_chance, n_.stun, 0.01)) {
             credit("targets_stunned", 1.0);
-            record("stun");
+            record(keys::status::STUN);
             add(n_.stun, 6);
         }
         if (chance_tag(n_.doom_chance, n_.doom, 0.01)) {
             credit("targets_doomed", 1.0);
-            record("doom");
+            record(keys::status::DOOM);
             add(n_.doom, 6);
         }
         if (chance_tag(n_.curse_chance, n_.curse, 0.01)) {
             credit("targets_cursed", 1.0);
-            record("curse");
+            record(keys::status::CURSE);
             add(n_.curse, 6);
         }
     }

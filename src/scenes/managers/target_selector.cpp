@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
@@ -20,10 +21,11 @@ namespace {
 
 struct TargetTags {
     StringName ally{"ally"}, all_allies{"all_allies"}, all_enemies{"all_enemies"},
-        front_heroes{"front_heroes"}, back_heroes{"back_heroes"}, skirmish{"skirmish"},
+        front_heroes{"front_heroes"}, back_heroes{"back_heroes"}, skirmish{keys::status::SKIRMISH},
         prefer_back{"prefer_back"}, self{"self"}, optional_self{"optional_self"}, category{"category"},
         lowest_hp{"lowest_hp"}, highest_hp{"highest_hp"}, lowest_def{"lowest_def"}, multiple{"multiple"},
-        multi_chance{"multi_chance"}, confusion{"confusion"}, is_mob{"is_mob"}, doom{"doom"}, def{keys::DEF};
+        multi_chance{"multi_chance"}, confusion{keys::status::CONFUSION}, is_mob{"is_mob"},
+        doom{keys::status::DOOM}, def{keys::DEF};
 };
 const TargetTags& tt() {
     static const TargetTags t;

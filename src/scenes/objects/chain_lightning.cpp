@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "interfaces/battle_director_interface.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/bounce_fx.h"
@@ -58,12 +59,12 @@ const Dictionary& ChainLightning::tags_of(int64_t type) {
                                   {StringName("lightning"), 1}};
     static const Dictionary thorns{{StringName("damage"), 1},  {StringName("physical"), 1},
                                    {StringName("ranged"), 1},  {StringName("bypass_def"), 1},
-                                   {StringName("no_crit"), 1}, {StringName("thorns"), 1}};
+                                   {StringName("no_crit"), 1}, {StringName(keys::status::THORNS), 1}};
     static const Dictionary magma{{StringName("damage"), 1},
                                   {StringName("magic"), 1},
                                   {StringName("melee"), 1},
                                   {StringName("fire"), 1},
-                                  {StringName("burn"), 5}};
+                                  {StringName(keys::status::BURN), 5}};
     return type == THORNS ? thorns : (type == MAGMA ? magma : chain);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/scene/tween.h"
 #include "interfaces/audio_manager_interface.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/char_collider.h"
@@ -233,7 +234,7 @@ void Die::settle() {
     const int64_t face = get_top_face_index();
     if (face == 6) {
         if (Character* t = thrower.get()) {
-            t->add_forced_status("high_roller", 20);
+            t->add_forced_status(keys::status::HIGH_ROLLER, 20);
             flashing_ = true;
         }
     }

@@ -7,6 +7,7 @@
 #include "engine/scene/clock.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/baked_art.h"
@@ -119,7 +120,7 @@ void LingeringZone::_on_area_entered(engine::Area2D* area) {
     else if (lifetime > 0.0)
         length = lifetime + STATUS_EXTRA_TICKS;
     const auto ticks = static_cast<int64_t>(std::round(length));
-    static const StringName slow("slow"), rooted("rooted");
+    static const StringName slow(keys::status::SLOW), rooted(keys::status::ROOTED);
     const engine::WeakRef<Character> unit_ref(unit);
     for (const engine::Variant& key : zone_tags.keys()) {
         Character* target = unit_ref.get();

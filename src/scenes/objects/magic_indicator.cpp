@@ -20,6 +20,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/objects/baked_art.h"
@@ -399,10 +400,10 @@ void MagicIndicator::apply_to(Character* target) {
             target->casting().set_current_charge(100.0);
         }
     }
-    const bool mind_control = text.find("mind_control") != std::string::npos;
+    const bool mind_control = text.find(keys::status::MIND_CONTROL) != std::string::npos;
     if (mind_control) {
         const bool full = g != nullptr && g->resources().supply_current >= g->resources().supply_max;
-        if (full || target->resistances.has(StringName("mind_control"))) {
+        if (full || target->resistances.has(StringName(keys::status::MIND_CONTROL))) {
             go_away();
             return;
         }

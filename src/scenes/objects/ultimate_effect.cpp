@@ -15,6 +15,7 @@
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/ability_effect.h"
@@ -162,7 +163,8 @@ void UltimateEffect::linger_fire() {
     config[StringName("size")] = LINGER_SIZE;
     // Game seconds: the zone counts them down at the game speed.
     config[StringName("lifetime")] = LINGER_LIFETIME_SEC;
-    zones->spawn_zone_at(get_global_position(), engine::Dictionary{{StringName("burn"), int64_t(3)}}, 0,
+    zones->spawn_zone_at(get_global_position(),
+                         engine::Dictionary{{StringName(keys::status::BURN), int64_t(3)}}, 0,
                          StringName("burn"), caster, config);
 }
 
