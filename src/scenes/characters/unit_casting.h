@@ -37,17 +37,11 @@ public:
     const engine::WeakRef<Character>& current_target() const { return current_target_; }
     engine::WeakRef<Character>& current_target() { return current_target_; }
     void set_current_target(engine::WeakRef<Character> value) { current_target_ = std::move(value); }
-    // What plays a special request of the unit's own (not owned; null: the battle's).
-    const SpecialSceneFactory* own_special_scene() const { return own_special_scene_; }
-    void set_own_special_scene(const SpecialSceneFactory* value) { own_special_scene_ = value; }
-    // What plays a special request of a unit without a scene of its own (not owned), given by the
-    // battle's director as it spawns the unit; without it a special request plays no scene.
+    // What plays the unit's special requests (not owned), given by the battle's director as it spawns
+    // the unit; without it a special request plays no scene.
     const SpecialSceneFactory* battle_special_scenes() const { return battle_special_scenes_; }
     void set_battle_special_scenes(const SpecialSceneFactory* value) { battle_special_scenes_ = value; }
-    // The scene for a special request: the unit's own, else the battle's.
-    const SpecialSceneFactory* special_scene() const {
-        return own_special_scene_ != nullptr ? own_special_scene_ : battle_special_scenes_;
-    }
+    const SpecialSceneFactory* special_scene() const { return battle_special_scenes_; }
 
 private:
     double current_charge_ = 50.0;
@@ -61,7 +55,6 @@ private:
     bool waiting_for_target_ = false;
     bool counter_attacking_ = false;
     engine::WeakRef<Character> current_target_;
-    const SpecialSceneFactory* own_special_scene_ = nullptr;
     const SpecialSceneFactory* battle_special_scenes_ = nullptr;
 };
 
