@@ -413,8 +413,9 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
         });
     }
     steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store)));
-    // The random streams and the ascension builder are the process's own (RNG::singleton,
-    // AscensionManager::singleton); they need no node.
+    // The random streams are the process's own (RNG::singleton); they need no node. The ascension
+    // builder is made once here and handed over through the game state.
+    ascensions_ = std::make_shared<AscensionManager>();
     fade_manager_ = root->create_child<FadeManager>();
     adventure_manager_ = root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files));
     ability_manager_ = root->create_child<AbilityManager>();
@@ -435,8 +436,9 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     gm->set_adventure_manager(adventure);
     fade_manager_->set_game_manager(gm);
 
+    gm->set_ascensions(ascensions_);
     // The game's hero generator reads the class records and the run's skill tags of the game state,
-    // and builds ascended classes through the process's ascension builder. The game state holds it,
+    // and builds ascended classes through the root's ascension builder. The game state holds it,
     // and whoever makes heroes reaches it there.
     HeroGen::Sources sources;
     const engine::WeakRef<GameManager> state(gm);
@@ -456,7 +458,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
         GameManager* g = state.get();
         return g != nullptr ? g->progress().active_skill_tags : engine::Dictionary();
     };
-    AscensionManager::plug_into(sources);
+    AscensionManager::plug_into(sources, ascensions_);
     gm->set_hero_gen(HeroGen(std::move(sources)));
 
     // Every button of the game sounds through the audio service: each is handed it as it enters the
@@ -935,11 +937,12 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
         GameManager* g = state.get();
         return g != nullptr ? g->classes().hero_resources : std::vector<engine::Ref<CharClass>>();
     };
-    const CombinationBench::Collaborators bench{heroes};
+    const CombinationBench::Collaborators bench{heroes, ascensions_};
     for (std::string_view path : {CombinationBench::PATH, CombinationBench::SHORT_NAME})
         scenes.register_scene(std::string(path),
                               [bench] { return std::make_unique<CombinationBench>(bench); });
-    const TrailerScene::Collaborators trailer{options_.trailer_sequence, &load_item_records, heroes, [state] {
+    const TrailerScene::Collaborators trailer{options_.trailer_sequence, &load_item_records, heroes,
+                                              [state] {
                                                   GameManager* g = state.get();
                                                   if (g == nullptr)
                                                       return std::vector<engine::Ref<CharClass>>();
@@ -947,7 +950,8 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
                                                       g->classes().enemy_resources =
                                                           g->load_mob_resources({}, GameManager::MOBS_FOLDER);
                                                   return g->classes().enemy_resources;
-                                              }};
+                                              },
+                                              ascensions_};
     for (std::string_view path : {TrailerScene::PATH, TrailerScene::SHORT_NAME})
         scenes.register_scene(std::string(path),
                               [trailer] { return std::make_unique<TrailerScene>(trailer); });

@@ -20,6 +20,7 @@ class SceneTree;
 namespace game {
 
 class AbilityManager;
+class AscensionManager;
 class AdventureManager;
 class AudioManager;
 class BattleCensus;
@@ -151,6 +152,7 @@ private:
     std::unique_ptr<SaveSystem> save_system_;
     std::shared_ptr<StrategyMapState> strategy_map_;
     std::shared_ptr<NodeMapState> node_map_;
+    std::shared_ptr<AscensionManager> ascensions_;
     // The main menu the registry made last (the one on show, while it lives).
     std::shared_ptr<engine::WeakRef<MainMenu>> main_menu_ = std::make_shared<engine::WeakRef<MainMenu>>();
 };

@@ -367,7 +367,8 @@ void CharacterSheet::open() {
             AscensionManager::ClassArray pair{
                 g->get_char_resource(hero_dict.get("ascended_class1", "").as_string()),
                 g->get_char_resource(hero_dict.get("ascended_class2", "").as_string())};
-            hero_resource = AscensionManager::singleton().build_ascended_charclass(pair);
+            if (AscensionManager* builder = g->ascensions())
+                hero_resource = builder->build_ascended_charclass(pair);
         } else if (g != nullptr) {
             hero_resource = g->get_char_resource(hero_dict.get("hero_class", "").as_string());
         }

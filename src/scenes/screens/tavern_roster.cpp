@@ -347,8 +347,9 @@ Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
             AscensionManager::ClassArray parents{
                 gm->get_char_resource(text_of(hero_dict, keys::ASCENDED_CLASS1)),
                 gm->get_char_resource(text_of(hero_dict, keys::ASCENDED_CLASS2))};
-            if (parents[0] && parents[1])
-                cls = AscensionManager::singleton().build_ascended_charclass(parents);
+            AscensionManager* const builder = gm->ascensions();
+            if (parents[0] && parents[1] && builder != nullptr)
+                cls = builder->build_ascended_charclass(parents);
         }
         if (!cls) cls = gm->get_char_resource(text_of(hero_dict, keys::HERO_CLASS));
     }
