@@ -19,6 +19,7 @@
 #include "engine/ui/texture_button.h"
 #include "hud_test_support.h"
 #include "interfaces/hud_windows_interface.h"
+#include "resources/connection_faults.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/hud.h"
 #include "services/game_manager.h"
@@ -106,6 +107,22 @@ TEST_F(HudScreenTest, TheHudMovesToTheRootAndIsTheBottomWindow) {
     EXPECT_EQ(services->run_hud(), hud);
     EXPECT_NE(again, hud);
     EXPECT_EQ(harness->tree().get_nodes_in_group(engine::StringName("hud")).size(), 1u);
+}
+
+// A HUD made over the game state without the run's slot cannot tell the run's HUD: it is reported.
+TEST_F(HudScreenTest, AHudWithoutTheRunsSlotIsReported) {
+    ConnectionFaults::clear();
+    {
+        engine::LogCapture log;
+        harness->get_scene()->create_child<HUD>(HUD::Services{gm, services->audio_manager(), nullptr});
+        harness->advance_frames(1);
+    }
+    bool reported = false;
+    for (const ConnectionFaults::Fault& fault : ConnectionFaults::faults())
+        reported |= fault.what == "run's HUD slot" && fault.where == "HUD";
+    EXPECT_TRUE(reported) << ConnectionFaults::describe();
+    EXPECT_EQ(services->run_hud(), hud) << "the run keeps its own HUD";
+    ConnectionFaults::clear();
 }
 
 // A left press goes one step up and wraps to 0 past the highest step, a right press one step down
