@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/drawn_battle.h"
+#include "game_services.h"
 #include "scenes/screens/hud.h"
 #include "services/game_manager.h"
 
@@ -24,7 +25,7 @@ class HudOverBattle : public bench_support::DrawnFullBattle {
 public:
     HudOverBattle() {
         if (!started()) return;
-        hud_ = HUD::live_instance();
+        hud_ = session().services().run_hud();
         if (hud_ != nullptr) {
             if (auto* bar = hud_->get_new_bossbar()) {
                 bar->set_name("BOSS", " LVL 12");

@@ -238,7 +238,7 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
         return;
     }
     // Hire in the tavern while the coins and the party's places allow, the cheapest hero first.
-    if (HUD* hud = HUD::live_instance()) {
+    if (HUD* hud = services_->run_hud()) {
         if (auto* tavern = dynamic_cast<Tavern*>(hud->tavern())) {
             PurchaseButton* cheapest = nullptr;
             for (PurchaseButton* card : tavern->buttons)
@@ -356,7 +356,7 @@ void AdventureSession::drive_reward_screen(engine::Node& node) {
 void AdventureSession::drive_battle() {
     const CharacterManager* director = director_of(tree_->get_current_scene());
     GameManager* gm = game_manager();
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services_->run_hud();
     if (director == nullptr || hud == nullptr || !director->map_started || director->end_flow().battle_over())
         return;
     if (gm->battle().game_speed > 0 && gm->battle().game_speed != options_.speed_index)

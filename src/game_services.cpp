@@ -228,11 +228,17 @@ std::vector<engine::Ref<ItemResource>> load_item_records() {
     return out;
 }
 
-// A new HUD working with the game state and the sound service (held weakly by the maker).
-std::function<std::unique_ptr<HUD>()> hud_maker(GameManager* game, AudioManager* audio) {
+// The run's HUD: the live one in `slot`, or else a new one working with the game state and the sound
+// service (held weakly by the maker), added under the parent given.
+std::function<HUD*(engine::Node&)> run_hud_maker(const HUD::RunSlot& slot, GameManager* game,
+                                                 AudioManager* audio) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AudioManager> sound(audio);
-    return [state, sound] { return std::make_unique<HUD>(HUD::Services{state.get(), sound.get()}); };
+    return [slot, state, sound](engine::Node& parent) {
+        return HUD::live_or_made(slot, parent, [&]() -> std::unique_ptr<engine::Node> {
+            return std::make_unique<HUD>(HUD::Services{state.get(), sound.get(), slot});
+        });
+    };
 }
 
 // The frame-rate overlay lies over every other layer.
@@ -413,8 +419,9 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
         });
     }
     steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store)));
-    // The random streams and the ascension builder are the process's own (RNG::singleton,
-    // AscensionManager::singleton); they need no node.
+    // The random streams are the process's own (RNG::singleton); they need no node. The ascension
+    // builder is made once here and handed over through the game state.
+    ascensions_ = std::make_shared<AscensionManager>();
     fade_manager_ = root->create_child<FadeManager>();
     adventure_manager_ = root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files));
     ability_manager_ = root->create_child<AbilityManager>();
@@ -435,8 +442,9 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     gm->set_adventure_manager(adventure);
     fade_manager_->set_game_manager(gm);
 
+    gm->set_ascensions(ascensions_);
     // The game's hero generator reads the class records and the run's skill tags of the game state,
-    // and builds ascended classes through the process's ascension builder. The game state holds it,
+    // and builds ascended classes through the root's ascension builder. The game state holds it,
     // and whoever makes heroes reaches it there.
     HeroGen::Sources sources;
     const engine::WeakRef<GameManager> state(gm);
@@ -456,7 +464,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
         GameManager* g = state.get();
         return g != nullptr ? g->progress().active_skill_tags : engine::Dictionary();
     };
-    AscensionManager::plug_into(sources);
+    AscensionManager::plug_into(sources, ascensions_);
     gm->set_hero_gen(HeroGen(std::move(sources)));
 
     // Every button of the game sounds through the audio service: each is handed it as it enters the
@@ -526,13 +534,13 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
     };
     // Every battle shows the run's HUD (one per run: a later battle reuses the live one), its item bar
     // with the run's items, and the boss idol choice.
-    battle.make_hud = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        if (HUD* live = HUD::live_instance()) {
+    battle.make_hud = [slot = run_hud_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        if (HUD* live = slot->get()) {
             live->set_battle(&scene);
             scene.set_hud(live);
             return nullptr;
         }
-        auto hud = std::make_unique<HUD>(HUD::Services{scene.context().game, scene.context().audio});
+        auto hud = std::make_unique<HUD>(HUD::Services{scene.context().game, scene.context().audio, slot});
         hud->set_battle(&scene);
         return hud;
     };
@@ -740,7 +748,7 @@ TraverseScreen::Collaborators GameServices::route_collaborators() const {
     route.adventure = adventure_manager_;
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> state(game_manager_.get());
-    route.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    route.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
     route.make_item_manager = run_items_maker(run, state);
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     route.fade_to_scene = [fade](std::string_view path) {
@@ -755,7 +763,7 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
     const engine::WeakRef<GameManager> state(game_manager_.get());
     base.services = screen_services();
     base.adventure = adventure_manager_;
-    base.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    base.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
     base.make_item_manager = run_items_maker(run, state);
     base.make_reward_screen = [run, services = base.services](std::function<void()> done) {
         return reward_layer(run.get(), services, "the base's reward screen", [done](int64_t) {
@@ -808,7 +816,7 @@ void GameServices::register_node_map(engine::SceneRegistry& scenes) {
     GameMap::Collaborators map;
     map.services = screen_services();
     map.state = node_map_;
-    map.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
     map.starting_party = starting_party_of(game_manager_.get());
     // Back from a battle the adventure's reward screen pays out the loot the battle dropped into the
     // adventure's tiers; the rations it reports show on the chart's counter.
@@ -871,7 +879,7 @@ void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {
         if (!found) engine::push_error("No strategy-map building record for the tile type {}", type);
     }
     map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
-    map.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
     // A new world's party when the game state has none.
     map.starting_party = starting_party_of(game_manager_.get());
     const engine::WeakRef<GameManager> party_state(game_manager_.get());
@@ -935,11 +943,12 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
         GameManager* g = state.get();
         return g != nullptr ? g->classes().hero_resources : std::vector<engine::Ref<CharClass>>();
     };
-    const CombinationBench::Collaborators bench{heroes};
+    const CombinationBench::Collaborators bench{heroes, ascensions_};
     for (std::string_view path : {CombinationBench::PATH, CombinationBench::SHORT_NAME})
         scenes.register_scene(std::string(path),
                               [bench] { return std::make_unique<CombinationBench>(bench); });
-    const TrailerScene::Collaborators trailer{options_.trailer_sequence, &load_item_records, heroes, [state] {
+    const TrailerScene::Collaborators trailer{options_.trailer_sequence, &load_item_records, heroes,
+                                              [state] {
                                                   GameManager* g = state.get();
                                                   if (g == nullptr)
                                                       return std::vector<engine::Ref<CharClass>>();
@@ -947,10 +956,15 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
                                                       g->classes().enemy_resources =
                                                           g->load_mob_resources({}, GameManager::MOBS_FOLDER);
                                                   return g->classes().enemy_resources;
-                                              }};
+                                              },
+                                              ascensions_};
     for (std::string_view path : {TrailerScene::PATH, TrailerScene::SHORT_NAME})
         scenes.register_scene(std::string(path),
                               [trailer] { return std::make_unique<TrailerScene>(trailer); });
+}
+
+HUD* GameServices::run_hud() const {
+    return run_hud_->get();
 }
 
 FileManager* GameServices::file_manager() const {

@@ -20,6 +20,7 @@ class SceneTree;
 namespace game {
 
 class AbilityManager;
+class AscensionManager;
 class AdventureManager;
 class AudioManager;
 class BattleCensus;
@@ -28,6 +29,7 @@ struct BattleMakers;
 class FadeManager;
 class FileManager;
 class GameManager;
+class HUD;
 class MainMenu;
 class NodeMapState;
 class SaveSystem;
@@ -85,6 +87,10 @@ public:
     AbilityManager* ability_manager() const;
     // The count of battle features that reached the player (the headless summary's "census").
     BattleCensus* census() const;
+    // The run's HUD, or null while no run shows one; and its slot, which every HUD made over these
+    // services is handed.
+    HUD* run_hud() const;
+    const std::shared_ptr<engine::WeakRef<HUD>>& run_hud_slot() const { return run_hud_; }
     // The strategy map's save slots and the state it hands on between its screens.
     SaveSystem* save_system() const { return save_system_.get(); }
     StrategyMapState* strategy_map() const { return strategy_map_.get(); }
@@ -151,6 +157,9 @@ private:
     std::unique_ptr<SaveSystem> save_system_;
     std::shared_ptr<StrategyMapState> strategy_map_;
     std::shared_ptr<NodeMapState> node_map_;
+    std::shared_ptr<AscensionManager> ascensions_;
+    // The run's HUD, which every screen and battle of the run shares (set by the HUD as it enters).
+    std::shared_ptr<engine::WeakRef<HUD>> run_hud_ = std::make_shared<engine::WeakRef<HUD>>();
     // The main menu the registry made last (the one on show, while it lives).
     std::shared_ptr<engine::WeakRef<MainMenu>> main_menu_ = std::make_shared<engine::WeakRef<MainMenu>>();
 };

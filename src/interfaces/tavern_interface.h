@@ -12,6 +12,7 @@ namespace game {
 
 class BattleScene;
 class ItemManagerInterface;
+class RosterSheetHost;
 
 // What the battle HUD asks of the tavern it slides open and shut (the shop, and the roster beside it).
 // The tavern emits `new_time` with the seconds elapsed in its restock cycle (0 to 60).
@@ -38,6 +39,8 @@ public:
     // The battle the HUD is shown over (its director places the hired heroes, its item bar takes the
     // bought items); none out of battle.
     virtual void set_battle(BattleScene* /*battle*/) {}
+    // The HUD that made the tavern, on which the roster opens its sheets.
+    virtual void set_sheet_host(RosterSheetHost* /*host*/) {}
     // The item manager of the screen the tavern is opened on outside battle (the route screen's, the
     // base's), which takes the bought items there.
     virtual void set_screen_items(ServiceRef<ItemManagerInterface> /*items*/) {}

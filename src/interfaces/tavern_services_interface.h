@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,22 @@ class GameManager;
 
 class ItemManagerInterface;
 class ItemResource;
+
+} // namespace game
+
+namespace engine {
+class Node;
+}
+
+namespace game {
+
+// Where the roster opens a hero's sheet: above the open tavern, on the window layer of the HUD that
+// made the tavern.
+class RosterSheetHost {
+public:
+    virtual ~RosterSheetHost() = default;
+    virtual void show_roster_sheet(std::unique_ptr<engine::Node> sheet) = 0;
+};
 
 // What the tavern's hero cards ask of the running battle: placing a hired hero, and counting the
 // heroes of a class.
@@ -84,6 +101,8 @@ public:
     virtual bool is_in() const = 0;
     // The battle whose heroes the roster lists (none: the stored party).
     virtual void set_battle(BattleScene* /*battle*/) {}
+    // The HUD the roster's sheets open on (it outlives the roster it holds).
+    virtual void set_sheet_host(RosterSheetHost* /*host*/) {}
     // A slide has ended.
     engine::Signal<> done_moving;
 };

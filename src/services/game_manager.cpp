@@ -73,6 +73,23 @@ const HeroGen& GameManager::heroes() const {
     return heroes_;
 }
 
+void GameManager::set_ascensions(std::shared_ptr<AscensionManager> builder) {
+    ascensions_ = std::move(builder);
+}
+
+AscensionManager* GameManager::ascensions() const {
+    if (!ascensions_) ConnectionFaults::missing("ascension builder", "game state");
+    return ascensions_.get();
+}
+
+AscensionManager* GameManager::ascensions_of(const GameManager* gm, std::string_view where) {
+    if (gm == nullptr) {
+        ConnectionFaults::missing("game state", where);
+        return nullptr;
+    }
+    return gm->ascensions();
+}
+
 GameManager::~GameManager() {
     settings_connection_.disconnect();
     locale_connection_.disconnect();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@
 
 namespace game {
 
+class AscensionManager;
 class FileManager;
 
 class GameManager : public engine::Node {
@@ -389,6 +391,12 @@ public:
     // one handed over, the fault is reported and heroes are made of a given class record only.
     void set_hero_gen(HeroGen heroes);
     const HeroGen& heroes() const;
+    // The ascension builder, made once by the composition root. Without one handed over, the fault is
+    // reported and null returned.
+    void set_ascensions(std::shared_ptr<AscensionManager> builder);
+    AscensionManager* ascensions() const;
+    // The builder of `gm` for `where`; a missing game state is reported as well, and gives null.
+    static AscensionManager* ascensions_of(const GameManager* gm, std::string_view where);
     // The adventure state, or null without one.
     AdventureManagerInterface* get_adventure_manager() const { return adventure_manager_.get(); }
     // The store client's statistics, or null without one.
@@ -616,6 +624,7 @@ private:
     std::vector<ServiceRef<CameraInterface>> cameras_;
     void add_camera(ServiceRef<CameraInterface> camera);
     HeroGen heroes_;
+    std::shared_ptr<AscensionManager> ascensions_;
     bool heroes_handed_ = false;
     engine::Connection settings_connection_;
     engine::Connection locale_connection_;

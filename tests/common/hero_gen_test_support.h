@@ -3,6 +3,7 @@
 // Hero generators for tests made without the game's root (a whole-game test reads the game's own
 // through gm->heroes()).
 
+#include <memory>
 #include <utility>
 
 #include "resources/hero_gen.h"
@@ -16,11 +17,16 @@ inline const HeroGen& plain_heroes() {
     return heroes;
 }
 
+// An ascension builder of a test's own (a whole-game test reads the game's through gm->ascensions()).
+inline std::shared_ptr<AscensionManager> ascension_builder() {
+    return std::make_shared<AscensionManager>();
+}
+
 // Ascended classes and ascended peasants' combined abilities built by the ascension builder, as the
 // game's generator builds them, over no game state.
 inline HeroGen ascension_heroes() {
     HeroGen::Sources sources;
-    AscensionManager::plug_into(sources);
+    AscensionManager::plug_into(sources, ascension_builder());
     return HeroGen(std::move(sources));
 }
 

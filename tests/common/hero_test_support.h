@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hero_gen_test_support.h"
 #include "common/units_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/nodes2d/area2d.h"
@@ -96,6 +97,7 @@ protected:
         harness = std::make_unique<engine::testing::Harness>();
         engine::Node* root = harness->tree().get_root();
         gm = root->create_child<GameManager>(make_file_manager(root));
+        gm->set_ascensions(ascension_builder());
         scene = harness->set_scene(std::make_unique<engine::Node2D>("Battle"));
         am = scene->create_child<AbilityManager>();
         director = scene->create_child<FakeDirector>();

@@ -104,7 +104,7 @@ protected:
     }
     // Waits for the defeat screen to show its button and presses it, as a player does.
     StatsScreen* leave_by_the_defeat_screen() {
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services->run_hud();
         if (hud == nullptr) return nullptr;
         for (int i = 0; i < 60 * 8 && !hud->quit_button()->is_visible_in_tree(); ++i)
             harness->advance_frames(1);

@@ -20,6 +20,7 @@
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "engine/render/image.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/status_keys.h"
 #include "resources/record_enums.h"
@@ -119,19 +120,19 @@ std::string part_file(const std::string& part) {
 
 AscensionManager::AscensionManager(std::string dir_) : dir(std::move(dir_)) {}
 
-AscensionManager& AscensionManager::singleton() {
-    static AscensionManager manager;
-    return manager;
-}
-
-void AscensionManager::plug_into(HeroGen::Sources& sources) {
-    sources.build_ascended_charclass = [](const engine::Ref<CharClass>& a, const engine::Ref<CharClass>& b) {
+void AscensionManager::plug_into(HeroGen::Sources& sources, std::shared_ptr<AscensionManager> builder) {
+    if (!builder) {
+        ConnectionFaults::missing("ascension builder", "hero generator");
+        return;
+    }
+    sources.build_ascended_charclass = [builder](const engine::Ref<CharClass>& a,
+                                                 const engine::Ref<CharClass>& b) {
         ClassArray pair{a, b};
-        return singleton().build_ascended_charclass(pair);
+        return builder->build_ascended_charclass(pair);
     };
-    sources.combine_action_ability = [](const engine::Ref<AbilityResource>& a,
-                                        const engine::Ref<AbilityResource>& b) {
-        return singleton().combine_action_ability(a, b);
+    sources.combine_action_ability = [builder](const engine::Ref<AbilityResource>& a,
+                                               const engine::Ref<AbilityResource>& b) {
+        return builder->combine_action_ability(a, b);
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,10 +60,9 @@ public:
 
     explicit AscensionManager(std::string dir = std::string(CACHE_DIR));
 
-    // The process's instance.
-    static AscensionManager& singleton();
-    // Points HeroGen's ascended-class builder at the process's instance.
-    static void plug_into(HeroGen::Sources& sources);
+    // Points HeroGen's ascended-class builder at `builder` (the composition root's), which the
+    // generator keeps alive.
+    static void plug_into(HeroGen::Sources& sources, std::shared_ptr<AscensionManager> builder);
 
     std::string dir;
     bool flip_name_order = false;

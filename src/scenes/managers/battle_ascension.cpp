@@ -225,9 +225,11 @@ void BattleAscension::random_ascend() {
     const HeroPair peasant_pair = prioritized_pair(peasants, priority, false);
     const HeroPair pair = choose_pair(other_pair, peasant_pair, priority);
     if (pair.first == nullptr || pair.second == nullptr) return;
-    const engine::Dictionary combined = AscensionManager::singleton().combine_characters(
-        gm->heroes(), pair.first->hero_resource, pair.first->level, pair.second->hero_resource,
-        pair.second->level);
+    AscensionManager* const builder = gm->ascensions();
+    if (builder == nullptr) return;
+    const engine::Dictionary combined =
+        builder->combine_characters(gm->heroes(), pair.first->hero_resource, pair.first->level,
+                                    pair.second->hero_resource, pair.second->level);
     if (combined.is_empty()) return;
     const engine::WeakRef<Hero> second(pair.second);
     pair.first->leave_play(true);

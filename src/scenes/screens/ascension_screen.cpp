@@ -417,14 +417,14 @@ void AscensionScreen::check_pair() {
         pair_invalid();
         return;
     }
-    AscensionManager& asc = AscensionManager::singleton();
+    AscensionManager* const asc = GameManager::ascensions_of(game_manager_, "ascension screen");
     AscensionManager::ClassArray pair{hero1->hero_resource, hero2->hero_resource};
-    engine::Ref<CharClass> built = asc.build_ascended_charclass(pair);
-    if (game_manager_ == nullptr) ConnectionFaults::missing("game state", "ascension screen");
+    engine::Ref<CharClass> built =
+        asc != nullptr ? asc->build_ascended_charclass(pair) : engine::Ref<CharClass>();
     engine::Dictionary hero_dict =
-        game_manager_ != nullptr ? AscensionManager::create_ascended_hero(game_manager_->heroes(), built,
-                                                                          hero1->level, hero2->level)
-                                 : engine::Dictionary();
+        asc != nullptr ? AscensionManager::create_ascended_hero(game_manager_->heroes(), built, hero1->level,
+                                                                hero2->level)
+                       : engine::Dictionary();
     if (hero_dict.is_empty()) {
         pair_invalid();
         return;
@@ -447,9 +447,10 @@ void AscensionScreen::pair_invalid() {
 engine::Ref<engine::Texture> AscensionScreen::pair_icon() const {
     Hero* hero1 = hero_of(char1);
     Hero* hero2 = hero_of(char2);
-    if (hero1 == nullptr || hero2 == nullptr) return {};
+    AscensionManager* const asc = GameManager::ascensions_of(game_manager_, "ascension screen");
+    if (hero1 == nullptr || hero2 == nullptr || asc == nullptr) return {};
     AscensionManager::ClassArray pair{hero1->hero_resource, hero2->hero_resource};
-    engine::Ref<engine::Texture> strip = AscensionManager::singleton().get_ascension_texture(pair);
+    engine::Ref<engine::Texture> strip = asc->get_ascension_texture(pair);
     if (!strip) return {};
     const float side = static_cast<float>(std::min(strip->get_height(), strip->get_width()));
     return engine::AtlasTexture::create(strip, engine::Rect2(0.0f, 0.0f, side, side));
@@ -458,10 +459,10 @@ engine::Ref<engine::Texture> AscensionScreen::pair_icon() const {
 void AscensionScreen::show_result() {
     Hero* hero1 = hero_of(char1);
     Hero* hero2 = hero_of(char2);
-    discovered_ = hero1 != nullptr && hero2 != nullptr &&
-                  AscensionManager::singleton().check_glossary_status(
-                      game_manager_, engine::Variant(hero1->character_class_name),
-                      engine::Variant(hero2->character_class_name));
+    AscensionManager* const asc = GameManager::ascensions_of(game_manager_, "ascension screen");
+    discovered_ = hero1 != nullptr && hero2 != nullptr && asc != nullptr &&
+                  asc->check_glossary_status(game_manager_, engine::Variant(hero1->character_class_name),
+                                             engine::Variant(hero2->character_class_name));
     outcome.result_holder->show();
     result_shown_ = true;
     outcome.result_char_icon->set_self_modulate(discovered_ ? engine::Color(1.0f, 1.0f, 1.0f, 1.0f)

@@ -246,7 +246,7 @@ void BaseScreen::enter() {
     if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     gm_->left_battle.emit();
     // 2. The HUD; its tavern covers the screen's own controls while open.
-    HUD* live = HUD::live_or_made(*this, p.make_hud);
+    HUD* live = p.run_hud ? p.run_hud(*this) : nullptr;
     if (live == nullptr) {
         engine::push_error("The base has no HUD: the tavern cannot take its heroes");
     } else {

@@ -85,8 +85,9 @@ public:
         engine::Ref<AdventureBuilding> castle;
         // The hero classes the tavern always offers.
         std::vector<engine::Ref<CharClass>> base_allowed_heroes;
-        // The run's HUD when none is live yet, and the screen's item manager over the run's items.
-        std::function<std::unique_ptr<engine::Node>()> make_hud;
+        // The run's HUD (made under the given parent when the run has none yet), and the screen's item
+        // manager over the run's items.
+        std::function<HUD*(engine::Node&)> run_hud;
         std::function<std::unique_ptr<ItemManager>()> make_item_manager;
         // The after-battle reward screen; it calls the given function once, when the player leaves it.
         std::function<std::unique_ptr<engine::Node>(std::function<void()>)> make_reward_screen;

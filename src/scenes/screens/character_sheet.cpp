@@ -368,7 +368,8 @@ void CharacterSheet::open() {
             AscensionManager::ClassArray pair{
                 g->get_char_resource(hero_dict.get(keys::ASCENDED_CLASS1, "").as_string()),
                 g->get_char_resource(hero_dict.get(keys::ASCENDED_CLASS2, "").as_string())};
-            hero_resource = AscensionManager::singleton().build_ascended_charclass(pair);
+            if (AscensionManager* builder = g->ascensions())
+                hero_resource = builder->build_ascended_charclass(pair);
         } else if (g != nullptr) {
             hero_resource = g->get_char_resource(hero_dict.get(keys::HERO_CLASS, "").as_string());
         }

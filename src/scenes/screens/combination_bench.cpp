@@ -19,6 +19,7 @@
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/theme.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/record_loader.h"
 #include "scenes/managers/ascension_manager.h"
@@ -49,6 +50,7 @@ std::string shown_name(const engine::Ref<CharClass>& cls) {
 
 CombinationBench::CombinationBench(const Collaborators& collaborators) : engine::Control("CombinationBench") {
     if (collaborators.hero_list) hero_list = collaborators.hero_list();
+    ascensions_ = collaborators.ascensions;
     for (std::string_view name : FIXED_CLASSES) {
         const std::string path = std::string(HEROES_FOLDER) + "/" + std::string(name);
         engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(path);
@@ -59,6 +61,11 @@ CombinationBench::CombinationBench(const Collaborators& collaborators) : engine:
 }
 
 CombinationBench::~CombinationBench() = default;
+
+AscensionManager* CombinationBench::builder() const {
+    if (!ascensions_) ConnectionFaults::missing("ascension builder", "combination bench");
+    return ascensions_.get();
+}
 
 // --- Layout ---------------------------------------------------------------------------------------
 
@@ -136,11 +143,11 @@ void CombinationBench::build_all() {
     auto column_rows = std::make_unique<engine::VBoxContainer>("Rows");
     column_rows->add_theme_constant_override("separation", 0);
     rows = column_rows.get();
-    AscensionManager& builder = AscensionManager::singleton();
-    for (size_t i = 0; i < hero_list.size(); ++i) {
+    AscensionManager* const built_by = builder();
+    for (size_t i = 0; built_by != nullptr && i < hero_list.size(); ++i) {
         for (size_t j = i + 1; j < hero_list.size(); ++j) {
             AscensionManager::ClassArray pair{hero_list[i], hero_list[j]};
-            engine::Ref<CharClass> ascended = builder.build_ascended_charclass(pair);
+            engine::Ref<CharClass> ascended = built_by->build_ascended_charclass(pair);
             auto row = std::make_unique<TempAscendedChar>("Row" + std::to_string(combinations));
             row->char_resource = ascended;
             rows->add_child(std::move(row));
@@ -303,7 +310,8 @@ void CombinationBench::build_character() {
     });
     const engine::Ref<CharClass> first = pair[0];
     const engine::Ref<CharClass> second = pair[1];
-    char_res = AscensionManager::singleton().build_ascended_charclass(pair);
+    AscensionManager* const built_by = builder();
+    char_res = built_by != nullptr ? built_by->build_ascended_charclass(pair) : engine::Ref<CharClass>();
     if (!char_res) return;
     const std::array<int64_t, HeroGen::STAT_COUNT> grades = HeroGen::class_grades(*char_res);
     engine::print(char_res->char_name + " " + HeroGen::determine_chara_type(grades));
@@ -322,11 +330,11 @@ void CombinationBench::build_character() {
 
 std::string CombinationBench::build_ascension_csv() const {
     std::string out;
-    AscensionManager& builder = AscensionManager::singleton();
-    for (size_t i = 0; i < hero_list.size(); ++i) {
+    AscensionManager* const built_by = builder();
+    for (size_t i = 0; built_by != nullptr && i < hero_list.size(); ++i) {
         for (size_t j = i + 1; j < hero_list.size(); ++j) {
             AscensionManager::ClassArray pair{hero_list[i], hero_list[j]};
-            const engine::Ref<CharClass> ascended = builder.build_ascended_charclass(pair);
+            const engine::Ref<CharClass> ascended = built_by->build_ascended_charclass(pair);
             if (!out.empty()) out += "\n";
             out += fmt::format("{}, {}, {}", shown_name(hero_list[i]), shown_name(hero_list[j]),
                                shown_name(ascended));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ class VBoxContainer;
 
 namespace game {
 
+class AscensionManager;
 class AudioButton;
 
 // The developers' check of the ascension builder over a whole hero list, run on its own
@@ -51,6 +53,7 @@ public:
     // The hero list the composition root configures the bench with (the game's hero classes).
     struct Collaborators {
         std::function<std::vector<engine::Ref<CharClass>>()> hero_list;
+        std::shared_ptr<AscensionManager> ascensions;
     };
     explicit CombinationBench(const Collaborators& collaborators);
     ~CombinationBench() override;
@@ -117,6 +120,9 @@ protected:
     void _ready() override;
 
 private:
+    std::shared_ptr<AscensionManager> ascensions_;
+    // The builder, or null with the missing connection reported.
+    AscensionManager* builder() const;
     void build();
     engine::Task enter_sequence();
     void add_hero_toggles();

@@ -219,7 +219,7 @@ void GameMap::build_counters() {
 // --- Entering the screen ---------------------------------------------------------------------------
 
 void GameMap::find_hud() {
-    HUD* live = HUD::live_or_made(*this, collaborators_.make_hud);
+    HUD* live = collaborators_.run_hud ? collaborators_.run_hud(*this) : nullptr;
     if (live == nullptr) {
         engine::push_error("The node map has no HUD: the party's coins are not shown");
         return;

@@ -83,8 +83,8 @@ public:
         std::vector<std::string> event_images;
         // The shops a shop node can open, each with its stock.
         std::vector<ShopStock> shops;
-        // The run's HUD when none is live yet.
-        std::function<std::unique_ptr<engine::Node>()> make_hud;
+        // The run's HUD (made under the given parent when the run has none yet).
+        std::function<HUD*(engine::Node&)> run_hud;
         // The party a new chart starts with when the game state has none.
         std::function<engine::Array()> starting_party;
         // The after-battle reward screen; it calls the given function once, with the rations it gained,

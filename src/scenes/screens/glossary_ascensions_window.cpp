@@ -202,7 +202,10 @@ void GlossaryAscensions::fill_step() {
     const Ref<CharClass> partner = hero_combinations[static_cast<size_t>(current_index)];
     AscensionManager::ClassArray pair{hero_resource, partner};
     const std::string key = AscensionManager::make_ascension_key(pair);
-    const Ref<CharClass> ascended = AscensionManager::singleton().build_ascended_charclass(pair);
+    AscensionManager* const builder =
+        GameManager::ascensions_of(overview->game_manager, "ascensions glossary");
+    const Ref<CharClass> ascended =
+        builder != nullptr ? builder->build_ascended_charclass(pair) : Ref<CharClass>();
     AscendedButton* cell = spawned_buttons[static_cast<size_t>(current_index)];
     ++current_index;
     if (!ascended) return;

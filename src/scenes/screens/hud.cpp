@@ -24,6 +24,7 @@
 #include "interfaces/battle_results_interface.h"
 #include "interfaces/hud_windows_interface.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/strip_frames.h"
@@ -46,11 +47,6 @@
 namespace game {
 
 namespace {
-
-engine::WeakRef<HUD>& instance_slot() {
-    static engine::WeakRef<HUD> instance;
-    return instance;
-}
 
 const engine::StringName ANIM_FADE_IN("fade_in"), ANIM_DEFEAT("defeat");
 // The Items button between battles: right of the route's item bar, above the chart's Set out button.
@@ -121,12 +117,10 @@ engine::TextureRect* make_picture(engine::Node* parent, const char* name, const 
 
 } // namespace
 
-HUD* HUD::live_instance() {
-    return instance_slot().get();
-}
-
-HUD* HUD::live_or_made(engine::Node& parent, const std::function<std::unique_ptr<engine::Node>()>& make) {
-    if (HUD* live = live_instance()) return live;
+HUD* HUD::live_or_made(const RunSlot& slot, engine::Node& parent,
+                       const std::function<std::unique_ptr<engine::Node>()>& make) {
+    if (!slot) ConnectionFaults::missing("run's HUD slot", "HUD maker");
+    if (HUD* live = slot ? slot->get() : nullptr) return live;
     if (!make) return nullptr;
     std::unique_ptr<engine::Node> made = make();
     return made ? dynamic_cast<HUD*>(parent.add_child(std::move(made))) : nullptr;
@@ -437,15 +431,19 @@ std::unique_ptr<engine::Node> HUD::instantiate(const char* path) const {
 
 void HUD::_enter_tree() {
     engine::CanvasLayer::_enter_tree();
-    HUD* live = live_instance();
-    if (live == this) return; // moved to the root
-    if (live != nullptr) {
+    if (entered_) return; // moved to the root
+    HUD* live = services_.run ? services_.run->get() : nullptr;
+    if (live != nullptr && live != this) {
         // A run has its HUD already: this copy goes before it touches anything shared.
         removing_ = true;
         queue_free();
         return;
     }
-    instance_slot() = engine::WeakRef<HUD>(this);
+    entered_ = true;
+    if (services_.run)
+        *services_.run = engine::WeakRef<HUD>(this);
+    else if (services_.game != nullptr)
+        ConnectionFaults::missing("run's HUD slot", "HUD");
     add_to_group(engine::StringName(GROUP));
     GameManager* gm = services_.game;
     ascension_holder_->set_modulate(ascension_holder_->get_modulate().with_alpha(0.0f));
@@ -459,6 +457,7 @@ void HUD::_enter_tree() {
         tavern_ = tavern;
         tavern_->set_battle(battle_.get());
         tavern_->set_screen_items(screen_items_);
+        tavern_->set_sheet_host(this);
         tavern_node_ = engine::WeakRef<engine::Node>(tavern_holder_->add_child(std::move(made)));
     } else {
         engine::push_error(std::string("HUD: no tavern scene \"") + TAVERN_PATH +
@@ -507,7 +506,8 @@ void HUD::_enter_tree() {
 
 void HUD::_exit_tree() {
     if (removing_ || get_parent() == nullptr) {
-        if (instance_slot().get() == this) instance_slot().reset();
+        entered_ = false;
+        if (services_.run && services_.run->get() == this) services_.run->reset();
     }
     engine::CanvasLayer::_exit_tree();
 }

@@ -18,6 +18,7 @@
 #include "interfaces/pickup_services_interface.h"
 #include "interfaces/scene_groups.h"
 #include "interfaces/tavern_interface.h"
+#include "interfaces/tavern_services_interface.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -60,7 +61,8 @@ class HUD : public engine::CanvasLayer,
             public BattleHudInterface,
             public HudInterface,
             public PickupHudInterface,
-            public NotificationHudInterface {
+            public NotificationHudInterface,
+            public RosterSheetHost {
 public:
     static constexpr const char* GROUP = groups::HUD;
     static constexpr int LAYER = 10;
@@ -77,22 +79,26 @@ public:
     inline static const engine::Vector2 TOME_IN{0.0f, 0.0f};
     inline static const engine::Vector2 TOME_OUT{0.0f, 100.0f};
 
-    // What the HUD works with: the game state (coins, party, windows, the run) and the sound service.
+    // The run's HUD, held by the composition root: a HUD handed the slot takes it as it first enters
+    // the tree, and a second HUD made while the first lives removes itself.
+    using RunSlot = std::shared_ptr<engine::WeakRef<HUD>>;
+    // The run's HUD in `slot`, or else the one `make` builds, added under `parent`; null when neither
+    // gives one.
+    static HUD* live_or_made(const RunSlot& slot, engine::Node& parent,
+                             const std::function<std::unique_ptr<engine::Node>()>& make);
+
+    // What the HUD works with: the game state (coins, party, windows, the run), the sound service and
+    // the run's HUD slot.
     struct Services {
         GameManager* game = nullptr;
         AudioManagerInterface* audio = nullptr;
+        RunSlot run;
     };
     explicit HUD(Services services);
     // A HUD with no game state or sound (a screen's own test).
     HUD();
     ~HUD() override;
     const char* get_class_name() const override { return "HUD"; }
-
-    // The live HUD, or null.
-    static HUD* live_instance();
-    // The live HUD, or else the one `make` builds, added under `parent`; null when neither gives one.
-    static HUD* live_or_made(engine::Node& parent,
-                             const std::function<std::unique_ptr<engine::Node>()>& make);
 
     // --- state: the tavern and the game speed
     bool showing_tavern = false;
@@ -151,7 +157,7 @@ public:
     void show_character_sheet(Hero* unit) override;
     void show_combat_log(CombatLogBuffer* target_log) override;
     // A sheet the tavern's roster opens over the open tavern: it becomes the sheet Escape closes.
-    void show_roster_sheet(std::unique_ptr<engine::Node> sheet);
+    void show_roster_sheet(std::unique_ptr<engine::Node> sheet) override;
     void entered_battle() override;
     void left_battle();
     void show_game_over() override;
@@ -289,6 +295,7 @@ private:
     Services services_;
     GameManager* game_manager_ = nullptr;
     bool removing_ = false;
+    bool entered_ = false;
     std::unique_ptr<NullTavern> null_tavern_;
     TavernInterface* tavern_ = nullptr;
     engine::WeakRef<engine::Node> tavern_node_;

@@ -19,8 +19,9 @@ engine::Ref<engine::Texture> stat_portrait(GameManager* gm, const engine::Dictio
                     stats.get(StringName(keys::ASCENDED_CLASS1), std::string()).as_string()),
                 gm->get_char_resource(
                     stats.get(StringName(keys::ASCENDED_CLASS2), std::string()).as_string())};
-            if (parents[0] && parents[1])
-                if (auto tex = AscensionManager::singleton().get_ascension_texture(parents))
+            AscensionManager* const builder = gm->ascensions();
+            if (parents[0] && parents[1] && builder != nullptr)
+                if (auto tex = builder->get_ascension_texture(parents))
                     return engine::Ref<engine::Texture>(tex);
         }
         if (auto tex = texture_of(stats.get(StringName(keys::ASCENSION_TEXTURE)))) return tex;

@@ -187,7 +187,7 @@ void StrategyMap::_ready() {
 }
 
 void StrategyMap::find_hud() {
-    HUD* live = HUD::live_or_made(*this, collaborators_.make_hud);
+    HUD* live = collaborators_.run_hud ? collaborators_.run_hud(*this) : nullptr;
     if (live == nullptr) {
         engine::push_error("The strategy map has no HUD: buildings cannot be opened");
         return;

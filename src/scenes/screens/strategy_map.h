@@ -83,8 +83,8 @@ public:
         // The record of every building type a world can hold, and the roaming enemies' record.
         std::vector<engine::Ref<Building>> building_resources;
         engine::Ref<OverworldRoamer> enemy_record;
-        // The run's HUD when none is live yet.
-        std::function<std::unique_ptr<engine::Node>()> make_hud;
+        // The run's HUD (made under the given parent when the run has none yet).
+        std::function<HUD*(engine::Node&)> run_hud;
         // The party a new world starts with when the game state has none.
         std::function<engine::Array()> starting_party;
         // The after-battle reward screen; it calls the given function once when the player leaves it.

@@ -241,6 +241,10 @@ TavernAdventureInterface* Tavern::card_adventure() {
     return own_adventure_.get();
 }
 
+void Tavern::set_sheet_host(RosterSheetHost* host) {
+    if (roster_ != nullptr) roster_->set_sheet_host(host);
+}
+
 void Tavern::set_battle(BattleScene* battle) {
     battle_ = engine::WeakRef<BattleScene>(battle);
     if (roster_ != nullptr) roster_->set_battle(battle);

@@ -133,6 +133,7 @@ public:
     void hide_tavern() override;
     void left_battle() override;
     void set_battle(BattleScene* battle) override;
+    void set_sheet_host(RosterSheetHost* host) override;
     void set_screen_items(ServiceRef<ItemManagerInterface> items) override {
         screen_items_ = std::move(items);
     }

@@ -18,6 +18,7 @@
 #include "engine/ui/v_box_container.h"
 #include "interfaces/character_sheet_interface.h"
 #include "resources/class_key.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/keys/unit_keys.h"
@@ -28,7 +29,6 @@
 #include "scenes/objects/stat_colors.h"
 #include "scenes/objects/stat_line.h"
 #include "scenes/objects/stats_top_bar.h"
-#include "scenes/screens/hud.h"
 #include "scenes/screens/stat_portrait.h"
 #include "services/game_manager.h"
 
@@ -347,8 +347,9 @@ Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
             AscensionManager::ClassArray parents{
                 gm->get_char_resource(text_of(hero_dict, keys::ASCENDED_CLASS1)),
                 gm->get_char_resource(text_of(hero_dict, keys::ASCENDED_CLASS2))};
-            if (parents[0] && parents[1])
-                cls = AscensionManager::singleton().build_ascended_charclass(parents);
+            AscensionManager* const builder = gm->ascensions();
+            if (parents[0] && parents[1] && builder != nullptr)
+                cls = builder->build_ascended_charclass(parents);
         }
         if (!cls) cls = gm->get_char_resource(text_of(hero_dict, keys::HERO_CLASS));
     }
@@ -433,11 +434,11 @@ void TavernRoster::show_char_stats(const Dictionary& target_hero_dict, StatLine*
         this, [this, line](const std::string& name) { hero_name_changed(name, line.get()); });
     // The sheet covers the canvas and places its own panel, above the open tavern on the HUD's window
     // layer; the HUD's Escape closes it first.
-    if (HUD* hud = HUD::live_instance()) {
-        hud->show_roster_sheet(std::move(made));
+    if (sheet_host_ != nullptr) {
+        sheet_host_->show_roster_sheet(std::move(made));
         return;
     }
-    engine::push_error("TavernRoster: no HUD to show the character sheet on; it opens at the root");
+    ConnectionFaults::missing("HUD to show the character sheet on", "tavern roster");
     tree->get_root()->add_child(std::move(made));
 }
 

@@ -81,6 +81,7 @@ public:
 
     void slide_in(bool instant = false) override;
     void set_battle(BattleScene* battle) override { battle_ = engine::WeakRef<BattleScene>(battle); }
+    void set_sheet_host(RosterSheetHost* host) override { sheet_host_ = host; }
     void slide_out(bool instant = false) override;
     // The roster stands at its place on screen, set there at once or at the end of its slide in.
     engine::Signal<> shown;
@@ -110,6 +111,7 @@ protected:
 private:
     GameManager* game_manager_ = nullptr;
     engine::WeakRef<BattleScene> battle_;
+    RosterSheetHost* sheet_host_ = nullptr;
     struct ClassChoice {
         bool ascended = false;
         std::string base_key;

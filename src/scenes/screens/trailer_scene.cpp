@@ -11,6 +11,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
+#include "resources/connection_faults.h"
 #include "resources/record_loader.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/item_icon.h"
@@ -72,6 +73,7 @@ TrailerScene::TrailerScene(const Collaborators& p) : engine::Control("TrailerSce
     if (p.items) items = p.items();
     if (p.heroes) heroes = p.heroes();
     if (p.mobs) mobs = p.mobs();
+    ascensions_ = p.ascensions;
     if (!p.sequence.empty() && !choose_sequence(p.sequence))
         engine::push_error("The trailer has no sequence " + p.sequence);
     build();
@@ -264,8 +266,11 @@ engine::Task TrailerScene::play_ascensions() {
         if (!pick_pair(list, used, rng, pair)) break;
         pair_marks.push_back(list[pair.first]->char_name + list[pair.second]->char_name);
         AscensionManager::ClassArray classes{list[pair.first], list[pair.second]};
-        const engine::Ref<CharClass> ascended =
-            AscensionManager::singleton().build_ascended_charclass(classes);
+        if (!ascensions_) {
+            ConnectionFaults::missing("ascension builder", "trailer");
+            break;
+        }
+        const engine::Ref<CharClass> ascended = ascensions_->build_ascended_charclass(classes);
         // No free cell: wait for one to come back (each is taken for about a second).
         while (free_cells_.empty())
             co_await engine::wait_seconds(ASCENSION_GAP_SEC);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ class SceneRegistry;
 
 namespace game {
 
+class AscensionManager;
 class TrailerCharacter;
 
 // A screen for recording promotional footage, run on its own (`rowguard --scene trailer` with
@@ -63,6 +65,8 @@ public:
         std::function<std::vector<engine::Ref<ItemResource>>()> items;
         std::function<std::vector<engine::Ref<CharClass>>()> heroes;
         std::function<std::vector<engine::Ref<CharClass>>()> mobs;
+        // The game's ascension builder (the ascensions sequence).
+        std::shared_ptr<AscensionManager> ascensions;
     };
     explicit TrailerScene(const Collaborators& collaborators);
     ~TrailerScene() override;
@@ -108,6 +112,7 @@ protected:
     void _ready() override;
 
 private:
+    std::shared_ptr<AscensionManager> ascensions_;
     void build();
     engine::Task start_sequence();
     engine::Task play_items();

@@ -162,7 +162,7 @@ void TraverseScreen::check_allowed_heroes(bool force_update) {
         if (slot->building_resource && slot->building_level > 0)
             standing.push_back(slot->building_resource.get());
     const std::vector<std::string> names = AdventureBuilding::allowed_heroes(standing, base_allowed_heroes);
-    if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->update_heroes(names, force_update);
+    if (HUD* hud = hud_.get()) hud->update_heroes(names, force_update);
 }
 
 void TraverseScreen::select_building(DisplayBuilding* slot, bool forced, bool after_demolish) {

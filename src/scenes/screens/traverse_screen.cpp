@@ -196,15 +196,10 @@ void TraverseScreen::_ready() {
     // 1. The saving hook, the mode, the HUD and its item button.
     adventure_->saving_game.connect(this, [this] { _on_saving_game(); });
     game_manager_->run().game_mode = GameManager::ADVENTURE;
-    hud_ = HUD::live_instance();
-    if (hud_ == nullptr && collaborators_.make_hud) {
-        std::unique_ptr<engine::Node> made = collaborators_.make_hud();
-        hud_ = dynamic_cast<HUD*>(made.get());
-        if (made) get_tree()->get_root()->add_child(std::move(made));
-    }
-    if (hud_ == nullptr) engine::push_error("The route screen has no HUD.");
-    if (hud_ != nullptr)
-        hud_->item_toggle.connect(this, [this] {
+    if (collaborators_.run_hud) hud_ = engine::WeakRef<HUD>(collaborators_.run_hud(*get_tree()->get_root()));
+    if (hud_.get() == nullptr) engine::push_error("The route screen has no HUD.");
+    if (HUD* hud = hud_.get())
+        hud->item_toggle.connect(this, [this] {
             const bool show = !parts_.item_panel->is_visible();
             parts_.item_panel->set_visible(show);
             if (parts_.item_manager != nullptr) parts_.item_manager->set_item_bar_visible(show);
@@ -213,7 +208,7 @@ void TraverseScreen::_ready() {
         std::unique_ptr<ItemManager> items = collaborators_.make_item_manager();
         parts_.item_manager = add_child(std::move(items));
         parts_.item_manager->set_item_bar_visible(false);
-        if (hud_ != nullptr) hud_->set_screen_items(parts_.item_manager);
+        if (HUD* hud = hud_.get()) hud->set_screen_items(parts_.item_manager);
     } else {
         engine::push_error("The route screen has no item manager.");
     }
@@ -325,11 +320,12 @@ void TraverseScreen::battle_finished() {
     busy = true;
     auto screen =
         std::make_unique<AfterBattleScreen>(adventure_, collaborators_.services, parts_.item_manager);
-    HUD* hud = hud_;
+    const engine::WeakRef<HUD> run_hud = hud_;
     GameManager* gm = game_manager_;
-    screen->possible_heroes = [hud, gm]() {
+    screen->possible_heroes = [run_hud, gm]() {
         std::vector<engine::Ref<CharClass>> classes;
-        if (hud == nullptr || HUD::live_instance() != hud || gm == nullptr) return classes;
+        HUD* hud = run_hud.get();
+        if (hud == nullptr || gm == nullptr) return classes;
         for (const std::string& name : hud->get_possible_heroes())
             if (engine::Ref<CharClass> c = gm->get_char_resource(name)) classes.push_back(c);
         return classes;
@@ -346,7 +342,7 @@ void TraverseScreen::battle_finished() {
 void TraverseScreen::window_finished(int64_t) {
     busy = false;
     if (engine::Node* layer = reward_layer_.get()) layer->queue_free();
-    if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->uncover_ui();
+    if (HUD* hud = hud_.get()) hud->uncover_ui();
     if (current_battle < FINAL_STEP)
         show_screen();
     else
@@ -363,7 +359,7 @@ void TraverseScreen::show_screen() {
     if (first_start) {
         adventure_->run.just_loaded = false;
         adventure_->run.just_started = false;
-        if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->fade_in(true);
+        if (HUD* hud = hud_.get()) hud->fade_in(true);
     }
     parts_.route_visuals->show();
     parts_.route_visuals->set_modulate(Color(1, 1, 1, 1));
@@ -519,7 +515,7 @@ void TraverseScreen::travel_selected(TraverseOption* target_button) {
     parts_.travel_overlay->show();
     parts_.boss_button->set_modulate(Color(0.5f, 0.5f, 0.5f, 1.0f));
     parts_.boss_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->cover_ui();
+    if (HUD* hud = hud_.get()) hud->cover_ui();
     close_construction_menu();
     engine::Ref<engine::Tween> move = create_tween();
     move->tween_property(target_button->position_property(), Vector2(MIDDLE_X, CARD_Y), 1.0)
@@ -553,7 +549,7 @@ void TraverseScreen::_on_boss_button_pressed() {
     // The final battle is fought without the last card's modifiers, however the run got here.
     adventure_->run.current_map_mods = engine::Dictionary();
     game_manager_->run().active_map_mods = engine::Dictionary();
-    if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->cover_ui();
+    if (HUD* hud = hud_.get()) hud->cover_ui();
     if (collaborators_.fade_to_scene) collaborators_.fade_to_scene(GameManager::BATTLE_SCENE);
 }
 

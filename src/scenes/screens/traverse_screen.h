@@ -94,8 +94,9 @@ public:
     struct Collaborators {
         ScreenServices services;
         engine::WeakRef<AdventureManager> adventure;
-        // A HUD for a run that has none yet (it moves itself to the tree's root).
-        std::function<std::unique_ptr<engine::Node>()> make_hud;
+        // The run's HUD (made under the given parent when the run has none yet; it moves itself to the
+        // tree's root).
+        std::function<HUD*(engine::Node&)> run_hud;
         // The screen's own item manager, over the run's item list.
         std::function<std::unique_ptr<ItemManager>()> make_item_manager;
         std::function<void(std::string_view)> fade_to_scene;
@@ -210,7 +211,7 @@ private:
     const Collaborators collaborators_;
     AdventureManager* adventure_ = nullptr;
     GameManager* game_manager_ = nullptr;
-    HUD* hud_ = nullptr;
+    engine::WeakRef<HUD> hud_;
     engine::WeakRef<engine::Node> reward_screen_;
     engine::WeakRef<engine::Node> reward_layer_;
     engine::Ref<engine::Tween> scroll_tween_;

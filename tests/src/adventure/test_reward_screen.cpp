@@ -262,7 +262,7 @@ TEST_F(RewardScreenTest, ATakenSkillIsTheAdventuresAndTheLastOneLeaves) {
 // player's clicks, and the veil lifts once they have gone.
 TEST_F(RewardScreenTest, TheRewardsTakeClicksOverTheVeiledHudAndTheVeilLiftsAfterThem) {
     start_run(17);
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     hud->cover_ui(0);
     AfterBattleScreen* screen = open_rewards(

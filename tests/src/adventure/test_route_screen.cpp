@@ -9,6 +9,7 @@
 #include "adventure_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/log_capture.h"
+#include "resources/adventure_building.h"
 #include "resources/difficulty_names.h"
 #include "resources/record_loader.h"
 #include "scenes/managers/item_manager.h"
@@ -58,9 +59,18 @@ TEST_F(RouteScreenTest, ANewRunShowsItsFirstStepWithThreeCardsAndThreeBlueprints
     EXPECT_EQ(save.get(StringName("current_battle")).as_int(), 0);
     EXPECT_EQ(save.get(StringName("latest_seed")).as_int(), 4);
     // The HUD is the route screen's, in its between-battles form.
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     EXPECT_TRUE(hud->items_button()->is_visible_in_tree());
+    // The route screen hands the HUD it made the heroes the run may hire: with nothing built yet, the
+    // base classes, which its tavern offers.
+    const std::vector<std::string> allowed =
+        AdventureBuilding::allowed_heroes({}, screen->base_allowed_heroes);
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_EQ(hud->get_possible_heroes(), allowed);
+    hud->update_heroes({allowed.front()});
+    screen->check_allowed_heroes(false);
+    EXPECT_EQ(hud->get_possible_heroes(), allowed) << "the route screen's check reaches the run's HUD";
 }
 
 // A card places its lines once more on the frame after they are made (their fonts are ready then),

@@ -13,6 +13,7 @@
 #include "common/io_test_support.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "game_services.h"
 #include "resources/combat_log_buffer.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
@@ -204,7 +205,7 @@ TEST_F(BattleWiring, PickedUpPotionsHealTheHeroesWithTheirNumberAndABlueprintWai
     blueprint->pick_up();
     frames(90);
     EXPECT_EQ(director()->idols().waiting(), 1);
-    EXPECT_TRUE(HUD::live_instance()->idol_button()->is_visible());
+    EXPECT_TRUE(session->services().run_hud()->idol_button()->is_visible());
 }
 
 TEST_F(BattleWiring, ItemFindsDropTheOrdinaryItemsAndAFoundItemJoinsTheItemBar) {

@@ -227,7 +227,7 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
     unlocks.clear();
     ASSERT_NE(start_battle(), nullptr);
     harness->advance_frames(2);
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     const std::vector<std::string> hires = hud->get_possible_heroes();
     EXPECT_NE(std::find(hires.begin(), hires.end(), "DUELIST_CLASS_NAME"), hires.end());
@@ -252,7 +252,7 @@ TEST_F(AchievementsGame, ATotalAlreadyMetUnlocksAsTheBattleStartsAndALostStoreAc
     EXPECT_FALSE(waiting("collector")) << "an unlocked achievement is not tracked";
     EXPECT_TRUE(waiting("seasoned_hunter"));
     EXPECT_TRUE(steam->achievements.get("collector", false).as_bool()) << "the store lost it: set again";
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     ASSERT_EQ(hud->notifications()->get_items().size(), 1u);
     auto* card = dynamic_cast<NotificationItem*>(hud->notifications()->get_items()[0]);

@@ -78,14 +78,14 @@ protected:
         }
         d->ascension().set_kills_needed(4);
         kill_until_full(d);
-        click(HUD::live_instance()->ascension_button());
+        click(services->run_hud()->ascension_button());
         harness->advance_seconds(0.5);
         return open_screen();
     }
     // The HUD's button opens the screen again; once the figures stand, the first two go onto the
     // plinths. Null when no screen opened or its figures never settled.
     AscensionScreen* reopen_with_pair_chosen() {
-        click(HUD::live_instance()->ascension_button());
+        click(services->run_hud()->ascension_button());
         harness->advance_seconds(0.5);
         AscensionScreen* screen = open_screen();
         if (screen == nullptr) return nullptr;
@@ -119,7 +119,7 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     CharacterManager* d = battle_of_three();
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(all_active(d));
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(d->ascension().tracking()) << "nobody has evolved yet";
     EXPECT_EQ(d->ascension().kills_needed(), CharacterManager::KILLS_TO_ASCENSION);
@@ -197,7 +197,7 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
 TEST_F(AscensionGameTest, EscapeCancelsTheOpenScreenAndNeverReachesTheHudBeneathIt) {
     CharacterManager* d = battle_of_three();
     ASSERT_NE(d, nullptr);
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     AscensionScreen* screen = evolve_and_open(d, d->heroes()[0], d->heroes()[1]);
     ASSERT_NE(screen, nullptr);
@@ -244,7 +244,7 @@ TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
     CharacterManager* d = battle_of_three();
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(all_active(d));
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     AscensionScreen* screen = evolve_and_open(d, d->heroes()[0], d->heroes()[2]);
     ASSERT_NE(screen, nullptr);

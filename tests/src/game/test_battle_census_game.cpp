@@ -193,7 +193,7 @@ protected:
 
     // Opens a living hero's sheet, as the HUD does for a hero pressed on the field, and closes it.
     void open_a_sheet() {
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
         Hero* hero = nullptr;
         for (Hero* h : battle->director()->heroes())
@@ -209,7 +209,7 @@ protected:
     // Opens the party's roster from the HUD's Roster button, as a player presses it, and closes it
     // with Escape.
     void open_the_roster() {
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
         // A sheet just closed slides away first (on the game's clock, slower in a slow motion).
         for (int i = 0; i < 10 && harness->tree().get_root()->find_child("CharacterSheet", true) != nullptr;
@@ -231,7 +231,7 @@ protected:
 
     // Leaves the run through the statistics screen, as the HUD does, and presses its Continue.
     void leave_through_statistics() {
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
         hud->show_stats();
         harness->advance_seconds(2.5);

@@ -15,6 +15,7 @@
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/gui_manager.h"
+#include "game_services.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/item_resource.h"
 #include "scenes/characters/mob.h"
@@ -71,7 +72,7 @@ TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
     lessons_seen(s);
     for (int i = 0; i < 3; ++i)
         s.step_frame();
-    HUD* hud = HUD::live_instance();
+    HUD* hud = s.services().run_hud();
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(hud->get_parent(), s.tree().get_root());
     EXPECT_EQ(s.director()->services().hud, static_cast<BattleHudInterface*>(hud));
@@ -198,7 +199,7 @@ TEST(BattleHudGame, TwoBossesShowTwoSmallBars) {
         s.step_frame();
     for (int i = 0; i < 120; ++i)
         s.step_frame();
-    HUD* hud = HUD::live_instance();
+    HUD* hud = s.services().run_hud();
     ASSERT_NE(hud, nullptr);
     s.director()->spawn_boss();
     s.director()->spawn_boss();
@@ -229,7 +230,7 @@ TEST(BattleHudGame, ALostBattleShowsTheDefeatScreenOnce) {
     ASSERT_TRUE(s.start(error)) << error;
     lessons_seen(s);
     s.run();
-    HUD* hud = HUD::live_instance();
+    HUD* hud = s.services().run_hud();
     ASSERT_NE(hud, nullptr);
     ASSERT_GE(s.game_overs(), 1) << s.end_reason();
     for (int i = 0; i < 300; ++i)
@@ -251,7 +252,7 @@ TEST(BattleHudGame, LeavingTheRunShowsTheBattlesStatisticsScreen) {
     lessons_seen(s);
     for (int i = 0; i < 120; ++i)
         s.step_frame();
-    HUD* hud = HUD::live_instance();
+    HUD* hud = s.services().run_hud();
     ASSERT_NE(hud, nullptr);
     auto* results = dynamic_cast<BattleResults*>(
         s.tree().get_first_node_in_group(engine::StringName(BattleResultsInterface::GROUP)));

@@ -110,7 +110,7 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr);
     EXPECT_TRUE(gm->run().party_array.is_empty());
-    EXPECT_EQ(HUD::live_instance(), nullptr) << "the run's HUD goes with the run";
+    EXPECT_EQ(services->run_hud(), nullptr) << "the run's HUD goes with the run";
     EXPECT_EQ(harness->tree().get_first_node_in_group(StringName("difficulty_manager")), nullptr);
 }
 
@@ -163,7 +163,7 @@ TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMain
     play([&] { return d->map_started && !d->heroes().empty(); }, 60 * 10);
     party_falls();
     ASSERT_EQ(d->end_flow().game_over_shown(), 1) << "the party fell";
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(stats_screen(), nullptr) << "a lost battle waits on its defeat screen";
     StatsScreen* screen = leave_by_the_defeat_screen();
@@ -182,7 +182,7 @@ TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMain
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";
     EXPECT_TRUE(gm->run().party_array.is_empty()) << "the run is reset";
     EXPECT_FALSE(gm->run().game_active);
-    EXPECT_EQ(HUD::live_instance(), nullptr) << "the run's HUD goes with it";
+    EXPECT_EQ(services->run_hud(), nullptr) << "the run's HUD goes with it";
 }
 
 INSTANTIATE_TEST_SUITE_P(BattleAndEndless, LostRunGame,

@@ -105,7 +105,7 @@ TEST_F(FreeSpotsTest, ACarriedHeroShowsEveryFreeSpotOnTheCanvas) {
 TEST_F(FreeSpotsTest, AHireShowsTheFreeSpotsAsTheTavernSlidesAway) {
     CharacterManager* d = battle_with_heroes();
     ASSERT_NE(d, nullptr);
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     auto* tavern = dynamic_cast<Tavern*>(hud->tavern());
     ASSERT_NE(tavern, nullptr);

@@ -36,7 +36,7 @@ protected:
         director->spawn_hero_from_dict(
             gm->heroes().create_hero(30.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
         harness->advance_seconds(2.0);
-        hud = HUD::live_instance();
+        hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
         items = dynamic_cast<ItemManager*>(battle->item_manager());
         ASSERT_NE(items, nullptr);

@@ -79,7 +79,7 @@ TEST_F(PartyScreenGameTest, ALoadoutKeepsItsIdleBuySwitchesThroughARunThatIsNotI
     EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_item", true).as_bool());
     EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_magic", false).as_bool());
     // The run ends, as every run does, through the game state's reset.
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     hud->on_quit_button_pressed();
     harness->advance_seconds(1.5);
@@ -119,7 +119,7 @@ TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleIt
     ASSERT_TRUE(gm->setup().disabled_items.has(engine::Variant(banned)));
 
     // The tavern's item cards, restocked many times, never show it.
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     auto* tavern = dynamic_cast<Tavern*>(hud->tavern());
     ASSERT_NE(tavern, nullptr);

@@ -71,7 +71,7 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
         auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
         ASSERT_NE(battle, nullptr) << "Start leads into the battle";
         EXPECT_EQ(gm->run().game_mode, endless ? GameManager::ENDLESS : GameManager::BATTLE);
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services->run_hud();
         ASSERT_NE(hud, nullptr) << "the battle has its HUD";
 
         // Hire a hero in the tavern.

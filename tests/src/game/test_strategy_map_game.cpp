@@ -363,7 +363,7 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
     // The party fights the battle's waves at the game's fastest speed.
     const size_t party = gm->run().party_array.size();
     EXPECT_GT(party, 0u);
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     hud->on_game_speed_pressed(HUD::MAX_STEP);
     for (int i = 0; i < 60 * 60 * 8 && !director->end_flow().battle_over(); ++i)

@@ -40,7 +40,7 @@ protected:
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services->run_hud();
         if (battle == nullptr || hud == nullptr) return nullptr;
         auto* tavern = dynamic_cast<Tavern*>(hud->tavern());
         harness->advance_seconds(1.0);
@@ -48,7 +48,7 @@ protected:
     }
     // The run is over: its HUD, and the tavern in it, go.
     void end_run() {
-        if (HUD* hud = HUD::live_instance()) hud->queue_free();
+        if (HUD* hud = services->run_hud()) hud->queue_free();
         harness->advance_frames(1);
     }
     // The names of the heroes of the battle, in order.
@@ -118,7 +118,7 @@ TEST_F(TavernGameTest, TheRosterOpensFromTheHudAndTheTavernAndShowsThePartysShee
                                        false);
     harness->advance_seconds(2.0);
     ASSERT_EQ(director->heroes().size(), 2u);
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     auto caption = [](const engine::Control* button, const char* label) {
         return dynamic_cast<LocalizedLabel*>(button->find_child(label))->get_tr_key();
     };

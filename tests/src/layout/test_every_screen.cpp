@@ -330,7 +330,7 @@ protected:
     }
     // The run given up as the pause menu's Main Menu does: the HUD goes with the battle.
     void leave_battle() {
-        if (HUD* hud = HUD::live_instance()) hud->on_quit_button_pressed();
+        if (HUD* hud = services->run_hud()) hud->on_quit_button_pressed();
         finish_fade();
         harness->advance_seconds(1.0);
     }
@@ -343,7 +343,7 @@ protected:
             d->spawn_hero_from_dict(gm->heroes().create_hero(5.0, false, gm->get_char_resource(cls)), true,
                                     false);
         harness->advance_seconds(2.0);
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services->run_hud();
         if (hud == nullptr) return unreachable("the battle HUD");
         look("battle HUD");
 

@@ -221,7 +221,7 @@ TEST_F(LiveLanguageTest, TheBattleHudWithTheTavernOpenTurnsAtOnceAndKeepsTheHero
     hero.set("hero_name", "Seraph");
     battle->director()->spawn_hero_from_dict(hero, true, false);
     harness->advance_seconds(1.0);
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     click(hud->roster_button());
     harness->advance_seconds(1.0);

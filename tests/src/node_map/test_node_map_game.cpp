@@ -303,7 +303,7 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     ASSERT_NE(director, nullptr);
     EXPECT_EQ(director->services().adventure, state()) << "the node map's run is the battle's adventure";
     EXPECT_EQ(gm->run().game_mode, GameManager::ADVENTURE);
-    HUD* hud = HUD::live_instance();
+    HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
     hud->on_game_speed_pressed(HUD::MAX_STEP);
     for (int i = 0; i < 60 * 60 * 8 && !director->end_flow().battle_over(); ++i)

@@ -384,13 +384,13 @@ class LostBattleScript {
 public:
     explicit LostBattleScript(const std::string& display) : window_(display) {}
 
-    void frame(engine::SceneTree& tree) {
+    void frame(engine::SceneTree& tree, const GameServices& services) {
         ++frame_;
         if (frame_ > 60 * 100 && step_ != Step::DONE) {
             {
                 auto* b = dynamic_cast<BattleScene*>(tree.get_current_scene());
                 CharacterManager* d = b != nullptr ? b->director() : nullptr;
-                HUD* h = HUD::live_instance();
+                HUD* h = services.run_hud();
                 failure = "the script stopped at step " + std::to_string(int(step_)) + " (battle " +
                           std::to_string(b != nullptr) + ", heroes " +
                           std::to_string(d != nullptr ? d->heroes().size() : 0) + ", game overs " +
@@ -404,7 +404,7 @@ public:
         if (frame_ < wait_until_) return;
         auto* battle = dynamic_cast<BattleScene*>(tree.get_current_scene());
         CharacterManager* director = battle != nullptr ? battle->director() : nullptr;
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services.run_hud();
         switch (step_) {
             case Step::FALL:
                 if (director == nullptr || !director->map_started) return;
@@ -465,8 +465,9 @@ TEST(BattleWindow, ALostBattleEndsOnItsStatisticsWhoseContinueLeadsToTheMainMenu
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
     TempUserDir user;
     LostBattleScript script(display.name());
-    const int code =
-        run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
+    const int code = run_battle_window(display, [&script](engine::SceneTree& tree, GameServices& services) {
+        script.frame(tree, services);
+    });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.stats_shown) << "the battle ended on its statistics";
     EXPECT_TRUE(script.on_main_menu) << "their Continue led to the main menu";
@@ -506,7 +507,7 @@ TEST(BattleWindow, AnAutoplayBattleInTheWindowHiresAndShowsThePartysSpells) {
                                   tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
                               if (director == nullptr || !director->map_started) return;
                               if (supply_at_start.empty())
-                                  if (HUD* hud = HUD::live_instance())
+                                  if (HUD* hud = services.run_hud())
                                       supply_at_start = hud->hero_count_label()->get_text();
                               if (auto* scene = dynamic_cast<BattleScene*>(tree.get_current_scene()))
                                   if (auto* panel = dynamic_cast<MagicPanel*>(scene->spell_panel())) {

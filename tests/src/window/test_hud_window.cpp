@@ -34,7 +34,7 @@ class HudClicks {
 public:
     explicit HudClicks(const std::string& display) : window_(display) {}
 
-    void frame(engine::SceneTree& tree, GameManager& gm) {
+    void frame(engine::SceneTree& tree, GameManager& gm, const GameServices& services) {
         ++frame_;
         if (frame_ > 60 * 110 && step_ != DONE) {
             failure = "the battle never got going";
@@ -51,7 +51,7 @@ public:
             next_click_ = Clock::now() + std::chrono::milliseconds(500);
             return;
         }
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services.run_hud();
         auto* director = dynamic_cast<CharacterManager*>(
             tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
         switch (step_) {
@@ -117,7 +117,7 @@ TEST(HudWindow, SpeedStepsAndTheTavernAnswerRealClicks) {
     TempUserDir user;
     HudClicks script(display.name());
     const int code = run_battle_window(display, [&script](engine::SceneTree& tree, GameServices& services) {
-        script.frame(tree, *services.game_manager());
+        script.frame(tree, *services.game_manager(), services);
     });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;

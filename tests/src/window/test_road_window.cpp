@@ -167,7 +167,7 @@ private:
         return results != nullptr ? results->screen() : nullptr;
     }
     Tavern* tavern() const {
-        HUD* hud = HUD::live_instance();
+        HUD* hud = services_->run_hud();
         return hud != nullptr ? dynamic_cast<Tavern*>(hud->tavern()) : nullptr;
     }
     TavernRoster* roster() const {
@@ -361,7 +361,7 @@ private:
                 CharacterManager* cm = director();
                 if (cm == nullptr || !cm->map_started || cm->heroes().empty())
                     return wait("the battle has not started");
-                HUD* hud = HUD::live_instance();
+                HUD* hud = services_->run_hud();
                 if (hud == nullptr) return wait("no HUD");
                 return settled(hud->hire_button(), "the HUD's hire button");
             },
@@ -429,13 +429,13 @@ private:
                 if (tree_->get_root()->find_child("CharacterSheet", true) != nullptr)
                     return wait("the sheet is still sliding away");
                 sheet_closed = true;
-                return settled(HUD::live_instance()->roster_button(), "the HUD's Roster");
+                return settled(services_->run_hud()->roster_button(), "the HUD's Roster");
             },
-            [this] { click(HUD::live_instance()->roster_button(), "the HUD's Roster"); });
+            [this] { click(services_->run_hud()->roster_button(), "the HUD's Roster"); });
         add(
             "the HUD's Roster button opens the tavern on the roster",
             [this] {
-                HUD* hud = HUD::live_instance();
+                HUD* hud = services_->run_hud();
                 if (hud == nullptr || !hud->showing_tavern) return wait("the tavern is not open");
                 TavernRoster* r = roster();
                 if (r == nullptr || !r->is_visible_in_tree()) return wait("the roster is not in");
@@ -447,24 +447,24 @@ private:
                 roster_lines = roster()->lines(0).size();
                 roster_heroes = director()->heroes().size();
                 screenshot("roster");
-                click(HUD::live_instance()->roster_button(), "the HUD's Roster (Close)");
+                click(services_->run_hud()->roster_button(), "the HUD's Roster (Close)");
             });
         add(
             "its Close shuts the tavern",
             [this] {
-                HUD* hud = HUD::live_instance();
+                HUD* hud = services_->run_hud();
                 if (hud->showing_tavern) return wait("the tavern is still open");
                 // The hire button stands in the top bar, which never moves.
                 return standing_still(tavern(), "the tavern sliding away");
             },
-            [this] { click(HUD::live_instance()->hire_button(), "the HUD's hire button"); });
+            [this] { click(services_->run_hud()->hire_button(), "the HUD's hire button"); });
     }
 
     void tavern_and_spell_steps() {
         add(
             "the hire button opens the tavern with its offers",
             [this] {
-                HUD* hud = HUD::live_instance();
+                HUD* hud = services_->run_hud();
                 if (hud == nullptr || !hud->showing_tavern) return wait("the tavern is not open");
                 Tavern* t = tavern();
                 if (t == nullptr) return wait("no tavern");
@@ -532,7 +532,7 @@ private:
         add(
             "the first Escape shuts the tavern",
             [this] {
-                HUD* hud = HUD::live_instance();
+                HUD* hud = services_->run_hud();
                 if (hud == nullptr) return wait("no HUD");
                 if (hud->showing_tavern) return wait("the tavern is still open");
                 return standing_still(tavern(), "the tavern sliding away");
@@ -622,14 +622,14 @@ private:
                     if (h->active) h->change_health(0.0);
                 if (cm->end_flow().game_over_shown() == 0) return wait("the party has not fallen");
                 // As a player sees it: the defeat screen faded fully in.
-                if (HUD::live_instance()->defeat_screen()->get_modulate().a < 1.0f)
+                if (services_->run_hud()->defeat_screen()->get_modulate().a < 1.0f)
                     return wait("the defeat screen is still fading in");
-                return settled(HUD::live_instance()->quit_button(), "the defeat screen's Statistics");
+                return settled(services_->run_hud()->quit_button(), "the defeat screen's Statistics");
             },
             [this, run] {
-                defeat_shown = HUD::live_instance()->defeat_screen()->is_visible_in_tree();
+                defeat_shown = services_->run_hud()->defeat_screen()->is_visible_in_tree();
                 screenshot(run.substr(0, 3) + run.substr(4) + "_defeat");
-                click(HUD::live_instance()->quit_button(), "the defeat screen's Statistics");
+                click(services_->run_hud()->quit_button(), "the defeat screen's Statistics");
             });
     }
 

@@ -42,7 +42,7 @@ protected:
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
         ASSERT_NE(battle, nullptr);
         harness->advance_frames(10);
-        hud = HUD::live_instance();
+        hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
     }
     void TearDown() override {

@@ -23,10 +23,10 @@ protected:
     void SetUp() override {
         GameRootTest::SetUp();
         auto scene = std::make_unique<engine::Node>("BattleScreen");
-        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager()});
+        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager(), services->run_hud_slot()});
         harness->set_scene(std::move(scene));
         harness->advance_frames(2);
-        hud = HUD::live_instance();
+        hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
     }
     float bar_opacity() { return hud->ascension_bar()->get_parent_control()->get_modulate().a; }

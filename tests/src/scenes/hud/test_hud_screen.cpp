@@ -19,6 +19,7 @@
 #include "engine/ui/texture_button.h"
 #include "hud_test_support.h"
 #include "interfaces/hud_windows_interface.h"
+#include "resources/connection_faults.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/hud.h"
 #include "services/game_manager.h"
@@ -73,14 +74,14 @@ protected:
         registry.unregister_scene(HUD::TAVERN_PATH);
         gm->battle().in_battle = true;
         auto scene = std::make_unique<engine::Node>("BattleScreen");
-        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager()});
+        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager(), services->run_hud_slot()});
         {
             engine::LogCapture log;
             harness->set_scene(std::move(scene));
             harness->advance_frames(2);
             EXPECT_TRUE(log.has_error("no tavern scene")) << "the missing tavern is an error";
         }
-        hud = HUD::live_instance();
+        hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
     }
     void set_setting(const char* key, bool value) {
@@ -100,11 +101,28 @@ TEST_F(HudScreenTest, TheHudMovesToTheRootAndIsTheBottomWindow) {
     EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(hud));
     EXPECT_EQ(gm->hud.get(), static_cast<HudInterface*>(hud));
     // A second HUD a later screen places removes itself.
-    auto* again = harness->get_scene()->create_child<HUD>(HUD::Services{gm, services->audio_manager()});
+    auto* again = harness->get_scene()->create_child<HUD>(
+        HUD::Services{gm, services->audio_manager(), services->run_hud_slot()});
     harness->advance_frames(1);
-    EXPECT_EQ(HUD::live_instance(), hud);
+    EXPECT_EQ(services->run_hud(), hud);
     EXPECT_NE(again, hud);
     EXPECT_EQ(harness->tree().get_nodes_in_group(engine::StringName("hud")).size(), 1u);
+}
+
+// A HUD made over the game state without the run's slot cannot tell the run's HUD: it is reported.
+TEST_F(HudScreenTest, AHudWithoutTheRunsSlotIsReported) {
+    ConnectionFaults::clear();
+    {
+        engine::LogCapture log;
+        harness->get_scene()->create_child<HUD>(HUD::Services{gm, services->audio_manager(), nullptr});
+        harness->advance_frames(1);
+    }
+    bool reported = false;
+    for (const ConnectionFaults::Fault& fault : ConnectionFaults::faults())
+        reported |= fault.what == "run's HUD slot" && fault.where == "HUD";
+    EXPECT_TRUE(reported) << ConnectionFaults::describe();
+    EXPECT_EQ(services->run_hud(), hud) << "the run keeps its own HUD";
+    ConnectionFaults::clear();
 }
 
 // A left press goes one step up and wraps to 0 past the highest step, a right press one step down

@@ -668,7 +668,7 @@ TEST_F(Ascension, CombineCharactersMakesAHeroOneLevelAboveTheHigher) {
 
 TEST_F(Ascension, PlugsIntoHeroGeneration) {
     HeroGen::Sources sources;
-    AscensionManager::plug_into(sources);
+    AscensionManager::plug_into(sources, testing::ascension_builder());
     ASSERT_TRUE(sources.build_ascended_charclass);
     const Ref<CharClass> out = sources.build_ascended_charclass(hero("WIZARD", {}), hero("KNIGHT", {}));
     ASSERT_TRUE(out);

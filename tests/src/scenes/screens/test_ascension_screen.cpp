@@ -16,6 +16,7 @@
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/connection_faults.h"
 #include "resources/record_loader.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -174,6 +175,22 @@ TEST_F(AscensionScreenTest, PairValidity) {
         harness->advance_seconds(0.5);
         EXPECT_FALSE(screen_ref.is_valid());
     }
+}
+
+// A game state never handed the ascension builder: the pair is refused and the fault reported.
+TEST_F(AscensionScreenTest, WithoutTheBuilderAPairIsRefusedAndTheFaultReported) {
+    game->set_ascensions(nullptr);
+    ConnectionFaults::clear();
+    open({evolved("warrior"), evolved("wizard")});
+    to_plinths(figure(0), figure(1));
+    EXPECT_FALSE(screen->is_pair_valid());
+    EXPECT_FALSE(screen->is_result_shown());
+    EXPECT_FALSE(screen->ascended_resource);
+    bool reported = false;
+    for (const ConnectionFaults::Fault& fault : ConnectionFaults::faults())
+        reported |= fault.what == "ascension builder" && fault.where == "game state";
+    EXPECT_TRUE(reported) << ConnectionFaults::describe();
+    ConnectionFaults::clear();
 }
 
 TEST_F(AscensionScreenTest, AscendReplacesTheTwoHeroesByTheNewOne) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hero_gen_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/path.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/connection_faults.h"
 #include "resources/record_loader.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/localized_label.h"
@@ -75,8 +77,8 @@ protected:
     }
 
     CombinationBench* open(std::vector<engine::Ref<CharClass>> list) {
-        return harness.set_scene_as(
-            std::make_unique<CombinationBench>(CombinationBench::Collaborators{[list] { return list; }}));
+        return harness.set_scene_as(std::make_unique<CombinationBench>(
+            CombinationBench::Collaborators{[list] { return list; }, builder}));
     }
 
     // Waits out the capture that starts two seconds after the bench opens.
@@ -87,6 +89,7 @@ protected:
     }
 
     TempUserDir dir;
+    std::shared_ptr<AscensionManager> builder = testing::ascension_builder();
     engine::testing::Harness harness;
 };
 
@@ -169,6 +172,19 @@ TEST_F(CombinationBenchTest, AColumnShorterThanOnePageGivesOneImage) {
     EXPECT_EQ(bench->hero_toggles.size(), 3u);
 }
 
+// A bench made without the ascension builder reports the missing connection and builds no row.
+TEST_F(CombinationBenchTest, WithoutTheBuilderTheMissingConnectionIsReported) {
+    ConnectionFaults::clear();
+    engine::LogCapture log;
+    builder.reset();
+    CombinationBench* bench = open({hero("warrior"), hero("wizard")});
+    EXPECT_EQ(bench->rows->get_child_count(), 0);
+    ASSERT_EQ(ConnectionFaults::faults().size(), 1u) << ConnectionFaults::describe();
+    EXPECT_EQ(ConnectionFaults::faults()[0].what, "ascension builder");
+    EXPECT_TRUE(bench->build_ascension_csv().empty());
+    ConnectionFaults::clear();
+}
+
 // A folder that cannot be made is reported, and so is every page, each with its path and code.
 TEST_F(CombinationBenchTest, PagesThatCannotBeWrittenAreEachReported) {
     const fs::path screenshots = fs::path(engine::path::user_dir()) / "screenshots";
@@ -204,9 +220,9 @@ TEST_F(CombinationBenchTest, TheTableListsEveryPairWithItsAscendedClass) {
         start = end + 1;
     }
     ASSERT_EQ(lines.size(), 3u);
-    const auto row = [](const engine::Ref<CharClass>& a, const engine::Ref<CharClass>& b) {
+    const auto row = [this](const engine::Ref<CharClass>& a, const engine::Ref<CharClass>& b) {
         AscensionManager::ClassArray pair{a, b};
-        const engine::Ref<CharClass> ascended = AscensionManager::singleton().build_ascended_charclass(pair);
+        const engine::Ref<CharClass> ascended = builder->build_ascended_charclass(pair);
         return LocalizedLabel::translate_key(a->char_name) + ", " +
                LocalizedLabel::translate_key(b->char_name) + ", " +
                LocalizedLabel::translate_key(ascended->char_name);

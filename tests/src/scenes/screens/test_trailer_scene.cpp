@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hero_gen_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/random/random_number_generator.h"
@@ -104,7 +105,7 @@ TEST_F(TrailerSceneTest, MoreThanTwentyFourItemsReuseTheGridFromItsFirstCell) {
             if (engine::Ref<ItemResource> item = RecordLoader::singleton().load<ItemResource>(path))
                 items.push_back(item);
     ASSERT_EQ(items.size(), 30u);
-    TrailerScene* scene = open({"items", [items] { return items; }, {}, {}});
+    TrailerScene* scene = open({"items", [items] { return items; }, {}, {}, {}});
     ASSERT_GE(scene->item_grid.size(), 24u);
     harness.advance_seconds(TrailerScene::START_WAIT - 0.1);
     EXPECT_TRUE(scene->item_cells.empty()) << "nothing before the opening wait";
@@ -123,7 +124,7 @@ TEST_F(TrailerSceneTest, TheAscensionsSequenceEndsWithFewHeroes) {
     const std::vector<engine::Ref<CharClass>> list =
         heroes({"peasant", "warrior", "wizard", "monk", "rogue"});
     engine::LogCapture log;
-    TrailerScene* scene = open({"ascensions", {}, [list] { return list; }, {}});
+    TrailerScene* scene = open({"ascensions", {}, [list] { return list; }, {}, testing::ascension_builder()});
     play_to_end(*scene, 20.0);
     ASSERT_TRUE(scene->finished);
     EXPECT_EQ(scene->pair_marks.size(), 12u);
@@ -136,7 +137,7 @@ TEST_F(TrailerSceneTest, TheAscensionsSequenceEndsWithFewHeroes) {
 // The heroes slide into as many cells as there are heroes and then evolve one after another.
 TEST_F(TrailerSceneTest, TheHeroesSequenceFillsItsCellsAndEvolves) {
     const std::vector<engine::Ref<CharClass>> list = heroes({"warrior", "wizard", "monk"});
-    TrailerScene* scene = open({"heroes", {}, [list] { return list; }, {}});
+    TrailerScene* scene = open({"heroes", {}, [list] { return list; }, {}, {}});
     ASSERT_GT(scene->hero_grid.size(), list.size());
     play_to_end(*scene, 10.0);
     ASSERT_TRUE(scene->finished);
@@ -157,7 +158,7 @@ TEST_F(TrailerSceneTest, TheMobsSequenceFillsCellsWhileTheGridRises) {
     std::vector<engine::Ref<CharClass>> list;
     for (const std::string& path : RecordLoader::singleton().list_records("resources/mobs", true))
         if (list.size() < 5) list.push_back(record(path));
-    TrailerScene* scene = open({"mobs", {}, {}, [list] { return list; }});
+    TrailerScene* scene = open({"mobs", {}, {}, [list] { return list; }, {}});
     const float start_y = scene->enemy_grid->get_position().y;
     play_to_end(*scene, 10.0);
     ASSERT_TRUE(scene->finished);
