@@ -378,7 +378,11 @@ void PurchaseButton::refresh_offer() {
     }
 
     if (g == nullptr) ConnectionFaults::missing("game state", "hero card");
-    character_dict = cls && g != nullptr ? g->heroes().create_hero(level, false, cls) : Dictionary();
+    // The offer this one replaces leaves its storage to it.
+    if (cls && g != nullptr)
+        g->heroes().create_hero_into(character_dict, level, false, cls);
+    else
+        character_dict = Dictionary();
     current_resource = cls;
     if (character_dict.is_empty()) return;
     char_type = HeroGen::determine_chara_type(character_dict.get(StringName("scaling_array")).as_array(),
