@@ -499,7 +499,8 @@ void Character::ability_finished() {
 
 bool Character::verify_ultimate_targets() {
     const CharacterNames& n = character_names();
-    std::vector<Character*> found;
+    // The cast's kept list: no cast is being begun while the ultimate's targets are checked.
+    std::vector<Character*>& found = cast_scratch_.found;
     for (const Variant& v : loadout().ultimate_target_tags()) {
         const Dictionary set = v.as_dictionary();
         if (set.has(n.aura_targets)) {
@@ -510,7 +511,9 @@ bool Character::verify_ultimate_targets() {
         found.clear();
         if (character_manager != nullptr)
             character_manager->get_targets(this, set, status_tags, passive_tags, found);
-        if (!found.empty()) return true;
+        const bool any = !found.empty();
+        found.clear();
+        if (any) return true;
     }
     return false;
 }
