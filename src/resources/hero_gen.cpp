@@ -130,6 +130,13 @@ void put_text(engine::Dictionary& hero, const engine::StringName& key, std::stri
         hero.set(key, engine::Variant(text));
 }
 
+// The text value of key, made an empty text first when it is none.
+std::string& text_of(engine::Dictionary& hero, const engine::StringName& key) {
+    engine::Variant& value = hero[key];
+    if (value.get_if<std::string>() == nullptr) value = engine::Variant(std::string());
+    return *value.get_if<std::string>();
+}
+
 // The template hero: a new dictionary, or the storage of an earlier made hero that nobody else holds,
 // written back to the template's values in the template's order.
 void start_hero(engine::Dictionary& hero) {
@@ -275,8 +282,8 @@ void HeroGen::create_hero_into(engine::Dictionary& hero, double starting_level, 
 
     put_text(hero, engine::StringName(keys::HERO_NAME), name);
     // The class's identity, not its display name: an ascended hero is known by its pair key.
-    const std::string class_key = ClassKey::of(*cls);
-    put_text(hero, engine::StringName("base_class"), class_key);
+    std::string& class_key = text_of(hero, engine::StringName("base_class"));
+    ClassKey::write(*cls, class_key);
     put_text(hero, engine::StringName("hero_class"), class_key);
     hero.set(engine::StringName("base_health"), static_cast<double>(cls->growth.base_health));
     hero.set(engine::StringName("max_health"), static_cast<double>(cls->growth.base_health));

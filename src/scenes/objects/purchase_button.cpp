@@ -428,7 +428,8 @@ void PurchaseButton::show_texts(bool restored) {
         const std::string& tex = evolved && !current_resource->art.syn_texture.empty()
                                      ? current_resource->art.syn_texture
                                      : current_resource->art.char_texture;
-        char_icon->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, tex)));
+        engine::path::join_into(icon_path_, engine::path::RES_PREFIX, tex);
+        char_icon->set_texture(baked_texture(icon_path_));
         // Cut at once: the whole strip never shows over the card for a frame.
         char_icon->cut();
         // The class's own name: an ascended class is known by its pair key, and named by its parts.

@@ -358,7 +358,8 @@ TEST_F(CombatLogWindow, InspectingACastShowsTheReportOfTheDirectorItWasHanded) {
     harness->advance_frames(2);
     harness->click(window->lines()[0]->inspect_button->get_global_position() + Vector2(4, 4));
     EXPECT_TRUE(window->details_panel->is_visible());
-    EXPECT_EQ(window->details_label->get_tr_key(), DamageHistory::format_ability_report(*report, NumberStyle{}));
+    EXPECT_EQ(window->details_label->get_tr_key(),
+              DamageHistory::format_ability_report(*report, NumberStyle{}));
 }
 
 TEST_F(CombatLogWindow, WithoutALogTheWindowIsEmptyAndCloses) {
