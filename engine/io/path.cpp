@@ -54,13 +54,21 @@ std::string canonical(std::string_view p) {
 } // namespace
 
 std::string join(std::string_view a, std::string_view b) {
+    std::string out;
+    join_into(out, a, b);
+    return out;
+}
+
+void join_into(std::string& out, std::string_view a, std::string_view b) {
     if (b.empty()) {
-        return std::string(a);
+        out.assign(a);
+        return;
     }
     if (a.empty() || is_absolute(b)) {
-        return std::string(b);
+        out.assign(b);
+        return;
     }
-    std::string out(a);
+    out.assign(a);
     const bool a_sep = out.back() == '/';
     const bool b_sep = b.front() == '/';
     if (a_sep && b_sep) {
@@ -69,7 +77,6 @@ std::string join(std::string_view a, std::string_view b) {
         out += '/';
     }
     out += b;
-    return out;
 }
 
 bool is_absolute(std::string_view p) {

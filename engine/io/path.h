@@ -15,6 +15,8 @@ inline constexpr const char* DATA_DIR_ENV = "ROWGUARD_DATA_DIR";
 
 // Joins with exactly one separator; an absolute (or virtual) b replaces a; empty parts are skipped.
 std::string join(std::string_view a, std::string_view b);
+// join written into out, in its own room (a or b must not be out).
+void join_into(std::string& out, std::string_view a, std::string_view b);
 // True for "/x", "user://x" and "res://x".
 bool is_absolute(std::string_view p);
 bool is_virtual(std::string_view p);

@@ -20,7 +20,7 @@ public:
 
     static constexpr size_t MAX_POOLED = 1024;
     // Target slots reserved up front so most casts never grow their list.
-    static constexpr size_t RESERVED_TARGETS = 8;
+    static constexpr size_t RESERVED_TARGETS = 16;
     // Room reserved up front in the key and name texts, longer than any the game's records hold, so
     // a pooled report filled with a longer text than its last never grows them.
     static constexpr size_t RESERVED_TEXT = 48;

@@ -34,9 +34,16 @@ std::string ClassKey::pair_key(std::string_view a, std::string_view b) {
 }
 
 std::string ClassKey::of(const CharClass& record) {
+    std::string out;
+    write(record, out);
+    return out;
+}
+
+void ClassKey::write(const CharClass& record, std::string& out) {
     if (record.ascension_class && record.saved.ascended_from.size() == 2)
-        return pair_key(record.saved.ascended_from[0], record.saved.ascended_from[1]);
-    return record.char_name;
+        out = pair_key(record.saved.ascended_from[0], record.saved.ascended_from[1]);
+    else
+        out.assign(record.char_name);
 }
 
 } // namespace game

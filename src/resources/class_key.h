@@ -21,6 +21,8 @@ public:
     static std::string pair_key(std::string_view a, std::string_view b);
     // The identity of a class record.
     static std::string of(const CharClass& record);
+    // The same written into out, in its own room.
+    static void write(const CharClass& record, std::string& out);
 };
 
 } // namespace game

@@ -82,6 +82,90 @@ void apply_one_level_stats(engine::Dictionary& hero) {
     }
 }
 
+// The keys of a hero create_hero makes, in order: the template's, then the texture.
+constexpr std::string_view TEXTURE_KEY = keys::TEXTURE;
+
+bool has_made_hero_layout(const engine::Dictionary& hero) {
+    if (hero.size() != static_cast<int64_t>(keys::HERO_DICT_KEYS.size()) + 1) return false;
+    for (int64_t i = 0; i < hero.size(); ++i) {
+        const engine::Variant& key = hero.key_at(i);
+        const std::string_view expected = i < static_cast<int64_t>(keys::HERO_DICT_KEYS.size())
+                                              ? keys::HERO_DICT_KEYS[static_cast<size_t>(i)].key
+                                              : TEXTURE_KEY;
+        const std::string* text = key.get_if<std::string>();
+        const engine::StringName* name = key.get_if<engine::StringName>();
+        if (text != nullptr ? *text != expected : name == nullptr || name->str() != expected) return false;
+    }
+    return true;
+}
+
+void empty_keeping_storage(engine::Dictionary& d) {
+    d.clear_keeping_storage();
+}
+void empty_keeping_storage(engine::Array& a) {
+    a.clear(); // an array keeps its room when cleared
+}
+
+// A container value of an earlier hero that only that hero held, emptied for the new one; else a new one.
+template <class Container> void empty_or_renew(engine::Variant& value) {
+    Container* held = value.get_if<Container>();
+    if (held != nullptr && held->reference_count() == 1)
+        empty_keeping_storage(*held);
+    else
+        value = engine::Variant(Container());
+}
+
+// Text written into a text value's own storage.
+void put_text(engine::Variant& value, std::string_view text) {
+    if (std::string* held = value.get_if<std::string>())
+        held->assign(text);
+    else
+        value = engine::Variant(text);
+}
+
+void put_text(engine::Dictionary& hero, const engine::StringName& key, std::string_view text) {
+    if (engine::Variant* value = hero.getptr(key))
+        put_text(*value, text);
+    else
+        hero.set(key, engine::Variant(text));
+}
+
+// The text value of key, made an empty text first when it is none.
+std::string& text_of(engine::Dictionary& hero, const engine::StringName& key) {
+    engine::Variant& value = hero[key];
+    if (value.get_if<std::string>() == nullptr) value = engine::Variant(std::string());
+    return *value.get_if<std::string>();
+}
+
+// The template hero: a new dictionary, or the storage of an earlier made hero that nobody else holds,
+// written back to the template's values in the template's order.
+void start_hero(engine::Dictionary& hero) {
+    if (hero.reference_count() != 1 || !has_made_hero_layout(hero)) {
+        hero = DataCatalog::default_hero_dict();
+        return;
+    }
+    for (size_t i = 0; i < keys::HERO_DICT_KEYS.size(); ++i) {
+        const keys::KeyValue& entry = keys::HERO_DICT_KEYS[i];
+        engine::Variant& value = hero.value_at(static_cast<int64_t>(i));
+        switch (entry.make != nullptr ? keys::ValueType::NONE : entry.type) {
+            case keys::ValueType::TEXT:
+                put_text(value, entry.text);
+                break;
+            case keys::ValueType::DICTIONARY:
+                empty_or_renew<engine::Dictionary>(value);
+                break;
+            case keys::ValueType::ARRAY:
+                empty_or_renew<engine::Array>(value);
+                break;
+            default:
+                value = entry.start_value();
+                break;
+        }
+    }
+    // "texture" comes after the template's keys; create_hero writes it again before it returns.
+    put_text(hero.value_at(static_cast<int64_t>(keys::HERO_DICT_KEYS.size())), "");
+}
+
 } // namespace
 
 HeroGen::HeroGen(Sources sources) : sources_(std::move(sources)) {}
@@ -139,9 +223,16 @@ const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
 engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
                                         const engine::Ref<CharClass>& char_class,
                                         bool random_ascension) const {
+    engine::Dictionary hero;
+    create_hero_into(hero, starting_level, random, char_class, random_ascension);
+    return hero;
+}
+
+void HeroGen::create_hero_into(engine::Dictionary& hero, double starting_level, bool random,
+                               const engine::Ref<CharClass>& char_class, bool random_ascension) const {
     const Sources& src = sources_;
     RNG& rng = RNG::singleton();
-    engine::Dictionary hero = DataCatalog::default_hero_dict();
+    start_hero(hero);
     engine::Ref<CharClass> cls = char_class;
 
     if (random && src.hero_resources) {
@@ -166,7 +257,8 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     }
     if (!cls) {
         engine::push_error("HeroGen: create_hero needs a class record");
-        return engine::Dictionary();
+        hero = engine::Dictionary();
+        return;
     }
     if (cls->ascension_class) {
         hero.set(engine::StringName(keys::IS_ASCENDED), true);
@@ -182,36 +274,42 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     hero.set(engine::StringName(keys::ROW), cls->char_row);
     hero.set(engine::StringName(keys::LEVEL), 0.0);
 
-    engine::Dictionary stats;
+    // The template's empty stats, grades and biases are filled where they stand.
+    engine::Dictionary stats = hero.get(engine::StringName(keys::STATS)).as_dictionary();
     stats.reserve(static_cast<int64_t>(STAT_COUNT));
     for (size_t i = 0; i < STAT_COUNT; ++i)
         stats.set(stat_key(i), std::ceil(rng.randf_range(RNG::STATS, START_STAT_MIN, START_STAT_MAX)));
-    hero.set(engine::StringName(keys::STATS), stats);
 
-    hero.set(engine::StringName(keys::HERO_NAME), name);
+    put_text(hero, engine::StringName(keys::HERO_NAME), name);
     // The class's identity, not its display name: an ascended hero is known by its pair key.
-    const std::string class_key = ClassKey::of(*cls);
-    hero.set(engine::StringName(keys::BASE_CLASS), class_key);
-    hero.set(engine::StringName(keys::HERO_CLASS), class_key);
+    std::string& class_key = text_of(hero, engine::StringName(keys::BASE_CLASS));
+    ClassKey::write(*cls, class_key);
+    put_text(hero, engine::StringName(keys::HERO_CLASS), class_key);
     hero.set(engine::StringName(keys::BASE_HEALTH), static_cast<double>(cls->growth.base_health));
     hero.set(engine::StringName(keys::MAX_HEALTH), static_cast<double>(cls->growth.base_health));
-    hero.set(engine::StringName(keys::TEXTURE), cls->art.char_texture);
+    put_text(hero, engine::StringName(keys::TEXTURE), cls->art.char_texture);
 
-    engine::Array grades;
+    engine::Array grades = hero.get(engine::StringName(keys::SCALING_ARRAY)).as_array();
     grades.reserve(static_cast<int64_t>(STAT_COUNT));
     for (int64_t grade : class_grades(*cls)) {
         if (!is_ascended && grade == GRADE_A && rng.randi_range(RNG::STATS, 0, GRADE_UPGRADE_ROLL_MAX) == 0)
             grade = GRADE_S;
         grades.push_back(engine::Variant(grade));
     }
-    hero.set(engine::StringName(keys::SCALING_ARRAY), grades);
     hero.set(engine::StringName(keys::CHARGE_SPEED), cls->charge_speed);
-    hero.set(engine::StringName(keys::SYNERGY_CLASS), cls->syn_from);
-    hero.set(engine::StringName(keys::STAT_BIASES), roll_stat_biases());
-    return add_levels(hero, starting_level);
+    put_text(hero, engine::StringName(keys::SYNERGY_CLASS), cls->syn_from);
+    engine::Dictionary biases = hero.get(engine::StringName(keys::STAT_BIASES)).as_dictionary();
+    roll_stat_biases_into(biases);
+    hero = add_levels(hero, starting_level);
 }
 
 engine::Dictionary HeroGen::roll_stat_biases() {
+    engine::Dictionary biases;
+    roll_stat_biases_into(biases);
+    return biases;
+}
+
+void HeroGen::roll_stat_biases_into(engine::Dictionary& biases) {
     RNG& rng = RNG::singleton();
     std::array<double, STAT_COUNT> draws{};
     double sum = 0.0;
@@ -220,11 +318,10 @@ engine::Dictionary HeroGen::roll_stat_biases() {
         sum += d;
     }
     const double mean = sum / static_cast<double>(STAT_COUNT);
-    engine::Dictionary biases;
+    biases.clear_keeping_storage();
     biases.reserve(static_cast<int64_t>(STAT_COUNT));
     for (size_t i = 0; i < STAT_COUNT; ++i)
         biases.set(stat_key(i), draws[i] / mean);
-    return biases;
 }
 
 double HeroGen::get_stat_bias(const engine::Dictionary& hero, std::string_view stat) {

@@ -121,8 +121,16 @@ public:
     engine::Dictionary create_hero(double starting_level, bool random = false,
                                    const engine::Ref<CharClass>& char_class = engine::Ref<CharClass>(),
                                    bool random_ascension = false) const;
+    // create_hero written into hero: into its own storage when nobody else holds it, its stats, grades
+    // or biases (a shop card's offer replaced by the next), else into a new dictionary. The hero made,
+    // and every draw made for it, are those of create_hero.
+    void create_hero_into(engine::Dictionary& hero, double starting_level, bool random = false,
+                          const engine::Ref<CharClass>& char_class = engine::Ref<CharClass>(),
+                          bool random_ascension = false) const;
     // Six multipliers drawn from 0.9..1.1 on STATS, divided by their mean so they average exactly 1.
     static engine::Dictionary roll_stat_biases();
+    // The same draws written into biases, emptied first.
+    static void roll_stat_biases_into(engine::Dictionary& biases);
     static double get_stat_bias(const engine::Dictionary& hero, std::string_view stat);
     // One normal draw on STATS around mean, floored at 0.
     static double fuzzy_roll(double mean, double deviation);

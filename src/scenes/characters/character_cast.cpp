@@ -216,6 +216,8 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     cast.target_tag_sets = target_sets;
     cast.attack_tag_sets = attack_sets;
     cast.animations = is_ultimate_cast ? loadout().ultimate_animation() : loadout().ability_animation();
+    // A cast still waiting for its hit frame hands its lists on rather than dropping them.
+    if (prepared_cast_) _keep_target_lists(*prepared_cast_);
     prepared_cast_ = std::move(cast);
     if (current_health > 0.0) {
         play_animation(is_ultimate_cast ? "ultimate" : (is_final_boss ? "final_boss_ability" : "ability"));
@@ -446,10 +448,17 @@ void Character::_submit_prepared_cast() {
     if (!prepared_cast_) return;
     PreparedCast cast = std::move(*prepared_cast_);
     prepared_cast_.reset();
-    if (cast.character_id != character_id || !active || current_health <= 0.0) return;
+    // A cast that is not made still hands its lists to the next one.
+    if (cast.character_id != character_id || !active || current_health <= 0.0) {
+        _keep_target_lists(cast);
+        return;
+    }
     const CharacterNames& n = character_names();
     AbilityManager* am = ability_queue();
-    if (am == nullptr) return;
+    if (am == nullptr) {
+        _keep_target_lists(cast);
+        return;
+    }
     if (cast.is_ultimate) {
         if (loadout().ultimate_sfx() >= 0) play_ability_sfx(loadout().ultimate_sfx(), true);
         if (is_hero() && character_manager != nullptr)
@@ -493,7 +502,8 @@ void Character::ability_finished() {
 
 bool Character::verify_ultimate_targets() {
     const CharacterNames& n = character_names();
-    std::vector<Character*> found;
+    // The cast's kept list: no cast is being begun while the ultimate's targets are checked.
+    std::vector<Character*>& found = cast_scratch_.found;
     for (const Variant& v : loadout().ultimate_target_tags()) {
         const Dictionary set = v.as_dictionary();
         if (set.has(n.aura_targets)) {
@@ -504,7 +514,9 @@ bool Character::verify_ultimate_targets() {
         found.clear();
         if (character_manager != nullptr)
             character_manager->get_targets(this, set, status_tags, passive_tags, found);
-        if (!found.empty()) return true;
+        const bool any = !found.empty();
+        found.clear();
+        if (any) return true;
     }
     return false;
 }

@@ -175,9 +175,11 @@ int64_t PurchaseButton::card_number() const {
 void PurchaseButton::random_sheet() {
     // Looks only: the process-wide generator, never a seeded stream.
     engine::RandomNumberGenerator& rng = engine::global_rng();
+    static constexpr std::array<std::string_view, 3> BOARDS{"res://assets/tavern/hero_board_1.png",
+                                                            "res://assets/tavern/hero_board_2.png",
+                                                            "res://assets/tavern/hero_board_3.png"};
     const int64_t picture = rng.randi_range(1, 3);
-    sheet_sprite->set_texture(
-        baked_texture("res://assets/tavern/hero_board_" + std::to_string(picture) + ".png"));
+    sheet_sprite->set_texture(baked_texture(BOARDS[static_cast<size_t>(picture - 1)]));
     set_rotation(static_cast<float>(rng.randf_range(-7.0, 7.0) * M_PI / 180.0));
     static const std::array<Color, 5> PINS{Color(1, 0, 0), Color(0, 0, 1), Color(0, 0.5f, 0),
                                            Color(0.54f, 0.17f, 0.89f), Color(1, 0.65f, 0)};
@@ -378,7 +380,11 @@ void PurchaseButton::refresh_offer() {
     }
 
     if (g == nullptr) ConnectionFaults::missing("game state", "hero card");
-    character_dict = cls && g != nullptr ? g->heroes().create_hero(level, false, cls) : Dictionary();
+    // The offer this one replaces leaves its storage to it.
+    if (cls && g != nullptr)
+        g->heroes().create_hero_into(character_dict, level, false, cls);
+    else
+        character_dict = Dictionary();
     current_resource = cls;
     if (character_dict.is_empty()) return;
     char_type = HeroGen::determine_chara_type(character_dict.get(StringName(keys::SCALING_ARRAY)).as_array(),
@@ -422,7 +428,8 @@ void PurchaseButton::show_texts(bool restored) {
         const std::string& tex = evolved && !current_resource->art.syn_texture.empty()
                                      ? current_resource->art.syn_texture
                                      : current_resource->art.char_texture;
-        char_icon->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, tex)));
+        engine::path::join_into(icon_path_, engine::path::RES_PREFIX, tex);
+        char_icon->set_texture(baked_texture(icon_path_));
         // Cut at once: the whole strip never shows over the card for a frame.
         char_icon->cut();
         // The class's own name: an ascended class is known by its pair key, and named by its parts.
@@ -445,8 +452,15 @@ void PurchaseButton::show_texts(bool restored) {
         stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i], GameManager::number_style_of(gm())));
     speed_label->set_key(speed_key(number(character_dict.get(StringName(keys::CHARGE_SPEED)))));
     const GameManager* g = gm();
-    const std::string base = character_dict.get(StringName(keys::BASE_CLASS), std::string()).as_string();
-    if (g != nullptr && g->progress().known_synergies.has(Variant(base))) {
+    // The base class as it stands when it is a text (a copy of it otherwise).
+    const Variant* base = character_dict.getptr(StringName(keys::BASE_CLASS));
+    const bool known_base =
+        g != nullptr &&
+        g->progress().known_synergies.has(
+            base != nullptr && base->is_string()
+                ? *base
+                : Variant(character_dict.get(StringName(keys::BASE_CLASS), std::string()).as_string()));
+    if (known_base) {
         synergy_label->set_key(
             character_dict.get(StringName(keys::SYNERGY_CLASS), std::string()).as_string());
         synergy_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f));

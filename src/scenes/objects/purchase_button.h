@@ -138,6 +138,8 @@ private:
     void _on_hire_button_pressed();
     engine::Task slide_in_after(double delay);
     bool stacking_ = false;
+    // The path of the hero's picture, its room kept from card to card.
+    std::string icon_path_;
     bool place_in_battle();
 };
 

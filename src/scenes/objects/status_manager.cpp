@@ -226,9 +226,11 @@ void StatusManager::remove_a_tag(std::string_view tag_name) {
 }
 
 void StatusManager::reset() {
-    const std::vector<StatusIcon*> live = current_effects;
-    for (StatusIcon* icon : live)
+    // Removing a tag changes current_effects: the icons are walked in a copy.
+    reset_list_.assign(current_effects.begin(), current_effects.end());
+    for (StatusIcon* icon : reset_list_)
         remove_a_tag(icon->tag);
+    reset_list_.clear();
     _update_view();
 }
 

@@ -87,6 +87,8 @@ private:
 
     engine::HBoxContainer* icon_box_ = nullptr;
     engine::HBoxContainer* collapsed_ = nullptr;
+    // reset()'s list of the icons to remove, kept with its room between resets.
+    std::vector<StatusIcon*> reset_list_;
     std::array<engine::TextureRect*, 3> counter_icons_{};
     std::array<engine::Label*, 3> counter_labels_{};
     std::vector<StatusIcon*> all_icons_;

@@ -7,6 +7,27 @@
 
 namespace path = engine::path;
 
+// Joined into a text that held a longer path before: only the new path is left.
+TEST(Path, JoinIntoWritesOverWhatTheTextHeld) {
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* joined;
+    };
+    const Case cases[] = {{"res://", "assets/x.png", "res://assets/x.png"},
+                          {"a", "b", "a/b"},
+                          {"a/", "b", "a/b"},
+                          {"a", "/abs", "/abs"},
+                          {"", "b", "b"},
+                          {"a", "", "a"}};
+    std::string out = "res://a/path/longer/than/any/of/the/joined/ones.png";
+    for (const Case& c : cases) {
+        path::join_into(out, c.a, c.b);
+        EXPECT_EQ(out, c.joined) << c.a << " + " << c.b;
+        EXPECT_EQ(out, path::join(c.a, c.b));
+    }
+}
+
 TEST(Path, TextHelpers) {
     EXPECT_EQ(path::join("a", "b"), "a/b");
     EXPECT_EQ(path::join("a/", "b"), "a/b");

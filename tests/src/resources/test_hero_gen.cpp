@@ -218,6 +218,79 @@ TEST_F(HeroGenDraws, MissingClassIsReportedNotACrash) {
     EXPECT_EQ(capture.error_count(), 2u);
 }
 
+// Same entries in the same order, each of the same kind.
+void expect_same_hero(const Dictionary& made, const Dictionary& expected, const char* label) {
+    ASSERT_EQ(made.size(), expected.size()) << label;
+    EXPECT_TRUE(made == expected) << label;
+    for (int64_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(made.key_at(i).as_string(), expected.key_at(i).as_string()) << label << " key " << i;
+        EXPECT_EQ(made.value_at(i).get_type(), expected.value_at(i).get_type())
+            << label << " " << expected.key_at(i).as_string();
+    }
+}
+
+// A card's next offer written over its last one: the same hero create_hero makes, and nothing written
+// into what anybody else still holds.
+TEST_F(HeroGenDraws, HeroWrittenOverAnEarlierOneIsTheHeroCreateHeroMakes) {
+    const auto cls = make_class({4, 1, 4, 0, 2, 3});
+    enum class Earlier { HELD_BY_CARD_ONLY, HELD_ELSEWHERE, STATS_HELD_ELSEWHERE, OTHER_KEYS, EMPTY };
+    struct Case {
+        const char* name;
+        Earlier earlier;
+    };
+    const std::vector<Case> cases = {{"held by the card only", Earlier::HELD_BY_CARD_ONLY},
+                                     {"held elsewhere too", Earlier::HELD_ELSEWHERE},
+                                     {"its stats held elsewhere", Earlier::STATS_HELD_ELSEWHERE},
+                                     {"with keys of its own", Earlier::OTHER_KEYS},
+                                     {"empty", Earlier::EMPTY}};
+    for (const Case& c : cases) {
+        // The earlier offer: an ascended, evolved hero of another class and level, with texts longer
+        // and shorter than the next one's.
+        auto other = make_class({1, 5, 1, 5, 1, 5}, true);
+        other->syn_from = "A_MUCH_LONGER_SYNERGY_CLASS_NAME_THAN_THE_NEXT";
+        other->art.char_texture = "x.png";
+        Dictionary hero =
+            c.earlier == Earlier::EMPTY ? Dictionary() : heroes.create_hero(250.0, false, other);
+        if (c.earlier != Earlier::EMPTY) hero.set("has_evolved", true);
+        if (c.earlier == Earlier::OTHER_KEYS) hero.set("hero_id", "h-7");
+        Dictionary holder, held_stats;
+        if (c.earlier == Earlier::HELD_ELSEWHERE) holder = hero;
+        if (c.earlier == Earlier::STATS_HELD_ELSEWHERE) held_stats = hero.get("stats").as_dictionary();
+        const Dictionary holder_before = holder.duplicate(true);
+        const Dictionary stats_before = held_stats.duplicate(true);
+        const engine::Variant* first_entry = hero.is_empty() ? nullptr : &hero.value_at(0);
+
+        RNG::singleton().set_seed(99);
+        const Dictionary expected = heroes.create_hero(12.5, false, cls);
+        const int64_t after_expected = RNG::singleton().randi(RNG::STATS);
+        RNG::singleton().set_seed(99);
+        heroes.create_hero_into(hero, 12.5, false, cls);
+        EXPECT_EQ(RNG::singleton().randi(RNG::STATS), after_expected) << c.name << ": the same draws";
+
+        expect_same_hero(hero, expected, c.name);
+        EXPECT_TRUE(holder == holder_before) << c.name;
+        EXPECT_TRUE(held_stats == stats_before) << c.name;
+        if (c.earlier == Earlier::HELD_ELSEWHERE) {
+            EXPECT_FALSE(hero.is_same(holder)) << c.name;
+        }
+        if (c.earlier == Earlier::STATS_HELD_ELSEWHERE) {
+            EXPECT_FALSE(hero.get("stats").as_dictionary().is_same(held_stats)) << c.name;
+        }
+        // Held by the card alone, the earlier hero's own entries take the new one.
+        if (c.earlier == Earlier::HELD_BY_CARD_ONLY) {
+            EXPECT_EQ(&hero.value_at(0), first_entry) << c.name;
+        }
+    }
+}
+
+TEST_F(HeroGenDraws, HeroWrittenOverAnEarlierOneWithoutAClassIsEmptyAndReported) {
+    Dictionary hero = heroes.create_hero(5.0, false, make_class({1, 1, 1, 1, 1, 1}));
+    engine::LogCapture capture;
+    heroes.create_hero_into(hero, 3.0);
+    EXPECT_TRUE(hero.is_empty());
+    EXPECT_EQ(capture.error_count(), 1u);
+}
+
 TEST_F(HeroGenDraws, RandomClassAndRandomAscensionUseTheShopStream) {
     HeroGen::Sources src;
     src.hero_resources = [] { return std::vector<engine::Ref<CharClass>>{make_class({1, 1, 1, 1, 1, 1})}; };
