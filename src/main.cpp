@@ -15,7 +15,6 @@
 #include "engine/app/command_line.h"
 #include "engine/core/log.h"
 #include "engine/io/path.h"
-#include "engine/render/font_manifest.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
@@ -53,8 +52,6 @@ int main(int argc, char** argv) {
         std::fputs(engine::CommandLine::usage().c_str(), stdout);
         return engine::App::EXIT_CODE_OK;
     }
-    // The system's fonts are read beside the game's own start; the first text laid out waits for them.
-    engine::FontManifest::begin_reading_system_fonts();
 
     // The game's messages are shown on stdout only when asked; else a game with a window keeps them in
     // its log file (a battle or an adventure from the command line, whose user folder is a scratch

@@ -11,9 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <future>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -36,39 +34,14 @@ std::string strip_res(std::string_view p) {
 }
 
 // Fontconfig's configuration is process-wide; it is released at exit so leak checkers stay quiet.
-bool load_fontconfig() {
-    if (!FcInit()) return false;
-    std::atexit([] { FcFini(); });
-    return true;
-}
-
-// Reading fontconfig's configuration and cache takes several milliseconds; it can run beside the
-// game's own start (`FontManifest::begin_reading_system_fonts`) and is waited for at its first use.
-struct FontconfigStart {
-    std::mutex mutex;
-    std::future<bool> pending;
-    bool started = false;
-};
-
-FontconfigStart& fontconfig_start() {
-    static FontconfigStart start;
-    return start;
-}
-
-void start_fontconfig() {
-    FontconfigStart& start = fontconfig_start();
-    const std::lock_guard<std::mutex> lock(start.mutex);
-    if (start.started) return;
-    start.started = true;
-    start.pending = std::async(std::launch::async, load_fontconfig);
-}
-
+// It is read on the thread that first asks: fontconfig reads the environment as it loads, and the
+// game sets variables of its own at start (the drivers of a headless run, a scratch user folder),
+// which a reader on another thread would race.
 bool fontconfig_ready() {
     static const bool ready = [] {
-        start_fontconfig();
-        FontconfigStart& start = fontconfig_start();
-        const std::lock_guard<std::mutex> lock(start.mutex);
-        return start.pending.get();
+        if (!FcInit()) return false;
+        std::atexit([] { FcFini(); });
+        return true;
     }();
     return ready;
 }
@@ -117,10 +90,6 @@ const std::string& FontSource::file_for(int px) const {
 
 std::string FontManifest::Entry::describe() const {
     return bitmap ? family + " (bitmap, " + foundry + ")" : family;
-}
-
-void FontManifest::begin_reading_system_fonts() {
-    start_fontconfig();
 }
 
 FontManifest& FontManifest::get_singleton() {

@@ -40,9 +40,6 @@ public:
 
     // The process manifest, read on first use from env ROWGUARD_FONT_MANIFEST or the engine's fonts.json.
     static FontManifest& get_singleton();
-    // Starts reading the system's font configuration on a thread of its own, so that the first font
-    // found waits less (or not at all); later calls do nothing.
-    static void begin_reading_system_fonts();
 
     // Replaces the contents from a JSON text or file; false (with an error, contents unchanged) when
     // it is not a valid manifest.

@@ -98,17 +98,6 @@ TEST(FontManifestTest, BadManifestsAreRefusedAndKeepTheOldContents) {
     EXPECT_TRUE(FontManifest::find_installed_font("No Such Family 123").empty());
 }
 
-// The game starts reading the system's font configuration on a thread of its own at start; the first
-// lookup waits for it and answers as a lookup that read it itself (each test runs in a process of its
-// own, so here the thread really is the first reader).
-TEST(FontManifestTest, SystemFontsReadAheadAnswerTheFirstLookupAsIfReadThen) {
-    FontManifest::begin_reading_system_fonts();
-    FontManifest::begin_reading_system_fonts();
-    EXPECT_FALSE(FontManifest::find_installed_font("DejaVu Serif").empty());
-    EXPECT_TRUE(FontManifest::find_installed_font("No Such Family 123").empty());
-    EXPECT_FALSE(FontManifest::get_singleton().resolve("assets/themes/alagard.ttf").empty());
-}
-
 TEST(FontTest, AFontFileByPathGetsTheDefaultChainBehindIt) {
     const std::string serif = FontManifest::find_installed_font("DejaVu Serif");
     ASSERT_FALSE(serif.empty());
