@@ -20,10 +20,11 @@ RenderServer* g_server = nullptr;
 uint64_t g_generation = 0;
 
 // A channel in [0, 1] to a byte, rounded half away from zero: the float scaled and moved by a half in
-// double, where the sum is exact, so it rounds as std::lround does, without the call.
+// double, where the sum is exact, so it rounds as std::lround does, without the call (the sum is never
+// negative, the one case where adding a half and truncating would round wrongly).
 uint8_t to_byte(float v) {
     const float scaled = std::clamp(v, 0.0f, 1.0f) * 255.0f;
-    return scaled >= 0.0f ? uint8_t(int(double(scaled) + 0.5)) : 0;
+    return scaled >= 0.0f ? uint8_t(int(double(scaled) + 0.5)) : 0; // NOLINT(bugprone-incorrect-roundings)
 }
 SDL_Color to_sdl(const Color& c) {
     return SDL_Color{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
