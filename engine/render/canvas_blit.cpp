@@ -449,6 +449,57 @@ void within(int64_t start, int64_t step, int64_t limit, const Divider& by, int64
     at_least_zero(limit - start, -step, by, lo, hi);
 }
 
+// The quarter turn (0 to 3) an angle in degrees is, or -1 for any other angle.
+int quarter_of(double angle) {
+    int quarter = int(angle / 90);
+    if (quarter != angle / 90) return -1;
+    quarter %= 4;
+    return quarter < 0 ? quarter + 4 : quarter;
+}
+
+// How a quarter turn walks the stretched pixels (w x h) by index: each pixel of a box row box_w wide
+// has the index start + row * step_y + column * step_x, over rows of w pixels.
+struct QuarterWalk {
+    int start = 0;
+    int step_x = 0;
+    int step_y = 0;
+};
+
+QuarterWalk quarter_walk(int quarter, int w, int h, int box_w, bool flip_h, bool flip_v) {
+    const int pitch = flip_v ? -w : w;
+    const int bpp = flip_h ? -1 : 1;
+    int inc_x = 0, inc_y = 0, sign_x = 1, sign_y = 1;
+    switch (quarter) {
+        case 0:
+            inc_x = bpp;
+            inc_y = pitch - w * inc_x;
+            break;
+        case 1:
+            inc_x = -pitch;
+            inc_y = bpp - inc_x * h;
+            sign_y = -1;
+            break;
+        case 2:
+            inc_x = -bpp;
+            inc_y = -w * inc_x - pitch;
+            sign_x = sign_y = -1;
+            break;
+        default:
+            inc_x = pitch;
+            inc_y = -inc_x * h - bpp;
+            sign_x = -1;
+            break;
+    }
+    if (flip_h) sign_x = -sign_x;
+    if (flip_v) sign_y = -sign_y;
+    QuarterWalk walk;
+    if (sign_x < 0) walk.start += w - 1;
+    if (sign_y < 0) walk.start += (h - 1) * w;
+    walk.step_x = inc_x;
+    walk.step_y = box_w * inc_x + inc_y;
+    return walk;
+}
+
 // A turned or mirrored copy (SDL_RenderCopyExF on the software renderer): the part stretched to the
 // destination's whole-pixel size, turned (or, at quarter turns, stepped through) into its bounding
 // box, mirrored, and blended onto the canvas, each pixel computed where it lands.
@@ -478,48 +529,10 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
     IRect v;
     if (!intersect(placed, clip_of(canvas), v)) return true;
 
-    int quarter = int(c.angle / 90);
-    if (quarter == c.angle / 90) {
-        quarter %= 4;
-        if (quarter < 0) quarter += 4;
-    } else {
-        quarter = -1;
-    }
-    // Quarter turns walk the stretched pixels by index: each box pixel's index is start + row * step_y
-    // + column * step_x, over rows of w pixels.
-    int start = 0, step_x = 0, step_y = 0;
-    if (quarter >= 0) {
-        const int pitch = c.flip_v ? -w : w;
-        const int bpp = c.flip_h ? -1 : 1;
-        int inc_x = 0, inc_y = 0, sign_x = 1, sign_y = 1;
-        switch (quarter) {
-            case 0:
-                inc_x = bpp;
-                inc_y = pitch - w * inc_x;
-                break;
-            case 1:
-                inc_x = -pitch;
-                inc_y = bpp - inc_x * h;
-                sign_y = -1;
-                break;
-            case 2:
-                inc_x = -bpp;
-                inc_y = -w * inc_x - pitch;
-                sign_x = sign_y = -1;
-                break;
-            default:
-                inc_x = pitch;
-                inc_y = -inc_x * h - bpp;
-                sign_x = -1;
-                break;
-        }
-        if (c.flip_h) sign_x = -sign_x;
-        if (c.flip_v) sign_y = -sign_y;
-        if (sign_x < 0) start += w - 1;
-        if (sign_y < 0) start += (h - 1) * w;
-        step_x = inc_x;
-        step_y = box.w * inc_x + inc_y;
-    }
+    const int quarter = quarter_of(c.angle);
+    const QuarterWalk walk =
+        quarter >= 0 ? quarter_walk(quarter, w, h, box.w, c.flip_h, c.flip_v) : QuarterWalk{};
+    const int start = walk.start, step_x = walk.step_x, step_y = walk.step_y;
     // Along a row of the box the index moves by one pixel of a row or by one whole row.
     const bool along_row = w > 1 && (step_x == 1 || step_x == -1);
     const int sx_step = along_row ? step_x : 0, sy_step = along_row ? 0 : step_x / w;

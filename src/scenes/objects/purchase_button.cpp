@@ -290,6 +290,48 @@ void PurchaseButton::register_hero(const std::vector<engine::Ref<CharClass>>& po
     show_next_offer(delay, settle);
 }
 
+// The badge of how many of the class the party has (hidden at none).
+void PurchaseButton::show_class_count(const engine::Ref<CharClass>& cls) {
+    const GameManager* g = gm();
+    int64_t count = 0;
+    if (TavernBattleInterface* battle = tavern_node != nullptr ? tavern_node->card_battle() : nullptr) {
+        count = cls ? battle->get_hero_class_count(cls->char_name) : 0;
+    } else if (g != nullptr && cls) {
+        for (const Variant& h : g->run().party_array)
+            if (h.is_dictionary() &&
+                h.as_dictionary().get(StringName(keys::HERO_CLASS)).as_string() == cls->char_name)
+                ++count;
+    }
+    if (count > 0) {
+        count_label->set_key("x" + std::to_string(count));
+        count_badge->set_tooltip_text(LocalizedLabel::replace_placeholders(
+            LocalizedLabel::translate_key("HERO_COUNT_DESC"), count, 0, 0, 0));
+        count_badge->show();
+    } else {
+        count_badge->hide();
+    }
+}
+
+// The offer's hero type (its best-graded stat) as the indicator's colour and tooltip.
+void PurchaseButton::show_hero_type(const CharClass& cls) {
+    char_type = HeroGen::determine_chara_type(character_dict.get(StringName(keys::SCALING_ARRAY)).as_array(),
+                                              cls.growth.preferred_stat);
+    static const std::map<std::string, Color> TYPE_COLOURS{{keys::STR, Color(1.0f, 0.27f, 0.0f, 0.8f)},
+                                                           {keys::DEX, Color(0.0f, 0.5f, 0.0f, 0.8f)},
+                                                           {keys::MAG, Color(0.0f, 1.0f, 1.0f, 0.8f)},
+                                                           {keys::DEF, Color(0.48f, 0.41f, 0.93f, 0.8f)}};
+    const auto colour = TYPE_COLOURS.find(char_type);
+    char_type_indic->set_color(colour != TYPE_COLOURS.end() ? colour->second : Color(0.5f, 0.5f, 0.5f, 0.8f));
+    const std::string type_key = char_type == keys::DEF ? "DEFENSE_CHAR_TITLE" : [&] {
+        std::string up = char_type;
+        for (char& c : up)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return up;
+    }();
+    char_type_indic->set_tooltip_text(LocalizedLabel::translate_key(type_key) + " " +
+                                      LocalizedLabel::translate_key("Hero"));
+}
+
 void PurchaseButton::refresh_offer() {
     GameManager* g = gm();
     if (!free_hero) random_sheet();
@@ -317,24 +359,7 @@ void PurchaseButton::refresh_offer() {
     const double a =
         std::max(g != nullptr ? g->get_party_average_level() : MIN_AVERAGE_LEVEL, MIN_AVERAGE_LEVEL);
 
-    // How many of that class the party has.
-    int64_t count = 0;
-    if (TavernBattleInterface* battle = tavern_node != nullptr ? tavern_node->card_battle() : nullptr) {
-        count = cls ? battle->get_hero_class_count(cls->char_name) : 0;
-    } else if (g != nullptr && cls) {
-        for (const Variant& h : g->run().party_array)
-            if (h.is_dictionary() &&
-                h.as_dictionary().get(StringName(keys::HERO_CLASS)).as_string() == cls->char_name)
-                ++count;
-    }
-    if (count > 0) {
-        count_label->set_key("x" + std::to_string(count));
-        count_badge->set_tooltip_text(LocalizedLabel::replace_placeholders(
-            LocalizedLabel::translate_key("HERO_COUNT_DESC"), count, 0, 0, 0));
-        count_badge->show();
-    } else {
-        count_badge->hide();
-    }
+    show_class_count(cls);
 
     double low = 0.0, high = 0.0;
     level_roll_range(a, in_adventure(), low, high);
@@ -387,22 +412,7 @@ void PurchaseButton::refresh_offer() {
         character_dict = Dictionary();
     current_resource = cls;
     if (character_dict.is_empty()) return;
-    char_type = HeroGen::determine_chara_type(character_dict.get(StringName(keys::SCALING_ARRAY)).as_array(),
-                                              cls->growth.preferred_stat);
-    static const std::map<std::string, Color> TYPE_COLOURS{{keys::STR, Color(1.0f, 0.27f, 0.0f, 0.8f)},
-                                                           {keys::DEX, Color(0.0f, 0.5f, 0.0f, 0.8f)},
-                                                           {keys::MAG, Color(0.0f, 1.0f, 1.0f, 0.8f)},
-                                                           {keys::DEF, Color(0.48f, 0.41f, 0.93f, 0.8f)}};
-    const auto colour = TYPE_COLOURS.find(char_type);
-    char_type_indic->set_color(colour != TYPE_COLOURS.end() ? colour->second : Color(0.5f, 0.5f, 0.5f, 0.8f));
-    const std::string type_key = char_type == keys::DEF ? "DEFENSE_CHAR_TITLE" : [&] {
-        std::string up = char_type;
-        for (char& c : up)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return up;
-    }();
-    char_type_indic->set_tooltip_text(LocalizedLabel::translate_key(type_key) + " " +
-                                      LocalizedLabel::translate_key("Hero"));
+    show_hero_type(*cls);
 
     hero_prio_names = {cls->char_name};
     if (generate_ascended) {

@@ -123,6 +123,8 @@ protected:
     void refresh_offer() override;
 
 private:
+    void show_class_count(const engine::Ref<CharClass>& cls);
+    void show_hero_type(const CharClass& cls);
     void build();
     bool in_adventure() const;
     void random_sheet();
