@@ -208,7 +208,6 @@ private:
     Vector2i shown_output_size_;
     std::vector<uint32_t> command_order_;
     std::vector<uint64_t> sort_keys_; // (layer, z, index) packed, sorted into command_order_
-    uint64_t sequence_ = 0;
     FrameStats stats_;
     TextCache text_cache_;
 };
