@@ -157,7 +157,10 @@ public:
             [this, core, h](Args... args) {
                 auto locked = core.lock();
                 if (!locked || !locked->alive()) return;
-                if constexpr (sizeof...(Args) > 0) result_.emplace(args...);
+                if constexpr (sizeof...(Args) > 0)
+                    result_.emplace(args...);
+                else
+                    (void)this; // a signal without arguments leaves no result to keep
                 locked->resume(h);
             },
             CONNECT_ONE_SHOT);

@@ -31,8 +31,6 @@ constexpr double TOUR_SEC = 1.5;
 constexpr double STRIKE_SEC = 0.4;
 constexpr double BAT_SEC = 2.5;
 constexpr double FLASH_SPEED = 0.2;
-constexpr int CANVAS_W = 480;
-constexpr int CANVAS_H = 270;
 
 double uniform(double low, double high) {
     return engine::global_rng().randf_range(low, high);

@@ -54,7 +54,6 @@ namespace {
 
 constexpr engine::Color PANEL_COLOR{0.12f, 0.10f, 0.16f, 0.92f};
 constexpr engine::Color VEIL_COLOR{0.04f, 0.03f, 0.06f, 0.55f};
-constexpr engine::Color LOCK_COLOR{0.48f, 0.14f, 0.19f, 1.0f};
 // The map column and the preview beside it.
 constexpr float LEFT_WIDTH = 256.0f;
 constexpr float PREVIEW_WIDTH = 476.0f - LEFT_WIDTH - 4.0f;
