@@ -41,6 +41,7 @@ DiceHolder* dice_holder_of(BattleSession& s) {
 void battle_frames(benchmark::State& state, bool gamblers) {
     bench_support::ScratchUser user;
     std::vector<double> ms, cpu_ms;
+    bench_support::FrameLog log;
     double dice_made = 0.0, most_dice = 0.0, frames = 0.0, allocations = 0.0;
     for (auto _ : state) {
         BattleSession::Options o;
@@ -64,11 +65,13 @@ void battle_frames(benchmark::State& state, bool gamblers) {
         holder->get_table()->child_entered_tree.connect([&](engine::Node*) { ++dice_made; });
         const int64_t allocations_before = bench_support::allocations.load(std::memory_order_relaxed);
         while (!s.is_over() && s.frames() < 60 * 60 * 20) {
+            log.begin();
             const auto t0 = Clock::now();
             const double c0 = bench_support::thread_cpu_ms();
             s.step_frame();
             cpu_ms.push_back(bench_support::thread_cpu_ms() - c0);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            log.end();
             most_dice = std::max(most_dice, static_cast<double>(holder->get_table()->get_child_count()));
         }
         frames += static_cast<double>(s.frames());

@@ -32,7 +32,8 @@ constexpr float CONTACT_DISTANCE = 0.02f;
 struct DiceWorld::Impl {
     struct Body {
         std::unique_ptr<btBoxShape> shape;
-        std::unique_ptr<btDefaultMotionState> motion;
+        // No motion state: the world would write every moving body's interpolated pose into it each
+        // substep, and the pose is read from the body itself.
         std::unique_ptr<btRigidBody> body;
         float mass = 0.0f;
         bool frozen = false;
@@ -95,10 +96,10 @@ DiceWorld::BodyId DiceWorld::add_box(const Vec3& half, float mass, const Vec3& p
     btTransform t;
     t.setIdentity();
     t.setOrigin(bt(position));
-    b.motion = std::make_unique<btDefaultMotionState>(t);
     btVector3 inertia(0, 0, 0);
     if (b.mass > 0.0f) b.shape->calculateLocalInertia(b.mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(b.mass, b.motion.get(), b.shape.get(), inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, b.shape.get(), inertia);
+    info.m_startWorldTransform = t;
     info.m_friction = friction;
     info.m_restitution = restitution;
     info.m_linearDamping = 0.05f;
@@ -162,7 +163,6 @@ void DiceWorld::set_position(BodyId id, const Vec3& p) {
     btTransform t = b->body->getWorldTransform();
     t.setOrigin(bt(p));
     b->body->setWorldTransform(t);
-    b->motion->setWorldTransform(t);
     impl_->world.updateSingleAabb(b->body.get());
 }
 
@@ -173,7 +173,6 @@ void DiceWorld::set_orientation(BodyId id, const Vec3& axis, float angle) {
     const Vec3 n = axis.normalized();
     t.setRotation(n.length() > 0.0f ? btQuaternion(bt(n), angle) : btQuaternion::getIdentity());
     b->body->setWorldTransform(t);
-    b->motion->setWorldTransform(t);
     impl_->world.updateSingleAabb(b->body.get());
 }
 
