@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <numbers>
 
 namespace engine {
@@ -39,6 +38,15 @@ struct DiceWorld::Impl {
         bool frozen = false;
         int contacts = 0;
     };
+    // Two bodies touching, lower id first, with the bodies themselves (each body's collision object
+    // points at its Body, whose place in the map holds while it lives).
+    struct Touch {
+        BodyId a = NO_BODY, b = NO_BODY;
+        Body* x = nullptr;
+        Body* y = nullptr;
+        bool operator<(const Touch& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const Touch& o) const { return a == o.a && b == o.b; }
+    };
 
     // The table holds a few dice among the fighters' proxies, so the contact pools start small (the
     // default fills megabytes at start); a pool that runs out takes more from the heap, as before.
@@ -57,6 +65,17 @@ struct DiceWorld::Impl {
     BodyId next_id = 1;
     // Boxes with mass that are not frozen.
     size_t moving = 0;
+    // Pairs touching after the last step and the step being made, each sorted.
+    std::vector<Touch> touching;
+    std::vector<Touch> now;
+    // A body was removed since the world last made its contacts: a contact the world made for the
+    // next step (a fast die's predicted one) may still name it, whose memory is gone. Persistent
+    // contacts of a removed body go with it.
+    bool removed_since_step = false;
+    // The bodies the world holds, sorted, while a step reads its contacts after a removal.
+    std::vector<const void*> live;
+    // Bodies that touched one removed since the last step.
+    std::vector<BodyId> bereft;
 
     Body* find(BodyId id) {
         auto it = bodies.find(id);
@@ -120,7 +139,8 @@ DiceWorld::BodyId DiceWorld::add_box(const Vec3& half, float mass, const Vec3& p
         ++impl_->moving;
     else
         rest_static(b.body.get());
-    impl_->bodies.emplace(id, std::move(b));
+    const auto it = impl_->bodies.emplace(id, std::move(b)).first;
+    it->second.body->setUserPointer(&it->second);
     return id;
 }
 
@@ -130,7 +150,13 @@ void DiceWorld::remove_body(BodyId id) {
     impl_->world.removeRigidBody(it->second.body.get());
     if (it->second.mass > 0.0f && !it->second.frozen) --impl_->moving;
     impl_->bodies.erase(it);
-    std::erase_if(touching_, [id](const auto& t) { return t.first == id || t.second == id; });
+    // Its partners keep their count until the next step, which clears it.
+    std::erase_if(impl_->touching, [this, id](const Impl::Touch& t) {
+        if (t.a != id && t.b != id) return false;
+        impl_->bereft.push_back(t.a == id ? t.b : t.a);
+        return true;
+    });
+    impl_->removed_since_step = true;
 }
 
 size_t DiceWorld::moving_count() const {
@@ -272,49 +298,68 @@ int DiceWorld::get_contact_count(BodyId id) const {
 
 void DiceWorld::step(double dt) {
     started_.clear();
-    for (auto& [id, b] : impl_->bodies)
-        b.contacts = 0;
+    // Only the bodies of the last step's pairs count contacts.
+    for (const Impl::Touch& t : impl_->touching)
+        t.x->contacts = t.y->contacts = 0;
+    for (const BodyId id : impl_->bereft)
+        if (Impl::Body* b = impl_->find(id)) b->contacts = 0;
+    impl_->bereft.clear();
     if (impl_->moving == 0) {
         // Static bodies never touch one another: after a step nothing would touch.
-        touching_.clear();
+        impl_->touching.clear();
         return;
     }
     if (dt > 0.0) {
         const int max_substeps = static_cast<int>(std::ceil(dt / SUBSTEP)) + 1;
-        impl_->world.stepSimulation(static_cast<btScalar>(dt), max_substeps, static_cast<btScalar>(SUBSTEP));
+        if (impl_->world.stepSimulation(static_cast<btScalar>(dt), max_substeps,
+                                        static_cast<btScalar>(SUBSTEP)) > 0)
+            impl_->removed_since_step = false;
     }
-    now_.clear();
-    // A contact is read only between bodies the world still holds: a manifold may still name a body
-    // removed since the last step, whose memory is gone.
-    live_.clear();
-    for (const auto& [id, b] : impl_->bodies)
-        live_.push_back(b.body.get());
-    std::sort(live_.begin(), live_.end());
-    const auto holds = [this](const btCollisionObject* o) {
-        return std::binary_search(live_.begin(), live_.end(), static_cast<const void*>(o));
+    std::vector<Impl::Touch>& now = impl_->now;
+    now.clear();
+    // After a removal with no substep since, a contact is read only between bodies the world still
+    // holds.
+    std::vector<const void*>& live = impl_->live;
+    live.clear();
+    if (impl_->removed_since_step) {
+        for (const auto& [id, b] : impl_->bodies)
+            live.push_back(b.body.get());
+        std::sort(live.begin(), live.end());
+    }
+    const auto holds = [&live](const btCollisionObject* o) {
+        return std::binary_search(live.begin(), live.end(), static_cast<const void*>(o));
     };
     const int manifolds = impl_->dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
-        if (!holds(m->getBody0()) || !holds(m->getBody1())) continue;
+        if (impl_->removed_since_step && (!holds(m->getBody0()) || !holds(m->getBody1()))) continue;
         bool touching = false;
         for (int c = 0; c < m->getNumContacts() && !touching; ++c)
             touching = m->getContactPoint(c).getDistance() <= CONTACT_DISTANCE;
         if (!touching) continue;
-        BodyId a = m->getBody0()->getUserIndex();
-        BodyId b = m->getBody1()->getUserIndex();
-        if (a > b) std::swap(a, b);
-        now_.emplace_back(a, b);
+        Impl::Touch t{m->getBody0()->getUserIndex(), m->getBody1()->getUserIndex(),
+                      static_cast<Impl::Body*>(m->getBody0()->getUserPointer()),
+                      static_cast<Impl::Body*>(m->getBody1()->getUserPointer())};
+        if (t.a > t.b) {
+            std::swap(t.a, t.b);
+            std::swap(t.x, t.y);
+        }
+        now.push_back(t);
     }
-    std::sort(now_.begin(), now_.end());
-    now_.erase(std::unique(now_.begin(), now_.end()), now_.end());
-    for (const auto& pair : now_) {
-        if (Impl::Body* x = impl_->find(pair.first)) ++x->contacts;
-        if (Impl::Body* y = impl_->find(pair.second)) ++y->contacts;
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    for (const Impl::Touch& t : now) {
+        ++t.x->contacts;
+        ++t.y->contacts;
     }
-    std::set_difference(now_.begin(), now_.end(), touching_.begin(), touching_.end(),
-                        std::back_inserter(started_));
-    std::swap(touching_, now_);
+    // Pairs touching now that did not after the last step.
+    auto before = impl_->touching.begin();
+    for (const Impl::Touch& t : now) {
+        while (before != impl_->touching.end() && *before < t)
+            ++before;
+        if (before == impl_->touching.end() || !(*before == t)) started_.emplace_back(t.a, t.b);
+    }
+    std::swap(impl_->touching, now);
 }
 
 bool DiceWorld::ray_hits(const Vec3& from, const Vec3& to, BodyId ignore) const {

@@ -84,13 +84,10 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    // Pairs touching after the last step and the step being made, each sorted; started_ is their
-    // difference. Kept between steps so that stepping allocates nothing once warm.
+    // The pairs that began touching in the last step (the pairs touching now less those touching
+    // after the step before, which Impl keeps). Kept between steps so that stepping allocates nothing
+    // once warm.
     std::vector<std::pair<BodyId, BodyId>> started_;
-    std::vector<std::pair<BodyId, BodyId>> touching_;
-    std::vector<std::pair<BodyId, BodyId>> now_;
-    // The bodies the world holds, sorted, while a step reads its contacts.
-    std::vector<const void*> live_;
 };
 
 // A pinhole camera looking at the table from above: viewport pixels to world points and back.

@@ -1,7 +1,10 @@
 // The dice world's bodies at rest: frozen boxes stay where they are and are still struck, a world in
-// which nothing can move is left alone by a step, and contact starts are told once per pair.
+// which nothing can move is left alone by a step, and contact starts are told once per pair; a body
+// removed just before a fast die strikes it is never reported.
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/physics/dice_world.h"
 
@@ -72,6 +75,34 @@ TEST(DiceWorld, AWorldWhereNothingMovesIsLeftAloneAndContactsStartOncePerPair) {
     EXPECT_EQ(w.moving_count(), 0u);
     w.step(1.0 / 60.0);
     EXPECT_TRUE(w.contacts_started().empty());
+}
+
+// A fast die about to strike a wall has contacts made ahead for it; the wall removed at each moment of
+// the approach and after the blow, a step too short for a substep (and one of no time) tells no
+// contact with it, and a die that had not struck it yet flies on through where it stood.
+TEST(DiceWorld, AWallRemovedAsAFastDieStrikesItIsNeverReported) {
+    constexpr double SUBSTEP = 1.0 / 240.0;
+    for (int substeps = 0; substeps < 6; ++substeps) {
+        SCOPED_TRACE("the wall goes after " + std::to_string(substeps) + " substeps");
+        DiceWorld w;
+        const DiceWorld::BodyId wall = w.add_box(Vec3(0.5f, 5.0f, 5.0f), 0.0f, Vec3(6.5f, 0.0f, 0.0f));
+        const DiceWorld::BodyId die = w.add_box(HALF, 1.0f, Vec3(0.0f, 0.0f, 0.0f));
+        w.set_linear_velocity(die, Vec3(600.0f, 0.0f, 0.0f));
+        for (int i = 0; i < substeps; ++i)
+            w.step(SUBSTEP);
+        const bool struck = w.get_linear_velocity(die).x < 500.0f;
+        w.remove_body(wall);
+        for (const double dt : {SUBSTEP / 4.0, 0.0}) {
+            w.step(dt);
+            for (const auto& [a, b] : w.contacts_started())
+                EXPECT_TRUE(a != wall && b != wall) << "a contact with the removed wall at dt " << dt;
+            EXPECT_EQ(w.get_contact_count(die), 0) << "at dt " << dt;
+        }
+        EXPECT_FALSE(w.has_body(wall));
+        if (struck) continue;
+        w.step(4.0 * SUBSTEP);
+        EXPECT_GT(w.get_position(die).x, 7.0f) << "nothing stops the die where the wall stood";
+    }
 }
 
 } // namespace
