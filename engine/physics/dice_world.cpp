@@ -77,13 +77,25 @@ struct DiceWorld::Impl {
     // Bodies that touched one removed since the last step.
     std::vector<BodyId> bereft;
 
+    // A die's tick asks several things of its own body in a row: the last body found is kept (a
+    // body's place in the map holds while it lives; removing it forgets it).
+    BodyId last_id = NO_BODY;
+    Body* last_found = nullptr;
+
     Body* find(BodyId id) {
+        if (id == last_id) return last_found;
         auto it = bodies.find(id);
-        return it != bodies.end() ? &it->second : nullptr;
+        if (it == bodies.end()) return nullptr;
+        last_id = id;
+        last_found = &it->second;
+        return last_found;
     }
-    const Body* find(BodyId id) const {
-        auto it = bodies.find(id);
-        return it != bodies.end() ? &it->second : nullptr;
+    void erase(std::unordered_map<BodyId, Body>::iterator it) {
+        if (it->first == last_id) {
+            last_id = NO_BODY;
+            last_found = nullptr;
+        }
+        bodies.erase(it);
     }
 };
 
@@ -149,7 +161,7 @@ void DiceWorld::remove_body(BodyId id) {
     if (it == impl_->bodies.end()) return;
     impl_->world.removeRigidBody(it->second.body.get());
     if (it->second.mass > 0.0f && !it->second.frozen) --impl_->moving;
-    impl_->bodies.erase(it);
+    impl_->erase(it);
     // Its partners keep their count until the next step, which clears it.
     std::erase_if(impl_->touching, [this, id](const Impl::Touch& t) {
         if (t.a != id && t.b != id) return false;

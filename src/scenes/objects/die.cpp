@@ -133,7 +133,12 @@ int64_t Die::get_top_face_index() const {
 bool Die::is_flat() const {
     DiceWorld* w = world();
     if (w == nullptr) return false;
-    const double limit = std::cos(max_tilt_deg * std::numbers::pi / 180.0);
+    // The cosine of the tilt a flat die may have, worked out again only when the setting changes.
+    if (max_tilt_deg != flat_limit_deg_) {
+        flat_limit_deg_ = max_tilt_deg;
+        flat_limit_cos_ = std::cos(max_tilt_deg * std::numbers::pi / 180.0);
+    }
+    const double limit = flat_limit_cos_;
     for (const Vec3& axis : w->get_axes(body_))
         if (std::abs(axis.dot(UP)) >= limit) return true;
     return false;

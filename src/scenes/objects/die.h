@@ -134,6 +134,9 @@ private:
     double shown_scale_ = 1.0;
     // Whether the "flash" of a six is playing.
     bool flashing_ = false;
+    // max_tilt_deg as is_flat last read it, and the cosine of it.
+    mutable double flat_limit_deg_ = -1.0;
+    mutable double flat_limit_cos_ = 1.0;
 };
 
 } // namespace game
