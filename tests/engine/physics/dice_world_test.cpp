@@ -70,8 +70,12 @@ TEST(DiceWorld, AWorldWhereNothingMovesIsLeftAloneAndContactsStartOncePerPair) {
     w.step(1.0 / 60.0);
     ASSERT_EQ(w.contacts_started().size(), 1u);
     EXPECT_EQ(w.contacts_started()[0], std::make_pair(floor, die));
-    // A removed body leaves its pairs.
+    // A removed body leaves its pairs, and the world knows it no more though it was the last asked of.
+    EXPECT_EQ(w.get_mass(die), 1.0f);
     w.remove_body(die);
+    EXPECT_FALSE(w.has_body(die));
+    EXPECT_EQ(w.get_mass(die), 0.0f);
+    EXPECT_EQ(w.get_contact_count(die), 0);
     EXPECT_EQ(w.moving_count(), 0u);
     w.step(1.0 / 60.0);
     EXPECT_TRUE(w.contacts_started().empty());
