@@ -1,5 +1,7 @@
 #include "battle_census.h"
 
+#include <typeinfo>
+
 #include "engine/core/string_name.h"
 #include "engine/scene/scene_tree.h"
 #include "resources/connection_faults.h"
@@ -33,8 +35,26 @@ void BattleCensus::_exit_tree() {
     watched_.clear();
 }
 
+bool BattleCensus::may_watch(const engine::Node& node) {
+    // Whether a node is one of the kinds below depends on its type alone: the casts run once per
+    // type, not for every effect, text and icon a battle adds.
+    const auto [entry, added] = kinds_.try_emplace(std::type_index(typeid(node)), false);
+    if (added) {
+        const engine::Node* n = &node;
+        entry->second =
+            dynamic_cast<const StatusManager*>(n) != nullptr ||
+            dynamic_cast<const DifficultyReadout*>(n) != nullptr ||
+            dynamic_cast<const CharacterManager*>(n) != nullptr ||
+            dynamic_cast<const LootManager*>(n) != nullptr || dynamic_cast<const DiceHolder*>(n) != nullptr ||
+            dynamic_cast<const AchievementTracker*>(n) != nullptr ||
+            dynamic_cast<const CharacterSheet*>(n) != nullptr ||
+            dynamic_cast<const TavernRoster*>(n) != nullptr || dynamic_cast<const StatsScreen*>(n) != nullptr;
+    }
+    return entry->second;
+}
+
 void BattleCensus::watch(engine::Node* node) {
-    if (node == nullptr) return;
+    if (node == nullptr || !may_watch(*node)) return;
     // A pooled unit enters the tree again with its row: each object is listened to once.
     auto listen = [this, node] { return watched_.insert(node->get_instance_id().value).second; };
     if (auto* row = dynamic_cast<StatusManager*>(node)) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/dictionary.h"
@@ -56,9 +58,12 @@ protected:
 
 private:
     void watch(engine::Node* node);
+    // Whether a node's type is one of the kinds watched (found once per type).
+    bool may_watch(const engine::Node& node);
 
     Counts counts_;
     std::unordered_set<uint64_t> watched_;
+    std::unordered_map<std::type_index, bool> kinds_;
     bool connected_ = false;
 };
 

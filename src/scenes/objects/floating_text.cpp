@@ -211,10 +211,18 @@ engine::Vector2 FloatingText::shift_onto_field(const engine::Rect2& box) {
 }
 
 void FloatingText::hold_on_canvas() {
-    // The whole rise, from the start up to its top.
-    const engine::Rect2 path = start_rect().merge(risen_rect());
-    start_ += shift_onto_field(path);
-    path_ = start_rect().merge(risen_rect());
+    // The whole rise, from the start up to its top (start_rect merged with risen_rect); the line's size
+    // and rise are taken once for both ends, before and after the shift.
+    const engine::Vector2 size = line_size();
+    const float up = rise();
+    const auto path_from = [&size, up](engine::Vector2 start) {
+        const engine::Rect2 at_start(start - size / 2.0f, size);
+        engine::Rect2 risen = at_start;
+        risen.position.y -= up;
+        return at_start.merge(risen);
+    };
+    start_ += shift_onto_field(path_from(start_));
+    path_ = path_from(start_);
 }
 
 engine::Rect2 FloatingText::drawn_rect() const {
