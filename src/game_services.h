@@ -89,11 +89,6 @@ public:
     FadeManager* fade_manager() const;
     AdventureManager* adventure_manager() const;
     AbilityManager* ability_manager() const;
-    // The game's seeded random streams, which the root owns (shared with the game state and the
-    // services it hands them to, so they outlive every user).
-    RNG& rng() const { return *rng_; }
-    // Seeds the streams with `base_seed` (as Options::seed does), and every run started from now on.
-    void seed(uint64_t base_seed);
     // The count of battle features that reached the player (the headless summary's "census").
     BattleCensus* census() const;
     // The run's HUD, or null while no run shows one; and its slot, which every HUD made over these
@@ -109,6 +104,11 @@ public:
     const BattleMakers& battle_makers() const { return *battle_makers_; }
     // A new battle scene of the game's services, as the scene registry makes it.
     std::unique_ptr<BattleScene> make_battle() const;
+    // The game's seeded random streams, which the root owns (shared with the game state and the
+    // services it hands them to, so they outlive every user).
+    RNG& rng() const { return *rng_; }
+    // Seeds the streams with `base_seed` (as Options::seed does), and every run started from now on.
+    void seed(uint64_t base_seed);
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
