@@ -76,7 +76,7 @@ struct Fight {
                                                  {"skill_lifesteal", 2},
                                                  {"mod_win_more", 1}});
         gm->run().difficulty_mod = 8.0;
-        game::RNG::singleton().set_seed(99);
+        director.streams.set_seed(99);
         hero = add(Character::Kind::HERO, real);
         hero->chara_type = "str";
         hero->row = 1;

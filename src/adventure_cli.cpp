@@ -85,8 +85,8 @@ AdventureSession::AdventureSession(Options options) : options_(std::move(options
     GameServices::register_scenes(*registry_);
     tree_ = std::make_unique<engine::SceneTree>();
     tree_->set_scene_registry(registry_.get());
-    GameServices::seed(options_.seed);
     GameServices::Options service_options;
+    service_options.seed = options_.seed;
     service_options.store_backend = options_.store_backend;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
     tree_->step(1.0 / 60.0);

@@ -94,8 +94,8 @@ BattleSession::BattleSession(Options options) : options_(std::move(options)) {
     own_tree_ = std::make_unique<engine::SceneTree>();
     tree_ = own_tree_.get();
     tree_->set_scene_registry(registry_.get());
-    GameServices::seed(options_.seed);
     GameServices::Options service_options;
+    service_options.seed = options_.seed;
     service_options.store_backend = options_.store_backend;
     service_options.perf_overlay = options_.perf_overlay;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
@@ -104,8 +104,8 @@ BattleSession::BattleSession(Options options) : options_(std::move(options)) {
 
 BattleSession::BattleSession(Options options, engine::SceneTree& tree) : options_(std::move(options)) {
     tree_ = &tree;
-    GameServices::seed(options_.seed);
     GameServices::Options service_options;
+    service_options.seed = options_.seed;
     service_options.store_backend = options_.store_backend;
     service_options.perf_overlay = options_.perf_overlay;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
@@ -463,7 +463,7 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
         w.status_count += m->status_tags.size();
     }
     for (int s = 0; s < RNG::STREAM_COUNT; ++s)
-        w.draws.push_back(RNG::singleton().stream_position(static_cast<RNG::Stream>(s)));
+        w.draws.push_back(services_->rng().stream_position(static_cast<RNG::Stream>(s)));
     return w;
 }
 

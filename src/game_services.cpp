@@ -208,12 +208,6 @@ GameServices::Options GameServices::options_from(const engine::CommandLine& comm
     return options;
 }
 
-void GameServices::seed(uint64_t base_seed) {
-    RNG::singleton().set_seed(static_cast<int64_t>(base_seed));
-    // Every run started in this process takes the seed too, so a seeded game replays its runs.
-    RNG::singleton().fixed_run_seed = static_cast<int64_t>(base_seed);
-}
-
 namespace {
 
 // The run's item records: items, idols, spellbooks and consumables.
@@ -272,9 +266,10 @@ private:
 // The items of one screen of a run: every item record can be restored by name, the ordinary ones drop
 // at random, and the owned names come from the run.
 std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::string>()> item_array,
-                                              GameManager* game) {
+                                              GameManager* game, RNG* rng) {
     auto items = std::make_unique<ItemManager>();
     items->game_manager = game;
+    items->rng = rng;
     RecordLoader& records = RecordLoader::singleton();
     for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
         engine::Ref<ItemResource> item = records.load<ItemResource>(path);
@@ -296,7 +291,7 @@ std::function<std::unique_ptr<ItemManager>()> run_items_maker(engine::WeakRef<Ad
                 AdventureManager* a = run.get();
                 return a != nullptr ? a->run.item_array : std::vector<std::string>();
             },
-            state.get());
+            state.get(), GameManager::rng_of(state.get(), "a run screen's item manager"));
     };
 }
 
@@ -369,6 +364,9 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get());
     // The autoplay editor changes the game state's settings.
     IdleOptions::register_scene(*registry_, game_manager_.get());
+    // The lineup's figures are drawn from the game's random streams.
+    LineupShowcase::register_scene(
+        *registry_, [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); }, rng_);
     // An evolving hero's banner sounds through the game's audio service.
     SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()));
 }
@@ -377,14 +375,22 @@ std::unique_ptr<BattleScene> GameServices::make_battle() const {
     return std::make_unique<BattleScene>(battle_makers_);
 }
 
+void GameServices::seed(uint64_t base_seed) {
+    rng_->set_seed(static_cast<int64_t>(base_seed));
+    // Every run started over this root takes the seed too, so a seeded game replays its runs.
+    rng_->fixed_run_seed = static_cast<int64_t>(base_seed);
+}
+
 GameServices::~GameServices() {
-    RNG::singleton().fixed_run_seed.reset();
     // The registry's scenes are plain ones again (without the game's services) once those are gone.
     if (registry_ != nullptr) register_scenes(*registry_);
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
     engine::Node* root = tree.get_root();
+    // The game's random streams first: the services made below draw from them as they start.
+    rng_ = std::make_shared<RNG>();
+    if (options.seed) seed(*options.seed);
     // The game's texts, once per process (a catalogue filled before, as a test's own, is kept). A bad
     // translation file is reported and skipped; the keys it held show as themselves.
     engine::TranslationServer& texts = engine::TranslationServer::singleton();
@@ -397,6 +403,8 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     if (GameManager::DEBUG_MODE) files->enable_locale_screenshots(GameManager::added_languages);
     file_manager_ = files;
     game_manager_ = root->add_child(std::make_unique<GameManager>(files));
+    // The game state holds the streams too, for the screens that draw through it.
+    game_manager_->set_rng(rng_);
     audio_manager_ = root->create_child<AudioManager>();
     // The local store keeps its file through the save thread: one write of its newest state per batch,
     // off the game thread. Should the save service be gone (the last moments of shutdown), it writes
@@ -418,18 +426,18 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
             done(error, error == engine::OK ? std::string() : engine::FileSystem::describe_error(error));
         });
     }
-    steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store)));
-    // The random streams are the process's own (RNG::singleton); they need no node. The ascension
-    // builder is made once here and handed over through the game state.
+    steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store), rng_));
+    // The ascension builder is made once here and handed over through the game state.
     ascensions_ = std::make_shared<AscensionManager>();
     fade_manager_ = root->create_child<FadeManager>();
-    adventure_manager_ = root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files));
+    adventure_manager_ =
+        root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files, rng_));
     ability_manager_ = root->create_child<AbilityManager>();
     // The census watches the tree from the start, so it sees every battle's parts enter.
     census_ = root->create_child<BattleCensus>();
     save_system_ = std::make_unique<SaveSystem>();
-    strategy_map_ = std::make_shared<StrategyMapState>();
-    node_map_ = std::make_shared<NodeMapState>();
+    strategy_map_ = std::make_shared<StrategyMapState>(rng_);
+    node_map_ = std::make_shared<NodeMapState>(rng_);
 }
 
 void GameServices::connect_services(engine::SceneTree& tree) {
@@ -465,7 +473,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
         return g != nullptr ? g->progress().active_skill_tags : engine::Dictionary();
     };
     AscensionManager::plug_into(sources, ascensions_);
-    gm->set_hero_gen(HeroGen(std::move(sources)));
+    gm->set_hero_gen(HeroGen(std::move(sources), *rng_));
 
     // Every button of the game sounds through the audio service: each is handed it as it enters the
     // tree (for as long as the service lives).
@@ -505,6 +513,8 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     // boss's special request plays as a telegraphed attack.
     battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
     battle.special_scenes = &SpecialAttackFactory::instance();
+    // Every draw of every battle takes the game's random streams.
+    battle.rng = rng_;
     connect_battle_screen(battle);
     connect_battle_achievements(battle);
     connect_battle_end(battle);
@@ -546,12 +556,14 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         AdventureBattleInterface* adventure = scene.adventure();
-        return run_item_manager([adventure] { return adventure->item_array(); }, scene.context().game);
+        return run_item_manager([adventure] { return adventure->item_array(); }, scene.context().game,
+                                scene.context().rng);
     };
     battle.make_idol_choice = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto choice = std::make_unique<IdolChoice>();
         choice->game_manager = scene.context().game;
         choice->audio = scene.context().audio;
+        choice->rng = scene.context().rng;
         choice->find_item = [](const std::string& path) {
             return RecordLoader::singleton().load<ItemResource>(path);
         };
@@ -564,6 +576,7 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
         auto panel = std::make_unique<MagicPanel>();
         panel->possible_spells = MagicPanel::load_catalogue();
         panel->game_manager = panel_state.get();
+        panel->rng = scene.context().rng;
         const ServiceRef<BattleStageInterface> stage(dynamic_cast<engine::Object*>(scene.stage()),
                                                      scene.stage());
         panel->spell_lesson = [stage] {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ class GameManager;
 class HUD;
 class MainMenu;
 class NodeMapState;
+class RNG;
 class SaveSystem;
 class SteamManager;
 class StrategyMapState;
@@ -55,14 +57,16 @@ public:
         bool developer_entry = false;
         bool perf_overlay = false;
         std::string trailer_sequence = {};
+        // The base seed of the game's random streams (the command line's --seed); every run started
+        // over this root takes it too, so a seeded game replays its runs. None: the streams start
+        // unseeded and each new run takes the clock's seed.
+        std::optional<uint64_t> seed = std::nullopt;
     };
 
     // The options the game binary's command line asks for (its store and developer flags).
     static Options options_from(const engine::CommandLine& command_line);
     // Registers every scene of the game under its path.
     static void register_scenes(engine::SceneRegistry& scenes);
-    // The base seed of the game's random streams (the command line's --seed).
-    static void seed(uint64_t base_seed);
     // How many roots the process has built (a test that built one is a whole-game test).
     static int64_t roots_made();
     // The paths of the screens a root makes with its services: register_scenes knows them, and each
@@ -100,6 +104,11 @@ public:
     const BattleMakers& battle_makers() const { return *battle_makers_; }
     // A new battle scene of the game's services, as the scene registry makes it.
     std::unique_ptr<BattleScene> make_battle() const;
+    // The game's seeded random streams, which the root owns (shared with the game state and the
+    // services it hands them to, so they outlive every user).
+    RNG& rng() const { return *rng_; }
+    // Seeds the streams with `base_seed` (as Options::seed does), and every run started from now on.
+    void seed(uint64_t base_seed);
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
@@ -162,6 +171,8 @@ private:
     std::shared_ptr<engine::WeakRef<HUD>> run_hud_ = std::make_shared<engine::WeakRef<HUD>>();
     // The main menu the registry made last (the one on show, while it lives).
     std::shared_ptr<engine::WeakRef<MainMenu>> main_menu_ = std::make_shared<engine::WeakRef<MainMenu>>();
+    // The game's random streams: made first, before any service that draws.
+    std::shared_ptr<RNG> rng_;
 };
 
 } // namespace game

@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     }
 
     engine::App app;
-    app.set_seed_hook(&game::GameServices::seed);
     game::GameServices::Options options = game::GameServices::options_from(*cl);
+    app.set_seed_hook([&](uint64_t seed) { options.seed = seed; });
     app.set_store_hook([&](const std::string& backend) { options.store_backend = backend; });
     // The services live at the root of the tree for the whole run.
     std::unique_ptr<game::GameServices> services;

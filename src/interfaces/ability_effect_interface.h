@@ -8,6 +8,7 @@
 namespace game {
 
 class EffectServiceInterface;
+class RNG;
 
 class ZoneManager;
 
@@ -37,6 +38,8 @@ struct AbilityFxSetup {
     AudioManagerInterface* audio = nullptr;
     ZoneManager* zones = nullptr;
     EffectServiceInterface* effects = nullptr;
+    // The game's random streams (the ultimate's strike speed).
+    RNG* rng = nullptr;
 };
 
 // One pooled ability effect of the battle's effect manager. setup_fx starts it (an effect without a

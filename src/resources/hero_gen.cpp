@@ -10,6 +10,7 @@
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
 #include "engine/i18n/translation_server.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/stat_keys.h"
 #include "resources/keys/unit_keys.h"
@@ -66,14 +67,13 @@ void add_to_stat(engine::Dictionary& stats, size_t i, double gain) {
 }
 
 // One exact level: the level rises by 1, then six uniform gains are drawn on STATS in stat order.
-void apply_one_level_stats(engine::Dictionary& hero) {
+void apply_one_level_stats(RNG& rng, engine::Dictionary& hero) {
     const double level = hero_number(hero, keys::LEVEL, 0.0) + 1.0;
     hero.set(engine::StringName(keys::LEVEL), level);
     const auto grades = grades_of(hero.get(engine::StringName(keys::SCALING_ARRAY)).as_array());
     engine::Dictionary stats = hero_stats(hero);
     const double lo = HeroGen::random_min_for_level(level);
     const double hi = HeroGen::random_max_for_level(level);
-    RNG& rng = RNG::singleton();
     for (size_t i = 0; i < HeroGen::STAT_COUNT; ++i) {
         const double draw = rng.randf_range(RNG::STATS, lo, hi);
         const double gain = (draw + HeroGen::scale_gain_for_level(static_cast<double>(grades[i]), level)) *
@@ -168,7 +168,14 @@ void start_hero(engine::Dictionary& hero) {
 
 } // namespace
 
-HeroGen::HeroGen(Sources sources) : sources_(std::move(sources)) {}
+HeroGen::HeroGen(RNG& rng) : rng_(&rng) {}
+
+HeroGen::HeroGen(Sources sources, RNG& rng) : sources_(std::move(sources)), rng_(&rng) {}
+
+RNG* HeroGen::streams() const {
+    if (rng_ == nullptr) ConnectionFaults::missing("random streams", "hero generator");
+    return rng_;
+}
 
 const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
     static const std::vector<FieldInfo> fields = [] {
@@ -231,7 +238,12 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
 void HeroGen::create_hero_into(engine::Dictionary& hero, double starting_level, bool random,
                                const engine::Ref<CharClass>& char_class, bool random_ascension) const {
     const Sources& src = sources_;
-    RNG& rng = RNG::singleton();
+    RNG* streams_in_use = streams();
+    if (streams_in_use == nullptr) {
+        hero.clear();
+        return;
+    }
+    RNG& rng = *streams_in_use;
     start_hero(hero);
     engine::Ref<CharClass> cls = char_class;
 
@@ -299,18 +311,17 @@ void HeroGen::create_hero_into(engine::Dictionary& hero, double starting_level, 
     hero.set(engine::StringName(keys::CHARGE_SPEED), cls->charge_speed);
     put_text(hero, engine::StringName(keys::SYNERGY_CLASS), cls->syn_from);
     engine::Dictionary biases = hero.get(engine::StringName(keys::STAT_BIASES)).as_dictionary();
-    roll_stat_biases_into(biases);
+    roll_stat_biases_into(rng, biases);
     hero = add_levels(hero, starting_level);
 }
 
-engine::Dictionary HeroGen::roll_stat_biases() {
+engine::Dictionary HeroGen::roll_stat_biases(RNG& rng) {
     engine::Dictionary biases;
-    roll_stat_biases_into(biases);
+    roll_stat_biases_into(rng, biases);
     return biases;
 }
 
-void HeroGen::roll_stat_biases_into(engine::Dictionary& biases) {
-    RNG& rng = RNG::singleton();
+void HeroGen::roll_stat_biases_into(RNG& rng, engine::Dictionary& biases) {
     std::array<double, STAT_COUNT> draws{};
     double sum = 0.0;
     for (double& d : draws) {
@@ -331,23 +342,27 @@ double HeroGen::get_stat_bias(const engine::Dictionary& hero, std::string_view s
     return v && v->is_num() ? v->as_float() : 1.0;
 }
 
-double HeroGen::fuzzy_roll(double mean, double deviation) {
-    return std::max(0.0, mean + RNG::singleton().randfn(RNG::STATS, 0.0, deviation));
+double HeroGen::fuzzy_roll(RNG& rng, double mean, double deviation) {
+    return std::max(0.0, mean + rng.randfn(RNG::STATS, 0.0, deviation));
 }
 
 engine::Dictionary HeroGen::add_levels(engine::Dictionary hero, double levels) const {
     if (!(levels > 0.0)) return hero;
     if (levels > EXACT_LEVEL_THRESHOLD) return add_levels_fuzzy(hero, levels);
+    RNG* rng = streams();
+    if (rng == nullptr) return hero;
     const double whole = std::floor(levels + FLOAT_EPS);
     const double leftover = levels - whole;
     for (int64_t i = 0; i < static_cast<int64_t>(whole); ++i)
-        apply_one_level_stats(hero);
+        apply_one_level_stats(*rng, hero);
     if (leftover > FLOAT_EPS) return add_levels_fuzzy(hero, leftover);
     return recalc_health(hero);
 }
 
 engine::Dictionary HeroGen::add_levels_fuzzy(engine::Dictionary hero, double levels) const {
     if (!(levels > 0.0)) return hero;
+    RNG* rng = streams();
+    if (rng == nullptr) return hero;
     const double a = hero_number(hero, keys::LEVEL, 0.0);
     const double b = a + levels;
     hero.set(engine::StringName(keys::LEVEL), b);
@@ -357,7 +372,7 @@ engine::Dictionary HeroGen::add_levels_fuzzy(engine::Dictionary hero, double lev
     engine::Dictionary stats = hero_stats(hero);
     for (size_t i = 0; i < STAT_COUNT; ++i) {
         const double gain =
-            (scaled_growth_range(static_cast<double>(grades[i]), a, b) + fuzzy_roll(mean, deviation)) *
+            (scaled_growth_range(static_cast<double>(grades[i]), a, b) + fuzzy_roll(*rng, mean, deviation)) *
             get_stat_bias(hero, stat_key(i).str());
         add_to_stat(stats, i, gain);
     }

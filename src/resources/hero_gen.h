@@ -17,6 +17,8 @@
 
 namespace game {
 
+class RNG;
+
 // Hero generation and the growth formulas shared by hero creation and the live unit's level-ups.
 // The formulas are static. Making a hero reads the game state (its class records, the run's skill
 // tags) through the sources one generator is made with: the composition root makes the game's one and
@@ -95,9 +97,12 @@ public:
                                                    const engine::Ref<AbilityResource>&)>
             combine_action_ability;
     };
-    // A generator without sources makes heroes of a given class record only.
+    // Every hero is drawn from the game's random streams `rng` (not owned: whoever holds the generator
+    // keeps them alive as long). A generator without sources makes heroes of a given class record only;
+    // one made without streams (none handed over) reports the fault as it draws, and draws nothing.
     HeroGen() = default;
-    explicit HeroGen(Sources sources);
+    explicit HeroGen(RNG& rng);
+    HeroGen(Sources sources, RNG& rng);
     const Sources& sources() const { return sources_; }
 
     // --- hero dictionaries ---
@@ -128,12 +133,12 @@ public:
                           const engine::Ref<CharClass>& char_class = engine::Ref<CharClass>(),
                           bool random_ascension = false) const;
     // Six multipliers drawn from 0.9..1.1 on STATS, divided by their mean so they average exactly 1.
-    static engine::Dictionary roll_stat_biases();
+    static engine::Dictionary roll_stat_biases(RNG& rng);
     // The same draws written into biases, emptied first.
-    static void roll_stat_biases_into(engine::Dictionary& biases);
+    static void roll_stat_biases_into(RNG& rng, engine::Dictionary& biases);
     static double get_stat_bias(const engine::Dictionary& hero, std::string_view stat);
     // One normal draw on STATS around mean, floored at 0.
-    static double fuzzy_roll(double mean, double deviation);
+    static double fuzzy_roll(RNG& rng, double mean, double deviation);
     // These change the dictionary they are given and return it.
     engine::Dictionary add_levels(engine::Dictionary hero, double levels) const;
     engine::Dictionary add_levels_fuzzy(engine::Dictionary hero, double levels) const;
@@ -177,7 +182,11 @@ public:
                                       double difficulty_mod, const engine::Dictionary& active_skill_tags);
 
 private:
+    // The streams, reported missing when none were handed over.
+    RNG* streams() const;
+
     Sources sources_;
+    RNG* rng_ = nullptr;
 };
 
 } // namespace game

@@ -95,8 +95,8 @@ double by_kind(const HitKind& kind, double physical, double magic) {
     return kind.physical ? physical : magic;
 }
 
-int64_t roll_whole() {
-    return RNG::singleton().randi_range(RNG::COMBAT, 0, HitCalc::ROLL_MAX);
+int64_t roll_whole(RNG& rng) {
+    return rng.randi_range(RNG::COMBAT, 0, HitCalc::ROLL_MAX);
 }
 
 } // namespace
@@ -210,8 +210,8 @@ double HitCalc::check_tick_damage_mods(const Dictionary& damage_tags, const Dict
                                        target_weaknesses, target_resistances, TICK_WEAKNESS_MULT);
 }
 
-HitCalc::RollResult HitCalc::try_to_evade(const Dictionary& attack_stats, const Dictionary& attack_tags,
-                                          const Dictionary& defender_item_tags,
+HitCalc::RollResult HitCalc::try_to_evade(RNG& rng, const Dictionary& attack_stats,
+                                          const Dictionary& attack_tags, const Dictionary& defender_item_tags,
                                           const Dictionary& defense_stats,
                                           const Dictionary& defender_status_tags,
                                           const Dictionary& defender_passive_tags, bool /*attacker_is_hero*/,
@@ -235,7 +235,7 @@ HitCalc::RollResult HitCalc::try_to_evade(const Dictionary& attack_stats, const 
     if (defender_status_tags.has(n.oily)) chance *= 0.8;
     chance = std::clamp(chance, 0.0, cap);
 
-    int64_t roll = roll_whole();
+    int64_t roll = roll_whole(rng);
     if (attack_tags.has(n.wet_attacker)) roll = std::max<int64_t>(roll - 10, 0);
     const bool evaded = static_cast<double>(roll) <= chance;
     if (report) {
@@ -246,8 +246,8 @@ HitCalc::RollResult HitCalc::try_to_evade(const Dictionary& attack_stats, const 
     return {evaded, chance / 100.0};
 }
 
-HitCalc::RollResult HitCalc::try_to_block(const Dictionary& attack_stats, const Dictionary& attack_tags,
-                                          const Dictionary& defender_item_tags,
+HitCalc::RollResult HitCalc::try_to_block(RNG& rng, const Dictionary& attack_stats,
+                                          const Dictionary& attack_tags, const Dictionary& defender_item_tags,
                                           const Dictionary& defense_stats,
                                           const Dictionary& defender_status_tags,
                                           const Dictionary& defender_passive_tags, bool /*attacker_is_hero*/,
@@ -289,7 +289,7 @@ HitCalc::RollResult HitCalc::try_to_block(const Dictionary& attack_stats, const 
     if (attack_tags.has(n.surestrike)) chance /= 4.0;
     chance = std::clamp(chance, 0.0, cap);
 
-    const int64_t roll = roll_whole();
+    const int64_t roll = roll_whole(rng);
     const bool blocked = static_cast<double>(roll) <= chance;
     if (report) {
         report->rolls.block_chance = chance / 100.0;
@@ -299,7 +299,7 @@ HitCalc::RollResult HitCalc::try_to_block(const Dictionary& attack_stats, const 
     return {blocked, chance / 100.0};
 }
 
-bool HitCalc::calculate_crit_chance(const Dictionary& attack_stats, const Dictionary& defense_stats,
+bool HitCalc::calculate_crit_chance(RNG& rng, const Dictionary& attack_stats, const Dictionary& defense_stats,
                                     const Dictionary& attack_tags, const Dictionary& defender_status_tags,
                                     const Dictionary& defender_passive_tags,
                                     const Dictionary& defender_item_tags, bool attacker_is_hero,
@@ -335,7 +335,7 @@ bool HitCalc::calculate_crit_chance(const Dictionary& attack_stats, const Dictio
     if (defender_item_tags.has(n.item_reduce_crit))
         chance *= std::max(1.0 - TagParser::number(defender_item_tags, n.item_reduce_crit) / 100.0, 0.01);
 
-    const double roll = RNG::singleton().randf_range(RNG::COMBAT, 0.0, static_cast<double>(ROLL_MAX));
+    const double roll = rng.randf_range(RNG::COMBAT, 0.0, static_cast<double>(ROLL_MAX));
     const bool crit = roll <= chance;
     if (report) {
         report->rolls.crit_chance = chance / 100.0;

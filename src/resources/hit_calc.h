@@ -6,6 +6,7 @@
 
 namespace game {
 
+class RNG;
 class TargetHitReport;
 
 // The skill-tag dictionaries the hit formulas read besides their arguments: the skill tree's totals
@@ -62,7 +63,7 @@ public:
                                          const engine::Dictionary& target_weaknesses,
                                          const engine::Dictionary& target_resistances, double amount);
 
-    static RollResult try_to_evade(const engine::Dictionary& attack_stats,
+    static RollResult try_to_evade(RNG& rng, const engine::Dictionary& attack_stats,
                                    const engine::Dictionary& attack_tags,
                                    const engine::Dictionary& defender_item_tags,
                                    const engine::Dictionary& defense_stats,
@@ -71,7 +72,7 @@ public:
                                    bool defender_is_hero, std::string_view defender_chara_type,
                                    const CombatSkills& skills, TargetHitReport* report = nullptr);
 
-    static RollResult try_to_block(const engine::Dictionary& attack_stats,
+    static RollResult try_to_block(RNG& rng, const engine::Dictionary& attack_stats,
                                    const engine::Dictionary& attack_tags,
                                    const engine::Dictionary& defender_item_tags,
                                    const engine::Dictionary& defense_stats,
@@ -80,7 +81,7 @@ public:
                                    bool defender_is_hero, std::string_view defender_chara_type,
                                    const CombatSkills& skills, TargetHitReport* report = nullptr);
 
-    static bool calculate_crit_chance(const engine::Dictionary& attack_stats,
+    static bool calculate_crit_chance(RNG& rng, const engine::Dictionary& attack_stats,
                                       const engine::Dictionary& defense_stats,
                                       const engine::Dictionary& attack_tags,
                                       const engine::Dictionary& defender_status_tags,

@@ -76,7 +76,7 @@ struct HitState {
     }
 };
 
-int64_t land_damage(HitState& s, double amount, bool uses_defense);
+int64_t land_damage(HitState& s, RNG& rng, double amount, bool uses_defense);
 
 int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
     const Names& n = names();
@@ -103,11 +103,13 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
         return HitReceiver::NONE;
     }
 
+    RNG* rng = s.battle.random();
+    if (rng == nullptr) return HitReceiver::NONE;
     const CombatSkills& skills = s.battle.skills();
     const bool stoppable = !s.hit.attack_tags.has(n.unstoppable);
     const HitCalc::RollResult evade = HitCalc::try_to_evade(
-        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u.cached_stats_, u.status_tags, u.passive_tags,
-        s.source_is_hero, s.target_is_hero, u.chara_type, skills, s.report.get());
+        *rng, s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u.cached_stats_, u.status_tags,
+        u.passive_tags, s.source_is_hero, s.target_is_hero, u.chara_type, skills, s.report.get());
     if (s.target_is_hero && stoppable && evade.success) {
         if (!s.reverb) s.post_pass(true, false);
         u.crit_mult += 0.05 * TagParser::number(u.item_tags, n.item_crit_on_dodge);
@@ -121,8 +123,8 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
     }
 
     const HitCalc::RollResult block = HitCalc::try_to_block(
-        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u.cached_stats_, u.status_tags, u.passive_tags,
-        s.source_is_hero, s.target_is_hero, u.chara_type, skills, s.report.get());
+        *rng, s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u.cached_stats_, u.status_tags,
+        u.passive_tags, s.source_is_hero, s.target_is_hero, u.chara_type, skills, s.report.get());
     if (s.target_is_hero && stoppable && block.success) {
         if (!s.reverb) s.post_pass(true, false);
         if (u.passive_tags.has(n.block_damage_buff)) u.attack_mult += 0.1;
@@ -135,15 +137,14 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
         s.battle.queue_event_report("blocked_damage", amount);
         return HitReceiver::BLOCKED;
     }
-    return land_damage(s, amount, uses_defense);
+    return land_damage(s, *rng, amount, uses_defense);
 }
 
-int64_t land_damage(HitState& s, double amount, bool uses_defense) {
+int64_t land_damage(HitState& s, RNG& rng, double amount, bool uses_defense) {
     const Names& n = names();
     CombatUnit& u = s.unit;
     const Dictionary& tags = s.hit.attack_tags;
     const CombatSkills& skills = s.battle.skills();
-    RNG& rng = RNG::singleton();
 
     if (u.spawn_protection_running())
         amount = HitReceiver::apply_spawn_protection(amount, u.spawn_protection_time_left(),
@@ -153,7 +154,7 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
     bool crit = false;
     if (!s.reverb) {
         crit =
-            HitCalc::calculate_crit_chance(s.hit.attack_stats, u.cached_stats_, tags, u.status_tags,
+            HitCalc::calculate_crit_chance(rng, s.hit.attack_stats, u.cached_stats_, tags, u.status_tags,
                                            u.passive_tags, u.item_tags, s.source_is_hero, s.target_is_hero,
                                            TagParser::number(tags, n.crit_mult, 1.0), skills, s.report.get());
     }

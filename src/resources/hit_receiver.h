@@ -11,6 +11,8 @@
 
 namespace game {
 
+class RNG;
+
 // The receiving end of one delivered hit: turns it into its effects on the unit in a fixed order (tag
 // pre-pass, base amount, damage-tag pass, minimum-damage floor, evade and block rolls, spawn
 // protection, critical roll, row caps, tag post-pass, statistics, records, texts, health).
@@ -69,6 +71,8 @@ public:
         virtual bool back_row_empty() const = 0;
         virtual bool front_row_empty() const = 0;
         virtual const CombatSkills& skills() const = 0;
+        // The game's random streams the hit's rolls take (null: none handed over, a reported fault).
+        virtual RNG* random() const = 0;
         // Summed per event name until the director's next delivery.
         virtual void queue_event_report(std::string_view event, double amount) = 0;
         // Store statistics; always adding.

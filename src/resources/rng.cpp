@@ -27,11 +27,6 @@ std::string translate(std::string_view key) {
 
 RNG::RNG() = default;
 
-RNG& RNG::singleton() {
-    static RNG instance;
-    return instance;
-}
-
 uint64_t RNG::stream_seed(int64_t base_seed, Stream stream) {
     const engine::Array key{base_seed, std::string(SEED_NAMES[static_cast<size_t>(stream)])};
     return engine::hash_variant(engine::Variant(key));

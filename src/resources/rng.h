@@ -47,10 +47,8 @@ public:
     static constexpr std::string_view TITLE_SEPARATOR = ", ";
     static constexpr std::string_view JAPANESE_TITLE_SEPARATOR = "\u30fb ";
 
+    // The game's one instance is made by its composition root and handed to whoever draws.
     RNG();
-
-    // The process's instance.
-    static RNG& singleton();
 
     int64_t base_seed = 0;
     int64_t hero_name_index = 0;

@@ -38,10 +38,10 @@ int64_t RouteRoll::reward_budget(int64_t base, int64_t difficulty) {
     return std::clamp<int64_t>(raw, 10, std::max<int64_t>(10, base * 20));
 }
 
-int64_t RouteRoll::target_distinct_count(int64_t max_possible) {
+int64_t RouteRoll::target_distinct_count(RNG& rng, int64_t max_possible) {
     if (max_possible <= 0) return 0;
     if (max_possible == 1) return 1;
-    const double r = RNG::singleton().randf(STREAM);
+    const double r = rng.randf(STREAM);
     if (max_possible == 2) return r < CHANCE_FOR_2_WHEN_MAX_IS_2 ? 2 : 1;
     if (r < CHANCE_FOR_3_WHEN_MAX_IS_3) return 3;
     if (r < CHANCE_FOR_3_WHEN_MAX_IS_3 + CHANCE_FOR_2_WHEN_MAX_IS_3) return 2;
@@ -91,13 +91,12 @@ int64_t RouteRoll::max_possible_distinct_rewards(const std::vector<engine::Ref<M
     return count;
 }
 
-std::vector<RouteRoll::RolledMod> RouteRoll::roll_map_mods(const std::vector<engine::Ref<MapMod>>& mods,
-                                                           int64_t budget) {
+std::vector<RouteRoll::RolledMod>
+RouteRoll::roll_map_mods(RNG& rng, const std::vector<engine::Ref<MapMod>>& mods, int64_t budget) {
     std::vector<RolledMod> rolled;
     int64_t remaining = budget;
     int64_t picks = 0;
-    const int64_t target = target_distinct_count(max_possible_distinct_mods(mods, budget));
-    RNG& rng = RNG::singleton();
+    const int64_t target = target_distinct_count(rng, max_possible_distinct_mods(mods, budget));
     auto rolled_entry = [&](const MapMod* m) -> RolledMod* {
         for (RolledMod& r : rolled)
             if (r.mod.get() == m) return &r;
@@ -144,13 +143,12 @@ std::vector<RouteRoll::RolledMod> RouteRoll::roll_map_mods(const std::vector<eng
 }
 
 std::vector<RouteRoll::RolledReward>
-RouteRoll::roll_map_rewards(const std::vector<engine::Ref<MapReward>>& rewards, int64_t budget,
+RouteRoll::roll_map_rewards(RNG& rng, const std::vector<engine::Ref<MapReward>>& rewards, int64_t budget,
                             int64_t available_blueprints) {
     std::vector<RolledReward> rolled;
     int64_t remaining = budget;
     int64_t picks = 0;
-    const int64_t target = target_distinct_count(max_possible_distinct_rewards(rewards, budget));
-    RNG& rng = RNG::singleton();
+    const int64_t target = target_distinct_count(rng, max_possible_distinct_rewards(rewards, budget));
     auto rolled_entry = [&](const MapReward* r) -> RolledReward* {
         for (RolledReward& e : rolled)
             if (e.reward.get() == r) return &e;
@@ -198,12 +196,12 @@ RouteRoll::roll_map_rewards(const std::vector<engine::Ref<MapReward>>& rewards, 
     return rolled;
 }
 
-int64_t RouteRoll::roll_supply(int64_t supply_max, int64_t reward_budget) {
+int64_t RouteRoll::roll_supply(RNG& rng, int64_t supply_max, int64_t reward_budget) {
     if (supply_max >= SUPPLY_LIMIT) return 0;
     const int64_t high = reward_budget / 20 + 1;
     // A budget pushed far below zero by helpful modifiers leaves no room for an offer (and no draw).
     if (high < 1) return 0;
-    const int64_t drawn = RNG::singleton().randi_range(STREAM, 1, high);
+    const int64_t drawn = rng.randi_range(STREAM, 1, high);
     return std::clamp<int64_t>(drawn, 0, SUPPLY_LIMIT - std::max<int64_t>(supply_max, 0));
 }
 
@@ -222,21 +220,21 @@ void RouteRoll::apply_mods(const engine::Dictionary& mod_tags, int64_t& waves, i
             1, round_half_away(static_cast<double>(difficulty) * (1.0 + v->as_float() / 100.0)));
 }
 
-RouteRoll::Package RouteRoll::roll(const Inputs& in, const std::vector<engine::Ref<MapMod>>& mods,
+RouteRoll::Package RouteRoll::roll(RNG& rng, const Inputs& in, const std::vector<engine::Ref<MapMod>>& mods,
                                    const std::vector<engine::Ref<MapReward>>& rewards) {
     Package p;
     p.difficulty = in.difficulty;
     const int64_t d = std::max<int64_t>(in.difficulty, 0);
-    p.waves = DEFAULT_WAVES + RNG::singleton().randi_range(STREAM, d / 10, d);
+    p.waves = DEFAULT_WAVES + rng.randi_range(STREAM, d / 10, d);
     p.difficulty_budget = difficulty_budget(in.base_difficulty_budget, d, in.difficulty_mod);
     p.reward_budget = reward_budget(in.base_reward_budget, d);
-    p.rolled_mods = roll_map_mods(mods, p.difficulty_budget);
+    p.rolled_mods = roll_map_mods(rng, mods, p.difficulty_budget);
     for (const RolledMod& m : p.rolled_mods) {
         p.mod_tags.set(engine::StringName(m.mod->mod_tag), saturating_mul(m.mod->default_value, m.stacks));
         p.reward_budget += m.mod->reward_mod * m.stacks;
     }
-    p.supply_up = roll_supply(in.supply_max, p.reward_budget);
-    p.rolled_rewards = roll_map_rewards(rewards, p.reward_budget, in.available_blueprints);
+    p.supply_up = roll_supply(rng, in.supply_max, p.reward_budget);
+    p.rolled_rewards = roll_map_rewards(rng, rewards, p.reward_budget, in.available_blueprints);
     apply_mods(p.mod_tags, p.waves, p.difficulty);
     return p;
 }

@@ -11,6 +11,8 @@
 
 namespace game {
 
+class RNG;
+
 // How a route option card rolls its battle: the waves, the modifiers bought from a difficulty budget,
 // the supply offer and the rewards bought from a reward budget, every draw from the ADVENTURE stream
 // in that order. Pure rules: the card (scenes/objects/traverse_option) shows what they give.
@@ -60,7 +62,7 @@ public:
     };
 
     // The whole roll of a card.
-    static Package roll(const Inputs& in, const std::vector<engine::Ref<MapMod>>& mods,
+    static Package roll(RNG& rng, const Inputs& in, const std::vector<engine::Ref<MapMod>>& mods,
                         const std::vector<engine::Ref<MapReward>>& rewards);
 
     // base x difficulty / 2 within [10, base x 20]; the difficulty budget is then multiplied by
@@ -68,17 +70,19 @@ public:
     static int64_t difficulty_budget(int64_t base, int64_t difficulty, double difficulty_mod);
     static int64_t reward_budget(int64_t base, int64_t difficulty);
     // How many distinct entries to aim for when at most max_possible fit (one draw for 2 and 3).
-    static int64_t target_distinct_count(int64_t max_possible);
+    static int64_t target_distinct_count(RNG& rng, int64_t max_possible);
     static int64_t max_possible_distinct_mods(const std::vector<engine::Ref<MapMod>>& mods, int64_t budget);
     static int64_t max_possible_distinct_rewards(const std::vector<engine::Ref<MapReward>>& rewards,
                                                  int64_t budget);
     static bool compatible(const MapMod& a, const MapMod& b);
-    static std::vector<RolledMod> roll_map_mods(const std::vector<engine::Ref<MapMod>>& mods, int64_t budget);
-    static std::vector<RolledReward> roll_map_rewards(const std::vector<engine::Ref<MapReward>>& rewards,
+    static std::vector<RolledMod> roll_map_mods(RNG& rng, const std::vector<engine::Ref<MapMod>>& mods,
+                                                int64_t budget);
+    static std::vector<RolledReward> roll_map_rewards(RNG& rng,
+                                                      const std::vector<engine::Ref<MapReward>>& rewards,
                                                       int64_t budget, int64_t available_blueprints);
     // The supply offer for a cap and a reward budget (one draw when the cap is below 50 and the budget
     // leaves room for one); 0 for none.
-    static int64_t roll_supply(int64_t supply_max, int64_t reward_budget);
+    static int64_t roll_supply(RNG& rng, int64_t supply_max, int64_t reward_budget);
     // "added_waves", "less_waves" and "increased_difficulty" change the card itself.
     static void apply_mods(const engine::Dictionary& mod_tags, int64_t& waves, int64_t& difficulty);
     // Nearest whole number, a half away from zero.

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
+#include "resources/connection_faults.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "services/file_manager.h"
@@ -92,14 +93,21 @@ Array dictionaries_of(const Variant& v) {
 
 } // namespace
 
-AdventureManager::AdventureManager(GameManager* game_manager, FileManager* file_manager)
-    : engine::Node("AdventureManager"), game_manager_(game_manager), file_manager_(file_manager) {
+AdventureManager::AdventureManager(GameManager* game_manager, FileManager* file_manager,
+                                   std::shared_ptr<RNG> rng)
+    : engine::Node("AdventureManager"), game_manager_(game_manager), file_manager_(file_manager),
+      rng_(std::move(rng)) {
     run.current_loot = default_loot();
     run.adventure_stats = fresh_totals();
 }
 
 GameManager* AdventureManager::gm() const {
     return game_manager_;
+}
+
+RNG* AdventureManager::streams() const {
+    if (!rng_) ConnectionFaults::missing("random streams", "adventure state");
+    return rng_.get();
 }
 
 Array AdventureManager::default_loot() {
@@ -219,8 +227,9 @@ std::string AdventureManager::random_building_unlock() {
             run.current_blueprints.end())
             left.emplace_back(key);
     if (left.empty()) return "";
-    const int64_t pick =
-        RNG::singleton().randi_range(RNG::ADVENTURE, 0, static_cast<int64_t>(left.size()) - 1);
+    RNG* rng = streams();
+    if (rng == nullptr) return "";
+    const int64_t pick = rng->randi_range(RNG::ADVENTURE, 0, static_cast<int64_t>(left.size()) - 1);
     run.current_blueprints.push_back(left[static_cast<size_t>(pick)]);
     return left[static_cast<size_t>(pick)];
 }
@@ -479,7 +488,7 @@ bool AdventureManager::load_adventure(const Dictionary& save) {
     run.placed_buildings = placed_buildings_of(save.get(StringName(PLACED_BUILDINGS_KEY), Variant()));
     set_whole(run.latest_seed, "latest_seed");
     set_whole(run.latest_hero_index, "latest_hero_index");
-    RNG::singleton().set_seed(run.latest_seed, run.latest_hero_index);
+    if (RNG* rng = streams()) rng->set_seed(run.latest_seed, run.latest_hero_index);
     run.saved_maps = dictionaries_of(get("saved_maps"));
     run.tavern_dict = dictionary_of(get("tavern_dict"));
     set_whole(run.loops, "loops");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ namespace game {
 
 class FileManager;
 class GameManager;
+class RNG;
 
 // Everything of one adventure run that outlives a screen: the route position and difficulty, the
 // chosen card's waves, modifiers and rewards, the loot of the current battle by tier, the blueprints
@@ -106,7 +108,9 @@ public:
     static constexpr const char* LOAD_CANCELLED =
         "Adventure load was cancelled because no valid save data was available.";
 
-    explicit AdventureManager(GameManager* game_manager = nullptr, FileManager* file_manager = nullptr);
+    // `rng`: the game's random streams, which the run's draws (blueprints) take and a loaded run seeds.
+    explicit AdventureManager(GameManager* game_manager = nullptr, FileManager* file_manager = nullptr,
+                              std::shared_ptr<RNG> rng = nullptr);
     const char* get_class_name() const override { return "AdventureManager"; }
 
     AdventureRun run;
@@ -194,10 +198,13 @@ public:
 
 private:
     GameManager* gm() const;
+    // The streams, reported missing when none were handed over.
+    RNG* streams() const;
 
     GameManager* game_manager_ = nullptr;
     FileManager* file_manager_ = nullptr;
     ServiceRef<PopoutWindowInterface> open_window_;
+    std::shared_ptr<RNG> rng_;
 };
 
 } // namespace game

@@ -82,12 +82,37 @@ AscensionManager* GameManager::ascensions() const {
     return ascensions_.get();
 }
 
-AscensionManager* GameManager::ascensions_of(const GameManager* gm, std::string_view where) {
+namespace {
+
+// What `get` gives of the game state `gm` for `where`; a missing game state is reported, and gives null.
+template <class T>
+T* handed_by(const GameManager* gm, std::string_view where, T* (GameManager::*get)() const) {
     if (gm == nullptr) {
         ConnectionFaults::missing("game state", where);
         return nullptr;
     }
-    return gm->ascensions();
+    return (gm->*get)();
+}
+
+} // namespace
+
+AscensionManager* GameManager::ascensions_of(const GameManager* gm, std::string_view where) {
+    return handed_by(gm, where, &GameManager::ascensions);
+}
+
+void GameManager::set_rng(std::shared_ptr<RNG> streams) {
+    rng_ = std::move(streams);
+    // Until the root's generator is handed over, the stand-in one draws from these streams too.
+    if (!heroes_handed_) heroes_ = rng_ ? HeroGen(*rng_) : HeroGen();
+}
+
+RNG* GameManager::rng() const {
+    if (!rng_) ConnectionFaults::missing("random streams", "game state");
+    return rng_.get();
+}
+
+RNG* GameManager::rng_of(const GameManager* gm, std::string_view where) {
+    return handed_by(gm, where, &GameManager::rng);
 }
 
 GameManager::~GameManager() {

@@ -40,6 +40,7 @@ namespace game {
 
 class AscensionManager;
 class FileManager;
+class RNG;
 
 class GameManager : public engine::Node {
 public:
@@ -388,7 +389,8 @@ public:
         steam_manager_ = ServiceRef<StoreStatsInterface>(service);
     }
     // The game's hero generator, made by the composition root over this state's class records. Without
-    // one handed over, the fault is reported and heroes are made of a given class record only.
+    // one handed over, the fault is reported and heroes are made of a given class record only (drawn
+    // from the state's random streams).
     void set_hero_gen(HeroGen heroes);
     const HeroGen& heroes() const;
     // The ascension builder, made once by the composition root. Without one handed over, the fault is
@@ -397,6 +399,12 @@ public:
     AscensionManager* ascensions() const;
     // The builder of `gm` for `where`; a missing game state is reported as well, and gives null.
     static AscensionManager* ascensions_of(const GameManager* gm, std::string_view where);
+    // The game's seeded random streams, made by the composition root and shared with the services it
+    // hands them to. Without them handed over, the fault is reported and null returned.
+    void set_rng(std::shared_ptr<RNG> streams);
+    RNG* rng() const;
+    // The streams of `gm` for `where`; a missing game state is reported as well, and gives null.
+    static RNG* rng_of(const GameManager* gm, std::string_view where);
     // The adventure state, or null without one.
     AdventureManagerInterface* get_adventure_manager() const { return adventure_manager_.get(); }
     // The store client's statistics, or null without one.
@@ -631,6 +639,8 @@ private:
     engine::Connection close_connection_;
     engine::Connection back_connection_;
     bool started_ = false;
+    // The game's random streams (shared with the composition root).
+    std::shared_ptr<RNG> rng_;
 };
 
 } // namespace game

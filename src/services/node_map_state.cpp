@@ -1,10 +1,13 @@
 #include "services/node_map_state.h"
 
+#include <utility>
+
+#include "resources/connection_faults.h"
 #include "resources/rng.h"
 
 namespace game {
 
-NodeMapState::NodeMapState() {
+NodeMapState::NodeMapState(std::shared_ptr<RNG> rng) : streams_(std::move(rng)) {
     waves = BATTLE_WAVES;
     difficulty = 0;
     adv_difficulty = 1;
@@ -16,9 +19,11 @@ engine::RandomNumberGenerator& NodeMapState::rng() {
     if (!rng_seeded_) {
         // Seeded from the adventure stream: a game started with a seed replays its charts and events, one
         // started without gets new ones.
-        RNG& streams = RNG::singleton();
-        rng_.set_seed((uint64_t(streams.randi(RNG::ADVENTURE)) << 32) |
-                      uint64_t(streams.randi(RNG::ADVENTURE)));
+        if (streams_)
+            rng_.set_seed((uint64_t(streams_->randi(RNG::ADVENTURE)) << 32) |
+                          uint64_t(streams_->randi(RNG::ADVENTURE)));
+        else
+            ConnectionFaults::missing("random streams", "node map");
         rng_seeded_ = true;
     }
     return rng_;

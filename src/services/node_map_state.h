@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "interfaces/tavern_services_interface.h"
 
 namespace game {
+
+class RNG;
 
 // The node map's state that outlives its screen: the screen is freed when a battle starts, and the
 // chart it was playing lives here for the whole process until the run ends. It also is the run of the
@@ -36,7 +39,8 @@ public:
         int64_t rows_passed = 0;
     };
 
-    NodeMapState();
+    // `rng`: the game's random streams, from which the chart's own generator is seeded.
+    explicit NodeMapState(std::shared_ptr<RNG> rng = nullptr);
 
     const std::optional<StoredMap>& stored_map() const { return stored_; }
     void store_map(StoredMap map) { stored_ = std::move(map); }
@@ -78,6 +82,7 @@ private:
     engine::RandomNumberGenerator rng_{0};
     engine::Array loot_;
     engine::Dictionary tavern_record_;
+    std::shared_ptr<RNG> streams_;
 };
 
 } // namespace game

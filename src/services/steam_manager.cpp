@@ -10,6 +10,7 @@
 #include "engine/i18n/text_format.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/store/absent_store_client.h"
+#include "resources/connection_faults.h"
 #include "resources/rng.h"
 #include "services/game_manager.h"
 
@@ -37,11 +38,11 @@ int64_t round_to_int(double value) {
 
 } // namespace
 
-SteamManager::SteamManager(std::unique_ptr<engine::StoreClient> client)
+SteamManager::SteamManager(std::unique_ptr<engine::StoreClient> client, std::shared_ptr<RNG> rng)
     : Node("SteamManager"), app_id(engine::store_app_id()), achievements(default_achievements()),
       stats(default_stats()), global_stats(stats.duplicate(true)), developer_build(GameManager::DEBUG_MODE),
       client_(client ? std::move(client) : std::make_unique<engine::AbsentStoreClient>()),
-      system_clock_([] { return engine::Time::unix_time(); }) {
+      system_clock_([] { return engine::Time::unix_time(); }), rng_(std::move(rng)) {
     set_process_mode(PROCESS_MODE_ALWAYS);
     set_process(true);
     auto timer = std::make_unique<engine::Timer>("StatFlushTimer");
@@ -333,7 +334,11 @@ std::string SteamManager::get_today_utc_leaderboard_name() const {
 
 void SteamManager::get_daily_seed_utc() {
     const engine::DateParts date = engine::Time::utc_date(static_cast<double>(current_unix_time()));
-    RNG::singleton().set_seed(daily_seed_for(date));
+    if (!rng_) {
+        ConnectionFaults::missing("random streams", "store client's daily run");
+        return;
+    }
+    rng_->set_seed(daily_seed_for(date));
 }
 
 std::string SteamManager::get_current_daily_run_date_text() const {

@@ -26,6 +26,8 @@
 
 namespace game {
 
+class RNG;
+
 class SteamManager : public engine::Node, public StoreStatsInterface {
 public:
     static constexpr double STAT_FLUSH_INTERVAL = 2.0;
@@ -147,8 +149,10 @@ public:
                                                                         "force_of_will",
                                                                         "explorer"};
 
-    // client null means no store client at all (the "absent" backend).
-    explicit SteamManager(std::unique_ptr<engine::StoreClient> client = nullptr);
+    // client null means no store client at all (the "absent" backend). `rng`: the game's random
+    // streams, which the daily run seeds.
+    explicit SteamManager(std::unique_ptr<engine::StoreClient> client = nullptr,
+                          std::shared_ptr<RNG> rng = nullptr);
     ~SteamManager() override;
     const char* get_class_name() const override { return "SteamManager"; }
     SteamManager(const SteamManager&) = delete;
@@ -262,6 +266,7 @@ private:
     bool started_ = false;
     bool user_stats_arrived_ = false;
     bool global_stats_arrived_ = false;
+    std::shared_ptr<RNG> rng_;
 };
 
 } // namespace game

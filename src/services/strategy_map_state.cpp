@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/variant.h"
+#include "resources/connection_faults.h"
 #include "resources/rng.h"
 #include "services/game_manager.h"
 #include "services/save_system.h"
@@ -57,7 +59,7 @@ Array texts_of(const Variant& v) {
 
 } // namespace
 
-StrategyMapState::StrategyMapState() {
+StrategyMapState::StrategyMapState(std::shared_ptr<RNG> rng) : streams_(std::move(rng)) {
     waves = BATTLE_WAVES;
     difficulty = 0;
     adv_difficulty = 1;
@@ -75,8 +77,11 @@ engine::RandomNumberGenerator& StrategyMapState::world_rng() {
     if (!rng_seeded_) {
         // Seeded from the adventure stream: a game started with a seed replays its worlds, one started
         // without gets new ones.
-        RNG& rng = RNG::singleton();
-        rng_.set_seed((uint64_t(rng.randi(RNG::ADVENTURE)) << 32) | uint64_t(rng.randi(RNG::ADVENTURE)));
+        if (streams_)
+            rng_.set_seed((uint64_t(streams_->randi(RNG::ADVENTURE)) << 32) |
+                          uint64_t(streams_->randi(RNG::ADVENTURE)));
+        else
+            ConnectionFaults::missing("random streams", "strategy map");
         rng_seeded_ = true;
     }
     return rng_;

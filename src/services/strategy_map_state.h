@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 namespace game {
 
 class GameManager;
+class RNG;
 class SaveSystem;
 
 // The strategy map's state that outlives its screen: the screen is freed when a battle starts, and what
@@ -42,7 +44,8 @@ public:
     static constexpr int64_t MAX_DIFFICULTY = 100000;
     static constexpr int64_t LOOT_SIZES = 6;
 
-    StrategyMapState();
+    // `rng`: the game's random streams, from which the worlds' own generator is seeded.
+    explicit StrategyMapState(std::shared_ptr<RNG> rng = nullptr);
 
     // --- Carry-over state -----------------------------------------------------------------------
     // Cell -> {"building": the building node (while a screen shows it), "point_owner", "upgrades"}.
@@ -104,6 +107,7 @@ private:
     bool rng_seeded_ = false;
     engine::RandomNumberGenerator rng_{0};
     std::function<engine::Array()> run_loot_;
+    std::shared_ptr<RNG> streams_;
 };
 
 } // namespace game

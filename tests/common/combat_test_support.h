@@ -50,8 +50,9 @@ public:
     int aoe_calls = 0;
     int64_t last_aoe_size = -1;
     int damage_dealt_calls = 0;
-    // Log of COMBAT draws the passes made (values), in call order.
+    // Log of COMBAT draws the passes made (values), in call order, from these streams (the battle's).
     std::vector<double> pass_draws;
+    RNG* rng = nullptr;
 
     bool is_hero() const override { return hero; }
     bool is_in_scene() const override { return in_scene; }
@@ -127,7 +128,7 @@ public:
 private:
     void draw(int count) {
         for (int i = 0; i < count; ++i)
-            pass_draws.push_back(RNG::singleton().randf(RNG::COMBAT));
+            pass_draws.push_back(rng->randf(RNG::COMBAT));
     }
 };
 
@@ -139,6 +140,9 @@ public:
     bool back_empty = false;
     bool front_empty = false;
     CombatSkills combat_skills;
+    // The streams the hit's rolls take (the test seeds them); null: a battle without them.
+    RNG streams;
+    RNG* rng = &streams;
     std::vector<std::pair<std::string, double>> events;
     std::vector<std::pair<std::string, double>> statistics;
     std::vector<std::pair<int64_t, engine::Ref<TargetHitReport>>> reports;
@@ -152,6 +156,7 @@ public:
     bool back_row_empty() const override { return back_empty; }
     bool front_row_empty() const override { return front_empty; }
     const CombatSkills& skills() const override { return combat_skills; }
+    RNG* random() const override { return rng; }
     void queue_event_report(std::string_view event, double amount) override {
         events.emplace_back(std::string(event), amount);
     }
@@ -182,9 +187,9 @@ inline engine::Dictionary make_stats(double str, double con, double dex, double 
     return d;
 }
 
-// A fresh generator with the same COMBAT sequence as RNG::singleton() after set_seed(seed).
-inline void seed_both(RNG& replay, int64_t seed) {
-    RNG::singleton().set_seed(seed);
+// The streams a test draws from and a fresh generator, seeded alike.
+inline void seed_both(RNG& streams, RNG& replay, int64_t seed) {
+    streams.set_seed(seed);
     replay.set_seed(seed);
 }
 

@@ -154,11 +154,16 @@ public:
     // without them; a unit in the tree that asks for one reports the fault).
     GameManager* game = nullptr;
     AbilityManager* abilities = nullptr;
+    // The random streams the director hands its units (the test seeds them; null: a battle without
+    // them, whose draws report the fault).
+    RNG streams;
+    RNG* rng = &streams;
 
     // BattleDirectorInterface
     AdventureLootInterface* adventure_loot() const override { return adventure; }
     GameManager* game_state() const override { return game; }
     AbilityManager* ability_queue() const override { return abilities; }
+    RNG* random() const override { return rng; }
     EffectServiceInterface* effect_service() override { return effects; }
     ServiceRef<LootManagerInterface> loot_manager() const override { return loot; }
     int64_t combat_msec() const override { return msec; }
@@ -178,8 +183,7 @@ public:
             out.insert(out.end(), candidates.begin(), candidates.end());
             return;
         }
-        const int64_t pick =
-            RNG::singleton().randi_range(RNG::TARGET, 0, static_cast<int64_t>(candidates.size()) - 1);
+        const int64_t pick = rng->randi_range(RNG::TARGET, 0, static_cast<int64_t>(candidates.size()) - 1);
         out.push_back(candidates[static_cast<size_t>(pick)]);
     }
     void get_targets_from_snapshot(const engine::Dictionary& snapshot, const engine::Dictionary& tags,

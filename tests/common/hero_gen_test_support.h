@@ -7,14 +7,15 @@
 #include <utility>
 
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "scenes/managers/ascension_manager.h"
 
 namespace game::testing {
 
-// Heroes of the class records a test hands over, with no random class, no ascension and no skill tags.
-inline const HeroGen& plain_heroes() {
-    static const HeroGen heroes;
-    return heroes;
+// Heroes of the class records a test hands over, with no random class, no ascension and no skill tags,
+// drawn from the test's streams `rng`.
+inline HeroGen plain_heroes(RNG& rng) {
+    return HeroGen(rng);
 }
 
 // An ascension builder of a test's own (a whole-game test reads the game's through gm->ascensions()).
@@ -23,11 +24,11 @@ inline std::shared_ptr<AscensionManager> ascension_builder() {
 }
 
 // Ascended classes and ascended peasants' combined abilities built by the ascension builder, as the
-// game's generator builds them, over no game state.
-inline HeroGen ascension_heroes() {
+// game's generator builds them, over no game state, drawn from the test's streams `rng`.
+inline HeroGen ascension_heroes(RNG& rng) {
     HeroGen::Sources sources;
     AscensionManager::plug_into(sources, ascension_builder());
-    return HeroGen(std::move(sources));
+    return HeroGen(std::move(sources), rng);
 }
 
 } // namespace game::testing

@@ -93,7 +93,6 @@ public:
 class HeroTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RNG::singleton().set_seed(77);
         harness = std::make_unique<engine::testing::Harness>();
         engine::Node* root = harness->tree().get_root();
         gm = root->create_child<GameManager>(make_file_manager(root));
@@ -101,6 +100,9 @@ protected:
         scene = harness->set_scene(std::make_unique<engine::Node2D>("Battle"));
         am = scene->create_child<AbilityManager>();
         director = scene->create_child<FakeDirector>();
+        director->streams.set_seed(77);
+        // The game state draws from the director's streams, as the game's both hold the root's.
+        gm->set_rng(std::shared_ptr<RNG>(std::shared_ptr<RNG>(), &director->streams));
         director->game = gm;
         director->abilities = am;
         gm->register_character_manager(director);

@@ -125,11 +125,13 @@ public:
 class BattleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RNG::singleton().set_seed(1234);
         tree = std::make_unique<engine::SceneTree>();
         gm = tree->get_root()->create_child<GameManager>();
         am = tree->get_root()->create_child<AbilityManager>();
         director = tree->get_root()->create_child<FakeDirector>();
+        director->streams.set_seed(1234);
+        // The game state draws from the director's streams, as the game's both hold the root's.
+        gm->set_rng(std::shared_ptr<RNG>(std::shared_ptr<RNG>(), &director->streams));
         director->game = gm;
         director->abilities = am;
         gm->register_character_manager(director);

@@ -56,7 +56,7 @@ protected:
 
     // A battle of the mode on map 1, every lesson seen; null when the scene did not open.
     BattleScene* start_battle(GameManager::GameMode mode) {
-        GameServices::seed(static_cast<uint64_t>(seed_));
+        services->seed(static_cast<uint64_t>(seed_));
         static const char* classes[] = {"knight", "warrior", "ranger",  "wizard",
                                         "cleric", "rogue",   "paladin", "druid"};
         engine::Array given;

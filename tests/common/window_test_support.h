@@ -262,12 +262,12 @@ inline int run_game_window(const VirtualDisplay& display, const std::string& sce
     display.make_current();
     GameServices::register_scenes(engine::SceneRegistry::get_singleton());
     engine::App app;
-    app.set_seed_hook(&GameServices::seed);
     // The services the command line asks for, as the game binary makes them.
     std::string refused;
     const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, refused);
     GameServices::Options options = cl ? GameServices::options_from(*cl) : GameServices::Options();
     options.store_backend = store;
+    app.set_seed_hook([&options](uint64_t seed) { options.seed = seed; });
     std::unique_ptr<GameServices> services;
     app.set_tree_hook([&](engine::SceneTree& tree) {
         services = std::make_unique<GameServices>(tree, options);

@@ -72,6 +72,12 @@ AbilityManager* Character::ability_queue() const {
     return queue;
 }
 
+RNG* Character::random() const {
+    RNG* streams = character_manager != nullptr ? character_manager->random() : figure_streams;
+    if (streams == nullptr) ConnectionFaults::missing("random streams", "a unit's battle director");
+    return streams;
+}
+
 StoreStatsInterface* Character::store_stats() const {
     GameManager* gm = game_state();
     return gm != nullptr ? gm->get_steam_manager() : nullptr;
@@ -195,7 +201,9 @@ void Character::_ultimate_gate(double step) {
     if (!bar_full(casting().current_ult())) {
         // The gate is drawn every frame, so it has a stream of its own: the frame rate never shifts
         // what the decision streams draw.
-        const double draw = RNG::singleton().randf_range(RNG::FRAME, 0.0, std::max(max_health, 0.0));
+        RNG* rng = random();
+        if (rng == nullptr) return;
+        const double draw = rng->randf_range(RNG::FRAME, 0.0, std::max(max_health, 0.0));
         if (draw < ULT_GATE_HEALTH_FRACTION * current_health) return;
         GameManager* gm = game_state();
         double gain = casting().ult_speed() * speed_scale;

@@ -45,6 +45,7 @@ class EffectServiceInterface;
 class GaugeBar;
 class BattleDirectorInterface;
 class GameManager;
+class RNG;
 class SpecialSceneFactory;
 class StatusRowInterface;
 class StoreStatsInterface;
@@ -260,6 +261,11 @@ public:
     GameManager* game_state() const;
     // The battle's ability delivery queue, handed over and reported missing in the same way.
     AbilityManager* ability_queue() const;
+    // The game's seeded random streams, handed over by the unit's director (a figure outside any
+    // battle: by the screen that makes it). A unit without them reports the fault and gets null.
+    RNG* random() const;
+    // The streams of a figure outside any battle (a screen's), handed by its maker.
+    RNG* figure_streams = nullptr;
     // The store client's statistics, reached through the game state (null without either).
     StoreStatsInterface* store_stats() const;
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,

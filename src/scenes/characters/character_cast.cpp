@@ -90,8 +90,9 @@ void Character::_build_hit_plan_into(const Dictionary& target_tags, const std::v
             filter_valid_into(plan, planned);
             if (!planned.empty()) pool = &planned;
         }
-        const int64_t pick =
-            RNG::singleton().randi_range(RNG::TARGET, 0, static_cast<int64_t>(pool->size()) - 1);
+        RNG* rng = random();
+        if (rng == nullptr) break;
+        const int64_t pick = rng->randi_range(RNG::TARGET, 0, static_cast<int64_t>(pool->size()) - 1);
         plan.push_back((*pool)[static_cast<size_t>(pick)]);
     }
 }
@@ -569,7 +570,9 @@ void Character::ultimate_allowed() {
 
 void Character::new_character_added() {
     if (!is_inside_tree()) return;
-    const double delay = RNG::singleton().randf_range(RNG::COMBAT, 0.1, 0.3);
+    RNG* rng = random();
+    if (rng == nullptr) return;
+    const double delay = rng->randf_range(RNG::COMBAT, 0.1, 0.3);
     // The flag is only ever cleared during the wait (an ability start), never set, so a unit that is
     // not waiting now will not be then: it keeps its draw but needs no timer. In a swarm every arrival
     // reaches every unit, and these timers were most of a frame's.
@@ -589,11 +592,11 @@ namespace {
 
 // A uniform pick (COMBAT stream) from pool, leaving out index `skip` (-1: none); null for an empty pool.
 // Returns the index picked in *picked.
-engine::Ref<AbilityResource> pick_ability(const std::vector<engine::Ref<AbilityResource>>& pool,
+engine::Ref<AbilityResource> pick_ability(RNG* rng, const std::vector<engine::Ref<AbilityResource>>& pool,
                                           int64_t skip = -1, int64_t* picked = nullptr) {
     const int64_t size = static_cast<int64_t>(pool.size()) - (skip >= 0 ? 1 : 0);
-    if (size <= 0) return {};
-    int64_t i = RNG::singleton().randi_range(RNG::COMBAT, 0, size - 1);
+    if (size <= 0 || rng == nullptr) return {};
+    int64_t i = rng->randi_range(RNG::COMBAT, 0, size - 1);
     if (skip >= 0 && i >= skip) ++i;
     if (picked != nullptr) *picked = i;
     return pool[static_cast<size_t>(i)];
@@ -616,12 +619,13 @@ engine::Ref<AbilityResource> combine_picks(const GameManager* game, const engine
 void Character::change_ability(bool random, const engine::Ref<AbilityResource>& /*target_ability*/) {
     if (!random || loadout().synergy_abilities().empty()) return;
     int64_t first = -1;
-    loadout().set_synergy_ability(pick_ability(loadout().synergy_abilities(), -1, &first));
+    RNG* rng = Character::random();
+    loadout().set_synergy_ability(pick_ability(rng, loadout().synergy_abilities(), -1, &first));
     // An ascended peasant casts the combination of two different picks of the pool.
     if (is_peasant && is_ascended)
-        loadout().set_ability(
-            combine_picks(character_manager != nullptr ? character_manager->game_state() : nullptr,
-                          loadout().synergy_ability(), pick_ability(loadout().synergy_abilities(), first)));
+        loadout().set_ability(combine_picks(
+            character_manager != nullptr ? character_manager->game_state() : nullptr,
+            loadout().synergy_ability(), pick_ability(rng, loadout().synergy_abilities(), first)));
     if (!loadout().synergy_ability()) return;
     // A peasant re-rolls on every cast: the pool's texts are parsed once and shared.
     loadout().set_ability_tags(TagParser::cached_tag_blocks(loadout().synergy_ability()->ability_tags));
@@ -637,11 +641,12 @@ void Character::change_ultimate(bool random, const engine::Ref<AbilityResource>&
     if (random) {
         if (loadout().ultimate_ablities().empty()) return;
         int64_t first = -1;
-        loadout().set_ultimate(pick_ability(loadout().ultimate_ablities(), -1, &first));
+        RNG* rng = Character::random();
+        loadout().set_ultimate(pick_ability(rng, loadout().ultimate_ablities(), -1, &first));
         if (is_peasant && is_ascended)
             loadout().set_ultimate(
                 combine_picks(character_manager != nullptr ? character_manager->game_state() : nullptr,
-                              loadout().ultimate(), pick_ability(loadout().ultimate_ablities(), first)));
+                              loadout().ultimate(), pick_ability(rng, loadout().ultimate_ablities(), first)));
     } else {
         loadout().set_ultimate(target_ability);
     }

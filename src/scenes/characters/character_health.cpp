@@ -45,6 +45,7 @@ public:
         return unit_.character_manager == nullptr || unit_.character_manager->front_row_empty();
     }
     const CombatSkills& skills() const override { return skills_; }
+    RNG* random() const override { return unit_.random(); }
     void queue_event_report(std::string_view event, double amount) override {
         if (unit_.character_manager != nullptr) unit_.character_manager->queue_event_report(event, amount);
     }
@@ -255,10 +256,10 @@ int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, 
     AbilityManager* am = ability_queue();
     Character* sender = am ? am->get_living_character(sender_character_id) : nullptr;
     status_tags = check_targeted_tags_pre(status_tags, attack_tags, sender);
-    RNG& rng = RNG::singleton();
+    RNG* rng = random();
     // Each chance is one COMBAT draw and, when it comes up, a half coin drop.
     auto maybe_drop = [&](double chance) {
-        if (rng.randf(RNG::COMBAT) < chance) spawn_coins(true, false);
+        if (rng != nullptr && rng->randf(RNG::COMBAT) < chance) spawn_coins(true, false);
     };
     const bool damage = attack_tags.has(n.damage);
     if (damage) {

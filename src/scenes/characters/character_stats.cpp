@@ -66,6 +66,8 @@ void Character::add_experience(double amount, double multiplier) {
 }
 
 void Character::_apply_one_level_stats_runtime(const Array& grades) {
+    RNG* rng = random();
+    if (rng == nullptr) return;
     const CharacterNames& n = character_names();
     ensure_stat_biases();
     level += 1.0;
@@ -75,7 +77,7 @@ void Character::_apply_one_level_stats_runtime(const Array& grades) {
     for (size_t i = 0; i < n.stat_names.size(); ++i) {
         const double grade = grades.get(static_cast<int64_t>(i)).as_float();
         const double bias = TagParser::number(growth().stat_biases(), n.stat_names[i], 1.0);
-        const double draw = RNG::singleton().randf_range(RNG::STATS, lo, hi);
+        const double draw = rng->randf_range(RNG::STATS, lo, hi);
         growth().stats().set(n.stat_names[i], TagParser::number(growth().stats(), n.stat_names[i]) +
                                                   (draw + grade * c) * bias);
     }
@@ -108,6 +110,8 @@ void Character::add_levels(double levels, const Array& grades) {
 
 void Character::_add_levels_fuzzy(double levels, const Array& grades) {
     if (!(levels > 0.0)) return;
+    RNG* rng = random();
+    if (rng == nullptr) return;
     const CharacterNames& n = character_names();
     ensure_stat_biases();
     const double a = level;
@@ -119,7 +123,7 @@ void Character::_add_levels_fuzzy(double levels, const Array& grades) {
     for (size_t i = 0; i < n.stat_names.size(); ++i) {
         const double grade = grades.get(static_cast<int64_t>(i)).as_float();
         const double bias = TagParser::number(growth().stat_biases(), n.stat_names[i], 1.0);
-        const double roll = HeroGen::fuzzy_roll(mean, sigma);
+        const double roll = HeroGen::fuzzy_roll(*rng, mean, sigma);
         growth().stats().set(n.stat_names[i], TagParser::number(growth().stats(), n.stat_names[i]) +
                                                   (grade * level_growth + roll) * bias);
     }
@@ -129,7 +133,7 @@ void Character::_add_levels_fuzzy(double levels, const Array& grades) {
 
 void Character::ensure_stat_biases() {
     if (growth().stat_biases().is_empty()) {
-        growth().set_stat_biases(HeroGen::roll_stat_biases());
+        if (RNG* rng = random()) growth().set_stat_biases(HeroGen::roll_stat_biases(*rng));
         return;
     }
     for (const StringName& s : character_names().stat_names)

@@ -295,17 +295,18 @@ void Hero::_set_up_frames() {
 
 void Hero::_set_up_growth() {
     const CharClass& cls = *hero_resource;
-    if (!prebuilt) {
+    RNG* rng = prebuilt ? nullptr : random();
+    if (rng != nullptr) {
         growth().set_scaling_array(Array());
         for (int64_t g : HeroGen::class_grades(cls)) {
             if (g == HeroGen::GRADE_A &&
-                RNG::singleton().randi_range(RNG::STATS, 0, HeroGen::GRADE_UPGRADE_ROLL_MAX) == 0)
+                rng->randi_range(RNG::STATS, 0, HeroGen::GRADE_UPGRADE_ROLL_MAX) == 0)
                 g = HeroGen::GRADE_S;
             growth().scaling_array().push_back(g);
         }
         max_health = growth().base_health();
         for (const char* s : HeroGen::STAT_NAMES)
-            growth().stats().set(StringName(s), RNG::singleton().randi_range(RNG::STATS, 1, 10));
+            growth().stats().set(StringName(s), rng->randi_range(RNG::STATS, 1, 10));
         const int64_t levels = static_cast<int64_t>(std::ceil(growth().starting_level()));
         for (int64_t i = 0; i < levels; ++i)
             add_stats(growth().scaling_array());

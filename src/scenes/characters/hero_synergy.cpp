@@ -205,8 +205,9 @@ void Hero::_become_ready() {
     if (automatic) {
         // When the evolve happens changes the fight, so its delay is a fight roll that replays with
         // the seed (the look of the glow above stays with the process-wide generator).
-        start_task(_auto_evolve_task(
-            RNG::singleton().randf_range(RNG::COMBAT, AUTO_EVOLVE_MIN_SEC, AUTO_EVOLVE_MAX_SEC)));
+        if (RNG* rng = random())
+            start_task(
+                _auto_evolve_task(rng->randf_range(RNG::COMBAT, AUTO_EVOLVE_MIN_SEC, AUTO_EVOLVE_MAX_SEC)));
     } else if (battle_hooks != nullptr) {
         battle_hooks->report_synergy(this, true);
     }

@@ -84,13 +84,12 @@ void Mob::new_settings() {
                                    .as_float());
 }
 
-Array Mob::roll_grades(const CharClass& cls, bool boss) {
+Array Mob::roll_grades(RNG& rng, const CharClass& cls, bool boss) {
     Array out;
     for (int64_t grade : HeroGen::class_grades(cls)) {
         if (boss) grade += 1;
         // The raise changes the mob's growth, so it follows the run's seed.
-        if (grade == GRADE_A && RNG::singleton().randi_range(RNG::SPAWNING, 0, GRADE_RAISE_ROLL_MAX) < 1)
-            grade = GRADE_S;
+        if (grade == GRADE_A && rng.randi_range(RNG::SPAWNING, 0, GRADE_RAISE_ROLL_MAX) < 1) grade = GRADE_S;
         out.append(grade);
     }
     return out;
@@ -140,7 +139,7 @@ void Mob::define_mob() {
         }
     } else if (is_boss) {
         play_animation("boss_fall");
-    } else if (presence().flying() || RNG::singleton().randi_range(RNG::SPAWNING, 0, JUMP_IN_ROLL_MAX) < 1) {
+    } else if (presence().flying() || jumps_in()) {
         // The entrance decides when the mob enters play, so the run's seed picks it.
         play_animation("jump_in");
     } else {
@@ -225,6 +224,11 @@ void Mob::define_mob() {
     if (timers().passive_timer() != nullptr) timers().passive_timer()->start(1.0);
 }
 
+bool Mob::jumps_in() const {
+    RNG* rng = random();
+    return rng != nullptr && rng->randi_range(RNG::SPAWNING, 0, JUMP_IN_ROLL_MAX) < 1;
+}
+
 void Mob::_define_from_class(const CharClass& cls) {
     row = cls.char_row;
     casting().set_charge_speed(cls.charge_speed);
@@ -233,14 +237,16 @@ void Mob::_define_from_class(const CharClass& cls) {
     character_class_name = cls.char_name;
 
     // Growth.
-    growth().set_scaling_array(roll_grades(cls, is_boss));
-    max_health = growth().base_health();
-    const CharacterNames& n = character_names();
-    for (const StringName& stat : n.stat_names)
-        growth().stats().set(stat, static_cast<double>(RNG::singleton().randi_range(RNG::STATS, STAT_ROLL_MIN,
-                                                                                    STAT_ROLL_MAX)));
-    ensure_stat_biases();
-    add_levels(growth().starting_level(), growth().scaling_array());
+    if (RNG* rng = random()) {
+        growth().set_scaling_array(roll_grades(*rng, cls, is_boss));
+        max_health = growth().base_health();
+        const CharacterNames& n = character_names();
+        for (const StringName& stat : n.stat_names)
+            growth().stats().set(
+                stat, static_cast<double>(rng->randi_range(RNG::STATS, STAT_ROLL_MIN, STAT_ROLL_MAX)));
+        ensure_stat_biases();
+        add_levels(growth().starting_level(), growth().scaling_array());
+    }
 
     // Abilities.
     loadout().set_passive(cls.passive);
@@ -535,7 +541,9 @@ engine::Task Mob::_change_boss_attack_sequence() {
     // The scene's pool must hold an ultimate; an empty pool keeps the current one.
     if (loadout().ultimate_ablities().empty()) co_return;
     const int64_t last = static_cast<int64_t>(loadout().ultimate_ablities().size()) - 1;
-    const int64_t pick = RNG::singleton().randi_range(RNG::COMBAT, 0, last);
+    RNG* rng = random();
+    if (rng == nullptr) co_return;
+    const int64_t pick = rng->randi_range(RNG::COMBAT, 0, last);
     change_ultimate(false, loadout().ultimate_ablities()[static_cast<size_t>(pick)]);
 }
 

@@ -174,7 +174,7 @@ public:
     void animation_ended(const std::string& name) { animation_finished.emit(name); }
 
     // Growth grades of a mob from the class grades (a boss adds one; an A becomes S one time in ten).
-    static engine::Array roll_grades(const CharClass& cls, bool boss);
+    static engine::Array roll_grades(RNG& rng, const CharClass& cls, bool boss);
     // The boss health multiplier before "infernal_strength" and the difficulty.
     static double boss_health_multiplier(bool final_boss, bool battle_mode, bool sidekick,
                                          bool final_boss_active);
@@ -185,6 +185,8 @@ protected:
 
 private:
     void _define_from_class(const CharClass& cls);
+    // The entrance roll of a walking mob (SPAWNING): whether it jumps in rather than runs.
+    bool jumps_in() const;
     void _apply_special_type(const CharClass& cls);
     void _evolve_quietly();
     void _take_boss_bar(const std::string& name_key, const std::string& suffix);

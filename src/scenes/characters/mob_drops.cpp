@@ -67,7 +67,9 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
     // The pickups fall as a task of the unit; outside the scene tree there is no battle to drop into.
     if (unit.is_simulacrum || !unit.is_inside_tree()) return;
     GameManager* gm = unit.game_state();
-    RNG& rng = RNG::singleton();
+    RNG* streams = unit.random();
+    if (streams == nullptr) return;
+    RNG& rng = *streams;
     const ServiceRef<LootManagerInterface> loot_ref = find_loot_manager(unit);
     LootManagerInterface* loot = loot_ref.get();
     const auto wave = drop_wave(unit);

@@ -38,7 +38,9 @@ bool BattleAntiheroes::spawn(const Dictionary& antihero_dict) {
         engine::push_error("spawn_antihero: no class record for " + class_name);
         return false;
     }
-    RNG& rng = RNG::singleton();
+    RNG* streams = director_.random();
+    if (streams == nullptr) return false;
+    RNG& rng = *streams;
     auto draw = [&rng](const std::vector<SpawnNode*>& points) -> SpawnNode* {
         if (points.empty()) return nullptr;
         return points[static_cast<size_t>(

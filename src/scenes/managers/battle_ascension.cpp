@@ -162,14 +162,14 @@ std::string BattleAscension::_priority_name(const Hero* hero) {
     return hero != nullptr && hero->hero_resource ? hero->hero_resource->char_name : std::string();
 }
 
-BattleAscension::HeroPair BattleAscension::prioritized_pair(const std::vector<Hero*>& candidates,
+BattleAscension::HeroPair BattleAscension::prioritized_pair(RNG& rng, const std::vector<Hero*>& candidates,
                                                             const std::vector<std::string>& priority,
                                                             bool require_different_resources) {
     if (candidates.size() < 2) return {nullptr, nullptr};
     engine::Array order;
     for (int64_t i = 0; i < static_cast<int64_t>(candidates.size()); ++i)
         order.append(i);
-    RNG::singleton().shuffle(RNG::SPAWNING, order);
+    rng.shuffle(RNG::SPAWNING, order);
     std::vector<Hero*> shuffled;
     for (int64_t i = 0; i < order.size(); ++i)
         shuffled.push_back(candidates[static_cast<size_t>(order[i].as_int())]);
@@ -199,7 +199,7 @@ int64_t BattleAscension::_pair_priority_rank(const HeroPair& pair, const std::ve
     return rank;
 }
 
-BattleAscension::HeroPair BattleAscension::choose_pair(const HeroPair& other_pair,
+BattleAscension::HeroPair BattleAscension::choose_pair(RNG& rng, const HeroPair& other_pair,
                                                        const HeroPair& peasant_pair,
                                                        const std::vector<std::string>& priority) {
     const bool other_ok = other_pair.first != nullptr && other_pair.second != nullptr;
@@ -210,20 +210,21 @@ BattleAscension::HeroPair BattleAscension::choose_pair(const HeroPair& other_pai
     const int64_t peasant_rank = _pair_priority_rank(peasant_pair, priority);
     if (peasant_rank < other_rank) return peasant_pair;
     if (other_rank < peasant_rank) return other_pair;
-    return RNG::singleton().randf(RNG::COMBAT) <= 0.5 ? peasant_pair : other_pair;
+    return rng.randf(RNG::COMBAT) <= 0.5 ? peasant_pair : other_pair;
 }
 
 void BattleAscension::random_ascend() {
     GameManager* gm = director_.game();
-    if (gm == nullptr) return;
+    RNG* rng = director_.random();
+    if (gm == nullptr || rng == nullptr) return;
     const std::vector<std::string> priority = ascend_priority(*gm);
     std::vector<Hero*> others;
     std::vector<Hero*> peasants;
     for (Hero* h : director_.heroes())
         if (evolved_on_field(h)) (h->is_peasant ? peasants : others).push_back(h);
-    const HeroPair other_pair = prioritized_pair(others, priority, true);
-    const HeroPair peasant_pair = prioritized_pair(peasants, priority, false);
-    const HeroPair pair = choose_pair(other_pair, peasant_pair, priority);
+    const HeroPair other_pair = prioritized_pair(*rng, others, priority, true);
+    const HeroPair peasant_pair = prioritized_pair(*rng, peasants, priority, false);
+    const HeroPair pair = choose_pair(*rng, other_pair, peasant_pair, priority);
     if (pair.first == nullptr || pair.second == nullptr) return;
     AscensionManager* const builder = gm->ascensions();
     if (builder == nullptr) return;

@@ -15,6 +15,7 @@ namespace game {
 
 class CharacterManager;
 class Hero;
+class RNG;
 
 // The director's side of ascension. Kills fill a meter while two evolved heroes of the field could
 // combine; once it is full the HUD's button opens the ascension screen over the stopped battle, or
@@ -65,10 +66,10 @@ public:
     engine::Node* screen() const { return screen_.get(); }
 
     using HeroPair = std::pair<Hero*, Hero*>;
-    static HeroPair prioritized_pair(const std::vector<Hero*>& candidates,
+    static HeroPair prioritized_pair(RNG& rng, const std::vector<Hero*>& candidates,
                                      const std::vector<std::string>& priority,
                                      bool require_different_resources);
-    static HeroPair choose_pair(const HeroPair& other_pair, const HeroPair& peasant_pair,
+    static HeroPair choose_pair(RNG& rng, const HeroPair& other_pair, const HeroPair& peasant_pair,
                                 const std::vector<std::string>& priority);
 
 private:

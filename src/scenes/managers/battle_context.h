@@ -40,6 +40,7 @@ class ItemManagerInterface;
 class Mob;
 class MobManager;
 class NotificationInterface;
+class RNG;
 class SpecialSceneFactory;
 class SpellPanelInterface;
 class TagCheckManagerInterface;
@@ -113,6 +114,9 @@ struct BattleContext {
     // A new ascension screen (an AscensionScreenInterface node); none leaves the button inert.
     std::function<std::unique_ptr<engine::Node>()> make_ascension_screen;
 
+    // The game's seeded random streams (the composition root's), which every draw of the battle takes.
+    RNG* rng = nullptr;
+
     // The names of the members a battle cannot be fought without that are still empty (none once the
     // scene is wired).
     std::vector<std::string_view> missing() const {
@@ -142,6 +146,7 @@ struct BattleContext {
             if (!present) out.push_back(what);
         if (special_scenes == nullptr) out.push_back("special scenes");
         if (abilities == nullptr) out.push_back("ability delivery queue");
+        if (rng == nullptr) out.push_back("random streams");
         return out;
     }
 };

@@ -52,7 +52,8 @@ void BattleEndFlow::evaluate() {
     // Under "mana_frenzy" the frenzy is on with chance 0.25 each tick, whatever it was before.
     if (gm->run().active_map_mods.has(StringName("mana_frenzy"))) {
         if (director_.services().spells != nullptr) director_.services().spells->set_mana_frenzy(false);
-        const bool on = RNG::singleton().randf(RNG::COMBAT) < 0.25;
+        RNG* rng = director_.random();
+        const bool on = rng != nullptr && rng->randf(RNG::COMBAT) < 0.25;
         if (director_.services().spells != nullptr) director_.services().spells->set_mana_frenzy(on);
     }
     if (director_.services().store != nullptr) director_.services().store->store_steam_data();
@@ -395,7 +396,8 @@ engine::Task BattleEndFlow::_final_boss_finished_adventure() {
         engine::WeakRef<Hero> weak(h);
         if (Hero* hero = weak.get()) hero->cheer();
         // The pause between cheers decides when the map is finished, so it replays with the seed.
-        co_await engine::wait_seconds(RNG::singleton().randf_range(RNG::COMBAT, 0.1, 0.5));
+        RNG* rng = director_.random();
+        co_await engine::wait_seconds(rng != nullptr ? rng->randf_range(RNG::COMBAT, 0.1, 0.5) : 0.0);
     }
     finish_map();
 }

@@ -81,7 +81,11 @@ void BattleSpells::auto_cast_magic() {
     MagicResource* spell = director_.services().spells->try_auto_cast();
     if (spell == nullptr) return;
     bool heroes_side = spell->hits_heroes && !spell->hits_mobs;
-    if (spell->hits_heroes && spell->hits_mobs) heroes_side = RNG::singleton().randf(RNG::COMBAT) < 0.5;
+    if (spell->hits_heroes && spell->hits_mobs) {
+        RNG* rng = director_.random();
+        if (rng == nullptr) return;
+        heroes_side = rng->randf(RNG::COMBAT) < 0.5;
+    }
     MagicIndicator* indicator = _make_indicator(spell, true);
     director_.start_task(_aim_auto_indicator(engine::WeakRef<MagicIndicator>(indicator), heroes_side));
 }
@@ -98,11 +102,12 @@ engine::Task BattleSpells::_aim_auto_indicator(engine::WeakRef<MagicIndicator> i
         for (Mob* m : director_.mobs())
             if (m != nullptr && m->active) side.push_back(m);
     }
-    if (side.empty()) {
+    RNG* rng = director_.random();
+    if (side.empty() || rng == nullptr) {
         aimed->queue_free();
         co_return;
     }
-    const int64_t pick = RNG::singleton().randi_range(RNG::COMBAT, 0, static_cast<int64_t>(side.size()) - 1);
+    const int64_t pick = rng->randi_range(RNG::COMBAT, 0, static_cast<int64_t>(side.size()) - 1);
     Character* target = side[static_cast<size_t>(pick)];
     aimed->set_global_position(target->get_global_position());
     aimed->requested_target = engine::WeakRef<Character>(target);

@@ -29,7 +29,9 @@ DifficultyManager* BattleWaves::_diff() const {
 
 void BattleWaves::plan(GameManager& game, AdventureBattleInterface* adventure) {
     GameManager* gm = &game;
-    RNG& rng = RNG::singleton();
+    RNG* streams = director_.random();
+    if (streams == nullptr) return;
+    RNG& rng = *streams;
     if (gm->run().game_mode == GameManager::ADVENTURE) {
         if (AdventureBattleInterface* adv = adventure) {
             if (gm->run().current_map != 5 && gm->run().current_map != -1) {
@@ -214,8 +216,9 @@ engine::Task BattleWaves::_boss_group(int64_t count) {
 
 void BattleWaves::choose_new_wave() {
     GameManager* gm = director_.game();
-    if (gm == nullptr) return;
-    RNG& rng = RNG::singleton();
+    RNG* streams = director_.random();
+    if (gm == nullptr || streams == nullptr) return;
+    RNG& rng = *streams;
     auto boss_group = [&] {
         int64_t n = 1 + rng.randi_range(RNG::SPAWNING, 0, current_wave_ / 100);
         n = std::min<int64_t>(n, CharacterManager::MAX_BOSSES);
@@ -296,15 +299,16 @@ void BattleWaves::endless_mode_teleport() {
         for (int64_t m : {7, 8, 9, 10})
             maps.append(m);
     maps.erase(gm->run().current_map);
-    RNG& rng = RNG::singleton();
-    gm->run().current_map = rng.pick_random(RNG::BATTLE, maps).as_int();
+    RNG* rng = director_.random();
+    if (rng == nullptr) return;
+    gm->run().current_map = rng->pick_random(RNG::BATTLE, maps).as_int();
     ++endless_teleports_;
     if (director_.services().transition_level) director_.services().transition_level(gm->run().current_map);
     if (director_.services().stage != nullptr)
         director_.services().stage->transition_background(gm->run().current_map);
     if (_diff() != nullptr) _diff()->raise_difficulty(current_wave_);
-    waves_til_transition_ = rng.randi_range(RNG::BATTLE, CharacterManager::MIN_WAVES_TIL_TRANSITION,
-                                            CharacterManager::MAX_WAVES_TIL_TRANSITION);
+    waves_til_transition_ = rng->randi_range(RNG::BATTLE, CharacterManager::MIN_WAVES_TIL_TRANSITION,
+                                             CharacterManager::MAX_WAVES_TIL_TRANSITION);
 }
 
 void BattleWaves::boss_died(const engine::Ref<CharClass>& cls, bool is_sidekick, Mob* boss_node) {

@@ -105,6 +105,11 @@ AbilityManager* CharacterManager::_queue() const {
     return services_.abilities;
 }
 
+RNG* CharacterManager::random() const {
+    if (services_.rng == nullptr) ConnectionFaults::missing("random streams", "the battle director");
+    return services_.rng;
+}
+
 bool CharacterManager::_mode(int64_t m) const {
     GameManager* gm = _gm();
     return gm != nullptr && gm->run().game_mode == m;

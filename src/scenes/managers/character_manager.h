@@ -221,6 +221,8 @@ public:
     AudioManagerInterface* audio() const override { return services_.audio; }
     GameManager* game_state() const override { return services_.game; }
     AbilityManager* ability_queue() const override { return services_.abilities; }
+    // Reported missing when the director was handed none.
+    RNG* random() const override;
     const AbilityReport* ability_report(int64_t cast_id) const override;
 
     // --- CharacterManagerInterface ---
@@ -461,7 +463,7 @@ private:
     // Scratch list of the resistance names walked by the adaptive resistance.
     std::vector<engine::StringName> scratch_resistance_names_;
     BattleRows rows_;
-    TargetSelector targets_{heroes_, summons_, mobs_, rows_};
+    TargetSelector targets_{heroes_, summons_, mobs_, rows_, *this};
 };
 
 } // namespace game

@@ -40,10 +40,9 @@ std::vector<SpawnNode*> free_points(const std::vector<SpawnNode*>& list, bool ig
     return out;
 }
 
-SpawnNode* pick_point(const std::vector<SpawnNode*>& candidates) {
-    if (candidates.empty()) return nullptr;
-    const int64_t i =
-        RNG::singleton().randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(candidates.size()) - 1);
+SpawnNode* pick_point(RNG* rng, const std::vector<SpawnNode*>& candidates) {
+    if (candidates.empty() || rng == nullptr) return nullptr;
+    const int64_t i = rng->randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(candidates.size()) - 1);
     return candidates[static_cast<size_t>(i)];
 }
 
@@ -97,7 +96,7 @@ SpawnNode* CharacterManager::_choose_hero_point(const Dictionary& d, const CharC
     }
     std::vector<SpawnNode*> candidates = free_points(*preferred, ignore_limits_);
     if (candidates.empty()) candidates = free_points(*fallback, ignore_limits_);
-    return pick_point(candidates);
+    return pick_point(random(), candidates);
 }
 
 void CharacterManager::_set_hero_fields(Hero& hero, const Dictionary& d, const engine::Ref<CharClass>& cls,
@@ -246,7 +245,7 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
     }
     std::vector<SpawnNode*> candidates = free_points(preferred, false);
     if (candidates.empty()) candidates = free_points(fallback, false);
-    return pick_point(candidates);
+    return pick_point(random(), candidates);
 }
 
 Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
@@ -327,7 +326,9 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     GameManager* gm = _gm();
     const double average = get_average_hero_level();
     engine::Ref<CharClass> cls = given;
-    RNG& rng = RNG::singleton();
+    RNG* streams = random();
+    if (streams == nullptr) return false;
+    RNG& rng = *streams;
     if (!cls && _diff() != nullptr) {
         const std::vector<std::string>& boss_names = waves_.boss_names();
         if (!boss_names.empty()) {
@@ -348,7 +349,7 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     if (waves_.wave_type() == Swarm) consider(points_.horde_points());
     const int64_t wave = _considered_wave();
     if (candidates.empty()) return false;
-    SpawnNode* point = pick_point(candidates);
+    SpawnNode* point = pick_point(&rng, candidates);
     points_.book_mob_point(point->mob_id);
     if (level < 0.0)
         level = _diff() != nullptr ? _diff()->get_enemy_level(waves_.wave_type(), false, wave) : 1.0;
@@ -485,7 +486,9 @@ void CharacterManager::summon_mob(std::string_view summon_name, Character* from_
         if (e.name == summon_name) entry = &e;
     if (entry == nullptr) return;
     if (entry->name == "wormlord" && waves_.active_normal_bosses() >= 3) return;
-    RNG& rng = RNG::singleton();
+    RNG* streams = random();
+    if (streams == nullptr) return;
+    RNG& rng = *streams;
     const int64_t count =
         entry->low == entry->high ? entry->low : rng.randi_range(RNG::SPAWNING, entry->low, entry->high);
     engine::Ref<CharClass> first = RecordLoader::singleton().load<CharClass>(entry->classes[0]);

@@ -13,6 +13,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "interfaces/adventure_battle_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -30,8 +31,8 @@ constexpr float READOUT_X = 1.0f;
 constexpr float READOUT_Y = 26.0f;
 } // namespace
 
-DifficultyManager::DifficultyManager(GameManager* game)
-    : engine::Node("DifficultyManager"), game_manager(game) {
+DifficultyManager::DifficultyManager(GameManager* game, RNG* rng)
+    : engine::Node("DifficultyManager"), game_manager(game), rng_(rng) {
     diff_timer_ = create_child<engine::Timer>("DiffTimer");
     diff_timer_->set_wait_time(DIFF_TIMER_SEC);
     diff_timer_->timeout.connect(this, [this] {
@@ -48,6 +49,11 @@ DifficultyManager::DifficultyManager(GameManager* game)
 
 GameManager* DifficultyManager::_gm() const {
     return game_manager;
+}
+
+RNG* DifficultyManager::_rng() const {
+    if (rng_ == nullptr) ConnectionFaults::missing("random streams", "the difficulty manager");
+    return rng_;
 }
 
 namespace {
@@ -173,7 +179,10 @@ std::string DifficultyManager::tier_name(int64_t tier) {
 void DifficultyManager::tick_difficulty() {
     GameManager* gm = _gm();
     int64_t step = 1;
-    if (gm != nullptr && gm->run().turbo_mode && RNG::singleton().randf(RNG::COMBAT) < 0.5) step = 2;
+    if (gm != nullptr && gm->run().turbo_mode) {
+        RNG* rng = _rng();
+        if (rng != nullptr && rng->randf(RNG::COMBAT) < 0.5) step = 2;
+    }
     difficulty_increment += step;
     if (adventure != nullptr) adventure->set_current_difficulty(difficulty_increment);
     scroll += step;
@@ -301,9 +310,9 @@ engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, s
         for (int64_t i = start; i < end; ++i)
             candidates.push_back(list[static_cast<size_t>(i)]);
     }
-    if (candidates.empty()) return {};
-    const int64_t pick =
-        RNG::singleton().randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(candidates.size()) - 1);
+    RNG* rng = candidates.empty() ? nullptr : _rng();
+    if (rng == nullptr) return {};
+    const int64_t pick = rng->randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(candidates.size()) - 1);
     return candidates[static_cast<size_t>(pick)];
 }
 
@@ -323,9 +332,9 @@ engine::Ref<CharClass> DifficultyManager::get_boss(double) {
                 candidates.push_back(map->mob_list[static_cast<size_t>(i)]);
         }
     }
-    if (candidates.empty()) return {};
-    const int64_t pick =
-        RNG::singleton().randi_range(RNG::BATTLE, 0, static_cast<int64_t>(candidates.size()) - 1);
+    RNG* rng = candidates.empty() ? nullptr : _rng();
+    if (rng == nullptr) return {};
+    const int64_t pick = rng->randi_range(RNG::BATTLE, 0, static_cast<int64_t>(candidates.size()) - 1);
     return candidates[static_cast<size_t>(pick)];
 }
 
@@ -336,7 +345,9 @@ engine::Ref<CharClass> DifficultyManager::spawn_battle_boss(int64_t low, int64_t
     const int64_t last = static_cast<int64_t>(map->boss_list.size()) - 1;
     high = std::min(high, last);
     low = std::clamp<int64_t>(low, 0, high);
-    const int64_t pick = RNG::singleton().randi_range(RNG::BATTLE, low, high);
+    RNG* rng = _rng();
+    if (rng == nullptr) return {};
+    const int64_t pick = rng->randi_range(RNG::BATTLE, low, high);
     return map->boss_list[static_cast<size_t>(pick)];
 }
 
@@ -368,7 +379,8 @@ int64_t DifficultyManager::get_spawn_amount(int64_t hero_count, int64_t wave_typ
     }
     low += wc;
     high += wc;
-    double n = std::trunc(hc + RNG::singleton().randf_range(RNG::SPAWNING, low, high));
+    RNG* rng = _rng();
+    double n = std::trunc(hc + (rng != nullptr ? rng->randf_range(RNG::SPAWNING, low, high) : low));
     GameManager* gm = _gm();
     const double mod = gm != nullptr ? gm->run().difficulty_mod : 0.0;
     const double f = 1.0 + 0.5 * std::clamp(mod / 25.0, 0.0, 1.0);
@@ -421,7 +433,8 @@ double DifficultyManager::get_enemy_level(int64_t wave_type, bool is_boss, int64
         if (wave_type == 2) addition = m / 10.0;
     }
     m = m * (1.0 + 0.025 * static_cast<double>(difficulty)) + addition;
-    double level = RNG::singleton().randf_range(RNG::SPAWNING, m - m / 6.0, m + m / 8.0);
+    RNG* rng = _rng();
+    double level = rng != nullptr ? rng->randf_range(RNG::SPAWNING, m - m / 6.0, m + m / 8.0) : m;
     level = std::max(level, 1.0);
     if (is_boss) level *= 1.4;
     return std::ceil(level);

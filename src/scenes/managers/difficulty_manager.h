@@ -23,6 +23,7 @@ namespace game {
 class AdventureBattleInterface;
 class DifficultyReadout;
 class GameManager;
+class RNG;
 
 // The battle's difficulty clock and the numbers that make enemies harder: the tier, which rises with
 // time and kills (fixed per battle in an adventure), the mob and boss classes to spawn, a wave's mob
@@ -59,8 +60,9 @@ public:
         "Impossible", "Godlike",   "Hell",      "Abyss"};
     enum SkipIncrementMode : int64_t { KEEP = 0, SET_TO_TIER = 1, SET_TO_PROGRESS = 2 };
 
-    // The manager of the game state `game` (none: the first map's defaults).
-    explicit DifficultyManager(GameManager* game = nullptr);
+    // The manager of the game state `game` (none: the first map's defaults), drawing from the game's
+    // random streams `rng` (not owned; none handed over: each draw reports the fault).
+    explicit DifficultyManager(GameManager* game = nullptr, RNG* rng = nullptr);
 
     // --- settings ---
     // One record per map index 0..11 (index -1 takes the last); after prepare_content, a map's entry
@@ -137,6 +139,8 @@ private:
     // The readout shows the tier, the wave caption and count, and the time as they stand.
     void show_readout();
     GameManager* _gm() const;
+    // The random streams, reported missing when none were handed over.
+    RNG* _rng() const;
     engine::Timer* diff_timer_ = nullptr;
     engine::CanvasLayer* readout_layer_ = nullptr;
     DifficultyReadout* readout_ = nullptr;
@@ -145,6 +149,7 @@ private:
     bool read_boss_spawn_paths();
     const std::vector<engine::Ref<CharClass>>* minions_of(std::string_view boss_name);
     std::unordered_map<std::string, std::vector<std::string>> boss_spawn_paths_;
+    RNG* rng_ = nullptr;
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resources/connection_faults.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/objects/stage_settings.h"
@@ -11,10 +12,10 @@ namespace game {
 
 namespace {
 
-engine::Ref<CharClass> pick(const std::vector<engine::Ref<CharClass>>& list, size_t count) {
+engine::Ref<CharClass> pick(RNG* rng, const std::vector<engine::Ref<CharClass>>& list, size_t count) {
     count = std::min(count, list.size());
-    if (count == 0) return engine::Ref<CharClass>();
-    const int64_t at = RNG::singleton().randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(count) - 1);
+    if (count == 0 || rng == nullptr) return engine::Ref<CharClass>();
+    const int64_t at = rng->randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(count) - 1);
     return list[static_cast<size_t>(at)];
 }
 
@@ -28,6 +29,11 @@ void DifficultyBar::tick_difficulty() {
 
 GameManager* DifficultyManagerOld::gm() const {
     return handed_game_manager(game_manager, "DifficultyManagerOld");
+}
+
+RNG* DifficultyManagerOld::random() const {
+    if (rng == nullptr) ConnectionFaults::missing("random streams", "DifficultyManagerOld");
+    return rng;
 }
 
 void DifficultyManagerOld::_enter_tree() {
@@ -61,16 +67,16 @@ void DifficultyManagerOld::choose_lists(int64_t map) {
 
 engine::Ref<CharClass> DifficultyManagerOld::get_enemy(int64_t, std::string_view boss_name) {
     for (const auto& [name, list] : boss_spawns)
-        if (name == boss_name) return pick(list, list.size());
+        if (name == boss_name) return pick(random(), list, list.size());
     const int64_t size = static_cast<int64_t>(mob_list->size());
     const int64_t allowed = std::min(size - 1, 2 + difficulty);
-    return pick(*mob_list, static_cast<size_t>(std::max<int64_t>(allowed, 0)));
+    return pick(random(), *mob_list, static_cast<size_t>(std::max<int64_t>(allowed, 0)));
 }
 
 engine::Ref<CharClass> DifficultyManagerOld::get_boss(int64_t) {
     const GameManager* g = gm();
     if (g != nullptr && g->run().final_battle) return RecordLoader::singleton().load<CharClass>(FINAL_BOSS);
-    return pick(*bosses, bosses->size());
+    return pick(random(), *bosses, bosses->size());
 }
 
 int64_t DifficultyManagerOld::get_spawn_amount(int64_t hero_count) {
@@ -78,14 +84,18 @@ int64_t DifficultyManagerOld::get_spawn_amount(int64_t hero_count) {
         max_enemies = 0;
         return 0;
     }
-    const int64_t extra = RNG::singleton().randi_range(RNG::SPAWNING, difficulty - 4, difficulty);
+    RNG* streams = random();
+    const int64_t extra =
+        streams != nullptr ? streams->randi_range(RNG::SPAWNING, difficulty - 4, difficulty) : 0;
     max_enemies = std::max<int64_t>(hero_count + extra, 1);
     return max_enemies;
 }
 
 int64_t DifficultyManagerOld::get_enemy_level(int64_t hero_level, bool is_boss) {
     const int64_t d = level_difference + level_difference / 10;
-    int64_t level = std::max<int64_t>(hero_level + RNG::singleton().randi_range(RNG::SPAWNING, -5 + d, d), 1);
+    RNG* streams = random();
+    const int64_t drawn = streams != nullptr ? streams->randi_range(RNG::SPAWNING, -5 + d, d) : 0;
+    int64_t level = std::max<int64_t>(hero_level + drawn, 1);
     if (is_boss) level = static_cast<int64_t>(static_cast<double>(level) * BOSS_LEVEL_FACTOR);
     return level;
 }

@@ -16,6 +16,7 @@
 namespace game {
 
 class GameManager;
+class RNG;
 
 // The tier bar of the per-biome difficulty manager: every TICKS_PER_TIER ticks it moves on to the
 // next tier and says so.
@@ -56,6 +57,8 @@ public:
     std::vector<std::pair<std::string, ClassList>> boss_spawns;
     // Where the map index and the final-battle flag come from; found in the tree when not set.
     GameManager* game_manager = nullptr;
+    // The game's random streams the spawns draw from (handed over like the game state).
+    RNG* rng = nullptr;
 
     // --- State --------------------------------------------------------------------------------------
     int64_t difficulty = 1;
@@ -83,6 +86,8 @@ protected:
 
 private:
     GameManager* gm() const;
+    // The random streams, reported missing when none were handed over.
+    RNG* random() const;
     engine::Connection events_;
     engine::Connection bar_;
 };

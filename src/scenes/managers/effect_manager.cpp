@@ -116,6 +116,7 @@ void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, 
     setup.audio = audio;
     setup.zones = zones;
     setup.effects = this;
+    setup.rng = rng;
     dynamic_cast<AbilityEffectInterface*>(effect)->setup_fx(setup);
 }
 

@@ -16,6 +16,7 @@
 
 namespace game {
 
+class RNG;
 class ZoneManager;
 
 class AudioManagerInterface;
@@ -58,6 +59,8 @@ public:
     // The battle's sound service and zones, handed on to the ultimates' visuals.
     AudioManagerInterface* audio = nullptr;
     ZoneManager* zones = nullptr;
+    // The game's random streams, handed on to the ultimates' visuals.
+    RNG* rng = nullptr;
 
     // --- State ------------------------------------------------------------------------------------
     int64_t active_fx = 0;

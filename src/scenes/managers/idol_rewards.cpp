@@ -157,7 +157,9 @@ void IdolRewards::chosen(const std::string& item) {
 }
 
 std::string IdolRewards::_automatic_choice(const std::vector<std::string>& candidates, bool any) {
-    RNG& rng = RNG::singleton();
+    RNG* streams = director_.random();
+    if (streams == nullptr) return "";
+    RNG& rng = *streams;
     auto draw = [&rng](const std::vector<std::string>& from) {
         return from[static_cast<size_t>(
             rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(from.size()) - 1))];

@@ -12,6 +12,7 @@
 #include "engine/ui/grid_container.h"
 #include "engine/ui/v_box_container.h"
 #include "interfaces/hud_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -175,7 +176,11 @@ engine::Ref<ItemResource> ItemManager::add_random_item() {
         records.push_back(item);
     }
     if (records.empty()) return {};
-    const int64_t pick = RNG::singleton().pick_random(RNG::LOOT, candidates).as_int();
+    if (rng == nullptr) {
+        ConnectionFaults::missing("random streams", "the item manager");
+        return {};
+    }
+    const int64_t pick = rng->pick_random(RNG::LOOT, candidates).as_int();
     engine::Ref<ItemResource> item =
         records[static_cast<size_t>(std::clamp<int64_t>(pick, 0, records.size() - 1))];
     add_item_record(item);

@@ -25,6 +25,7 @@ class Tween;
 namespace game {
 
 class GameManager;
+class RNG;
 
 class ItemResource;
 
@@ -59,6 +60,8 @@ public:
     // The game state: the glossary an item joins, shapeshifting, the consumables owned, the disabled
     // items and the shop's coupons (none: those are left alone).
     GameManager* game_manager = nullptr;
+    // The game's random streams the random drops are drawn from (none: the fault is reported).
+    RNG* rng = nullptr;
 
     std::vector<engine::Ref<ItemResource>> current_items;
     std::vector<engine::Ref<ItemResource>> spawn_queue;

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/adventure_loot_interface.h"
 #include "interfaces/battle_store_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/rng.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/objects/stage_settings.h"
@@ -33,7 +34,17 @@ double saturation(double coins, double half) {
 LootManager::LootManager(std::string name) : engine::Node2D(std::move(name)) {
     add_to_group(engine::StringName(GROUP));
     loot_scene = [] { return std::make_unique<LootObject>(); };
-    gem_rng_.set_seed(RNG::stream_seed(RNG::singleton().base_seed, RNG::LOOT) ^ GEM_STREAM_SALT);
+}
+
+void LootManager::set_random(RNG* rng) {
+    rng_ = rng;
+    if (rng_ != nullptr) gem_rng_.set_seed(RNG::stream_seed(rng_->base_seed, RNG::LOOT) ^ GEM_STREAM_SALT);
+    pickups_.for_each_made([rng](LootObject* pickup) { pickup->rng = rng; });
+}
+
+RNG* LootManager::random() const {
+    if (rng_ == nullptr) ConnectionFaults::missing("random streams", "LootManager");
+    return rng_;
 }
 
 LootManager::~LootManager() = default;
@@ -119,8 +130,10 @@ void LootManager::spawn_loot_tracked(int64_t item_type, int64_t value, engine::V
         }
         return;
     }
-    if (item_type == COIN && !value_already_tracked && RNG::singleton().randf(RNG::LOOT) < POTION_CHANCE)
-        item_type = HP_UP;
+    if (item_type == COIN && !value_already_tracked) {
+        RNG* rng = random();
+        if (rng != nullptr && rng->randf(RNG::LOOT) < POTION_CHANCE) item_type = HP_UP;
+    }
     if ((item_type == COIN || item_type == LOOT) && !value_already_tracked)
         uncollected_coin_value_ = saturating_coin_sum(uncollected_coin_value_, value);
     engine::Ref<ItemResource> item;
@@ -134,9 +147,9 @@ void LootManager::spawn_loot_tracked(int64_t item_type, int64_t value, engine::V
                 continue;
             allowed.push_back(candidate);
         }
-        if (allowed.empty()) return;
-        const int64_t pick =
-            RNG::singleton().randi_range(RNG::LOOT, 0, static_cast<int64_t>(allowed.size()) - 1);
+        RNG* rng = allowed.empty() ? nullptr : random();
+        if (rng == nullptr) return;
+        const int64_t pick = rng->randi_range(RNG::LOOT, 0, static_cast<int64_t>(allowed.size()) - 1);
         item = allowed[static_cast<size_t>(pick)];
     }
     LootObject* pickup = take_pickup();
@@ -165,6 +178,7 @@ LootObject* LootManager::take_pickup() {
         if (!made) return nullptr;
         made->manager = this;
         made->game_manager = game_manager;
+        made->rng = rng_;
         made->services = pickup_services_;
         LootObject* pickup = add_child(std::move(made));
         pickup->loot_finished.connect(this, [this, pickup] { loot_ready(pickup); });

@@ -21,6 +21,7 @@ namespace game {
 class BattleStoreInterface;
 class GameManager;
 class LootObject;
+class RNG;
 
 // The one place battle loot comes into being (group "loot_manager"): coins, adventure loot, potions,
 // draughts, items, skill gems and idol blueprints. It pools the pickups (first in, first out, never
@@ -69,6 +70,11 @@ public:
     GameManager* game_manager = nullptr;
     // The store client (the daily run's board); none: the daily bonus is not given.
     BattleStoreInterface* store = nullptr;
+    // The game's random streams the drops draw from; the gem amounts' own stream is seeded from their
+    // base seed as they are handed over. Every pickup made, or to come, gets them.
+    void set_random(RNG* rng);
+    // The streams, reported missing when none were handed over.
+    RNG* random() const;
     // Whom the pickups answer to when collected; every pickup, made or to come, gets them.
     void set_pickup_services(const PickupServices& services);
     const PickupServices& pickup_services() const { return pickup_services_; }
@@ -155,6 +161,7 @@ private:
     double sg_wave_mult_ = 1.0;
     engine::RandomNumberGenerator gem_rng_;
     PickupServices pickup_services_;
+    RNG* rng_ = nullptr;
 };
 
 } // namespace game

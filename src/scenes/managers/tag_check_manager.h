@@ -158,6 +158,8 @@ private:
     // The unit's status icon row (handed to the unit by its scene).
     StatusRowInterface* status_row();
     GameManager* game() const;
+    // The game's random streams, through the unit's director (null, reported, when it has none).
+    RNG* random() const;
     const engine::Dictionary& skills() const;
     const engine::Dictionary& map_mods() const;
     void set_status(engine::Dictionary& status, const engine::StringName& name, int64_t length);

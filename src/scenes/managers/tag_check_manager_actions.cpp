@@ -233,8 +233,9 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     if (passive.has(n.oil_bonus)) add_if_absent(out, n.oil_bonus, Variant(int64_t{1}));
     if (passive.has(n.brittle_boost)) add_if_absent(out, n.brittle_boost, Variant(int64_t{1}));
     if (passive.has(n.frozen_boost)) add_if_absent(out, n.frozen_boost, Variant(int64_t{1}));
-    if (out.has(a.random_element)) {
-        const double r = RNG::singleton().randf(RNG::COMBAT);
+    RNG* rng = out.has(a.random_element) ? random() : nullptr;
+    if (rng != nullptr) {
+        const double r = rng->randf(RNG::COMBAT);
         const StringName& element = r > 0.66 ? n.fire : r > 0.33 ? n.ice : n.lightning;
         out.set(element, Variant(int64_t{1}));
     }
@@ -357,7 +358,9 @@ CombatUnit::AfterAttackedResult TagCheckManager::after_attacked_effects(const Di
     const ActionNames& a = action_names();
     const TagRuleNames& n = tag_rule_names();
     Character& unit = *parent_char;
-    RNG& rng = RNG::singleton();
+    RNG* streams = random();
+    if (streams == nullptr) return {passive, status_in};
+    RNG& rng = *streams;
     Dictionary status = status_in;
     const int64_t times = std::max<int64_t>(attacks_taken, 1);
     const double nd = static_cast<double>(times);
@@ -419,7 +422,8 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
             double change = amount * max / 100.0;
             if (max > 500000000.0) change /= 2.0;
             if (max > 50000000000.0) change /= 2.0;
-            if (RNG::singleton().randf(RNG::COMBAT) < 0.1)
+            RNG* rng = random();
+            if (rng != nullptr && rng->randf(RNG::COMBAT) < 0.1)
                 unit.change_health(std::min(unit.current_health + change, max));
         }
         if (holds_tag(passive, status, a.bloodthirst)) charge_up(amount * 5.0);
@@ -455,7 +459,9 @@ void TagCheckManager::check_combination_tags(Character* from, const Dictionary& 
     if (from == nullptr || !from->active) return;
     const StringName element_name(element);
     if (resistances.has(element_name)) return;
-    RNG& rng = RNG::singleton();
+    RNG* streams = random();
+    if (streams == nullptr) return;
+    RNG& rng = *streams;
     const double chance = ELEM_INFLICT_CHANCE + (attack_tags.has(a.combo_chance_up) ? 0.1 : 0.0);
     auto roll = [&] { return rng.randf(RNG::COMBAT) <= chance; };
     auto use_up = [&](const StringName& held) {

@@ -48,10 +48,10 @@ class DamagePass {
 public:
     DamagePass(TagCheckManager& rules, const Dictionary& passive, const Dictionary& status,
                const Dictionary& attack, const Dictionary& items, Character* from, bool live,
-               const Dictionary& snapshot)
-        : rules_(rules), unit_(*rules.parent_char), n_(tag_rule_names()), rng_(RNG::singleton()),
-          ast_(rules.skills()), mods_(rules.map_mods()), director_(unit_.character_manager),
-          passive_(passive), attack_(attack), items_(items), status_(status), from_(from), live_(live) {
+               const Dictionary& snapshot, RNG& rng)
+        : rules_(rules), unit_(*rules.parent_char), n_(tag_rule_names()), rng_(rng), ast_(rules.skills()),
+          mods_(rules.map_mods()), director_(unit_.character_manager), passive_(passive), attack_(attack),
+          items_(items), status_(status), from_(from), live_(live) {
         const GameManager* gm = rules.game();
         boost_ = gm != nullptr && gm->dev().hero_boost;
         read_source(snapshot);
@@ -359,7 +359,9 @@ TagCheckManager::check_damage_tags(const Dictionary& passive, const Dictionary& 
                                    const Dictionary& snapshot, TargetHitReport* report) {
     Character* from = dynamic_cast<Character*>(from_unit);
     const bool live = sender_alive && from != nullptr;
-    return DamagePass(*this, passive, status, attack, items, from, live, snapshot)
+    RNG* rng = random();
+    if (rng == nullptr) return {amount, status};
+    return DamagePass(*this, passive, status, attack, items, from, live, snapshot, *rng)
         .run(amount, attackers_mult, report);
 }
 

@@ -90,6 +90,14 @@ GameManager* TagCheckManager::game() const {
     return parent_char != nullptr ? parent_char->game_state() : nullptr;
 }
 
+RNG* TagCheckManager::random() const {
+    if (parent_char == nullptr) {
+        ConnectionFaults::missing("random streams", "tag rules without a unit");
+        return nullptr;
+    }
+    return parent_char->random();
+}
+
 const Dictionary& TagCheckManager::skills() const {
     const GameManager* gm = game();
     return gm != nullptr ? gm->progress().active_skill_tags : empty_dictionary();
@@ -137,8 +145,10 @@ Dictionary TagCheckManager::add_status(Dictionary status, const StringName& name
     if (type == DEBUFF && unit.is_mob() && unit.character_manager != nullptr) {
         if (const Dictionary* resist = unit.character_manager->adaptive_resistances()) {
             if (const Variant* percent = resist->getptr(name)) {
-                const int64_t roll = RNG::singleton().randi_range(RNG::COMBAT, 1, 100);
-                if (static_cast<double>(roll) <= TagParser::number(*percent)) return status;
+                RNG* rng = random();
+                if (rng != nullptr &&
+                    static_cast<double>(rng->randi_range(RNG::COMBAT, 1, 100)) <= TagParser::number(*percent))
+                    return status;
             }
         }
     }
@@ -305,7 +315,9 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     const TagRuleNames& n = tag_rule_names();
     Dictionary status = status_in;
     Character& unit = *parent_char;
-    RNG& rng = RNG::singleton();
+    RNG* streams = random();
+    if (streams == nullptr) return status;
+    RNG& rng = *streams;
     const double max = unit.max_health;
     const bool hero = unit.is_hero();
 

@@ -94,11 +94,11 @@ class TargetedPostPass {
 public:
     TargetedPostPass(TagCheckManager& rules, const Dictionary& status, const Dictionary& incoming,
                      const Dictionary& stats, const Dictionary& items, const Dictionary& resistances,
-                     Character* from, bool sender_alive, int64_t cast_id, std::string_view ability_name)
-        : rules_(rules), unit_(*rules.parent_char), n_(tag_rule_names()), rng_(RNG::singleton()),
-          status_(status), incoming_(incoming), resistances_(resistances), stats_(stats), items_(items),
-          from_(from), sender_alive_(sender_alive && from != nullptr), cast_id_(cast_id),
-          ability_name_(ability_name) {}
+                     Character* from, bool sender_alive, int64_t cast_id, std::string_view ability_name,
+                     RNG& rng)
+        : rules_(rules), unit_(*rules.parent_char), n_(tag_rule_names()), rng_(rng), status_(status),
+          incoming_(incoming), resistances_(resistances), stats_(stats), items_(items), from_(from),
+          sender_alive_(sender_alive && from != nullptr), cast_id_(cast_id), ability_name_(ability_name) {}
 
     CombatUnit::PostTagResult run(bool process) {
         // A random status goes onto a copy, never onto the request's own tags.
@@ -602,8 +602,10 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
     const bool process = incoming.has(n.damage) || incoming.has(n.heal);
     if (!incoming.has(n.unstoppable) && (!target_alive || !hit_connected))
         return {process, std::string(), status};
+    RNG* rng = random();
+    if (rng == nullptr) return {process, std::string(), status};
     return TargetedPostPass(*this, status, incoming, stats, items, resistances, from, sender_alive, cast_id,
-                            ability_name)
+                            ability_name, *rng)
         .run(process);
 }
 
@@ -656,14 +658,17 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(
                 status = add_status(status, n.armor_break, -1);
         }
     }
-    RNG& rng = RNG::singleton();
+    // The chances roll only when the hit carries them.
+    auto roll_below = [this](double chance) {
+        RNG* rng = random();
+        return rng != nullptr && rng->randf(RNG::COMBAT) < chance;
+    };
     if (incoming.has(n.frozen) && !resists(n.frozen))
         status = apply_freeze(from, status);
     else if (incoming.has(n.freeze_chance) && !resists(n.frozen) &&
-             rng.randf(RNG::COMBAT) < num(incoming, n.freeze_chance) * 0.01)
+             roll_below(num(incoming, n.freeze_chance) * 0.01))
         status = apply_freeze(from, status);
-    if (incoming.has(n.stun_chance) && !resists(n.stun) &&
-        rng.randf(RNG::COMBAT) < num(incoming, n.stun_chance) * 0.01)
+    if (incoming.has(n.stun_chance) && !resists(n.stun) && roll_below(num(incoming, n.stun_chance) * 0.01))
         status = add_status(status, n.stun, 6);
     auto add_mark = [&](const StringName& mark) {
         credit("targets_marked", 1.0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "interfaces/battle_director_interface.h"
 #include "resources/keys/stat_keys.h"
 #include "resources/keys/status_keys.h"
 #include "resources/rng.h"
@@ -59,8 +60,9 @@ template <class Unit> void append_legal(std::vector<Character*>& out, const std:
 } // namespace
 
 TargetSelector::TargetSelector(const std::vector<Hero*>& heroes, const std::vector<Hero*>& summons,
-                               const std::vector<Mob*>& mobs, const BattleRows& rows)
-    : heroes_(heroes), summons_(summons), mobs_(mobs), rows_(rows) {
+                               const std::vector<Mob*>& mobs, const BattleRows& rows,
+                               const BattleDirectorInterface& director)
+    : heroes_(heroes), summons_(summons), mobs_(mobs), rows_(rows), director_(director) {
     candidates_.reserve(256);
     back_.reserve(256);
 }
@@ -78,7 +80,9 @@ void TargetSelector::_rows_for_mob(std::vector<Character*>& out, const Dictionar
         out.insert(out.end(), back.begin(), back.end());
         return;
     }
-    RNG& rng = RNG::singleton();
+    RNG* streams = director_.random();
+    if (streams == nullptr) return;
+    RNG& rng = *streams;
     bool use_back = false;
     if (!tags.has(tt().prefer_back)) {
         use_back = front_empty || (!back.empty() && rng.randf(RNG::TARGET) <= TARGET_BACK_CHANCE);
@@ -143,8 +147,9 @@ Character* TargetSelector::weighted_pick_random(const std::vector<Character*>& t
     double total = 0.0;
     for (Character* c : targets)
         total += std::max(c->growth().target_chance(), 0.0);
-    if (total <= 0.0) return targets.front();
-    const double r = RNG::singleton().randf(RNG::TARGET) * total;
+    RNG* rng = director_.random();
+    if (total <= 0.0 || rng == nullptr) return targets.front();
+    const double r = rng->randf(RNG::TARGET) * total;
     double running = 0.0;
     for (Character* c : targets) {
         running += std::max(c->growth().target_chance(), 0.0);
@@ -229,9 +234,9 @@ void TargetSelector::get_targets(Character* from, const Dictionary& given_tags, 
         std::sort(candidates.begin(), candidates.end(),
                   [](Character* a, Character* b) { return a->current_health > b->current_health; });
     } else {
-        RNG& rng = RNG::singleton();
-        for (int64_t i = static_cast<int64_t>(candidates.size()) - 1; i >= 1; --i) {
-            const int64_t j = rng.randi_range(RNG::TARGET, 0, i);
+        RNG* rng = director_.random();
+        for (int64_t i = static_cast<int64_t>(candidates.size()) - 1; rng != nullptr && i >= 1; --i) {
+            const int64_t j = rng->randi_range(RNG::TARGET, 0, i);
             std::swap(candidates[static_cast<size_t>(i)], candidates[static_cast<size_t>(j)]);
         }
     }
@@ -239,8 +244,10 @@ void TargetSelector::get_targets(Character* from, const Dictionary& given_tags, 
         int64_t count = 0;
         if (tags->has(t.multi_chance)) {
             const int64_t M = static_cast<int64_t>(TagParser::number(*tags, t.multi_chance));
-            count = RNG::singleton().randi_range(RNG::TARGET, std::max<int64_t>(M - M / 3, 1),
-                                                 std::max<int64_t>(M, 1));
+            RNG* rng = director_.random();
+            count = rng != nullptr ? rng->randi_range(RNG::TARGET, std::max<int64_t>(M - M / 3, 1),
+                                                      std::max<int64_t>(M, 1))
+                                   : 0;
         } else {
             count = static_cast<int64_t>(TagParser::number(*tags, t.multiple));
         }

@@ -7,6 +7,7 @@
 
 namespace game {
 
+class BattleDirectorInterface;
 class BattleRows;
 class Character;
 class Hero;
@@ -20,8 +21,10 @@ public:
     static constexpr double TARGET_BACK_CHANCE = 0.15;
     static constexpr int64_t CONFUSION_MAX_TARGETS = 5;
 
+    // The picks draw from the random streams of `director` (the battle the selector works for).
     TargetSelector(const std::vector<Hero*>& heroes, const std::vector<Hero*>& summons,
-                   const std::vector<Mob*>& mobs, const BattleRows& rows);
+                   const std::vector<Mob*>& mobs, const BattleRows& rows,
+                   const BattleDirectorInterface& director);
 
     // Appends the targets of caster's action to out.
     void get_targets(Character* caster, const engine::Dictionary& target_tags,
@@ -45,6 +48,7 @@ private:
     const std::vector<Hero*>& summons_;
     const std::vector<Mob*>& mobs_;
     const BattleRows& rows_;
+    const BattleDirectorInterface& director_;
     // Working lists of target selection (kept to avoid allocations).
     std::vector<Character*> candidates_;
     std::vector<Character*> back_;

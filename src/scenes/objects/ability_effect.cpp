@@ -242,6 +242,7 @@ void AbilityEffect::setup_fx(const AbilityFxSetup& setup) {
             u.audio = setup.audio;
             u.zones = setup.zones;
             u.effects = setup.effects;
+            u.rng = setup.rng;
         };
         if (again) {
             aim(*made);

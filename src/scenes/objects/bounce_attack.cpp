@@ -85,7 +85,8 @@ void BounceAttack::try_bounce(Character* caster, Character* first_target, const 
 engine::Task BounceAttack::_run(WeakRef<Character> caster, WeakRef<Character> first, Dictionary stats,
                                 Dictionary tags, int64_t cast_id, StringName ability_name, Settings s) {
     Character* start = first.get();
-    if (start == nullptr || caster.get() == nullptr) {
+    RNG* streams = caster.get() != nullptr ? caster->random() : nullptr;
+    if (start == nullptr || streams == nullptr) {
         recycle();
         co_return;
     }
@@ -99,7 +100,7 @@ engine::Task BounceAttack::_run(WeakRef<Character> caster, WeakRef<Character> fi
     double mult = s.damage_mult;
     if (s.include_target && start->active)
         follow_up::submit_hop(caster.get(), start, stats, tags, INCLUDE_TARGET_MULT, ability_name, cast_id);
-    RNG& rng = RNG::singleton();
+    RNG& rng = *streams;
     const auto gone = [&caster](const WeakRef<Character>& next) {
         return caster.get() == nullptr || !follow_up::usable_target(next.get());
     };

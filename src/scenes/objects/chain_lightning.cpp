@@ -115,7 +115,8 @@ void ChainLightning::try_chain(Character* caster, Character* first_target, const
 engine::Task ChainLightning::_run(WeakRef<Character> caster, WeakRef<Character> first, Dictionary stats,
                                   int64_t cast_id, StringName ability_name, Settings s) {
     Character* start = first.get();
-    if (caster.get() == nullptr || start == nullptr) {
+    RNG* streams = caster.get() != nullptr ? caster->random() : nullptr;
+    if (streams == nullptr || start == nullptr) {
         recycle();
         co_return;
     }
@@ -136,7 +137,7 @@ engine::Task ChainLightning::_run(WeakRef<Character> caster, WeakRef<Character> 
         WeakRef<Character> origin;
         double distance_squared;
     };
-    RNG& rng = RNG::singleton();
+    RNG& rng = *streams;
     for (int64_t wave = 0; wave < s.max_chain; ++wave) {
         std::vector<Planned> plan;
         std::vector<const Character*> distinct;

@@ -22,6 +22,10 @@ void DiceHolder::set_game_state(GameManager* game) {
     table_->game = game;
 }
 
+void DiceHolder::set_random(RNG* rng) {
+    table_->rng = rng;
+}
+
 using engine::DiceWorld;
 using engine::Vec3;
 using engine::Vector2;

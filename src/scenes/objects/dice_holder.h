@@ -15,6 +15,7 @@
 namespace game {
 
 class AudioManagerInterface;
+class RNG;
 
 class Character;
 class CharCollider;
@@ -32,6 +33,8 @@ public:
     void set_audio(AudioManagerInterface* audio);
     // The game state whose speed the dice follow, handed to the dice table and its dice.
     void set_game_state(GameManager* game);
+    // The game's random streams the throws and jostles draw from, handed to the table and its dice.
+    void set_random(RNG* rng);
     static constexpr const char* FACES_TEXTURE = "res://assets/effects/die_faces.png";
     static constexpr float FACE_PIXELS = 12.0f;
     // The table: a floor at y = 0, walls around the part of it the camera sees and a lid on them

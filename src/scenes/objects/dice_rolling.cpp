@@ -1,5 +1,6 @@
 #include "scenes/objects/dice_rolling.h"
 
+#include "resources/connection_faults.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/dice_holder.h"
@@ -26,6 +27,7 @@ void DiceRolling::spawn_dice(const engine::Dictionary& dice_stats, Character* th
         auto die = std::make_unique<Die>();
         die->audio = audio;
         die->game = game;
+        die->rng = rng;
         die->thrower = thrower;
         die->has_thrower = thrower != nullptr;
         die->stats = dice_stats.duplicate(true);
@@ -39,20 +41,24 @@ void DiceRolling::spawn_dice(const engine::Dictionary& dice_stats, Character* th
 }
 
 void DiceRolling::roll_dice() {
-    RNG& rng = RNG::singleton();
+    if (rng == nullptr) {
+        ConnectionFaults::missing("random streams", "the dice table");
+        return;
+    }
+    RNG& streams = *rng;
     Die* dice[2] = {die1.get(), die2.get()};
     for (Die* d : dice)
         if (d != nullptr && d->world() != nullptr) d->world()->set_frozen(d->get_body(), false);
     for (Die* d : dice) {
-        const auto x = static_cast<float>(rng.randf_range(RNG::DICE, 30.0, 50.0));
-        const auto z = static_cast<float>(rng.randf_range(RNG::DICE, 30.0, 50.0));
+        const auto x = static_cast<float>(streams.randf_range(RNG::DICE, 30.0, 50.0));
+        const auto z = static_cast<float>(streams.randf_range(RNG::DICE, 30.0, 50.0));
         if (d != nullptr && d->world() != nullptr)
             d->world()->set_linear_velocity(d->get_body(), Vec3(x, 0.0f, z));
     }
     for (Die* d : dice) {
-        const auto x = static_cast<float>(rng.randf_range(RNG::DICE, 5.0, 25.0));
-        const auto y = static_cast<float>(rng.randf_range(RNG::DICE, -10.0, 10.0));
-        const auto z = static_cast<float>(rng.randf_range(RNG::DICE, 5.0, 25.0));
+        const auto x = static_cast<float>(streams.randf_range(RNG::DICE, 5.0, 25.0));
+        const auto y = static_cast<float>(streams.randf_range(RNG::DICE, -10.0, 10.0));
+        const auto z = static_cast<float>(streams.randf_range(RNG::DICE, 5.0, 25.0));
         if (d != nullptr && d->world() != nullptr)
             d->world()->set_angular_velocity(d->get_body(), Vec3(x, y, z));
     }

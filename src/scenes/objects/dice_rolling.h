@@ -15,6 +15,7 @@ namespace game {
 
 class AudioManagerInterface;
 class GameManager;
+class RNG;
 
 class Character;
 class Die;
@@ -27,6 +28,8 @@ public:
     AudioManagerInterface* audio = nullptr;
     // The game state whose speed its dice follow (the dice table's).
     GameManager* game = nullptr;
+    // The game's random streams the throws draw from (the dice table's).
+    RNG* rng = nullptr;
     static constexpr const char* GROUP = groups::DICE_ROLLER;
     static constexpr engine::Vec3 SPAWN_POINT1{-10.0f, 1.5f, -4.5f};
     static constexpr engine::Vec3 SPAWN_POINT2{-10.0f, 1.5f, 1.5f};

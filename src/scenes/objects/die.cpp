@@ -220,9 +220,12 @@ void Die::start_fade_out() {
 void Die::jostle() {
     DiceWorld* w = world();
     if (w == nullptr) return;
-    RNG& rng = RNG::singleton();
-    const auto x = static_cast<float>(rng.randf_range(RNG::DICE, -1.0, 1.0));
-    const auto z = static_cast<float>(rng.randf_range(RNG::DICE, -1.0, 1.0));
+    if (rng == nullptr) {
+        ConnectionFaults::missing("random streams", "a die");
+        return;
+    }
+    const auto x = static_cast<float>(rng->randf_range(RNG::DICE, -1.0, 1.0));
+    const auto z = static_cast<float>(rng->randf_range(RNG::DICE, -1.0, 1.0));
     Vec3 d = Vec3(x, 0.0f, z).normalized();
     if (d.length() == 0.0f) d = Vec3(1.0f, 0.0f, 0.0f);
     const float m = std::max(w->get_mass(body_), 0.1f);

@@ -12,6 +12,7 @@
 namespace game {
 
 class AudioManagerInterface;
+class RNG;
 
 class Character;
 class DiceHolder;
@@ -57,6 +58,8 @@ public:
     bool has_thrower = false;
     // The game state whose speed the die follows (the dice table's).
     GameManager* game = nullptr;
+    // The game's random streams its jostles draw from (the dice table's).
+    RNG* rng = nullptr;
     engine::Dictionary stats;
 
     // --- What the table and tests read ------------------------------------------------------------

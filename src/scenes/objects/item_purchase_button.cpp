@@ -46,6 +46,11 @@ double skill_value(const Dictionary& tags, const char* key) {
     return v.is_num() && std::isfinite(v.as_float()) ? v.as_float() : 0.0;
 }
 
+// A pick of the shop stream among the usable items; nothing without the streams.
+Variant shop_pick(RNG* rng, const Array& usable) {
+    return rng != nullptr ? rng->pick_random(RNG::SHOP, usable) : Variant();
+}
+
 } // namespace
 
 ItemPurchaseButton::ItemPurchaseButton(std::string name) : OfferCard(std::move(name)) {
@@ -231,7 +236,7 @@ void ItemPurchaseButton::refresh_offer() {
             set_card_disabled(true);
             return;
         }
-        const Variant pick = RNG::singleton().pick_random(RNG::SHOP, usable);
+        const Variant pick = shop_pick(shop_rng(), usable);
         current_item_resource = pick.as_ref<ItemResource>();
         if (!current_item_resource) {
             hide();
@@ -431,7 +436,7 @@ void ItemPurchaseButton::load_from_dict(const Dictionary& data,
             for (const engine::Ref<ItemResource>& it : *list)
                 if (it && !name_disabled(g, it->item_name)) usable.push_back(Variant(it));
         if (!usable.is_empty()) {
-            const Variant pick = RNG::singleton().pick_random(RNG::SHOP, usable);
+            const Variant pick = shop_pick(shop_rng(), usable);
             current_item_resource = pick.as_ref<ItemResource>();
         }
     }

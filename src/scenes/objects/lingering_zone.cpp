@@ -7,6 +7,7 @@
 #include "engine/scene/clock.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "resources/connection_faults.h"
 #include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
@@ -41,6 +42,17 @@ GameManager* LingeringZone::game_manager() const {
     return caster != nullptr ? caster->game_state() : nullptr;
 }
 
+RNG* LingeringZone::random() const {
+    if (ZoneManager* m = zone_manager.get()) {
+        if (m->rng == nullptr) ConnectionFaults::missing("random streams", "the zones");
+        return m->rng;
+    }
+    const Character* caster = source.get();
+    if (caster != nullptr) return caster->random();
+    ConnectionFaults::missing("random streams", "a zone without a maker");
+    return nullptr;
+}
+
 void LingeringZone::setup(const engine::Dictionary& in_tags, int64_t in_targets,
                           const StringName& in_effect_type, Character* who_cast) {
     zone_tags = in_tags;
@@ -53,7 +65,8 @@ void LingeringZone::_enter_tree() {
     if (entered_once_) return;
     entered_once_ = true;
     add_to_group(StringName(GROUP));
-    drawn_scale = RNG::singleton().randf_range(RNG::COMBAT, scale_min, scale_max);
+    RNG* rng = random();
+    drawn_scale = rng != nullptr ? rng->randf_range(RNG::COMBAT, scale_min, scale_max) : scale_min;
     set_scale(Vector2(static_cast<float>(drawn_scale), static_cast<float>(drawn_scale)));
 
     static const StringName brambles("brambles"), burn("burn"), delirium("delirium"), storm("storm"),

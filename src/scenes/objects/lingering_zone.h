@@ -23,6 +23,7 @@ namespace game {
 
 class Character;
 class GameManager;
+class RNG;
 class ZoneManager;
 
 // A patch of ground that lasts a few game seconds and gives its statuses, once, to every unit whose
@@ -87,6 +88,8 @@ protected:
 
 private:
     GameManager* game_manager() const;
+    // The game's random streams: its zone manager's, else its caster's (reported when neither has them).
+    RNG* random() const;
     void _on_game_speed_changed(int64_t index);
 
     engine::CollisionShape2D* shape_node_ = nullptr;

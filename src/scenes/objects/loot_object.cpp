@@ -52,6 +52,11 @@ GameManager* LootObject::gm() const {
     return handed_game_manager(game_manager, "LootObject");
 }
 
+RNG* LootObject::random() const {
+    if (rng == nullptr) ConnectionFaults::missing("random streams", "LootObject");
+    return rng;
+}
+
 template <class I> I* LootObject::service(const ServiceRef<I>& ref, std::string_view what) const {
     I* found = ref.get();
     if (found == nullptr) ConnectionFaults::missing(what, "a battle pickup");
@@ -103,9 +108,11 @@ void LootObject::setup_loot() {
     pickup_time_ = 0.0;
     set_modulate(engine::Color::white());
     set_scale(engine::Vector2(1.0f, 1.0f));
-    if (current_item == NONE) current_item = RNG::singleton().randf(RNG::LOOT) < POTION_CHANCE ? HP_UP : COIN;
+    RNG* streams = random();
+    if (streams == nullptr) return;
+    if (current_item == NONE) current_item = streams->randf(RNG::LOOT) < POTION_CHANCE ? HP_UP : COIN;
     if (auto_pickup && current_item != SKILL_GEM && current_item != ITEM &&
-        current_item != BOSS_IDOL_BLUEPRINT && RNG::singleton().randf(RNG::LOOT) < SILENT_CHANCE) {
+        current_item != BOSS_IDOL_BLUEPRINT && streams->randf(RNG::LOOT) < SILENT_CHANCE) {
         phase_ = Phase::LANDED;
         pick_up(true);
         return;
@@ -211,9 +218,11 @@ void LootObject::landed() {
         case ITEM:
             pickup_time_ = 5.0;
             break;
-        case COIN:
-            pickup_time_ = RNG::singleton().randf(RNG::LOOT) < COIN_TIMER_CHANCE ? 2.0 : 0.0;
+        case COIN: {
+            RNG* streams = random();
+            pickup_time_ = streams != nullptr && streams->randf(RNG::LOOT) < COIN_TIMER_CHANCE ? 2.0 : 0.0;
             break;
+        }
         case LOOT:
             pickup_time_ = 1.0;
             break;
@@ -310,8 +319,9 @@ void LootObject::apply_effect(const Collected& what) {
             break;
         case DRAUGHT:
             if (auto* director = service(services.director, "battle director"))
-                director->picked_up_hp_potion(
-                    RNG::singleton().randf_range(RNG::COMBAT, DRAUGHT_MIN, DRAUGHT_MAX));
+                if (RNG* streams = random())
+                    director->picked_up_hp_potion(
+                        streams->randf_range(RNG::COMBAT, DRAUGHT_MIN, DRAUGHT_MAX));
             if (!what.silent && audio != nullptr) audio->play_pickup_sfx(3);
             break;
         case SKILL_GEM:

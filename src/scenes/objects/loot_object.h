@@ -17,6 +17,7 @@ namespace game {
 
 class GameManager;
 class LootPoolInterface;
+class RNG;
 
 // One pickup on the battlefield: coins, an HP potion, a skill gem, adventure loot, an item, a draught
 // or an idol blueprint. It pops out on a short arc, lands and is collected once (pointer, pickup timer,
@@ -85,6 +86,8 @@ public:
     // Set by the manager that made it: the manager, the game state, and whom the pickup answers to.
     LootPoolInterface* manager = nullptr;
     GameManager* game_manager = nullptr;
+    // The game's random streams the pickup's rolls take.
+    RNG* rng = nullptr;
     PickupServices services;
 
     engine::Signal<> loot_finished;
@@ -126,6 +129,8 @@ private:
     void play_pop(std::string_view animation);
     void finish_reset();
     GameManager* gm() const;
+    // The handed streams, reported missing when the manager handed none.
+    RNG* random() const;
     // The service, or null with the failed connection reported (what names it).
     template <class I> I* service(const ServiceRef<I>& ref, std::string_view what) const;
 

@@ -18,6 +18,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/connection_faults.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -364,7 +365,11 @@ MagicResource* MagicPanel::try_auto_cast() {
         engine::Array order;
         for (size_t i = 0; i < candidates.size(); ++i)
             order.append(static_cast<int64_t>(i));
-        RNG::singleton().shuffle(RNG::COMBAT, order);
+        if (rng == nullptr) {
+            ConnectionFaults::missing("random streams", "the spell panel");
+            return nullptr;
+        }
+        rng->shuffle(RNG::COMBAT, order);
         return candidates[static_cast<size_t>(order[0].as_int())].get();
     }
     const engine::Array disabled =

@@ -27,6 +27,7 @@ namespace game {
 
 class GameManager;
 class MagicButton;
+class RNG;
 
 // The battle's mana pool and spell bar: a mana bar, a column of spell buttons with nine hotkeys, a
 // details box for the hovered spell and an expand button that unfolds the column. Spells come from
@@ -71,6 +72,8 @@ public:
     std::vector<engine::Ref<MagicResource>> possible_spells;
     std::vector<engine::Ref<MagicResource>> current_magics;
     GameManager* game_manager = nullptr; // the process's game state when not set
+    // The game's random streams the automatic casts draw from (handed over by the battle).
+    RNG* rng = nullptr;
     // Shows the spell lesson once the panel has slid in (the battle's tutorial).
     std::function<void()> spell_lesson;
 

@@ -35,6 +35,10 @@ GameManager* OfferCard::gm() const {
     return tavern_node != nullptr ? tavern_node->card_game() : nullptr;
 }
 
+RNG* OfferCard::shop_rng() const {
+    return GameManager::rng_of(gm(), "a shop card");
+}
+
 AudioManagerInterface* OfferCard::audio() const {
     return tavern_node != nullptr ? tavern_node->card_audio() : nullptr;
 }

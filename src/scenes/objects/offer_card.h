@@ -19,6 +19,7 @@ class AudioButton;
 class AudioManagerInterface;
 class GameManager;
 class LocalizedLabel;
+class RNG;
 class TavernCardHost;
 
 // What the tavern's offer cards (a hero, an item) have in common: the card's size and body, its two
@@ -70,6 +71,8 @@ protected:
     // The game state and the sounds of the shop the card sells for (null without a shop).
     GameManager* gm() const;
     AudioManagerInterface* audio() const;
+    // The game state's random streams the offers are drawn from (null, reported, without them).
+    RNG* shop_rng() const;
     // A saved flag: true only for a saved true.
     static bool saved_flag(const engine::Dictionary& data, const char* key);
 

@@ -350,7 +350,9 @@ void PurchaseButton::refresh_offer() {
         current_resource = engine::Ref<CharClass>();
         return;
     }
-    RNG& rng = RNG::singleton();
+    RNG* streams = shop_rng();
+    if (streams == nullptr) return;
+    RNG& rng = *streams;
     const auto draw_class = [&](const std::vector<engine::Ref<CharClass>>& from) {
         return from[static_cast<size_t>(
             rng.randi_range(RNG::SHOP, 0, static_cast<int64_t>(from.size()) - 1))];

@@ -204,6 +204,8 @@ void TraverseOption::reset_roll_state() {
 
 void TraverseOption::roll_map_package() {
     reset_roll_state();
+    RNG* rng = GameManager::rng_of(game_manager_, "route option");
+    if (rng == nullptr) return;
     RouteRoll::Inputs in;
     in.difficulty = difficulty;
     in.base_difficulty_budget = base_difficulty_budget;
@@ -212,7 +214,7 @@ void TraverseOption::roll_map_package() {
     in.supply_max =
         game_manager_ != nullptr ? game_manager_->resources().supply_max : RouteRoll::SUPPLY_LIMIT;
     in.available_blueprints = adventure_ != nullptr ? adventure_->get_available_blueprints() : 0;
-    RouteRoll::Package p = RouteRoll::roll(in, possible_map_mods, possible_map_rewards);
+    RouteRoll::Package p = RouteRoll::roll(*rng, in, possible_map_mods, possible_map_rewards);
     waves = p.waves;
     difficulty = p.difficulty;
     mod_tags = p.mod_tags;

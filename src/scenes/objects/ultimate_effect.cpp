@@ -173,7 +173,11 @@ void UltimateEffect::random_speed(double variation) {
     // that replays with the seed, not a look.
     // The draw moves the speed in steps of the game speed's own factor (at speed 1 by the draw itself),
     // so the strike lands at the same moment of the battle at every game speed.
-    const double drawn = RNG::singleton().randf_range(RNG::COMBAT, -variation, variation);
+    if (rng == nullptr) {
+        ConnectionFaults::missing("random streams", "an ultimate's visual");
+        return;
+    }
+    const double drawn = rng->randf_range(RNG::COMBAT, -variation, variation);
     const double game_factor = std::max(speed, 0.05);
     anim_player_->set_speed_scale(std::max(anim_player_->get_speed_scale() + drawn * game_factor, 0.05));
 }

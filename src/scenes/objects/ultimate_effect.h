@@ -21,6 +21,7 @@ template <class T> class Ref;
 namespace game {
 
 class EffectServiceInterface;
+class RNG;
 
 class ZoneManager;
 
@@ -57,6 +58,8 @@ public:
     AudioManagerInterface* audio = nullptr;
     ZoneManager* zones = nullptr;
     EffectServiceInterface* effects = nullptr;
+    // The game's random streams (the strike's speed), from the effect that plays this visual.
+    RNG* rng = nullptr;
 
     engine::Signal<> triggered;
     engine::Signal<> finished;

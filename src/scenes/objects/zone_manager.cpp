@@ -185,7 +185,12 @@ void ZoneManager::refill_markers() {
     engine::Array order;
     for (size_t i = 0; i < nodes.size(); ++i)
         order.push_back(Variant(static_cast<int64_t>(i)));
-    if (order.size() > 1) RNG::singleton().shuffle(RNG::COMBAT, order);
+    if (order.size() > 1) {
+        if (rng != nullptr)
+            rng->shuffle(RNG::COMBAT, order);
+        else
+            ConnectionFaults::missing("random streams", "the zones");
+    }
     for (const Variant& i : order)
         markers_.emplace_back(nodes[static_cast<size_t>(i.as_int())]);
 }

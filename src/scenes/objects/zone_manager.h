@@ -23,6 +23,7 @@ namespace game {
 class Character;
 class GameManager;
 class LingeringZone;
+class RNG;
 
 // The battle's zones (group "zone_manager"): spawns them at a point or on random markers, keeps them
 // by instance id, and draws their ground as a grid of small pooled cells, a few placed per frame.
@@ -54,6 +55,8 @@ public:
     // Where the game speed comes from: the battle's game state, handed over by the battle that makes
     // the zones (zones that enter the tree without one report it and keep their own speed).
     GameManager* game_manager = nullptr;
+    // The game's random streams the zones' draws take, handed over with the game state.
+    RNG* rng = nullptr;
 
     // The zones' own game-speed factor for a speed index: the speed, divided by 1.25 from 2.0 up
     // (0, 1.0, 1.5, 1.6, 2.8, 4.0); 1.0 for an index outside the table.

@@ -608,7 +608,9 @@ engine::Task AfterBattleScreen::generate_items(int64_t type) {
     engine::Array order;
     for (size_t i = 0; i < possible.size(); ++i)
         order.push_back(static_cast<int64_t>(i));
-    RNG::singleton().shuffle(RNG::SHOP, order);
+    RNG* rng = GameManager::rng_of(game_manager_, "the reward screen");
+    if (rng == nullptr) co_return;
+    rng->shuffle(RNG::SHOP, order);
     for (size_t place = 0; place < CARD_X.size() && place < possible.size(); ++place) {
         auto card = make_item_card(
             place, possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())], this);
@@ -638,8 +640,9 @@ engine::Task AfterBattleScreen::generate_skills(int64_t type) {
         candidates.push_back(static_cast<int64_t>(i));
     }
     engine::Node* column = parts_.skill_column->get_node_or_null("Column");
-    for (int n = 0; n < 3 && !candidates.is_empty(); ++n) {
-        const Variant pick = RNG::singleton().pick_random(RNG::SHOP, candidates);
+    RNG* rng = GameManager::rng_of(game_manager_, "the reward screen");
+    for (int n = 0; rng != nullptr && n < 3 && !candidates.is_empty(); ++n) {
+        const Variant pick = rng->pick_random(RNG::SHOP, candidates);
         candidates.erase(pick);
         auto card = std::make_unique<SkillChoice>(adventure_, ServiceRef<AudioManagerInterface>(audio_.get()),
                                                   "SkillCard" + std::to_string(n));

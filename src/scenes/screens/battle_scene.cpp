@@ -69,7 +69,8 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     context_.game = makers_->game ? makers_->game() : nullptr;
     context_.audio = makers_->audio ? makers_->audio() : nullptr;
     context_.abilities = makers_->abilities ? makers_->abilities() : nullptr;
-    difficulty_ = create_child<DifficultyManager>(context_.game);
+    context_.rng = makers_->rng.get();
+    difficulty_ = create_child<DifficultyManager>(context_.game, context_.rng);
     difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
     mob_manager_ = create_child<MobManager>();
@@ -242,6 +243,7 @@ void BattleScene::build_follow_up_grounds() {
     auto* zones = zones_ = create_child<ZoneManager>();
     // The zones run at the game's speed.
     zones->game_manager = context_.game;
+    zones->rng = context_.rng;
     // A dense zone's cells and some more wait made, so a zone laid in a busy moment makes none.
     zones->keep_spare_cells(96);
     auto* markers = create_child<engine::Node2D>("ZoneMarkers");
@@ -254,6 +256,7 @@ void BattleScene::build_follow_up_grounds() {
     dice_ = create_child<DiceHolder>();
     dice_->set_audio(context_.audio);
     dice_->set_game_state(context_.game);
+    dice_->set_random(context_.rng);
 }
 
 namespace {
@@ -272,6 +275,7 @@ void BattleScene::wire_director() {
     s.game = context_.game;
     s.audio = context_.audio;
     s.abilities = context_.abilities;
+    s.rng = context_.rng;
     s.director = director_;
     s.mob_manager = mob_manager_;
     s.hud = hud_in_use_;

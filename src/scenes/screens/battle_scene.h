@@ -37,6 +37,7 @@ class DifficultyManager;
 class MobManager;
 class ZoneManager;
 class BattleScene;
+class RNG;
 
 // What the composition root hands every battle scene it makes (through the scene factory it
 // registers): the game's services, the units' tag rules, and the makers of the battle's services.
@@ -74,6 +75,8 @@ struct BattleMakers {
     std::function<BattleStoreInterface*()> store;
     // Where the battle leads on once its statistics screen is left; null: nowhere.
     std::function<void(std::string_view)> fade_to_scene;
+    // The game's random streams, shared with the composition root so they outlive every battle.
+    std::shared_ptr<RNG> rng;
 };
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the

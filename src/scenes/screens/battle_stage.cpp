@@ -3,6 +3,7 @@
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/timer.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/battle_context.h"
 #include "scenes/managers/character_manager.h"
@@ -77,8 +78,10 @@ void BattleStage::set_context(const BattleContext* context) {
     background_->audio = context->audio;
     if (speed_ != nullptr) speed_->audio = context->audio;
     loot_->store = context->store;
+    loot_->set_random(context->rng);
     effects_->audio = context->audio;
     effects_->zones = context->zones;
+    effects_->rng = context->rng;
     pickup_services_.audio = context->audio;
     pickup_services_.store = context->store;
     hand_pickup_services();

@@ -52,6 +52,7 @@ EventWindow::EventWindow(engine::RandomNumberGenerator& rng, ScreenServices serv
     tray_ = panel->add_child(std::make_unique<EventDiceTray>(Vector2(PICTURE_W, PICTURE_H)));
     tray_->set_position(Vector2(PICTURE_X, PICTURE_Y));
     tray_->holder()->set_game_state(services_.game.get());
+    tray_->holder()->set_random(GameManager::rng_of(services_.game.get(), "the event window"));
     tray_->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     scroll_ = panel->create_child<engine::ScrollContainer>("Scroll");

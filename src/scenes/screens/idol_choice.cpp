@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
+#include "resources/connection_faults.h"
 #include "resources/item_resource.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -26,12 +27,16 @@ bool remove_one(std::vector<std::string>& list, const std::string& value) {
 }
 
 // A draw on the loot stream, taken out of the list; "" from an empty list.
-std::string draw_from(std::vector<std::string>& list) {
+std::string draw_from(RNG* rng, std::vector<std::string>& list) {
     if (list.empty()) return {};
+    if (rng == nullptr) {
+        ConnectionFaults::missing("random streams", "the idol choice");
+        return {};
+    }
     engine::Array indices;
     for (size_t i = 0; i < list.size(); ++i)
         indices.append(static_cast<int64_t>(i));
-    const int64_t pick = std::clamp<int64_t>(RNG::singleton().pick_random(RNG::LOOT, indices).as_int(), 0,
+    const int64_t pick = std::clamp<int64_t>(rng->pick_random(RNG::LOOT, indices).as_int(), 0,
                                              static_cast<int64_t>(list.size()) - 1);
     std::string out = list[static_cast<size_t>(pick)];
     list.erase(list.begin() + pick);
@@ -134,7 +139,7 @@ engine::Task IdolChoice::opening() {
     auto* title = dynamic_cast<engine::Control*>(screen->get_node_or_null("TitleLabel"));
     bool title_moved = false;
     for (int64_t i = 0; i < TOTAL_REWARDS; ++i) {
-        const std::string path = draw_from(*source);
+        const std::string path = draw_from(rng, *source);
         if (path.empty()) break; // the pool ran dry: fewer cards
         engine::Ref<ItemResource> record = find_item ? find_item(path) : engine::Ref<ItemResource>();
         auto made = std::make_unique<IdolCard>("IdolCard" + std::to_string(i));
@@ -203,7 +208,7 @@ void IdolChoice::reroll(IdolCard* card) {
     for (auto& [c, path] : card_paths_) {
         if (c.get() != card) continue;
         remove_one(boss_rewards, path);
-        path = draw_from(candidates);
+        path = draw_from(rng, candidates);
         card->item_resource = find_item ? find_item(path) : engine::Ref<ItemResource>();
         card->show_item();
     }

@@ -26,6 +26,7 @@ class GameManager;
 
 class IdolCard;
 class ItemResource;
+class RNG;
 
 // The boss idol choice: a full-screen overlay above everything that offers three boss idols, lets
 // the player reroll single idols while the skill tree grants rerolls, and ends with one chosen idol or
@@ -51,6 +52,8 @@ public:
     GameManager* game_manager = nullptr;
     // The sound service of the cards' picks.
     AudioManagerInterface* audio = nullptr;
+    // The game's random streams the offers are drawn from (none: the fault is reported, no card shown).
+    RNG* rng = nullptr;
 
     // --- the screen's state while open
     std::vector<std::string> boss_rewards;

@@ -15,6 +15,7 @@
 #include "resources/keys/unit_keys.h"
 #include "resources/record_enums.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "resources/strip_frames.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -64,10 +65,12 @@ void LineupShowcase::_ready() {
     build_enemies(world);
 }
 
-void LineupShowcase::register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules) {
-    registry.register_scene(PATH, [make_tag_rules] {
+void LineupShowcase::register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules,
+                                    std::shared_ptr<RNG> rng) {
+    registry.register_scene(PATH, [make_tag_rules, rng] {
         auto showcase = std::make_unique<LineupShowcase>();
         showcase->make_tag_rules_ = make_tag_rules;
+        showcase->rng_ = rng;
         return showcase;
     });
 }
@@ -93,8 +96,9 @@ void LineupShowcase::build_ground() {
 void LineupShowcase::build_party(engine::Node2D* world) {
     int front = 0;
     int back = 0;
-    // The showcase's heroes are of given classes outside any run: they need nothing of the game state.
-    const HeroGen heroes;
+    // The showcase's heroes are of given classes outside any run: they need nothing of the game state
+    // but its random streams.
+    const HeroGen heroes = rng_ ? HeroGen(*rng_) : HeroGen();
     for (std::string_view record : HERO_CLASSES) {
         Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(record);
         if (!cls) continue;
@@ -102,6 +106,7 @@ void LineupShowcase::build_party(engine::Node2D* world) {
         if (made.is_empty()) continue;
 
         auto hero = std::make_unique<Hero>();
+        hero->figure_streams = rng_.get();
         if (make_tag_rules_) hero->tag_manager = make_tag_rules_(*hero);
         hero->hero_resource = cls;
         hero->prebuilt = true;
@@ -129,6 +134,7 @@ void LineupShowcase::build_enemies(engine::Node2D* world) {
         Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(place.record);
         if (!cls) continue;
         auto mob = std::make_unique<Mob>();
+        mob->figure_streams = rng_.get();
         if (make_tag_rules_) mob->tag_manager = make_tag_rules_(*mob);
         mob->mob_resource = cls;
         mob->is_boss = cls->is_boss;

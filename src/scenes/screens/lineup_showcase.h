@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ class SceneRegistry;
 namespace game {
 
 class Character;
+class RNG;
 
 // A look at the placeholder figures: a party of real heroes (made by hero generation from the class
 // records) in their front and back rows on the left, a few mobs and a boss from their records on the
@@ -74,8 +76,10 @@ public:
     LineupShowcase();
     const char* get_class_name() const override { return "LineupShowcase"; }
 
-    // The figures fight by the rules make_tag_rules gives each (none without it).
-    static void register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules = {});
+    // The figures fight by the rules make_tag_rules gives each (none without it), and are drawn from
+    // the game's random streams `rng` (none: the fault is reported as they are made).
+    static void register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules = {},
+                               std::shared_ptr<RNG> rng = nullptr);
 
     // The animation frames of a unit strip ("assets/.../name.png"): the animations its manifest
     // ("name.anim.json" beside it) lists, or the whole strip as "default" when it has none. Null, with
@@ -100,6 +104,7 @@ private:
 
     std::vector<Figure> figures_;
     TagRulesMaker make_tag_rules_;
+    std::shared_ptr<RNG> rng_;
 };
 
 } // namespace game

@@ -785,7 +785,9 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
 }
 
 void PartyScreen::draw_daily() {
-    RNG& rng = RNG::singleton();
+    RNG* streams = GameManager::rng_of(gm(), "the party screen");
+    if (streams == nullptr) return;
+    RNG& rng = *streams;
     daily_diff = rng.get_daily_diff();
     if (daily_mods_override.size() >= 2) {
         daily_mods = {daily_mods_override[0], daily_mods_override[1]};
@@ -1086,7 +1088,7 @@ void PartyScreen::_on_start_button_pressed() {
     // One run per press: a second press while the fade runs would add the party again.
     if (g == nullptr || started_ || parts_.start_button->is_disabled()) return;
     started_ = true;
-    RNG& rng = RNG::singleton();
+    RNG* rng = g->rng();
     SteamManager* s = steam();
     const bool daily_selected = current_map_resource && current_map == DAILY_MAP;
     if (daily_selected) {
@@ -1094,8 +1096,8 @@ void PartyScreen::_on_start_button_pressed() {
         g->run().boss_rush = false;
         g->run().turbo_mode = false;
         if (s != nullptr) s->get_daily_seed_utc();
-    } else {
-        rng.randomize_seed();
+    } else if (rng != nullptr) {
+        rng->randomize_seed();
     }
     if (g->run().daily_run) {
         for (const engine::Ref<MapMod>& mod : daily_mods) {
@@ -1141,7 +1143,7 @@ void PartyScreen::_on_start_button_pressed() {
         const int64_t id = map ? map->map_id : 1;
         if (id == ENDLESS_MAP || id == DAILY_MAP) {
             g->run().game_mode = GameManager::ENDLESS;
-            g->run().current_map = rng.randi_range(RNG::SPAWNING, 1, 3);
+            g->run().current_map = rng != nullptr ? rng->randi_range(RNG::SPAWNING, 1, 3) : 1;
         } else {
             g->run().game_mode = GameManager::BATTLE;
             g->run().current_map = id;

@@ -230,6 +230,10 @@ GameManager* Tavern::gm() const {
     return game_manager_;
 }
 
+RNG* Tavern::shop_rng() const {
+    return GameManager::rng_of(game_manager_, "the shop");
+}
+
 bool Tavern::in_adventure() const {
     const GameManager* g = gm();
     return g != nullptr && g->run().game_mode == GameManager::ADVENTURE;
@@ -440,7 +444,8 @@ double Tavern::item_weight(int64_t rarity) {
     }
 }
 
-engine::Ref<ItemResource> Tavern::pick_item_weighted(const std::vector<engine::Ref<ItemResource>>& items) {
+engine::Ref<ItemResource> Tavern::pick_item_weighted(RNG& rng,
+                                                     const std::vector<engine::Ref<ItemResource>>& items) {
     if (items.empty()) return {};
     // Kept between picks: a restock weighs its pool three times.
     thread_local std::vector<double> weights;
@@ -451,7 +456,7 @@ engine::Ref<ItemResource> Tavern::pick_item_weighted(const std::vector<engine::R
         if (w < 0.0) return {};
         weights.push_back(w);
     }
-    const int64_t at = RNG::singleton().pick_weighted_index(RNG::SHOP, weights);
+    const int64_t at = rng.pick_weighted_index(RNG::SHOP, weights);
     return at < 0 ? engine::Ref<ItemResource>() : items[static_cast<size_t>(at)];
 }
 
@@ -490,7 +495,8 @@ void Tavern::refresh() {
 }
 
 std::string Tavern::_roll_shop_layout() {
-    return layout_for_roll(RNG::singleton().randf(RNG::SHOP));
+    RNG* rng = shop_rng();
+    return layout_for_roll(rng != nullptr ? rng->randf(RNG::SHOP) : 0.0);
 }
 
 void Tavern::item_pool(bool with_elemental, std::vector<engine::Ref<ItemResource>>& pool) const {
@@ -546,8 +552,9 @@ engine::Task Tavern::restock(int64_t token) {
     // so what can be bought does not depend on the game speed.
     std::vector<engine::Ref<ItemResource>>& picks = restock_picks_;
     picks.clear();
+    RNG* rng = shop_rng();
     for (size_t i = 0; i < item_buttons.size(); ++i) {
-        engine::Ref<ItemResource> item = pick_item_weighted(pool);
+        engine::Ref<ItemResource> item = rng != nullptr ? pick_item_weighted(*rng, pool) : nullptr;
         if (item) pool.erase(std::find(pool.begin(), pool.end(), item));
         picks.push_back(item);
     }
@@ -692,9 +699,10 @@ void Tavern::remove_item(const engine::Ref<ItemResource>& target) {
     if (!in_adventure()) return;
     std::vector<engine::Ref<ItemResource>> pool;
     item_pool(false, pool);
+    RNG* rng = shop_rng();
     for (ItemPurchaseButton* card : item_buttons) {
         if (!card->is_visible() || card->disabled || card->current_item_resource != target) continue;
-        card->register_item(pick_item_weighted(pool));
+        card->register_item(rng != nullptr ? pick_item_weighted(*rng, pool) : nullptr);
     }
 }
 

@@ -30,6 +30,7 @@ class Timer;
 namespace game {
 
 class BattleScene;
+class RNG;
 
 class AudioButton;
 class GameManager;
@@ -177,7 +178,8 @@ public:
     static const char* layout_for_roll(double r);
     static double item_weight(int64_t rarity);
     // The weighted pick of the shop (SHOP stream); none from an empty list or broken weights.
-    static engine::Ref<ItemResource> pick_item_weighted(const std::vector<engine::Ref<ItemResource>>& items);
+    static engine::Ref<ItemResource> pick_item_weighted(RNG& rng,
+                                                        const std::vector<engine::Ref<ItemResource>>& items);
     // Which cards a layout shows (card numbers from 1).
     static bool layout_shows_hero(const std::string& layout, int64_t card);
     static bool layout_shows_item(const std::string& layout, int64_t card);
@@ -234,6 +236,8 @@ private:
 
     void build();
     GameManager* gm() const;
+    // The game state's random streams the offers are drawn from (null, reported, without them).
+    RNG* shop_rng() const;
     bool in_adventure() const;
     void set_up();
     std::vector<engine::Ref<CharClass>> starting_classes(bool& restricted) const;

@@ -58,9 +58,9 @@ int64_t limit_of(const Dictionary& settings, std::string_view name, int64_t fall
     return fallback;
 }
 
-template <class T> T* pick_random(const std::vector<T*>& candidates) {
-    if (candidates.empty()) return nullptr;
-    const int64_t i = RNG::singleton().randi_range(RNG::SHOP, 0, static_cast<int64_t>(candidates.size()) - 1);
+template <class T> T* pick_random(RNG* rng, const std::vector<T*>& candidates) {
+    if (candidates.empty() || rng == nullptr) return nullptr;
+    const int64_t i = rng->randi_range(RNG::SHOP, 0, static_cast<int64_t>(candidates.size()) - 1);
     return candidates[static_cast<size_t>(i)];
 }
 
@@ -102,7 +102,7 @@ PurchaseButton* Tavern::_get_priority_hero_button() {
     std::vector<PurchaseButton*> candidates;
     for (PurchaseButton* card : buttons)
         if (!card->went_away && !card->hired && card->can_purchase()) candidates.push_back(card);
-    if (!g->run().idle_mode) return pick_random(candidates);
+    if (!g->run().idle_mode) return pick_random(shop_rng(), candidates);
     const Dictionary& s = g->setup().autoplay_settings;
     const Array disabled = setting_list(s, keys::autoplay::IDLE_DISABLED_HEROES);
     for (const Variant& entry : setting_list(s, keys::autoplay::HERO_PRIORITY)) {
@@ -127,7 +127,7 @@ ItemPurchaseButton* Tavern::_get_priority_item_button() {
     for (ItemPurchaseButton* card : item_buttons)
         if (!card->went_away && !card->disabled && card->current_item_resource && card->can_purchase())
             candidates.push_back(card);
-    if (!g->run().idle_mode) return pick_random(candidates);
+    if (!g->run().idle_mode) return pick_random(shop_rng(), candidates);
     const Dictionary& s = g->setup().autoplay_settings;
     const Array disabled = setting_list(s, keys::autoplay::IDLE_DISABLED_ITEMS);
     ItemManagerInterface* items = card_item_manager();

@@ -75,8 +75,10 @@ TraverseScreen::TraverseScreen(Collaborators collaborators)
     if (adventure_ == nullptr) ConnectionFaults::missing("adventure state", "the route screen");
     // The run's seed, as the screen is made.
     if (adventure_ != nullptr) {
-        adventure_->run.latest_seed = RNG::singleton().base_seed;
-        adventure_->run.latest_hero_index = RNG::singleton().hero_name_index;
+        if (const RNG* rng = GameManager::rng_of(game_manager_, "the route screen")) {
+            adventure_->run.latest_seed = rng->base_seed;
+            adventure_->run.latest_hero_index = rng->hero_name_index;
+        }
     }
     load_lists();
     build();
@@ -449,8 +451,10 @@ void TraverseScreen::set_final_battle_text(int64_t target_difficulty) {
 // --- cards ---------------------------------------------------------------------------------------
 
 int64_t TraverseScreen::get_difficulty() {
-    return RNG::singleton().randi_range(RNG::ADVENTURE, std::max<int64_t>(current_difficulty - 1, 0),
-                                        current_difficulty + 3);
+    RNG* rng = GameManager::rng_of(game_manager_, "the route screen");
+    if (rng == nullptr) return current_difficulty;
+    return rng->randi_range(RNG::ADVENTURE, std::max<int64_t>(current_difficulty - 1, 0),
+                            current_difficulty + 3);
 }
 
 void TraverseScreen::set_difficulty_text(int64_t target_difficulty, TraverseOption* target_button) {
@@ -478,7 +482,9 @@ void TraverseScreen::spawn_buttons(int64_t count) {
         return;
     }
     engine::Array saved;
-    RNG& rng = RNG::singleton();
+    RNG* streams = GameManager::rng_of(game_manager_, "the route screen");
+    if (streams == nullptr) return;
+    RNG& rng = *streams;
     for (int64_t i = 0; i < count && i < static_cast<int64_t>(parts_.active_buttons.size()); ++i) {
         TraverseOption* card = parts_.active_buttons[static_cast<size_t>(i)];
         // The map is drawn from the seeded route stream, so a seed replays the route.

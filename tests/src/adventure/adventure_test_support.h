@@ -41,7 +41,7 @@ protected:
     // A new run as the party screen starts one: a seeded party of five, 150 coins, and the route screen.
     void start_run(int64_t seed = 4, double level = 5.0) {
         gm->restart_game();
-        RNG::singleton().set_seed(seed);
+        services->rng().set_seed(seed);
         gm->run().game_mode = GameManager::ADVENTURE;
         for (const char* cls : {"WARRIOR_CLASS_NAME", "CLERIC_CLASS_NAME", "RANGER_CLASS_NAME",
                                 "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"}) {

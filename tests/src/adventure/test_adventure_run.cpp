@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ using engine::Variant;
 
 class AdventureRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { RNG::singleton().set_seed(77); }
+    void SetUp() override { rng->set_seed(77); }
 
     Dictionary hero_stat(const std::string& name, int64_t alive, int64_t kills, int64_t assists,
                          double damage) {
@@ -54,7 +55,9 @@ protected:
     TempUserDir dir;
     FileManager files;
     GameManager gm{&files};
-    AdventureManager adventure{&gm, &files};
+    // The game's random streams, shared with the runs as the composition root shares them.
+    std::shared_ptr<RNG> rng = std::make_shared<RNG>();
+    AdventureManager adventure{&gm, &files, rng};
 };
 
 TEST_F(AdventureRunTest, BlueprintsAreDrawnUntilAllTenAreOwnedAndThenNothingMoreIsDrawn) {
@@ -67,9 +70,9 @@ TEST_F(AdventureRunTest, BlueprintsAreDrawnUntilAllTenAreOwnedAndThenNothingMore
         EXPECT_EQ(adventure.get_available_blueprints(), 9 - i);
     }
     EXPECT_EQ(adventure.run.current_blueprints, drawn);
-    const uint64_t before = RNG::singleton().stream_position(RNG::ADVENTURE);
+    const uint64_t before = rng->stream_position(RNG::ADVENTURE);
     EXPECT_EQ(adventure.random_building_unlock(), "");
-    EXPECT_EQ(RNG::singleton().stream_position(RNG::ADVENTURE), before) << "a full set draws nothing";
+    EXPECT_EQ(rng->stream_position(RNG::ADVENTURE), before) << "a full set draws nothing";
     EXPECT_EQ(adventure.run.current_blueprints.size(), 10u);
 }
 
@@ -262,15 +265,15 @@ TEST_F(AdventureSaveTest, EveryKeyComesBackAfterAWriteAndALoad) {
 
     // A fresh process: the run is back, the streams restart from the saved seed.
     GameManager gm2(&files);
-    AdventureManager loaded(&gm2, &files);
+    AdventureManager loaded(&gm2, &files, rng);
     int loaded_signals = 0;
     loaded.loading_game.connect([&loaded_signals] { ++loaded_signals; });
     ASSERT_TRUE(loaded.load_adventure(read));
     EXPECT_EQ(loaded_signals, 1);
     EXPECT_EQ(loaded.build_save(), written);
     EXPECT_TRUE(loaded.run.just_loaded);
-    EXPECT_EQ(RNG::singleton().base_seed, 991);
-    EXPECT_EQ(RNG::singleton().hero_name_index, 17);
+    EXPECT_EQ(rng->base_seed, 991);
+    EXPECT_EQ(rng->hero_name_index, 17);
     EXPECT_EQ(gm2.resources().coins, 777);
     EXPECT_EQ(gm2.resources().wood, 12) << "the run's wood pays for buildings after a load too";
 }
@@ -288,7 +291,7 @@ TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
         EXPECT_TRUE(FileManager::adventure_save_problem(save).empty());
         GameManager g(&files);
         g.run().adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("kept")}}};
-        AdventureManager fresh(&g, &files);
+        AdventureManager fresh(&g, &files, rng);
         ASSERT_TRUE(fresh.load_adventure(save));
         if (std::string(key) == "free_refreshes") {
             EXPECT_EQ(fresh.run.free_refreshes, 0);
@@ -339,7 +342,7 @@ TEST_F(AdventureSaveTest, PicturePathsFromASaveStayInsideTheGamesFolders) {
         totals.set(StringName("mvp_data"), best);
         save.set(StringName("adventure_stats"), totals);
         GameManager g(&files);
-        AdventureManager loaded(&g, &files);
+        AdventureManager loaded(&g, &files, rng);
         ASSERT_TRUE(loaded.load_adventure(save));
         const Dictionary read = loaded.adventure_stats()
                                     .get(StringName("mvp_data"))
@@ -422,7 +425,7 @@ TEST_F(AdventureSaveTest, CoinsFromASaveFollowTheBalanceRules) {
         Dictionary save = adventure.build_save();
         save.set(StringName("coins"), c.coins);
         GameManager g(&files);
-        AdventureManager fresh(&g, &files);
+        AdventureManager fresh(&g, &files, rng);
         ASSERT_TRUE(fresh.load_adventure(save));
         EXPECT_EQ(g.resources().coins, c.expect) << c.coins.as_float();
     }

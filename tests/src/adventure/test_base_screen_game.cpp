@@ -43,7 +43,7 @@ protected:
     // A run with every blueprint, its party, and plenty to build with; `first_visit` as a new run's.
     void prepare_run(bool first_visit, int64_t coins = 5000) {
         gm->restart_game();
-        RNG::singleton().set_seed(6);
+        services->rng().set_seed(6);
         gm->run().game_mode = GameManager::ADVENTURE;
         for (const char* cls : {"WARRIOR_CLASS_NAME", "CLERIC_CLASS_NAME", "RANGER_CLASS_NAME"}) {
             gm->spend_resource("supply_current", 1);

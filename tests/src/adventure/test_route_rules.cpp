@@ -75,12 +75,13 @@ TEST(RouteRoll, BudgetsGrowWithTheDifficultyWithinTheirBounds) {
 }
 
 TEST(RouteRoll, WavesStayWithinTheirRangeForEveryDifficulty) {
-    RNG::singleton().set_seed(5);
+    RNG rng;
+    rng.set_seed(5);
     for (const int64_t d : {int64_t{1}, int64_t{25}}) {
         for (int i = 0; i < 200; ++i) {
             RouteRoll::Inputs in;
             in.difficulty = d;
-            const RouteRoll::Package p = RouteRoll::roll(in, {}, {});
+            const RouteRoll::Package p = RouteRoll::roll(rng, in, {}, {});
             EXPECT_GE(p.waves, RouteRoll::DEFAULT_WAVES + d / 10);
             EXPECT_LE(p.waves, RouteRoll::DEFAULT_WAVES + d);
         }
@@ -88,14 +89,15 @@ TEST(RouteRoll, WavesStayWithinTheirRangeForEveryDifficulty) {
 }
 
 TEST(RouteRoll, ExclusiveModifiersNeverStandTogetherInEitherListOrder) {
-    RNG::singleton().set_seed(11);
+    RNG rng;
+    rng.set_seed(11);
     const auto a = mod("a", 5, true, "b"), b = mod("b", 5), c = mod("c", 5);
     for (const auto& list :
          {std::vector<engine::Ref<MapMod>>{a, b, c}, std::vector<engine::Ref<MapMod>>{b, a, c}}) {
         EXPECT_EQ(RouteRoll::max_possible_distinct_mods(list, 15), 2) << "a and b cannot make three";
         for (int i = 0; i < 300; ++i) {
             bool has_a = false, has_b = false;
-            for (const auto& r : RouteRoll::roll_map_mods(list, 60)) {
+            for (const auto& r : RouteRoll::roll_map_mods(rng, list, 60)) {
                 has_a |= r.mod == a;
                 has_b |= r.mod == b;
             }
@@ -105,11 +107,12 @@ TEST(RouteRoll, ExclusiveModifiersNeverStandTogetherInEitherListOrder) {
 }
 
 TEST(RouteRoll, StacksCostMoreEachTimeAndNeverPassTheSixPicks) {
-    RNG::singleton().set_seed(3);
+    RNG rng;
+    rng.set_seed(3);
     const auto once = mod("once", 4, false), many = mod("many", 1);
     for (int i = 0; i < 300; ++i) {
         int64_t picks = 0;
-        for (const auto& r : RouteRoll::roll_map_mods({once, many}, 1000)) {
+        for (const auto& r : RouteRoll::roll_map_mods(rng, {once, many}, 1000)) {
             if (r.mod == once) {
                 EXPECT_EQ(r.stacks, 1) << "a non-stackable modifier has one stack";
             }
@@ -121,19 +124,21 @@ TEST(RouteRoll, StacksCostMoreEachTimeAndNeverPassTheSixPicks) {
     }
     for (int i = 0; i < 300; ++i) {
         int64_t picks = 0;
-        for (const auto& r : RouteRoll::roll_map_rewards({reward("x", 1, 1), reward("y", 2, 1)}, 1000, 10))
+        for (const auto& r :
+             RouteRoll::roll_map_rewards(rng, {reward("x", 1, 1), reward("y", 2, 1)}, 1000, 10))
             picks += r.stacks;
         EXPECT_LE(picks, RouteRoll::MAX_TOTAL_PICKS);
     }
 }
 
 TEST(RouteRoll, TheBlueprintRewardKeepsToTheBlueprintsLeft) {
-    RNG::singleton().set_seed(9);
+    RNG rng;
+    rng.set_seed(9);
     const auto blueprint = reward("Blueprint", 11, 1), other = reward("Gold", 1, 500);
     for (int i = 0; i < 200; ++i) {
-        for (const auto& r : RouteRoll::roll_map_rewards({blueprint, other}, 100, 0))
+        for (const auto& r : RouteRoll::roll_map_rewards(rng, {blueprint, other}, 100, 0))
             EXPECT_NE(r.reward, blueprint) << "no blueprint is offered with none left";
-        for (const auto& r : RouteRoll::roll_map_rewards({blueprint, other}, 100, 1))
+        for (const auto& r : RouteRoll::roll_map_rewards(rng, {blueprint, other}, 100, 1))
             if (r.reward == blueprint) {
                 EXPECT_EQ(r.stacks, 1);
             }
@@ -141,17 +146,18 @@ TEST(RouteRoll, TheBlueprintRewardKeepsToTheBlueprintsLeft) {
 }
 
 TEST(RouteRoll, SupplyIsOfferedOnlyBelowTheCapAndNeverPastIt) {
-    RNG::singleton().set_seed(21);
-    EXPECT_EQ(RouteRoll::roll_supply(50, 400), 0);
+    RNG rng;
+    rng.set_seed(21);
+    EXPECT_EQ(RouteRoll::roll_supply(rng, 50, 400), 0);
     for (int i = 0; i < 200; ++i) {
-        const int64_t up = RouteRoll::roll_supply(48, 400);
+        const int64_t up = RouteRoll::roll_supply(rng, 48, 400);
         EXPECT_GE(up, 1);
         EXPECT_LE(up, 2);
     }
     // Helpful modifiers can push the reward budget far below zero: no offer and no draw.
-    const uint64_t before = RNG::singleton().stream_position(RNG::ADVENTURE);
-    EXPECT_EQ(RouteRoll::roll_supply(10, -45), 0);
-    EXPECT_EQ(RNG::singleton().stream_position(RNG::ADVENTURE), before);
+    const uint64_t before = rng.stream_position(RNG::ADVENTURE);
+    EXPECT_EQ(RouteRoll::roll_supply(rng, 10, -45), 0);
+    EXPECT_EQ(rng.stream_position(RNG::ADVENTURE), before);
 }
 
 TEST(RouteRoll, WaveAndDifficultyModifiersRoundHalvesAwayFromZero) {
@@ -170,7 +176,8 @@ TEST(RouteRoll, WaveAndDifficultyModifiersRoundHalvesAwayFromZero) {
 }
 
 TEST(RouteRoll, TheShippedListsRollSoundCards) {
-    RNG::singleton().set_seed(44);
+    RNG rng;
+    rng.set_seed(44);
     const auto mods = card_mods();
     const auto rewards = card_rewards();
     ASSERT_GE(mods.size(), 27u);
@@ -178,7 +185,7 @@ TEST(RouteRoll, TheShippedListsRollSoundCards) {
     for (int64_t d = 1; d <= 30; ++d) {
         RouteRoll::Inputs in;
         in.difficulty = d;
-        const RouteRoll::Package p = RouteRoll::roll(in, mods, rewards);
+        const RouteRoll::Package p = RouteRoll::roll(rng, in, mods, rewards);
         int64_t spent = 0;
         for (const auto& m : p.rolled_mods)
             spent += m.total_cost;

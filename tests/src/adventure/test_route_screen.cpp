@@ -103,12 +103,12 @@ TEST_F(RouteScreenTest, TheMainMenusLoadReturnsToTheSavedStepWithTheSameCardsAnd
     auto* menu = dynamic_cast<MainMenu*>(harness->get_scene());
     ASSERT_FALSE(menu->load_button->is_disabled()) << "a saved adventure can be loaded";
     click(menu->load_button);
-    const uint64_t after_load = RNG::singleton().stream_position(RNG::ADVENTURE);
+    const uint64_t after_load = services->rng().stream_position(RNG::ADVENTURE);
     TraverseScreen* screen = shown_route();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->current_battle, 4) << "a load does not advance the route";
     EXPECT_EQ(shown_cards(), cards);
-    EXPECT_EQ(RNG::singleton().stream_position(RNG::ADVENTURE), after_load)
+    EXPECT_EQ(services->rng().stream_position(RNG::ADVENTURE), after_load)
         << "the saved cards come back undrawn";
     EXPECT_EQ(gm->run().game_mode, GameManager::ADVENTURE);
     EXPECT_EQ(gm->run().party_array.size(), 5);

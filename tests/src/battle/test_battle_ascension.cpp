@@ -167,6 +167,8 @@ protected:
     }
     std::map<std::string, engine::Ref<CharClass>> records;
     std::vector<std::unique_ptr<Hero>> made;
+    // The streams the pair choice draws from.
+    RNG rng;
 };
 
 TEST_F(PairChoice, ThePriorityListPicksTheFirstHeroAndAnyOtherClassTheSecond) {
@@ -175,8 +177,8 @@ TEST_F(PairChoice, ThePriorityListPicksTheFirstHeroAndAnyOtherClassTheSecond) {
     Hero* c = hero("C");
     std::set<Hero*> seconds;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
-        RNG::singleton().set_seed(seed);
-        const BattleAscension::HeroPair pair = BattleAscension::prioritized_pair({a, b, c}, {"B"}, true);
+        rng.set_seed(seed);
+        const BattleAscension::HeroPair pair = BattleAscension::prioritized_pair(rng, {a, b, c}, {"B"}, true);
         ASSERT_EQ(pair.first, b);
         ASSERT_TRUE(pair.second == a || pair.second == c);
         seconds.insert(pair.second);
@@ -185,9 +187,9 @@ TEST_F(PairChoice, ThePriorityListPicksTheFirstHeroAndAnyOtherClassTheSecond) {
 
     // The same class twice is no pair when different classes are required, and is one otherwise.
     Hero* a2 = hero("A");
-    EXPECT_EQ(BattleAscension::prioritized_pair({a, a2}, {}, true).first, nullptr);
-    EXPECT_NE(BattleAscension::prioritized_pair({a, a2}, {}, false).first, nullptr);
-    EXPECT_EQ(BattleAscension::prioritized_pair({a}, {"A"}, false).first, nullptr);
+    EXPECT_EQ(BattleAscension::prioritized_pair(rng, {a, a2}, {}, true).first, nullptr);
+    EXPECT_NE(BattleAscension::prioritized_pair(rng, {a, a2}, {}, false).first, nullptr);
+    EXPECT_EQ(BattleAscension::prioritized_pair(rng, {a}, {"A"}, false).first, nullptr);
 }
 
 TEST_F(PairChoice, ThePairOfTheBetterListedClassWinsAndTiesAreDrawnEvenly) {
@@ -212,14 +214,14 @@ TEST_F(PairChoice, ThePairOfTheBetterListedClassWinsAndTiesAreDrawnEvenly) {
         {others, peasants, {"X", "A", "PEASANT_CLASS_NAME"}, others},
     };
     for (const Case& c : cases) {
-        const BattleAscension::HeroPair got = BattleAscension::choose_pair(c.other, c.peasant, c.list);
+        const BattleAscension::HeroPair got = BattleAscension::choose_pair(rng, c.other, c.peasant, c.list);
         EXPECT_EQ(got, c.expected);
     }
     // Neither listed: a coin toss between the two pairs.
     int peasant_wins = 0;
     for (uint64_t seed = 1; seed <= 200; ++seed) {
-        RNG::singleton().set_seed(seed);
-        peasant_wins += BattleAscension::choose_pair(others, peasants, {"X"}) == peasants ? 1 : 0;
+        rng.set_seed(seed);
+        peasant_wins += BattleAscension::choose_pair(rng, others, peasants, {"X"}) == peasants ? 1 : 0;
     }
     EXPECT_GT(peasant_wins, 60);
     EXPECT_LT(peasant_wins, 140);

@@ -89,7 +89,7 @@ protected:
     // A run on autoplay as the player sets it up: every automatic action on, and the item list left to
     // the spellbooks alone, so autoplay saves for them and the panel gets their spells.
     void start(GameManager::GameMode mode, bool daily) {
-        GameServices::seed(5);
+        services->seed(5);
         engine::Array given;
         for (const char* c :
              {"knight", "warrior", "ranger", "wizard", "cleric", "rogue", "gambler", "fisherman"})

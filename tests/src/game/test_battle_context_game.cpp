@@ -13,6 +13,7 @@
 #include "game_services.h"
 #include "interfaces/adventure_loot_interface.h"
 #include "resources/connection_faults.h"
+#include "resources/rng.h"
 #include "scenes/managers/battle_context.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/special_ability.h"
@@ -67,6 +68,47 @@ TEST_F(BattleContextGameTest, TheBattleReadsTheAdventureServicesLootAndAContextW
     context.adventure_loot = nullptr;
     const std::vector<std::string_view> missing = context.missing();
     EXPECT_NE(std::find(missing.begin(), missing.end(), "adventure loot"), missing.end());
+}
+
+// Every draw of the battle takes the root's one set of streams: the game state holds them, the context
+// and the director hand them on; a context without them is missing them.
+TEST_F(BattleContextGameTest, TheBattleDrawsFromTheRootsStreamsAndAContextWithoutThemIsMissingThem) {
+    std::unique_ptr<BattleScene> battle = services->make_battle();
+    ASSERT_NE(battle, nullptr);
+    RNG* streams = &services->rng();
+    EXPECT_EQ(gm->rng(), streams);
+    EXPECT_EQ(battle->context().rng, streams);
+    EXPECT_EQ(battle->director()->random(), streams) << "the units reach them through their director";
+    BattleContext context = battle->context();
+    context.rng = nullptr;
+    const std::vector<std::string_view> missing = context.missing();
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "random streams"), missing.end());
+}
+
+// The streams are the root's and the game state's alike: the game state keeps drawing from them after
+// the root has gone, and a new root's streams are its own.
+TEST_F(BattleContextGameTest, TheStreamsOutliveTheRootAndEachRootHasItsOwn) {
+    RNG* streams = &services->rng();
+    services->seed(31);
+    RNG replay;
+    replay.set_seed(31);
+    services.reset();
+    ASSERT_EQ(gm->rng(), streams);
+    EXPECT_EQ(gm->rng()->randi(RNG::SHOP), replay.randi(RNG::SHOP));
+    engine::SceneRegistry other_registry;
+    GameServices::register_scenes(other_registry);
+    engine::testing::Harness::Options tree_options;
+    tree_options.registry = &other_registry;
+    engine::testing::Harness other_tree(tree_options);
+    GameServices::Options seeded{std::string(engine::StoreFactory::FAKE)};
+    seeded.seed = 31;
+    GameServices other(other_tree.tree(), seeded);
+    EXPECT_NE(&other.rng(), streams);
+    RNG fresh;
+    fresh.set_seed(31);
+    EXPECT_EQ(other.rng().randi(RNG::SHOP), fresh.randi(RNG::SHOP)) << "the seed option seeds them";
+    other.rng().randomize_seed();
+    EXPECT_EQ(other.rng().base_seed, 31) << "and every run started over the root takes it";
 }
 
 TEST_F(BattleContextGameTest, TheRootMakesTheSameBattleAsTheRegistry) {

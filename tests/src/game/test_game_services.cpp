@@ -19,6 +19,7 @@
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/audio_button.h"
@@ -160,6 +161,7 @@ TEST_F(GameServicesTest, TheHeroGeneratorIsTheRootsAndAStateWithoutOneReportsIt)
     EXPECT_TRUE(gm->heroes().sources().build_ascended_charclass);
     EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
     GameManager bare;
+    bare.set_rng(std::make_shared<RNG>());
     {
         engine::LogCapture quiet;
         EXPECT_EQ(bare.heroes().create_hero(1.0, true).size(), 0);

@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         GameRootTest::SetUp();
         // One world for every run of a test, whichever tests ran before it.
-        GameServices::seed(SEED);
+        services->seed(SEED);
         load_game_texts();
         for (const Variant& lesson : gm->progress().tutorial.keys())
             gm->progress().tutorial.set(lesson, true);

@@ -33,7 +33,7 @@ class TavernGameTest : public GameRootTest {
 protected:
     // The battle scene of the composition root, and the tavern its HUD took from the registry.
     Tavern* battle_with_tavern(int64_t seed) {
-        GameServices::seed(static_cast<uint64_t>(seed));
+        services->seed(static_cast<uint64_t>(seed));
         gm->restart_game();
         for (const engine::Variant& lesson : gm->progress().tutorial.keys())
             gm->progress().tutorial.set(lesson, true);

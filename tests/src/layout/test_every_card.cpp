@@ -161,6 +161,7 @@ protected:
 // The idol choice as a battle opens it, offering three idols at a time until each was on a card.
 TEST_P(EveryCard, EveryIdolCardIsReadable) {
     auto* choice = table->add_child(std::make_unique<IdolChoice>());
+    choice->rng = &services->rng();
     choice->find_item = [](const std::string& path) {
         return RecordLoader::singleton().load<ItemResource>(path);
     };
@@ -201,7 +202,7 @@ TEST_P(EveryCard, EveryHeroCardIsReadable) {
     ASSERT_GE(classes.size(), HERO_CARDS_AT_ONCE);
     for (const engine::Ref<CharClass>& c : classes)
         gm->progress().known_synergies.push_back(engine::Variant(c->char_name));
-    RNG::singleton().set_seed(99);
+    services->rng().set_seed(99);
     lay_out_hero_cards(
         "heroes", classes.size(), [&](PurchaseButton& card, size_t i) { card.register_hero({classes[i]}); },
         [&](const PurchaseButton& card, size_t i) { EXPECT_EQ(card.current_resource, classes[i]); });
@@ -244,12 +245,12 @@ TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
         std::string full_name;
     };
     std::vector<Measured> names;
-    RNG::singleton().set_seed(99);
+    services->rng().set_seed(99);
     // Many more names than the tables hold: each first name and nickname turns up many times.
     constexpr int NAMES_MADE = 6000;
     for (int k = 0; k < NAMES_MADE; ++k) {
         const bool ascended = k % 5 == 0;
-        const std::string made = RNG::singleton().generate_character_name(classes[0]->char_name, ascended);
+        const std::string made = services->rng().generate_character_name(classes[0]->char_name, ascended);
         const std::string shown = PurchaseButton::card_name(made);
         ASSERT_FALSE(shown.empty()) << made;
         names.push_back({name.measure_text(shown, name.get_base_font_size()), made});

@@ -92,7 +92,7 @@ protected:
         // One seed for every run too: the game's streams otherwise start from the machine's entropy.
         // Seeded, the idols offered, the tavern's stock and the reward items are the same on any
         // machine, in any build.
-        GameServices::seed(uint64_t{WALK_SEED});
+        services->seed(uint64_t{WALK_SEED});
     }
 
     static constexpr int64_t WALK_SEED = 20270101;
@@ -323,7 +323,7 @@ protected:
             gm->progress().tutorial.set(lesson, lessons_seen);
         gm->run().current_map = 1;
         // The battle rolls its stock and its foes from the walk's seed, whatever the screens before drew.
-        RNG::singleton().set_seed(WALK_SEED);
+        services->rng().set_seed(WALK_SEED);
         if (harness->set_scene(BattleScene::PATH) != engine::OK) return nullptr;
         harness->advance_frames(1);
         return dynamic_cast<BattleScene*>(harness->get_scene());
@@ -369,7 +369,7 @@ protected:
         escape();
 
         // The idols offered are drawn from the seed too, however the fight before went in this build.
-        RNG::singleton().set_seed(WALK_SEED);
+        services->rng().set_seed(WALK_SEED);
         if (d->add_idol()) {
             harness->advance_seconds(1.0);
             click_at(hud->idol_button());

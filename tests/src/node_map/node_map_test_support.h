@@ -29,7 +29,7 @@ protected:
     static constexpr uint64_t SEED = 11;
     void SetUp() override {
         GameRootTest::SetUp();
-        GameServices::seed(SEED);
+        services->seed(SEED);
         load_game_texts();
         for (const engine::Variant& lesson : gm->progress().tutorial.keys())
             gm->progress().tutorial.set(lesson, true);

@@ -83,7 +83,7 @@ TEST(HeroGenGrowth, Level200ExactAgreesWithTheClosedForm) {
 class HeroGenDraws : public ::testing::Test {
 protected:
     void SetUp() override {
-        RNG::singleton().set_seed(2024);
+        rng.set_seed(2024);
         replay.set_seed(2024);
     }
     // Skips the replay past n uniform STATS draws.
@@ -91,9 +91,11 @@ protected:
         for (int i = 0; i < n; ++i)
             replay.randf_range(RNG::STATS, 0.0, 1.0);
     }
-    void expect_in_step() { EXPECT_EQ(RNG::singleton().randi(RNG::STATS), replay.randi(RNG::STATS)); }
+    void expect_in_step() { EXPECT_EQ(rng.randi(RNG::STATS), replay.randi(RNG::STATS)); }
+    // The streams the heroes are drawn from, and a second generator seeded alike.
+    RNG rng;
     RNG replay;
-    HeroGen heroes = testing::plain_heroes();
+    HeroGen heroes = testing::plain_heroes(rng);
 };
 
 TEST_F(HeroGenDraws, LevelOneGainIsExact) {
@@ -131,7 +133,7 @@ TEST_F(HeroGenDraws, ExactAndClosedFormRouting) {
         {-4.0, 0, 0, 0.0},
     };
     for (const Case& c : cases) {
-        RNG::singleton().set_seed(77);
+        rng.set_seed(77);
         replay.set_seed(77);
         const Dictionary hero = heroes.create_hero(c.level, false, make_class({2, 2, 2, 2, 2, 2}));
         skip_uniform(6 + 6 + c.uniform_level_draws);
@@ -145,7 +147,7 @@ TEST_F(HeroGenDraws, ExactAndClosedFormRouting) {
 TEST_F(HeroGenDraws, SameSeedSameHeroWithTemplateKeysAndTexture) {
     const auto cls = make_class({4, 1, 4, 0, 2, 3});
     const Dictionary a = heroes.create_hero(12.5, false, cls);
-    RNG::singleton().set_seed(2024);
+    rng.set_seed(2024);
     const Dictionary b = heroes.create_hero(12.5, false, cls);
     EXPECT_TRUE(a == b);
     ASSERT_EQ(a.size(), 24);
@@ -260,12 +262,12 @@ TEST_F(HeroGenDraws, HeroWrittenOverAnEarlierOneIsTheHeroCreateHeroMakes) {
         const Dictionary stats_before = held_stats.duplicate(true);
         const engine::Variant* first_entry = hero.is_empty() ? nullptr : &hero.value_at(0);
 
-        RNG::singleton().set_seed(99);
+        rng.set_seed(99);
         const Dictionary expected = heroes.create_hero(12.5, false, cls);
-        const int64_t after_expected = RNG::singleton().randi(RNG::STATS);
-        RNG::singleton().set_seed(99);
+        const int64_t after_expected = rng.randi(RNG::STATS);
+        rng.set_seed(99);
         heroes.create_hero_into(hero, 12.5, false, cls);
-        EXPECT_EQ(RNG::singleton().randi(RNG::STATS), after_expected) << c.name << ": the same draws";
+        EXPECT_EQ(rng.randi(RNG::STATS), after_expected) << c.name << ": the same draws";
 
         expect_same_hero(hero, expected, c.name);
         EXPECT_TRUE(holder == holder_before) << c.name;
@@ -306,7 +308,7 @@ TEST_F(HeroGenDraws, RandomClassAndRandomAscensionUseTheShopStream) {
         c->saved.ascended_from = {a->char_name, b->char_name};
         return c;
     };
-    heroes = HeroGen(src);
+    heroes = HeroGen(src, rng);
     EXPECT_EQ(heroes.create_hero(0.0, true).get("hero_class").as_string(), "WARRIOR_CLASS_NAME");
 
     const Dictionary hero = heroes.create_hero(0.0, false, engine::Ref<CharClass>(), true);
@@ -321,12 +323,12 @@ TEST_F(HeroGenDraws, RandomClassAndRandomAscensionUseTheShopStream) {
     EXPECT_EQ(hero.get("ascended_class1").as_string(), keys.get(0).as_string());
     EXPECT_EQ(hero.get("ascended_class2").as_string(), keys.get(1).as_string());
     EXPECT_TRUE(hero.get("is_ascended").as_bool());
-    EXPECT_EQ(RNG::singleton().randi(RNG::SHOP), replay.randi(RNG::SHOP));
+    EXPECT_EQ(rng.randi(RNG::SHOP), replay.randi(RNG::SHOP));
 }
 
 TEST_F(HeroGenDraws, BiasesAverageExactlyOne) {
     for (int i = 0; i < 50; ++i) {
-        const Dictionary b = HeroGen::roll_stat_biases();
+        const Dictionary b = HeroGen::roll_stat_biases(rng);
         double sum = 0.0;
         for (const char* key : HeroGen::STAT_NAMES) {
             const double v = b.get(key).as_float();
@@ -346,7 +348,7 @@ TEST_F(HeroGenDraws, RecalcHealthReadsTheRunsConstitutionBoosts) {
         d.set(engine::StringName("building_str_con"), int64_t(25));
         return d;
     };
-    heroes = HeroGen(src);
+    heroes = HeroGen(src, rng);
     Dictionary hero = DataCatalog::default_hero_dict();
     Dictionary stats;
     stats.set(engine::StringName("con"), 10.0);

@@ -147,11 +147,13 @@ TEST(HitCalc, TickModifiers) {
 // Rolls replay from a second generator seeded alike.
 class HitCalcRolls : public ::testing::Test {
 protected:
-    void SetUp() override { testing::seed_both(replay, 4242); }
+    void SetUp() override { testing::seed_both(rng, replay, 4242); }
+    // The streams the rolls take, and a second generator seeded alike.
+    RNG rng;
     RNG replay;
     CombatSkills skills;
-    // The next COMBAT draw of the game's generator equals the replay's next one: no draw was made.
-    void expect_no_draw() { EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT)); }
+    // The next COMBAT draw of the rolls' streams equals the replay's next one: no draw was made.
+    void expect_no_draw() { EXPECT_EQ(rng.randi(RNG::COMBAT), replay.randi(RNG::COMBAT)); }
 };
 
 // First seed whose first whole COMBAT roll satisfies pred.
@@ -166,7 +168,7 @@ template <class Pred> int64_t seed_with_first_roll(Pred pred) {
 
 TEST_F(HitCalcRolls, EvadeChanceAndRoll) {
     TargetHitReport report;
-    const auto r = HitCalc::try_to_evade(make_stats(0, 0, 50, 0, 0, 0), tags("damage, physical"),
+    const auto r = HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("damage, physical"),
                                          Dictionary(), make_stats(0, 0, 50, 0, 0, 0), Dictionary(),
                                          Dictionary(), false, true, "str", skills, &report);
     const int64_t roll = replay.randi_range(RNG::COMBAT, 0, 99);
@@ -203,7 +205,7 @@ TEST_F(HitCalcRolls, EvadeModifiersAndCaps) {
     };
     for (const Case& c : cases) {
         skills.skill_tags = tags(c.skill);
-        const auto r = HitCalc::try_to_evade(make_stats(0, 0, 50, 100, 0, 0), tags(c.attack_tags),
+        const auto r = HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 100, 0, 0), tags(c.attack_tags),
                                              tags(c.item), make_stats(0, 0, 50, 0, 0, 0), tags(c.status),
                                              tags(c.passive), false, c.hero, "dex", skills);
         EXPECT_NEAR(r.chance, c.expected, 1e-12) << c.name;
@@ -214,20 +216,20 @@ TEST_F(HitCalcRolls, EvadeModifiersAndCaps) {
 
 TEST_F(HitCalcRolls, NoRollWithoutKindOrWithTruestrike) {
     TargetHitReport report;
-    auto r = HitCalc::try_to_evade(make_stats(0, 0, 50, 0, 0, 0), tags("damage, physical, truestrike"),
+    auto r = HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("damage, physical, truestrike"),
                                    Dictionary(), make_stats(0, 0, 50, 0, 0, 0), Dictionary(), Dictionary(),
                                    false, true, "dex", skills, &report);
     EXPECT_FALSE(r.success);
     EXPECT_DOUBLE_EQ(r.chance, -1.0);
     EXPECT_EQ(report.rolls.evade_roll, -1);
-    r = HitCalc::try_to_block(make_stats(50, 0, 0, 0, 0, 0), tags("damage, physical, unblockable"),
+    r = HitCalc::try_to_block(rng, make_stats(50, 0, 0, 0, 0, 0), tags("damage, physical, unblockable"),
                               Dictionary(), make_stats(0, 0, 0, 0, 50, 0), Dictionary(), Dictionary(), false,
                               true, "def", skills, &report);
     EXPECT_DOUBLE_EQ(r.chance, -1.0);
     EXPECT_EQ(report.rolls.block_roll, -1);
-    EXPECT_FALSE(HitCalc::calculate_crit_chance(make_stats(0, 0, 50, 0, 0, 0), make_stats(0, 0, 0, 0, 10, 10),
-                                                tags("damage"), Dictionary(), Dictionary(), Dictionary(),
-                                                true, false, 1.0, skills, &report));
+    EXPECT_FALSE(HitCalc::calculate_crit_chance(
+        rng, make_stats(0, 0, 50, 0, 0, 0), make_stats(0, 0, 0, 0, 10, 10), tags("damage"), Dictionary(),
+        Dictionary(), Dictionary(), true, false, 1.0, skills, &report));
     EXPECT_EQ(report.rolls.crit_roll, -1);
     EXPECT_DOUBLE_EQ(report.rolls.crit_chance, -1.0);
     expect_no_draw();
@@ -235,34 +237,35 @@ TEST_F(HitCalcRolls, NoRollWithoutKindOrWithTruestrike) {
 
 TEST(HitCalcEdge, ZeroChanceStillSucceedsOnRollZero) {
     CombatSkills skills;
+    RNG rng;
     const int64_t seed = seed_with_first_roll([](int64_t roll) { return roll == 0; });
     ASSERT_GT(seed, 0);
-    RNG::singleton().set_seed(seed);
-    const auto evade = HitCalc::try_to_evade(make_stats(0, 0, 50, 0, 0, 0), tags("physical"), Dictionary(),
-                                             make_stats(0, 0, 0, 0, 0, 0), Dictionary(), Dictionary(), false,
-                                             true, "dex", skills);
+    rng.set_seed(seed);
+    const auto evade = HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("physical"),
+                                             Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(),
+                                             Dictionary(), false, true, "dex", skills);
     EXPECT_DOUBLE_EQ(evade.chance, 0.0);
     EXPECT_TRUE(evade.success);
-    RNG::singleton().set_seed(seed);
-    const auto block = HitCalc::try_to_block(make_stats(50, 0, 0, 0, 0, 0), tags("physical"), Dictionary(),
-                                             make_stats(0, 0, 0, 0, 0, 0), Dictionary(), Dictionary(), false,
-                                             true, "def", skills);
+    rng.set_seed(seed);
+    const auto block = HitCalc::try_to_block(rng, make_stats(50, 0, 0, 0, 0, 0), tags("physical"),
+                                             Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(),
+                                             Dictionary(), false, true, "def", skills);
     EXPECT_DOUBLE_EQ(block.chance, 0.0);
     EXPECT_TRUE(block.success);
 
     // A wet attacker lowers the roll by 10: any first roll up to 10 evades at chance 0.
     const int64_t wet_seed = seed_with_first_roll([](int64_t roll) { return roll > 0 && roll <= 10; });
     ASSERT_GT(wet_seed, 0);
-    RNG::singleton().set_seed(wet_seed);
+    rng.set_seed(wet_seed);
     TargetHitReport report;
-    EXPECT_TRUE(HitCalc::try_to_evade(make_stats(0, 0, 50, 0, 0, 0), tags("physical, wet_attacker"),
+    EXPECT_TRUE(HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("physical, wet_attacker"),
                                       Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(), Dictionary(),
                                       false, true, "dex", skills, &report)
                     .success);
     EXPECT_EQ(report.rolls.evade_roll, 0);
     const int64_t dry_seed = seed_with_first_roll([](int64_t roll) { return roll == 11; });
-    RNG::singleton().set_seed(dry_seed);
-    EXPECT_FALSE(HitCalc::try_to_evade(make_stats(0, 0, 50, 0, 0, 0), tags("physical, wet_attacker"),
+    rng.set_seed(dry_seed);
+    EXPECT_FALSE(HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("physical, wet_attacker"),
                                        Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(), Dictionary(),
                                        false, true, "dex", skills)
                      .success);
@@ -300,7 +303,7 @@ TEST_F(HitCalcRolls, BlockChanceTable) {
     for (const Case& c : cases) {
         skills.skill_tags = tags(c.skill);
         TargetHitReport report;
-        const auto r = HitCalc::try_to_block(make_stats(30, 0, 0, 30, 0, 0), tags(c.attack_tags),
+        const auto r = HitCalc::try_to_block(rng, make_stats(30, 0, 0, 30, 0, 0), tags(c.attack_tags),
                                              tags(c.item), make_stats(0, 0, 0, 0, 10, 30), tags(c.status),
                                              Dictionary(), false, c.hero, c.type, skills, &report);
         EXPECT_NEAR(std::min(r.chance, c.hero ? 0.5 : 0.25), c.expected, 1e-12) << c.name;
@@ -343,7 +346,7 @@ TEST_F(HitCalcRolls, CritChanceTable) {
         skills.active_skill_tags = tags(c.active);
         TargetHitReport report;
         const bool crit = HitCalc::calculate_crit_chance(
-            make_stats(10, 0, 30, 30, 0, 0), make_stats(0, 0, 0, 0, 10, 30), tags(c.attack_tags),
+            rng, make_stats(10, 0, 30, 30, 0, 0), make_stats(0, 0, 0, 0, 10, 30), tags(c.attack_tags),
             tags(c.defender_status), Dictionary(), tags(c.defender_items), c.hero_attacker, false,
             c.crit_mult, skills, &report);
         EXPECT_NEAR(report.rolls.crit_chance, c.expected, 1e-12) << c.name;
@@ -374,7 +377,7 @@ TEST_F(HitCalcRolls, CritDecidedWithoutRoll) {
     for (const Case& c : cases) {
         skills.active_skill_tags = tags(c.active);
         TargetHitReport report;
-        EXPECT_EQ(HitCalc::calculate_crit_chance(make_stats(0, 0, 30, 0, 0, 0),
+        EXPECT_EQ(HitCalc::calculate_crit_chance(rng, make_stats(0, 0, 30, 0, 0, 0),
                                                  make_stats(0, 0, 0, 0, 10, 10), tags(c.attack_tags),
                                                  tags(c.status), tags(c.passive), Dictionary(),
                                                  c.hero_attacker, false, 1.0, skills, &report),
@@ -385,7 +388,7 @@ TEST_F(HitCalcRolls, CritDecidedWithoutRoll) {
     }
     // key_unlucky only stops heroes.
     skills.active_skill_tags = tags("key_unlucky");
-    EXPECT_TRUE(HitCalc::calculate_crit_chance(Dictionary(), Dictionary(), tags("physical, auto_crit"),
+    EXPECT_TRUE(HitCalc::calculate_crit_chance(rng, Dictionary(), Dictionary(), tags("physical, auto_crit"),
                                                Dictionary(), Dictionary(), Dictionary(), false, false, 1.0,
                                                skills));
     expect_no_draw();

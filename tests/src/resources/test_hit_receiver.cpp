@@ -27,7 +27,8 @@ Dictionary tags(const char* text) {
 class Receiving : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::seed_both(replay, 99);
+        testing::seed_both(battle.streams, replay, 99);
+        target.rng = &battle.streams;
         target.active = true;
         target.max_health = 1000.0;
         target.current_health = 1000.0;
@@ -236,7 +237,7 @@ TEST_F(Receiving, ZeroAmountIsBlockedForMobsToo) {
     EXPECT_DOUBLE_EQ(target.stat_total("attacks_blocked"), 1.0);
     EXPECT_TRUE(battle.events.empty()); // the blocked-damage event is for heroes only
     // No evade, block or critical roll was made.
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
 
 TEST_F(Receiving, MobsAreNeverReportedEvadedOrBlockedByRolls) {
@@ -252,7 +253,7 @@ TEST_F(Receiving, MobsAreNeverReportedEvadedOrBlockedByRolls) {
         replay.randi_range(RNG::COMBAT, 0, 99);
         replay.randi_range(RNG::COMBAT, 0, 99);
     }
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
 
 TEST_F(Receiving, HealAtFullHealthShowsItsNumberAndRecordsNothing) {
@@ -327,7 +328,7 @@ TEST_F(Receiving, DrawOrderOnAHeroTarget) {
         return r.randi_range(RNG::COMBAT, 0, 99) > 0 && r.randi_range(RNG::COMBAT, 0, 99) > 0;
     });
     ASSERT_GT(seed, 0);
-    testing::seed_both(replay, seed);
+    testing::seed_both(battle.streams, replay, seed);
     const int64_t flags = hit("damage, physical", make_stats(100, 0, 50, 0, 0, 0));
     EXPECT_TRUE(flags & HitReceiver::CONNECTED);
     const double pre = replay.randf(RNG::COMBAT);
@@ -343,7 +344,7 @@ TEST_F(Receiving, DrawOrderOnAHeroTarget) {
     EXPECT_EQ(report().rolls.block_roll, block);
     EXPECT_EQ(report().rolls.crit_roll, static_cast<int64_t>(std::floor(crit)));
     EXPECT_EQ(target.pass_draws[2], post);
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
 
 TEST_F(Receiving, DrawOrderOfCriticalExtrasOnAMob) {
@@ -367,7 +368,7 @@ TEST_F(Receiving, DrawOrderOfCriticalExtrasOnAMob) {
     EXPECT_EQ(target.pass_draws[2], post);
     EXPECT_EQ(!target.forced.empty() && target.forced[0].first == "brittle", brittle <= 0.5);
     EXPECT_EQ(sender.aoe_calls, blast <= 0.5 ? 1 : 0);
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
 
 TEST_F(Receiving, GamblersFallacyMakesEveryBlastFireAndAGoneSenderDrawsNone) {
@@ -376,7 +377,7 @@ TEST_F(Receiving, GamblersFallacyMakesEveryBlastFireAndAGoneSenderDrawsNone) {
     hit("damage, physical, truestrike, unblockable, auto_crit", make_stats(100, 0, 0, 0, 0, 0));
     EXPECT_EQ(sender.aoe_calls, 1);
     replay.randf(RNG::COMBAT);
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
     // Without a living sender no blast draw is made, and the placeholder takes the credit.
     FakeUnit dummy;
     battle.dummy = &dummy;
@@ -386,7 +387,7 @@ TEST_F(Receiving, GamblersFallacyMakesEveryBlastFireAndAGoneSenderDrawsNone) {
     hit("damage, physical, truestrike, unblockable, auto_crit", make_stats(100, 0, 0, 0, 0, 0));
     EXPECT_EQ(target.last_attacker, &dummy);
     EXPECT_FALSE(dummy.has_stat("crits"));
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
 
 // "mod_big_blasts" grows the critical blast by its percentage; a run value far out of range gives a
@@ -420,7 +421,7 @@ TEST_F(Receiving, HeroEvadesAndItsEffects) {
     target.item_tags = tags("item_crit_on_dodge:2");
     battle.combat_skills.active_skill_tags = tags("key_deflective_dodge");
     const int64_t seed = find_seed([](RNG& r) { return r.randi_range(RNG::COMBAT, 0, 99) <= 50; });
-    testing::seed_both(replay, seed);
+    testing::seed_both(battle.streams, replay, seed);
     EXPECT_EQ(hit("damage, physical", make_stats(100, 0, 1000, 0, 0, 0)), HitReceiver::EVADED);
     EXPECT_DOUBLE_EQ(target.crit_mult, 1.1);
     EXPECT_EQ(target.texts.back().first, "DODGED");
@@ -435,7 +436,7 @@ TEST_F(Receiving, HeroEvadesAndItsEffects) {
     EXPECT_TRUE(target.health_changes.empty());
     // An evade does not roll a block.
     replay.randi_range(RNG::COMBAT, 0, 99);
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
 
 TEST_F(Receiving, UnstoppableHitsIgnoreSuccessfulRolls) {
@@ -443,7 +444,7 @@ TEST_F(Receiving, UnstoppableHitsIgnoreSuccessfulRolls) {
     const int64_t seed = find_seed([](RNG& r) {
         return r.randi_range(RNG::COMBAT, 0, 99) <= 50 && r.randi_range(RNG::COMBAT, 0, 99) <= 25;
     });
-    testing::seed_both(replay, seed);
+    testing::seed_both(battle.streams, replay, seed);
     EXPECT_EQ(hit("damage, physical, unstoppable, no_crit", make_stats(100, 0, 1000, 0, 0, 0)),
               HitReceiver::CONNECTED);
     EXPECT_TRUE(report().evaded);
@@ -458,7 +459,7 @@ TEST_F(Receiving, HeroBlocksAndItsEffects) {
     const int64_t seed = find_seed([](RNG& r) {
         return r.randi_range(RNG::COMBAT, 0, 99) > 0 && r.randi_range(RNG::COMBAT, 0, 99) <= 25;
     });
-    testing::seed_both(replay, seed);
+    testing::seed_both(battle.streams, replay, seed);
     EXPECT_EQ(hit("damage, physical", make_stats(100, 0, 0, 0, 0, 0)), HitReceiver::BLOCKED);
     EXPECT_DOUBLE_EQ(target.attack_mult, 1.0 + 0.1 + 0.06);
     EXPECT_EQ(target.texts.back().first, "BLOCKED");

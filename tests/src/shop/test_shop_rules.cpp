@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/string_name.h"
+#include "resources/rng.h"
 #include "scenes/objects/item_purchase_button.h"
 #include "scenes/objects/purchase_button.h"
 #include "scenes/screens/tavern.h"
@@ -78,15 +79,16 @@ TEST(ShopRules, ItemsWeighByRarityAndABrokenRarityGivesNoPick) {
     EXPECT_EQ(Tavern::item_weight(1), 3.0);
     EXPECT_EQ(Tavern::item_weight(2), 2.0);
     EXPECT_EQ(Tavern::item_weight(3), 1.0);
-    EXPECT_FALSE(Tavern::pick_item_weighted({}));
+    RNG rng;
+    EXPECT_FALSE(Tavern::pick_item_weighted(rng, {}));
     auto make = [](int64_t rarity) {
         auto it = engine::make_ref<ItemResource>();
         it->rarity = rarity;
         return it;
     };
-    EXPECT_FALSE(Tavern::pick_item_weighted({make(0), make(7)}));
+    EXPECT_FALSE(Tavern::pick_item_weighted(rng, {make(0), make(7)}));
     const auto only = make(2);
-    EXPECT_EQ(Tavern::pick_item_weighted({only}).get(), only.get());
+    EXPECT_EQ(Tavern::pick_item_weighted(rng, {only}).get(), only.get());
 }
 
 TEST(ShopRules, StatAndCoinSoftCapsOfAHero) {

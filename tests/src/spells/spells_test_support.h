@@ -20,6 +20,7 @@ protected:
         auto made = std::make_unique<MagicPanel>();
         made->possible_spells = MagicPanel::load_catalogue();
         made->game_manager = gm;
+        made->rng = &services->rng();
         panel = harness->set_scene_as(std::move(made));
         panel->show_up(true);
         for (const char* tag : tags)

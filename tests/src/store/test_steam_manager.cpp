@@ -72,7 +72,7 @@ protected:
         auto client = std::make_unique<FakeStoreClient>();
         fake = client.get();
         fake->set_server_time(DEC_31_2026_NOON);
-        sm = std::make_unique<SteamManager>(std::move(client));
+        sm = std::make_unique<SteamManager>(std::move(client), rng);
         signals = std::make_unique<Signals>(*sm);
         if (start_it) sm->start();
     }
@@ -89,6 +89,8 @@ protected:
 
     LogCapture log;
     FakeStoreClient* fake = nullptr;
+    // The game's random streams the daily run seeds.
+    std::shared_ptr<RNG> rng = std::make_shared<RNG>();
     std::unique_ptr<SteamManager> sm;
     std::unique_ptr<Signals> signals;
 };
@@ -326,10 +328,10 @@ TEST_F(SteamManagerTest, DailyBoardNameSeedAndDateAtTheYearEnd) {
         fake->set_server_time(c.now);
         sm->set_system_clock([] { return 0.0; }); // the server's clock rules while the client is present
         EXPECT_EQ(sm->get_today_steam_utc_leaderboard_name(), c.board);
-        RNG::singleton().set_seed(1, 9);
+        rng->set_seed(1, 9);
         sm->get_daily_seed_utc();
-        EXPECT_EQ(RNG::singleton().base_seed, c.seed);
-        EXPECT_EQ(RNG::singleton().hero_name_index, 0);
+        EXPECT_EQ(rng->base_seed, c.seed);
+        EXPECT_EQ(rng->hero_name_index, 0);
         EXPECT_EQ(sm->get_current_daily_run_date_text(), c.date);
         sm->set_system_clock([c] { return double(c.now); });
         EXPECT_EQ(sm->get_today_utc_leaderboard_name(), c.board);

@@ -369,7 +369,7 @@ TEST_F(CastTest, SoundsAtTheHitFrameAndAtAHerosDeath) {
 TEST_F(CastTest, AscendedPeasantCombinesTwoDifferentPicks) {
     // The combination is ascension's, reached through the game state's hero generator as the game
     // plugs it.
-    gm->set_hero_gen(ascension_heroes());
+    gm->set_hero_gen(ascension_heroes(director->streams));
     director->game = gm;
     Character* peasant = caster(Character::Kind::HERO, "(damage)", "()");
     peasant->is_peasant = true;
@@ -385,7 +385,7 @@ TEST_F(CastTest, AscendedPeasantCombinesTwoDifferentPicks) {
     }
     peasant->loadout().set_synergy_abilities(pool);
     peasant->loadout().set_ultimate_ablities(pool);
-    RNG::singleton().set_seed(8);
+    director->streams.set_seed(8);
     RNG replay;
     replay.set_seed(8);
     auto picks = [&replay]() {
@@ -410,7 +410,7 @@ TEST_F(CastTest, AscendedPeasantCombinesTwoDifferentPicks) {
         EXPECT_TRUE(peasant->loadout().ultimate_tags().get(0).as_dictionary().has(
             StringName("mark_" + pool[u]->ability_name)));
     }
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(director->streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 
     peasant->loadout().set_synergy_abilities({pool[1]});
     peasant->change_ability();
@@ -428,13 +428,13 @@ TEST_F(CastTest, AUnitEnteringPlayRetriesACasterWaitingForATarget) {
     for (Character* unit : {waiting, idle})
         director->new_character_added.connect(unit, [unit] { unit->new_character_added(); });
     waiting->casting().set_waiting_for_target(true);
-    RNG::singleton().set_seed(31);
+    director->streams.set_seed(31);
     RNG replay;
     replay.set_seed(31);
     add_scripted(Character::Kind::MOB, 1e6);
     const double first_delay = replay.randf_range(RNG::COMBAT, 0.1, 0.3);
     const double second_delay = replay.randf_range(RNG::COMBAT, 0.1, 0.3);
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT)); // one draw per listener
+    EXPECT_EQ(director->streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT)); // one draw per listener
     const double before = std::min(first_delay, second_delay) - 0.02;
     tree->step(before);
     EXPECT_FALSE(waiting->casting().using_ability());

@@ -297,7 +297,7 @@ TEST_F(HealthTest, EconomyFastForwardKillsMobsWithOneHitAndPaysItsCoinTags) {
     CoinUnit* mob = add_typed<CoinUnit>(Character::Kind::MOB, 500);
     mob->passive_tags.set(StringName("small_moneybags"), 1);
     const Dictionary from_hero = am->make_source_snapshot(hero);
-    RNG::singleton().set_seed(3);
+    director->streams.set_seed(3);
     RNG replay;
     replay.set_seed(3);
     const Dictionary hit = TagParser::parse_tags("damage, physical, drop_coins_charm:100, drop_coins");
@@ -306,7 +306,7 @@ TEST_F(HealthTest, EconomyFastForwardKillsMobsWithOneHitAndPaysItsCoinTags) {
     replay.randf(RNG::COMBAT); // the charm at 100 % always drops
     const int expected =
         1 + (replay.randf(RNG::COMBAT) < 0.25 ? 1 : 0) + (replay.randf(RNG::COMBAT) < 0.5 ? 1 : 0);
-    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(director->streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
     EXPECT_EQ(count_drops(*mob, true, false), expected);
     EXPECT_DOUBLE_EQ(mob->current_health, 0.0);
     EXPECT_FALSE(mob->active);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/units_test_support.h"
+#include "resources/connection_faults.h"
 
 namespace game::testing {
 namespace {
@@ -68,6 +69,23 @@ TEST_F(StatsTest, AddLevelsRaisesEndLevelByExactlyTheCount) {
         EXPECT_GT(hero->growth().stats().get(StringName("str")).as_float(), str_before);
         EXPECT_EQ(hero->growth().stat_biases().size(), 6);
     }
+}
+
+// A unit whose director has no streams draws from no other generator: its levels gain no random
+// growth, and the fault is reported.
+TEST_F(StatsTest, AUnitWithoutStreamsReportsItAndDrawsNothing) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    const Dictionary stats_before = hero->growth().stats().duplicate(true);
+    ConnectionFaults::clear();
+    director->rng = nullptr;
+    hero->add_levels(3.0, hero->growth().scaling_array());
+    EXPECT_TRUE(hero->growth().stats() == stats_before);
+    const std::vector<ConnectionFaults::Fault> faults = ConnectionFaults::faults();
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults.front().what, "random streams");
+    EXPECT_EQ(faults.front().where, "a unit's battle director");
+    ConnectionFaults::clear();
+    director->rng = &director->streams;
 }
 
 TEST_F(StatsTest, DamageStatisticsRouting) {
@@ -197,7 +215,7 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
     auto run = [this, &tally]() {
         TearDown();
         SetUp();
-        RNG::singleton().set_seed(777);
+        director->streams.set_seed(777);
         std::vector<Character*> heroes, mobs;
         for (int i = 0; i < 3; ++i) {
             Character* h = add_unit(Character::Kind::HERO, 400, 15 + i, 3);
@@ -255,7 +273,7 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
             log += "|";
         }
         for (int s = 0; s < RNG::STREAM_COUNT; ++s)
-            log += std::to_string(RNG::singleton().randi(static_cast<RNG::Stream>(s))) + ".";
+            log += std::to_string(director->streams.randi(static_cast<RNG::Stream>(s))) + ".";
         // Every hit in order: its floating text, and each hero's hit report with its rolls; every
         // record in full; every event report.
         for (const auto& [text, type] : director->texts)

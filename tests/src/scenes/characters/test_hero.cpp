@@ -63,6 +63,8 @@ TEST_F(HeroUnitTest, SetUpSteps) {
     unbuilt->level = 1;
     unbuilt->tag_manager = std::make_unique<PassThroughTagRules>();
     unbuilt->battle_hooks = &hooks;
+    // Outside any battle, the figure is handed the streams it grows from.
+    unbuilt->figure_streams = &director->streams;
     Hero* h = scene->add_child(std::move(unbuilt));
     EXPECT_EQ(h->growth().scaling_array().size(), 6);
     for (const char* s : {"str", "con", "dex", "mag", "def", "mdf"})

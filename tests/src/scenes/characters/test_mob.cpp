@@ -149,9 +149,10 @@ TEST_F(MobTest, GradeTableForMobsAndBosses) {
     for (const Case& c : cases) {
         std::set<int64_t> seen;
         for (int64_t seed = 1; seed <= 200; ++seed) {
-            RNG::singleton().set_seed(seed);
+            director->streams.set_seed(seed);
             const Array grades =
-                Mob::roll_grades(*make_class({c.grade, c.grade, c.grade, c.grade, c.grade, c.grade}), c.boss);
+                Mob::roll_grades(director->streams,
+                                 *make_class({c.grade, c.grade, c.grade, c.grade, c.grade, c.grade}), c.boss);
             for (int64_t i = 0; i < 6; ++i)
                 seen.insert(grades.get(i).as_int());
         }
@@ -168,10 +169,10 @@ TEST_F(MobTest, GradeRaiseAndEntranceRollFollowTheRunSeed) {
     // What one run of 40 mobs draws: grades and entrances.
     auto run = [&](int64_t seed, uint64_t process_seed) {
         engine::ScopedGlobalRng process(process_seed);
-        RNG::singleton().set_seed(seed);
+        director->streams.set_seed(seed);
         std::vector<int64_t> drawn;
         for (int i = 0; i < 40; ++i) {
-            const Array grades = Mob::roll_grades(*grade_a, false);
+            const Array grades = Mob::roll_grades(director->streams, *grade_a, false);
             for (int64_t g = 0; g < 6; ++g)
                 drawn.push_back(grades.get(g).as_int());
             Mob* mob = add_mob(plain);
@@ -189,7 +190,7 @@ TEST_F(MobTest, GradeRaiseAndEntranceRollFollowTheRunSeed) {
     // The process-wide generator is not drawn from.
     engine::ScopedGlobalRng process(5);
     engine::RandomNumberGenerator untouched(5);
-    (void)Mob::roll_grades(*grade_a, true);
+    (void)Mob::roll_grades(director->streams, *grade_a, true);
     Mob* mob = add_mob(plain);
     mob->define_mob();
     EXPECT_EQ(process.rng().randi(), untouched.randi());

@@ -70,7 +70,7 @@ protected:
     }
     // One drop from a fresh seed, with all its pickups fallen.
     void drop(Mob* mob, uint64_t seed, bool half = false, bool bounty = false, int frames = 30) {
-        RNG::singleton().set_seed(static_cast<int64_t>(seed));
+        director->streams.set_seed(static_cast<int64_t>(seed));
         loot->clear();
         loot->frame = 0;
         mob->spawn_coins(half, bounty);
@@ -199,13 +199,13 @@ TEST_F(MobDropsTest, FinalBattleDeathsMakeOneDrawAndAtMostAPotion) {
     Mob* boss = add_dropper(50.0, true);
     int potions = 0;
     for (uint64_t seed = 1; seed <= SEEDS; ++seed) {
-        RNG::singleton().set_seed(static_cast<int64_t>(seed));
-        (void)RNG::singleton().randf(RNG::LOOT);
-        const double second = RNG::singleton().randf(RNG::LOOT);
-        RNG::singleton().set_seed(static_cast<int64_t>(seed));
+        director->streams.set_seed(static_cast<int64_t>(seed));
+        (void)director->streams.randf(RNG::LOOT);
+        const double second = director->streams.randf(RNG::LOOT);
+        director->streams.set_seed(static_cast<int64_t>(seed));
         loot->clear();
         boss->spawn_coins(false, false);
-        EXPECT_DOUBLE_EQ(RNG::singleton().randf(RNG::LOOT), second) << "exactly one draw";
+        EXPECT_DOUBLE_EQ(director->streams.randf(RNG::LOOT), second) << "exactly one draw";
         EXPECT_TRUE(loot->bookings.empty());
         EXPECT_TRUE(loot->gems.empty());
         ASSERT_LE(loot->pickups.size(), 1u);
@@ -232,7 +232,7 @@ TEST_F(MobDropsTest, PickupsFallFramesApartWhereTheUnitIsThen) {
         Mob* boss = add_dropper(300.0, true);
         bool seen = false;
         for (uint64_t seed = 1; seed <= 50 && !seen; ++seed) {
-            RNG::singleton().set_seed(static_cast<int64_t>(seed));
+            director->streams.set_seed(static_cast<int64_t>(seed));
             loot->clear();
             loot->frame = 0;
             boss->set_position(Vector2(10.0f, 20.0f));
@@ -258,7 +258,7 @@ TEST_F(MobDropsTest, PickupsFallFramesApartWhereTheUnitIsThen) {
 TEST_F(MobDropsTest, FreeingTheUnitMidDropGivesBackTheRestOfItsBooking) {
     Mob* boss = add_dropper(300.0, true);
     for (uint64_t seed = 1; seed <= 50; ++seed) {
-        RNG::singleton().set_seed(static_cast<int64_t>(seed));
+        director->streams.set_seed(static_cast<int64_t>(seed));
         loot->clear();
         boss->spawn_coins(false, false);
         step_frames(2);
@@ -298,11 +298,11 @@ TEST_F(MobDropsTest, SameSeedSameDropsAndOnlyTheLootStreamMoves) {
     EXPECT_NE(run(99), run(100));
 
     for (RNG::Stream other : {RNG::COMBAT, RNG::TARGET, RNG::STATS, RNG::SPAWNING}) {
-        RNG::singleton().set_seed(5);
-        const double first = RNG::singleton().randf(other);
-        RNG::singleton().set_seed(5);
+        director->streams.set_seed(5);
+        const double first = director->streams.randf(other);
+        director->streams.set_seed(5);
         add_dropper(150.0, true)->spawn_coins(false, false);
-        EXPECT_DOUBLE_EQ(RNG::singleton().randf(other), first) << other;
+        EXPECT_DOUBLE_EQ(director->streams.randf(other), first) << other;
     }
 }
 
@@ -364,11 +364,11 @@ TEST_F(MobDropsTest, FarAboveTheSoftCapADropKeepsATenth) {
 TEST_F(MobDropsTest, NothingFallsForASimulacrumOrBelowOneCoin) {
     Mob* copy = add_dropper(5.0, true);
     copy->is_simulacrum = true;
-    RNG::singleton().set_seed(3);
-    const double first = RNG::singleton().randf(RNG::LOOT);
-    RNG::singleton().set_seed(3);
+    director->streams.set_seed(3);
+    const double first = director->streams.randf(RNG::LOOT);
+    director->streams.set_seed(3);
     copy->spawn_coins(false, true);
-    EXPECT_DOUBLE_EQ(RNG::singleton().randf(RNG::LOOT), first);
+    EXPECT_DOUBLE_EQ(director->streams.randf(RNG::LOOT), first);
 
     // A level-0 boss rounds to no coins: no drop and not even its gem attempts.
     Mob* nobody = add_dropper(0.0, true);
@@ -383,7 +383,7 @@ TEST_F(MobDropsTest, WithoutALootManagerTheDropIsOnlyRecorded) {
     step_frames(1);
     loot = nullptr;
     Mob* mob = add_dropper(10.0);
-    RNG::singleton().set_seed(4);
+    director->streams.set_seed(4);
     mob->spawn_coins(true, false);
     EXPECT_GT(special_stat(mob, "dropped_coins"), 0.0);
     mob->drop_potion(Loot::HP_UP, 2);
@@ -403,7 +403,7 @@ TEST_F(MobDropsTest, DyingBossDropsThroughItsDeath) {
 
 TEST_F(MobDropsTest, AFallenHeroDropsButASummonDoesNot) {
     for (const bool summon : {false, true}) {
-        RNG::singleton().set_seed(1);
+        director->streams.set_seed(1);
         loot->clear();
         auto* unit = tree->get_root()->create_child<Character>();
         unit->kind = Character::Kind::HERO;

@@ -39,6 +39,7 @@ protected:
         choice->find_item = [this](const std::string& path) { return records[path]; };
         choice->game_manager = gm;
         choice->audio = services->audio_manager();
+        choice->rng = &services->rng();
         harness->set_scene(std::move(scene));
         // The battle pauses the game while the choice is open.
         harness->tree().set_paused(true);

@@ -30,6 +30,7 @@ protected:
         auto scene = std::make_unique<engine::Node>("Screen");
         items = scene->create_child<ItemManager>();
         items->game_manager = gm;
+        items->rng = &services->rng();
         harness->set_scene(std::move(scene));
         items->items_updated.connect([this](bool finished) { updates.push_back(finished); });
     }

@@ -49,7 +49,7 @@ protected:
 
     void reseed(int64_t seed) {
         seed_ = seed;
-        RNG::singleton().set_seed(seed);
+        tags_director->streams.set_seed(seed);
     }
 
     // A unit in play with the real rules and a recording icon row.
@@ -70,7 +70,7 @@ protected:
     int64_t draws(RNG::Stream stream = RNG::COMBAT) {
         RNG replay;
         replay.set_seed(seed_);
-        const uint32_t next = RNG::singleton().randi(stream);
+        const uint32_t next = tags_director->streams.randi(stream);
         for (int64_t i = 0; i < 256; ++i)
             if (replay.randi(stream) == next) return i;
         return -1;

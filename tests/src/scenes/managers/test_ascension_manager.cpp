@@ -655,15 +655,17 @@ TEST_F(Ascension, StripFromBodyParts) {
 
 TEST_F(Ascension, CombineCharactersMakesAHeroOneLevelAboveTheHigher) {
     AscensionManager m;
+    RNG rng;
     const engine::Dictionary hero_dict =
-        m.combine_characters(testing::plain_heroes(), hero("WIZARD", {}), 7.0, hero("KNIGHT", {}), 12.0);
+        m.combine_characters(testing::plain_heroes(rng), hero("WIZARD", {}), 7.0, hero("KNIGHT", {}), 12.0);
     ASSERT_FALSE(hero_dict.is_empty());
     EXPECT_DOUBLE_EQ(hero_dict.get("level").as_float(), 13.0);
     EXPECT_TRUE(hero_dict.get("is_ascended").as_bool());
     EXPECT_EQ(hero_dict.get("ascended_class1").as_string(), "KNIGHT_CLASS_NAME");
     EXPECT_EQ(hero_dict.get("ascended_class2").as_string(), "WIZARD_CLASS_NAME");
-    EXPECT_TRUE(m.combine_characters(testing::plain_heroes(), hero("WIZARD", {}), 1.0, Ref<CharClass>(), 1.0)
-                    .is_empty());
+    EXPECT_TRUE(
+        m.combine_characters(testing::plain_heroes(rng), hero("WIZARD", {}), 1.0, Ref<CharClass>(), 1.0)
+            .is_empty());
 }
 
 TEST_F(Ascension, PlugsIntoHeroGeneration) {

@@ -23,10 +23,11 @@ class DifficultyManagerOldTest : public engine::testing::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        RNG::singleton().set_seed(99);
+        rng.set_seed(99);
         bar = root()->create_child<DifficultyBar>();
         auto made = std::make_unique<DifficultyManagerOld>();
         made->game_manager = &gm;
+        made->rng = &rng;
         made->difficulty_bar = bar;
         for (const char* n : {"a", "b", "c", "d", "e"})
             made->biome_forest.push_back(mob(n));
@@ -45,6 +46,7 @@ protected:
     }
     GameManager gm;
     DifficultyBar* bar = nullptr;
+    RNG rng;
     DifficultyManagerOld* dm = nullptr;
 };
 

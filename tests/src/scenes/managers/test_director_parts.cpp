@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fake_director.h"
 #include "engine/core/dictionary.h"
 #include "resources/ability_report.h"
 #include "resources/target_hit_report.h"
@@ -94,7 +95,8 @@ TEST(TargetSelector, RowTagsReachTheLegalUnitsOfTheirRowOnly) {
     Hero* wolf = p.add("WOLF", 1, true, true);
     BattleRows rows;
     rows.define(p.heroes, p.summons);
-    TargetSelector targets(p.heroes, p.summons, p.mobs, rows);
+    game::testing::FakeDirector director;
+    TargetSelector targets(p.heroes, p.summons, p.mobs, rows, director);
     std::vector<Character*> out;
     targets.candidate_targets(back, Dictionary{{StringName("front_heroes"), int64_t{1}}}, false, out);
     EXPECT_EQ(out, (std::vector<Character*>{front, wolf})) << "neither the hidden nor the fallen hero";
@@ -112,7 +114,8 @@ TEST(TargetSelector, AWeightedPickNeverTakesAUnitWithoutAChanceWhileOthersHaveOn
     a->growth().set_target_chance(0.0);
     b->growth().set_target_chance(1.0);
     BattleRows rows;
-    TargetSelector targets(p.heroes, p.summons, p.mobs, rows);
+    game::testing::FakeDirector director;
+    TargetSelector targets(p.heroes, p.summons, p.mobs, rows, director);
     const std::vector<Character*> both{a, b};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(targets.weighted_pick_random(both), b);

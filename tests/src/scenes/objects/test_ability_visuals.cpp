@@ -60,8 +60,8 @@ protected:
         fx->available.connect(fx, [this] { ++returned; });
         return fx;
     }
-    static AbilityFxSetup setup(const char* anim, Character* sender, Character* target, int64_t size,
-                                bool ultimate = false, bool visual_only = false) {
+    AbilityFxSetup setup(const char* anim, Character* sender, Character* target, int64_t size,
+                         bool ultimate = false, bool visual_only = false) const {
         AbilityFxSetup s;
         s.anim = StringName(anim);
         s.sender = sender;
@@ -70,6 +70,7 @@ protected:
         s.is_ultimate = ultimate;
         s.aoe_type = AOE_REVERB_MARK;
         s.suppress_gameplay_callback = visual_only;
+        s.rng = &director->streams;
         return s;
     }
     static size_t hits(const ScriptedUnit* u) { return u->seen_mults.size(); }
@@ -185,7 +186,7 @@ TEST_F(VisualsTest, AnUltimatesStrikeAndPatchComeOnTheSameFramesWhateverTheCosme
     for (uint64_t cosmetic : {1u, 2u, 3u, 77u, 987654321u}) {
         SCOPED_TRACE(cosmetic);
         engine::ScopedGlobalRng looks(cosmetic);
-        RNG::singleton().set_seed(99);
+        director->streams.set_seed(99);
         const size_t zones_before = zones->zone_count();
         AbilityEffect* fx = effect();
         AbilityFxSetup strike = setup("ultimate_fire_nova", caster, target, 12, true);

@@ -157,6 +157,7 @@ TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingO
     // A zone manager in the tree is not enough: the follow-ups use what they were handed.
     auto made = std::make_unique<ZoneManager>();
     made->game_manager = gm;
+    made->rng = &director->streams;
     auto* zones = tree->get_root()->add_child(std::move(made));
     {
         engine::LogCapture log;
@@ -173,6 +174,7 @@ TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingO
     }
     auto* dice = tree->get_root()->create_child<DiceHolder>();
     dice->set_game_state(gm);
+    dice->set_random(&director->streams);
     follow->set_grounds(zones, dice);
     EXPECT_TRUE(follow->has_zones());
     follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6, 5.0);

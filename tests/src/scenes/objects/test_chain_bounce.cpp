@@ -165,17 +165,17 @@ TEST_F(FollowUpTest, HopsCarryOnlyTheirTypesTagsAndNeverCrossToTheOtherSide) {
 TEST_F(FollowUpTest, EachSuccessfulRollLowersTheWaveChanceByATwelfth) {
     // One origin with four candidates; the wave chance starts at 0.6 and loses a twelfth per success.
     std::vector<ScriptedUnit*> mobs = mobs_at({0.0f, 10.0f, 20.0f, 30.0f, 40.0f});
-    RNG::singleton().set_seed(77);
+    director->streams.set_seed(77);
     std::vector<double> rolls;
     for (int i = 0; i < 4; ++i)
-        rolls.push_back(RNG::singleton().randf(RNG::COMBAT));
+        rolls.push_back(director->streams.randf(RNG::COMBAT));
     std::vector<bool> expected;
     double chance = 0.6;
     for (double r : rolls) {
         expected.push_back(r <= chance);
         if (r <= chance) chance *= 11.0 / 12.0;
     }
-    RNG::singleton().set_seed(77);
+    director->streams.set_seed(77);
     chain(ChainSettings::from_reals(0.5, 1, 1, 0.6, 100), mobs[0]);
     run(0.3);
     for (size_t i = 0; i < 4; ++i) {
@@ -320,10 +320,10 @@ TEST_F(FollowUpTest, RicochetMultipliersFallByAQuarterPerHop) {
 TEST_F(FollowUpTest, ABounceCarriesACopyOfTheIncomingTagsAndDrawsNoRollBeforeItsMinimum) {
     std::vector<ScriptedUnit*> line = mobs_at({0.0f, 50.0f});
     const Dictionary incoming{{StringName("damage"), 1}, {StringName("magic"), 1}};
-    RNG::singleton().set_seed(5);
-    RNG::singleton().randi_range(RNG::COMBAT, 0, 0);
-    const double next_after_pick = RNG::singleton().randf(RNG::COMBAT);
-    RNG::singleton().set_seed(5);
+    director->streams.set_seed(5);
+    director->streams.randi_range(RNG::COMBAT, 0, 0);
+    const double next_after_pick = director->streams.randf(RNG::COMBAT);
+    director->streams.set_seed(5);
     BounceAttack* b = BounceAttack::get_handler(director);
     b->try_bounce(caster, line[0], stats, incoming, 0, StringName("r"),
                   BounceSettings::from_reals(1.0, 1, 1, 0.5, 1, 200));
@@ -333,7 +333,7 @@ TEST_F(FollowUpTest, ABounceCarriesACopyOfTheIncomingTagsAndDrawsNoRollBeforeIts
     EXPECT_TRUE(line[1]->seen_tags[0].has(StringName("magic")));
     EXPECT_FALSE(incoming.has(StringName("bounce")));
     // The bounce drew one pick and no chance roll.
-    EXPECT_DOUBLE_EQ(RNG::singleton().randf(RNG::COMBAT), next_after_pick);
+    EXPECT_DOUBLE_EQ(director->streams.randf(RNG::COMBAT), next_after_pick);
 }
 
 TEST_F(FollowUpTest, ABounceWhoseCasterIsGoneStops) {

@@ -32,6 +32,7 @@ protected:
         BattleTest::SetUp();
         holder = tree->get_root()->create_child<DiceHolder>();
         holder->set_game_state(gm);
+        holder->set_random(&director->streams);
         thrower = add_scripted(Character::Kind::HERO, 100.0, Vector2(20.0f, 200.0f));
     }
     void set_speed(int64_t index) {
@@ -298,7 +299,7 @@ TEST_F(DiceTest, ASeededThrowSettlesSumsItsFacesAndReplays) {
     };
     const auto throw_once = [this](int64_t seed) {
         Outcome out;
-        RNG::singleton().set_seed(seed);
+        director->streams.set_seed(seed);
         ScriptedUnit* mob = add_scripted(Character::Kind::MOB, 100000.0, Vector2(330.0f, 190.0f));
         holder->spawn_3d_at_2d_node(mob);
         DiceRolling* table = holder->get_table();
@@ -376,7 +377,7 @@ TEST_F(DiceTest, EveryThrowAtEverySpeedStaysOnTheTableAndIsGoneWithinSeconds) {
         for (int64_t seed = 1; seed <= 6; ++seed) {
             SCOPED_TRACE(::testing::Message() << "speed index " << speed << ", seed " << seed);
             set_speed(speed);
-            RNG::singleton().set_seed(seed);
+            director->streams.set_seed(seed);
             DiceRolling* table = holder->get_table();
             int64_t sum = -1;
             engine::Connection c = table->dice_result.connect([&sum](int64_t s) { sum = s; });

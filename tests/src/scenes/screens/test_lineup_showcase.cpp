@@ -76,8 +76,9 @@ int differing_pixels(const Image& frame, const Box& a, const Box& b, bool silhou
 class LineupShowcaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RNG::singleton().set_seed(1234);
-        LineupShowcase::register_scene(registry);
+        auto rng = std::make_shared<game::RNG>();
+        rng->set_seed(1234);
+        LineupShowcase::register_scene(registry, {}, rng);
         Harness::Options options;
         options.registry = &registry;
         harness = std::make_unique<Harness>(options);

@@ -211,8 +211,8 @@ DailyDraw choose_daily(int64_t server_time, int fps, const char* tz, const char*
     if (fake != nullptr) fake->set_server_time(server_time);
     h.services->steam_manager()->set_system_clock([system_clock] { return system_clock; });
     // Other draws before the choice must not matter.
-    RNG::singleton().randomize_seed();
-    RNG::singleton().randi(RNG::BATTLE);
+    h.services->rng().randomize_seed();
+    h.services->rng().randi(RNG::BATTLE);
     PartyScreen* screen = h.open();
     DailyDraw out;
     if (screen == nullptr) return out;
@@ -249,20 +249,22 @@ TEST(DailyRun, TheDrawsComeFromTheUtcDateAloneWhateverTheZoneLocaleFrameRateOrSy
     setenv("TZ", "UTC", 1);
     tzset();
     // The seed of the day is the date: the draws equal those of the streams seeded with 20250307.
-    RNG::singleton().set_seed(20250307);
-    EXPECT_EQ(RNG::singleton().get_daily_diff(), base.difficulty);
+    RNG dated;
+    dated.set_seed(20250307);
+    EXPECT_EQ(dated.get_daily_diff(), base.difficulty);
     // Another day draws afresh from its own seed.
     const DailyDraw next = choose_daily(NEXT_DAY, 60, "UTC", "en", 0.0);
-    RNG::singleton().set_seed(20250308);
-    EXPECT_EQ(RNG::singleton().get_daily_diff(), next.difficulty);
+    dated.set_seed(20250308);
+    EXPECT_EQ(dated.get_daily_diff(), next.difficulty);
 }
 
 TEST(DailyRun, TheDailyDifficultyFollowsItsWeights) {
     std::array<int, 11> counts{};
     constexpr int DAYS = 23000;
+    RNG dated;
     for (int i = 0; i < DAYS; ++i) {
-        RNG::singleton().set_seed(20000101 + i);
-        const int64_t d = RNG::singleton().get_daily_diff();
+        dated.set_seed(20000101 + i);
+        const int64_t d = dated.get_daily_diff();
         ASSERT_GE(d, 1);
         ASSERT_LE(d, 10);
         ++counts[static_cast<size_t>(d)];

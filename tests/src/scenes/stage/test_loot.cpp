@@ -23,7 +23,7 @@ class LootTest : public engine::testing::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        RNG::singleton().set_seed(1234);
+        rng.set_seed(1234);
         gm.settings() = GameManager::init_settings();
         gm.progress().tutorial = GameManager::default_tutorial();
         gm.run().current_map = 1;
@@ -33,6 +33,7 @@ protected:
         made->game_manager = &gm;
         made->now_seconds = [this] { return clock; };
         loot = root()->add_child(std::move(made));
+        loot->set_random(&rng);
         texts = root()->create_child<TextManager>();
         texts->game_manager = &gm;
     }
@@ -49,6 +50,8 @@ protected:
     void land_all() { frames(30); }
 
     GameManager gm;
+    // The streams the drops draw from.
+    RNG rng;
     LootManager* loot = nullptr;
     TextManager* texts = nullptr;
     double clock = 100.0;
