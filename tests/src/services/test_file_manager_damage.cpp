@@ -21,6 +21,8 @@
 #include "../../common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/var_serializer.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -131,7 +133,7 @@ TEST_F(FileDamageTest, DamagedFilesAreKeptAsideBeforeAnythingReplacesThem) {
              f.load_settings(settings);
              settings = settings_defaults();
              f.load_settings(settings);
-             EXPECT_EQ(settings.get("resolution"), engine::Variant(int64_t{4}));
+             EXPECT_EQ(settings.get(keys::setting::RESOLUTION), engine::Variant(int64_t{4}));
              f.save_settings(settings);
              f.flush_saves();
          },
@@ -224,7 +226,8 @@ TEST_F(FileDamageTest, MessagesSayWhy) {
         {"empty", "", "Profile save failed validation: " + dir.file("profile.save") + " (it is empty)"},
         {"garbage", "not a save", "(it is not a save file or it is damaged)"},
         {"a list", encoded(engine::Variant(engine::Array{1, 2})), "(it does not hold a dictionary)"},
-        {"no version", encoded(engine::Variant(engine::Dictionary{{"skill_points", int64_t{3}}})),
+        {"no version",
+         encoded(engine::Variant(engine::Dictionary{{keys::profile::SKILL_POINTS, int64_t{3}}})),
          "(it has neither \"version\" nor \"skill_tags\")"},
     };
     for (const Case& c : cases) {

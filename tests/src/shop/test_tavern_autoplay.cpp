@@ -2,6 +2,8 @@
 // kinds, types and quantity limits filter; outside idle mode the switches buy at random; a refresh is
 // taken when nothing suits and coins are plentiful.
 #include "interfaces/item_manager_interface.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/stat_keys.h"
 #include "scenes/characters/hero.h"
 #include "shop_test_support.h"
 
@@ -84,7 +86,7 @@ const PickCase PICK_CASES[] = {
     {"the priority list beats the card order",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"bard", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"bard", "priest", "knight", "priest"}, {"def", keys::DEF, keys::DEF, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME", "BARD_CLASS_NAME"});
      },
      3},
@@ -92,7 +94,7 @@ const PickCase PICK_CASES[] = {
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
          p.add_heroes("knight", 2);
-         p.board({"bard", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"bard", "priest", "knight", "priest"}, {"def", keys::DEF, keys::DEF, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME", "BARD_CLASS_NAME"});
          p.set("quantity_limits", Dictionary{{"KNIGHT_CLASS_NAME", int64_t{2}}});
      },
@@ -101,7 +103,7 @@ const PickCase PICK_CASES[] = {
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
          p.add_heroes("knight", 1);
-         p.board({"bard", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"bard", "priest", "knight", "priest"}, {"def", keys::DEF, keys::DEF, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME", "BARD_CLASS_NAME"});
          p.set("quantity_limits", Dictionary{{"KNIGHT_CLASS_NAME", int64_t{2}}});
      },
@@ -109,7 +111,7 @@ const PickCase PICK_CASES[] = {
     {"an ascended offer matches by either part, though the other is excluded",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"priest", "priest", "priest", "bard"}, {"def", "def", "def", "str"});
+         p.board({"priest", "priest", "priest", "bard"}, {"def", keys::DEF, keys::DEF, keys::STR});
          p.shop()->buttons[3]->generate_ascended = true;
          p.shop()->buttons[3]->hero_prio_names = {"KNIGHT_CLASS_NAME", "MONK_CLASS_NAME"};
          p.priority({"MONK_CLASS_NAME"});
@@ -119,7 +121,7 @@ const PickCase PICK_CASES[] = {
     {"a synergy offer with synergy buying off is passed over for a later ordinary one",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"knight", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"knight", "priest", "knight", "priest"}, {"def", keys::DEF, keys::DEF, keys::DEF});
          p.shop()->buttons[0]->generate_evolved = true;
          p.priority({"KNIGHT_CLASS_NAME"});
          p.set("buy_synergy_heroes", false);
@@ -128,7 +130,7 @@ const PickCase PICK_CASES[] = {
     {"an excluded class is never bought",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"knight", "priest", "priest", "priest"}, {"def", "def", "def", "def"});
+         p.board({"knight", "priest", "priest", "priest"}, {"def", keys::DEF, keys::DEF, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME"});
          p.set("idle_disabled_heroes", p.names({"KNIGHT_CLASS_NAME"}));
      },
@@ -136,7 +138,7 @@ const PickCase PICK_CASES[] = {
     {"a switched-off type is passed over",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"knight", "priest", "knight", "priest"}, {"str", "def", "dex", "def"});
+         p.board({"knight", "priest", "knight", "priest"}, {"str", keys::DEF, keys::DEX, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME"});
          p.set("buy_str_heroes", false);
      },
@@ -151,7 +153,7 @@ const PickCase PICK_CASES[] = {
     {"an offer the coins do not cover is skipped",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"knight", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"knight", "priest", "knight", "priest"}, {"def", keys::DEF, keys::DEF, keys::DEF});
          p.shop()->buttons[0]->price = 1000;
          p.priority({"KNIGHT_CLASS_NAME"});
      },
@@ -171,7 +173,7 @@ TEST_F(TavernAutoplayTest, ARefreshIsTakenOnlyWhenCoinsAreWellAboveTheDearestOff
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.coins << " " << c.highest << " " << c.reroll);
         for (PurchaseButton* card : tavern->buttons) {
-            offer(card, hero_class("knight"), "def", c.highest);
+            offer(card, hero_class("knight"), keys::DEF, c.highest);
             card->hired = false;
         }
         set("hero_priority", names({"NOBODY"}));
@@ -215,7 +217,7 @@ TEST_F(TavernAutoplayTest, OutsideIdleModeEachTickBuysOneRandomItemAndOneRandomH
 }
 
 TEST_F(TavernAutoplayTest, NothingIsBoughtOutsideABattleOrWithBothSwitchesOff) {
-    offer(tavern->buttons[0], hero_class("knight"), "def", 10);
+    offer(tavern->buttons[0], hero_class("knight"), keys::DEF, 10);
     set("hero_priority", names({"KNIGHT_CLASS_NAME"}));
     gm->run().game_active = false;
     EXPECT_EQ(tick(), 0);
@@ -258,7 +260,7 @@ TEST_F(TavernAutoplayTest, ItemPrioritiesAndExclusionsPickTheItemCard) {
         harness->advance_seconds(0.1);
         set("item_priority", names(c.priority));
         set("idle_disabled_items", names(c.disabled));
-        gm->setup().autoplay_settings.set(StringName("quantity_limits"),
+        gm->setup().autoplay_settings.set(StringName(keys::autoplay::QUANTITY_LIMITS),
                                           Dictionary{{"Plate Armor", c.limit_of_plate}});
         tavern->_on_auto_purchase_timer_timeout();
         int bought = 0;

@@ -17,6 +17,7 @@
 #include "resources/char_class.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_resource.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/objects/idle_options.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/magic_panel.h"
@@ -108,18 +109,20 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
     };
     for (const RepairCase& c : cases) {
         Dictionary s;
-        if (!c.version.is_nil()) s.set(StringName("idle_priority_version"), c.version);
-        s.set(StringName("hero_priority"), names({heroes[2], "Gone Class"}));
-        s.set(StringName("idle_disabled_heroes"), names({heroes[5]}));
-        s.set(StringName("idle_disabled_items"), names({"Item B"}));
-        s.set(StringName("idle_disabled_spells"), names({"Comet"}));
-        s.set(StringName("idol_priority"), names({"Idol 3", "Idol 0"}));
+        if (!c.version.is_nil()) s.set(StringName(keys::autoplay::IDLE_PRIORITY_VERSION), c.version);
+        s.set(StringName(keys::autoplay::HERO_PRIORITY), names({heroes[2], "Gone Class"}));
+        s.set(StringName(keys::autoplay::IDLE_DISABLED_HEROES), names({heroes[5]}));
+        s.set(StringName(keys::autoplay::IDLE_DISABLED_ITEMS), names({"Item B"}));
+        s.set(StringName(keys::autoplay::IDLE_DISABLED_SPELLS), names({"Comet"}));
+        s.set(StringName(keys::autoplay::IDOL_PRIORITY), names({"Idol 3", "Idol 0"}));
         gm->setup().autoplay_settings = s;
         make_editor(false);
         EXPECT_EQ(key("idle_disabled_heroes").size(), c.heroes_kept ? 1 : 0) << c.what;
         EXPECT_EQ(key("idle_disabled_items").size(), c.items_kept ? 1 : 0) << c.what;
         EXPECT_EQ(key("idle_disabled_spells").size(), c.spells_kept ? 1 : 0) << c.what;
-        EXPECT_EQ(gm->setup().autoplay_settings.get(StringName("idle_priority_version"), 0).as_int(), 2);
+        EXPECT_EQ(
+            gm->setup().autoplay_settings.get(StringName(keys::autoplay::IDLE_PRIORITY_VERSION), 0).as_int(),
+            2);
         // Every entry missing from a priority key is appended at its end, in list order.
         const std::vector<std::string> hp = strings(key("hero_priority"));
         ASSERT_EQ(hp.size(), 7u) << c.what;
@@ -131,17 +134,19 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
         EXPECT_EQ(IdleOptions::name_of(editor->hero_list[0]), heroes[2]);
         EXPECT_EQ(strings(key("idol_priority")), (std::vector<std::string>{"Idol 3", "Idol 0"}));
         EXPECT_TRUE(key("ascend_priority").is_empty());
-        EXPECT_EQ(gm->setup().autoplay_settings.get(StringName("quantity_limits"), Variant()).get_type(),
+        EXPECT_EQ(gm->setup()
+                      .autoplay_settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Variant())
+                      .get_type(),
                   Variant::DICTIONARY);
     }
     // An empty idol list is refilled with every idol, all switched on.
-    gm->setup().autoplay_settings = Dictionary{{StringName("idol_priority"), Array()}};
+    gm->setup().autoplay_settings = Dictionary{{StringName(keys::autoplay::IDOL_PRIORITY), Array()}};
     make_editor();
     EXPECT_EQ(key("idol_priority").size(), 5);
     // A saved class the tab lacks is dropped the first time the heroes tab shows.
     gm->setup().autoplay_settings =
-        Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                   {StringName("hero_priority"), names({"Gone Class", heroes[1]})}};
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}},
+                   {StringName(keys::autoplay::HERO_PRIORITY), names({"Gone Class", heroes[1]})}};
     make_editor();
     EXPECT_EQ(key("hero_priority").size(), 6);
     EXPECT_EQ(strings(key("hero_priority"))[0], heroes[1]);
@@ -149,7 +154,7 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
 
 TEST_F(IdleOptionsTest, TheTabsShowTheirListsWithTheirHeaders) {
     gm->setup().autoplay_settings =
-        Dictionary{{StringName("idol_priority"), names({"Idol 3", "Idol 0", "Idol 1"})}};
+        Dictionary{{StringName(keys::autoplay::IDOL_PRIORITY), names({"Idol 3", "Idol 0", "Idol 1"})}};
     make_editor();
     EXPECT_EQ(editor->current_target_resource, "heroes");
     EXPECT_EQ(editor->header()->get_tr_key(), "Purchase Priority");
@@ -177,7 +182,7 @@ TEST_F(IdleOptionsTest, TheTabsAndSwitchesFollowAChangeOfLanguage) {
     texts.add_translation("de", "AUTO_HERO", "Helden kaufen");
     texts.set_locale("en");
     make_editor();
-    auto* hire = dynamic_cast<engine::CheckBox*>(editor->find_child("auto_hero", false));
+    auto* hire = dynamic_cast<engine::CheckBox*>(editor->find_child(keys::autoplay::AUTO_HERO, false));
     ASSERT_NE(hire, nullptr);
     EXPECT_EQ(editor->tab_button("heroes")->get_text(), "Heroes");
     EXPECT_EQ(hire->get_text(), "Buy heroes");
@@ -201,8 +206,9 @@ TEST_F(IdleOptionsTest, MovesPutTheEntryInThePlaceOfTheRowItWasDroppedOn) {
         {-1, 0, {0, 1, 2, 3, 4, 5}}, {9, 0, {0, 1, 2, 3, 4, 5}},
     };
     for (const MoveCase& c : cases) {
-        gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                                                   {StringName("idle_disabled_heroes"), names({heroes[5]})}};
+        gm->setup().autoplay_settings =
+            Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}},
+                       {StringName(keys::autoplay::IDLE_DISABLED_HEROES), names({heroes[5]})}};
         make_editor();
         editor->move_requested(c.from, c.to);
         std::vector<std::string> expected;
@@ -214,9 +220,9 @@ TEST_F(IdleOptionsTest, MovesPutTheEntryInThePlaceOfTheRowItWasDroppedOn) {
 
 TEST_F(IdleOptionsTest, SwitchingOffKeepsTheMinimumAndMovesTheEntryToTheEnd) {
     gm->setup().autoplay_settings =
-        Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                   {StringName("idle_disabled_heroes"), names({heroes[3], heroes[4]})},
-                   {StringName("ascend_priority"), names({heroes[1]})}};
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}},
+                   {StringName(keys::autoplay::IDLE_DISABLED_HEROES), names({heroes[3], heroes[4]})},
+                   {StringName(keys::autoplay::ASCEND_PRIORITY), names({heroes[1]})}};
     make_editor();
     // Four enabled: switching one off works and puts it at the end; it leaves the ascension marks.
     editor->disable_toggled(1);
@@ -247,7 +253,8 @@ TEST_F(IdleOptionsTest, SwitchingOffKeepsTheMinimumAndMovesTheEntryToTheEnd) {
 }
 
 TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
-    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}}};
     make_editor();
     editor->ascend_toggled(3, true);
     editor->ascend_toggled(1, true);
@@ -256,23 +263,28 @@ TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
     EXPECT_EQ(strings(key("ascend_priority")), (std::vector<std::string>{heroes[3]}));
     editor->quantity_changed(2, 4);
     const Dictionary limits =
-        gm->setup().autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+        gm->setup()
+            .autoplay_settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary())
+            .as_dictionary();
     EXPECT_EQ(limits.get(StringName(heroes[2]), 0).as_int(), 4);
     editor->show_resource_list("spells");
     editor->quantity_changed(0, 9);
-    EXPECT_EQ(
-        gm->setup().autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary().size(),
-        1);
+    EXPECT_EQ(gm->setup()
+                  .autoplay_settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary())
+                  .as_dictionary()
+                  .size(),
+              1);
     // The switches write their keys at once; the filters count as on when missing.
     EXPECT_TRUE(editor->switch_box("buy_str_heroes")->is_pressed());
     EXPECT_TRUE(editor->hero_shade()->is_visible());
     harness->click(editor->switch_box("auto_hero")->get_global_rect().get_center());
-    EXPECT_TRUE(gm->setup().autoplay_settings.get(StringName("auto_hero"), false).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(StringName(keys::autoplay::AUTO_HERO), false).as_bool());
     EXPECT_FALSE(editor->hero_shade()->is_visible());
 }
 
 TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
-    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}}};
     make_editor();
     if (const char* shot = std::getenv("SPELLS_SHOT")) {
         engine::TranslationServer::singleton().load_folder(
@@ -291,7 +303,8 @@ TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
 }
 
 TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
-    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}}};
     make_editor();
     double now = 0.0;
     for (ResourceOrderRow* r : editor->row_pool())
@@ -317,7 +330,8 @@ TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
 }
 
 TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
-    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}}};
     make_editor();
     editor->move_requested(4, 0);
     editor->disable_toggled(1);

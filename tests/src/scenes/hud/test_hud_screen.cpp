@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log_capture.h"
+#include "resources/keys/profile_keys.h"
 #include "services/audio_manager.h"
 
 #include <cstdlib>
@@ -272,12 +273,16 @@ TEST_F(HudScreenTest, AutoBuySwitchesWriteTheAutoplaySettings) {
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(item, nullptr);
     harness->click(centre(hero));
-    EXPECT_TRUE(gm->setup().autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
-    EXPECT_FALSE(gm->setup().autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+    EXPECT_TRUE(
+        gm->setup().autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_HERO), false).as_bool());
+    EXPECT_FALSE(
+        gm->setup().autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_ITEM), false).as_bool());
     harness->click(centre(item));
     harness->click(centre(hero));
-    EXPECT_FALSE(gm->setup().autoplay_settings.get(engine::StringName("auto_hero"), true).as_bool());
-    EXPECT_TRUE(gm->setup().autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+    EXPECT_FALSE(
+        gm->setup().autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_HERO), true).as_bool());
+    EXPECT_TRUE(
+        gm->setup().autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_ITEM), false).as_bool());
 }
 
 TEST_F(HudScreenTest, CountersShowTheResources) {

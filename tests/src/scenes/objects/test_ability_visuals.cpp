@@ -20,6 +20,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/managers/effect_manager.h"
@@ -295,14 +296,14 @@ TEST_F(SpecialAttackTest, InABattleRunTheAttackStrikesAtFullStrengthWithoutAWarn
 
 TEST_F(SpecialAttackTest, QuickTimeSwitchedOffOrASimulacrumWeakensAtOnce) {
     gm->run().game_mode = GameManager::ADVENTURE;
-    gm->settings()[StringName("disable_quicktime")] = true;
+    gm->settings()[StringName(keys::setting::DISABLE_QUICKTIME)] = true;
     SpecialAbility* a = attack();
     EXPECT_TRUE(a->weakened);
     EXPECT_FALSE(a->include_warning);
     EXPECT_FLOAT_EQ(a->get_beam_sprite()->get_modulate().a, SpecialAbility::WEAK_BEAM_ALPHA);
     EXPECT_EQ(a->get_beam_particles()->get_amount(), SpecialAbility::WEAK_PARTICLES);
 
-    gm->settings()[StringName("disable_quicktime")] = false;
+    gm->settings()[StringName(keys::setting::DISABLE_QUICKTIME)] = false;
     boss->is_simulacrum = true;
     EXPECT_TRUE(attack()->weakened);
 }

@@ -14,6 +14,7 @@
 #include "engine/nodes2d/collision_shape2d.h"
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/nodes2d/sprite2d.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/zone_effect.h"
 #include "scenes/objects/zone_manager.h"
@@ -51,11 +52,11 @@ protected:
         area->set_collision_layer(32);
         area->set_collision_mask(0);
         area->set_monitoring(false);
-        u->battle_stats = Dictionary{{StringName("special_stats"), Dictionary()}};
+        u->battle_stats = Dictionary{{StringName(keys::SPECIAL_STATS), Dictionary()}};
         return u;
     }
     static double special(Character* u, const char* stat) {
-        return u->battle_stats.get(StringName("special_stats"), Dictionary())
+        return u->battle_stats.get(StringName(keys::SPECIAL_STATS), Dictionary())
             .as_dictionary()
             .get(StringName(stat), 0.0)
             .as_float();
