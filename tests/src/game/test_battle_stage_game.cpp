@@ -15,6 +15,7 @@
 #include "engine/testing/harness.h"
 #include "game_services.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
@@ -74,10 +75,14 @@ TEST_F(BattleStageGameTest, GameStateReachesTheStage) {
     EXPECT_FALSE(stage->input()->disabled);
 
     // A fresh profile gets the first lesson from the stage's timer, and the profile keeps its flag.
-    EXPECT_FALSE(gm->progress().tutorial.get(Variant(engine::StringName("move_characters")), true).as_bool());
+    EXPECT_FALSE(gm->progress()
+                     .tutorial.get(Variant(engine::StringName(keys::tutorial::MOVE_CHARACTERS)), true)
+                     .as_bool());
     harness->advance_seconds(BattleStage::TUTORIAL_TIMER_SEC);
     EXPECT_TRUE(stage->tutorial_manager()->tutorial_active);
-    EXPECT_TRUE(gm->progress().tutorial.get(Variant(engine::StringName("move_characters")), false).as_bool());
+    EXPECT_TRUE(gm->progress()
+                    .tutorial.get(Variant(engine::StringName(keys::tutorial::MOVE_CHARACTERS)), false)
+                    .as_bool());
 
     set_setting("reduce_bg_effects", Variant(0.0));
     stage->set_background(4);

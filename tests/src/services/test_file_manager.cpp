@@ -781,14 +781,14 @@ TEST_F(FileManagerTest, TypeCheckAgainstDefaults) {
     loaded.set(keys::profile::SKILL_POINTS, "lots");
     loaded.set("version", int64_t{1});
     loaded.set(keys::profile::LOADOUTS, "oops");
-    loaded.set("tutorial", engine::Dictionary{{"magic", true}});
+    loaded.set("tutorial", engine::Dictionary{{keys::tutorial::MAGIC, true}});
     loaded.set("unknown", 5);
     engine::LogCapture log;
     FileManager::check_types_against_defaults(loaded, defaults, "profile");
     EXPECT_EQ(loaded.get(keys::profile::SKILL_POINTS), engine::Variant(int64_t{0}));
     EXPECT_TRUE(loaded.get("version").is_float());
     EXPECT_TRUE(loaded.get(keys::profile::LOADOUTS).is_array());
-    EXPECT_EQ(loaded.get("tutorial"), engine::Variant(engine::Dictionary{{"magic", true}}));
+    EXPECT_EQ(loaded.get("tutorial"), engine::Variant(engine::Dictionary{{keys::tutorial::MAGIC, true}}));
     EXPECT_EQ(loaded.get("unknown"), engine::Variant(5));
     EXPECT_EQ(log.warning_count(), 2u);
 

@@ -7,7 +7,6 @@
 
 #include "engine/core/log_capture.h"
 #include "game_state_test_support.h"
-#include "resources/keys/profile_keys.h"
 #include "resources/keys/unit_keys.h"
 
 namespace game::testing {

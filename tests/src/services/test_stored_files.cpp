@@ -40,8 +40,8 @@ TEST_F(StoredFilesTest, AnOlderProfileAndSettingsFileLoadUnchanged) {
     EXPECT_EQ(gm->progress().infinite_skill_levels, (engine::Dictionary{{"all_stats_up", int64_t{4}}}));
     EXPECT_EQ(gm->progress().achievements.get(keys::achievements::UNLOCKED),
               engine::Variant(engine::Array{"quest1"}));
-    EXPECT_EQ(gm->progress().tutorial.get("synergy"), engine::Variant(true));
-    EXPECT_EQ(gm->progress().tutorial.get("move_characters"), engine::Variant(false));
+    EXPECT_EQ(gm->progress().tutorial.get(keys::tutorial::SYNERGY), engine::Variant(true));
+    EXPECT_EQ(gm->progress().tutorial.get(keys::tutorial::MOVE_CHARACTERS), engine::Variant(false));
     EXPECT_EQ(gm->setup().starting_party, (engine::Array{"KNIGHT_CLASS_NAME"}));
     EXPECT_EQ(gm->setup().disabled_heroes, (engine::Array{"BARD_CLASS_NAME"}));
     EXPECT_EQ(gm->setup().disabled_items, (engine::Array{"Iron Sword"}));

@@ -808,7 +808,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
         const Dictionary out = rules(unit).get_temp_stats(six(10), r.status, r.passive, r.items, 0, r.evolved,
                                                           r.ascended, r.ultimate, false);
         const Dictionary stats = out.get(StringName("stats")).as_dictionary();
-        const char* keys[] = {"str", keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF};
+        const char* keys[] = {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF};
         for (size_t i = 0; i < 6; ++i)
             EXPECT_DOUBLE_EQ(num(stats, keys[i]), r.expected[i]) << keys[i];
         EXPECT_TRUE(out.get(StringName("breakdown")).as_dictionary().is_empty());
@@ -1310,7 +1310,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
         gm->resources().supply_current = 15;
         tags_director->shared_classes = 3;
         tags_director->unique_heroes = 5;
-        const char* keys[] = {"str", keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF};
+        const char* keys[] = {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF};
         for (const bool sheet : {false, true}) {
             SCOPED_TRACE(sheet ? "on the sheet" : "live");
             const Dictionary out = rules(unit).get_temp_stats(six(10), r.status, r.passive, r.items,

@@ -20,6 +20,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/battle_events.h"
@@ -364,13 +365,13 @@ TEST_F(SpecialAttackTest, TheFirstWarningOpensTheBossLessonAndSlowsTheAttack) {
     auto* lessons = tree->get_root()->add_child(std::move(made));
     battle.lessons = ServiceRef<PickupTutorialInterface>(lessons);
     for (const auto& [flag, value] : gm->progress().tutorial)
-        if (flag.as_string() != "boss_attack") gm->progress().tutorial[flag] = true;
+        if (flag.as_string() != keys::tutorial::BOSS_ATTACK) gm->progress().tutorial[flag] = true;
     lessons->tutorial_dict = gm->progress().tutorial;
     SpecialAbility* a = attack();
     EXPECT_EQ(lessons->boss_attack.get(), a);
     EXPECT_TRUE(lessons->tutorial_active);
     EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), SpecialAbility::TUTORIAL_RATE);
-    EXPECT_TRUE(gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool());
+    EXPECT_TRUE(gm->progress().tutorial.get(StringName(keys::tutorial::BOSS_ATTACK), false).as_bool());
     // The next attack finds the lesson seen.
     lessons->tutorial_active = false;
     SpecialAbility* b = attack();
@@ -455,7 +456,7 @@ TEST(AbilityVisualsScreenshot, TheFlameAndTheWarningAreDrawnFromTheirStrips) {
     auto scene = std::make_unique<engine::Node2D>("Battle");
     auto* gm = scene->create_child<GameManager>();
     gm->run().game_mode = GameManager::ADVENTURE;
-    gm->progress().tutorial[StringName("boss_attack")] = true;
+    gm->progress().tutorial[StringName(keys::tutorial::BOSS_ATTACK)] = true;
     auto* mob = scene->create_child<Character>(Character::Kind::MOB);
     mob->set_position(Vector2(330.0f, 135.0f));
     auto* fx = scene->create_child<AbilityEffect>();
