@@ -188,16 +188,10 @@ TEST_F(ResolverTest, AResultForAUnitThatDiedLeftOrWasFreedIsDropped) {
 
 // Snapshots that exercise most of both passes.
 std::vector<Dictionary> snapshot_table() {
-    const Array buffs{"buff", keys::status::HASTE, keys::status::SHIELD, keys::status::REGEN};
-    const Array debuffs{"poison",
-                        keys::status::BURN,
-                        keys::status::STUN,
-                        keys::status::SLOW,
-                        keys::status::MARKED,
-                        keys::status::RUNIC_MARK,
-                        keys::status::AEGIS_MARK,
-                        keys::status::FROZEN,
-                        keys::status::DOOM};
+    const Array buffs{keys::status::BUFF, keys::status::HASTE, keys::status::SHIELD, keys::status::REGEN};
+    const Array debuffs{keys::status::POISON,     keys::status::BURN,   keys::status::STUN,
+                        keys::status::SLOW,       keys::status::MARKED, keys::status::RUNIC_MARK,
+                        keys::status::AEGIS_MARK, keys::status::FROZEN, keys::status::DOOM};
     std::vector<Dictionary> t;
     t.push_back(Dictionary());
     t.push_back(Dictionary{{"damage", 40.0}, {"status_tags", Dictionary{{keys::status::SHIELD, -1}}}});

@@ -950,27 +950,74 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         const char* element;
         Dictionary status, resistances, attack;
         bool low_draw; // a first draw at most 0.15 (else one between 0.15 and 0.25)
-        const char* used_up;
+        std::string_view used_up;
         bool fires;
-        const char* added; // status the combination adds
+        std::string_view added; // status the combination adds (none: empty)
     };
     const Dictionary none;
     const Row rows[] = {
-        {"fire on oil explodes", "fire", tags({{"oily", 5}}), none, none, true, "oily", true, nullptr},
-        {"fire on brittle breaks armor", "fire", tags({{"brittle", 5}}), none, none, true, "brittle", true,
-         "armor_break"},
-        {"lightning on wet stuns", "lightning", tags({{"wet", 5}}), none, none, true, "wet", true, "stun"},
-        {"lightning on oil chains", "lightning", tags({{"oily", 5}}), none, none, true, "oily", true,
-         nullptr},
-        {"ice on brittle starts a thorns chain", "ice", tags({{"brittle", 5}}), none, none, true, "brittle",
-         true, nullptr},
-        {"ice on wet freezes", "ice", tags({{"wet", 5}}), none, none, true, "wet", true, "frozen"},
-        {"a missed roll", "ice", tags({{"wet", 5}}), none, none, false, "wet", false, nullptr},
+        {"fire on oil explodes",
+         "fire",
+         tags({{keys::status::OILY, 5}}),
+         none,
+         none,
+         true,
+         keys::status::OILY,
+         true,
+         {}},
+        {"fire on brittle breaks armor", "fire", tags({{keys::status::BRITTLE, 5}}), none, none, true,
+         keys::status::BRITTLE, true, keys::status::ARMOR_BREAK},
+        {"lightning on wet stuns", "lightning", tags({{keys::status::WET, 5}}), none, none, true,
+         keys::status::WET, true, keys::status::STUN},
+        {"lightning on oil chains",
+         "lightning",
+         tags({{keys::status::OILY, 5}}),
+         none,
+         none,
+         true,
+         keys::status::OILY,
+         true,
+         {}},
+        {"ice on brittle starts a thorns chain",
+         "ice",
+         tags({{keys::status::BRITTLE, 5}}),
+         none,
+         none,
+         true,
+         keys::status::BRITTLE,
+         true,
+         {}},
+        {"ice on wet freezes", "ice", tags({{keys::status::WET, 5}}), none, none, true, keys::status::WET,
+         true, keys::status::FROZEN},
+        {"a missed roll",
+         "ice",
+         tags({{keys::status::WET, 5}}),
+         none,
+         none,
+         false,
+         keys::status::WET,
+         false,
+         {}},
         {"combo chance up 30 makes 0.25", "ice", tags({{keys::status::WET, 5}}), none,
-         tags({{"combo_chance_up", 30}}), false, "wet", true, "frozen"},
-        {"ignite oily always", "ignite_oily", tags({{"oily", 5}}), none, none, false, "oily", true, nullptr},
-        {"resisting ignite oily", "ignite_oily", tags({{keys::status::OILY, 5}}),
-         tags({{"ignite_oily", true}}), none, true, "oily", false, nullptr},
+         tags({{"combo_chance_up", 30}}), false, keys::status::WET, true, keys::status::FROZEN},
+        {"ignite oily always",
+         "ignite_oily",
+         tags({{keys::status::OILY, 5}}),
+         none,
+         none,
+         false,
+         keys::status::OILY,
+         true,
+         {}},
+        {"resisting ignite oily",
+         "ignite_oily",
+         tags({{keys::status::OILY, 5}}),
+         tags({{"ignite_oily", true}}),
+         none,
+         true,
+         keys::status::OILY,
+         false,
+         {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -990,15 +1037,16 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
             EXPECT_TRUE(mob->status_tags.has(StringName(keys::status::DEBUFFED)) ||
                         status.has(StringName(keys::status::DEBUFFED)));
         }
-        if (r.added != nullptr) {
+        if (!r.added.empty()) {
             EXPECT_TRUE(status.has(StringName(r.added))) << r.added;
         }
     }
     // The two chains: lightning on oil with power 1, ice on brittle with str + mag / 2 of the attack.
     RecordingFollowUps& battle = tags_director->follow_ups;
     for (const auto& [element, held, call, power] :
-         std::vector<std::tuple<const char*, const char*, const char*, double>>{
-             {"lightning", "oily", "chain", 1.0}, {"ice", "brittle", "thorns", 14.0}}) {
+         std::vector<std::tuple<const char*, std::string_view, const char*, double>>{
+             {"lightning", keys::status::OILY, "chain", 1.0},
+             {"ice", keys::status::BRITTLE, "thorns", 14.0}}) {
         SCOPED_TRACE(element);
         reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
         battle.calls.clear();

@@ -17,7 +17,7 @@ TEST_F(TagStatusTest, StoredLengthsFollowTheLengthRule) {
     struct Row {
         const char* what;
         bool mob;
-        const char* name;
+        std::string_view name;
         int64_t present; // 0: absent
         int64_t requested;
         Dictionary status_extra;
@@ -26,26 +26,42 @@ TEST_F(TagStatusTest, StoredLengthsFollowTheLengthRule) {
         int64_t stored;
     };
     const Row rows[] = {
-        {"new, no modifier", false, "curse", 0, 3, {}, {}, {}, 3},
-        {"new buff with longer buffs", false, "haste", 0, 4, {}, tags({{"item_buff_duration", 1}}), {}, 9},
-        {"new, length 0", false, "curse", 0, 0, {}, {}, {}, 1},
+        {"new, no modifier", false, keys::status::CURSE, 0, 3, {}, {}, {}, 3},
+        {"new buff with longer buffs",
+         false,
+         keys::status::HASTE,
+         0,
+         4,
+         {},
+         tags({{"item_buff_duration", 1}}),
+         {},
+         9},
+        {"new, length 0", false, keys::status::CURSE, 0, 0, {}, {}, {}, 1},
         {"new debuff on a mob, reduced and longer",
          true,
-         "curse",
+         keys::status::CURSE,
          0,
          5,
          tags({{"aura_reduced_debuff", 1}}),
          {},
          tags({{"key_longer_debuffs", 1}}),
          7},
-        {"refresh 2 with 3", false, "curse", 2, 3, {}, {}, {}, 4},
-        {"refresh 10 with 2 is cut to the cap", false, "curse", 10, 2, {}, {}, {}, 3},
-        {"permanent refreshed with 5 becomes timed", false, "curse", -1, 5, {}, {}, {}, 3},
-        {"refresh with a negative length is permanent", false, "curse", 4, -1, {}, {}, {}, -1},
-        {"improved buffs add a tick", false, "haste", 0, 3, tags({{"aura_improved_buffs", 1}}), {}, {}, 4},
+        {"refresh 2 with 3", false, keys::status::CURSE, 2, 3, {}, {}, {}, 4},
+        {"refresh 10 with 2 is cut to the cap", false, keys::status::CURSE, 10, 2, {}, {}, {}, 3},
+        {"permanent refreshed with 5 becomes timed", false, keys::status::CURSE, -1, 5, {}, {}, {}, 3},
+        {"refresh with a negative length is permanent", false, keys::status::CURSE, 4, -1, {}, {}, {}, -1},
+        {"improved buffs add a tick",
+         false,
+         keys::status::HASTE,
+         0,
+         3,
+         tags({{"aura_improved_buffs", 1}}),
+         {},
+         {},
+         4},
         {"longer debuffs leave heroes alone",
          false,
-         "curse",
+         keys::status::CURSE,
          0,
          5,
          {},
@@ -274,17 +290,17 @@ TEST_F(TagStatusTest, TickHealsByRegenerationWithItsCreditAndSource) {
 
 TEST_F(TagStatusTest, TickPoisonAndBurnTakeTheirFractionsAndCreditTheSource) {
     struct Row {
-        const char* status;
+        std::string_view status;
         bool boss, final_boss;
         double fraction;
         const char* special;
     };
-    const Row rows[] = {{"poison", false, false, 1.0 / 40.0, "poison_damage"},
-                        {"poison", true, false, 1.0 / 160.0, "poison_damage"},
-                        {"poison", true, true, 1.0 / 640.0, "poison_damage"},
-                        {"burn", false, false, 1.0 / 50.0, "burn_damage"},
-                        {"burn", true, false, 1.0 / 250.0, "burn_damage"},
-                        {"burn", true, true, 1.0 / 500.0, "burn_damage"}};
+    const Row rows[] = {{keys::status::POISON, false, false, 1.0 / 40.0, "poison_damage"},
+                        {keys::status::POISON, true, false, 1.0 / 160.0, "poison_damage"},
+                        {keys::status::POISON, true, true, 1.0 / 640.0, "poison_damage"},
+                        {keys::status::BURN, false, false, 1.0 / 50.0, "burn_damage"},
+                        {keys::status::BURN, true, false, 1.0 / 250.0, "burn_damage"},
+                        {keys::status::BURN, true, true, 1.0 / 500.0, "burn_damage"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.status) + (r.final_boss ? " final boss" : r.boss ? " boss" : ""));
         Character* unit = real_unit(Character::Kind::MOB, 64000.0);
