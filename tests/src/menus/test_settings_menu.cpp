@@ -207,15 +207,15 @@ TEST_F(SettingsMenuTest, ResetToDefaultThenApplySavesTheDefaultsAndKeepsTheWindo
     click(w->parts().reset_default_button);
     click(w->parts().apply_button);
     const engine::Dictionary& s = gm->settings();
-    EXPECT_DOUBLE_EQ(s.get("master", 0.0).as_float(), 1.0);
+    EXPECT_DOUBLE_EQ(s.get(keys::setting::MASTER, 0.0).as_float(), 1.0);
     EXPECT_EQ(s.get(keys::setting::VFX_LIMIT, int64_t{-9}).as_int(), 0);
     EXPECT_EQ(s.get(keys::setting::FPS_LIMIT, int64_t{-9}).as_int(), -1);
     EXPECT_FALSE(s.get(keys::setting::USE_SCI_NOTATION, true).as_bool());
     EXPECT_FALSE(s.get(keys::setting::FULLSCREEN_MODE, true).as_bool());
-    EXPECT_EQ(s.get("resolution", int64_t{0}).as_int(), 5);
-    EXPECT_EQ(s.get("vsync", int64_t{0}).as_int(), 2);
+    EXPECT_EQ(s.get(keys::setting::RESOLUTION, int64_t{0}).as_int(), 5);
+    EXPECT_EQ(s.get(keys::setting::VSYNC, int64_t{0}).as_int(), 2);
     EXPECT_NEAR(s.get(keys::setting::REDUCE_BG_EFFECTS, 0.0).as_float(), 0.35, 1e-9);
-    EXPECT_EQ(s.get("locale", "").as_string(), "en");
+    EXPECT_EQ(s.get(keys::setting::LOCALE, "").as_string(), "en");
 }
 
 TEST_F(SettingsMenuTest, TheLanguageChangesAtOnceCloseBringsItBackApplyKeepsIt) {

@@ -648,12 +648,12 @@ TEST_F(FileManagerTest, AnEndedAdventureThatCannotBeRemovedIsMarkedAndNeverLoade
 engine::Dictionary sample_settings() {
     engine::Dictionary s;
     s.set(keys::setting::SHOW_ABILITY_TEXT, true);
-    s.set("resolution", int64_t{2});
+    s.set(keys::setting::RESOLUTION, int64_t{2});
     s.set(keys::setting::FPS_LIMIT, int64_t{-1});
     s.set(keys::setting::GAUGE_SETTING, int64_t{0});
-    s.set("master", 0.7);
+    s.set(keys::setting::MASTER, 0.7);
     s.set(keys::setting::ABILITY_TEXT_SCALE, 1.0);
-    s.set("locale", "en");
+    s.set(keys::setting::LOCALE, "en");
     return s;
 }
 
@@ -696,7 +696,7 @@ TEST_F(FileManagerTest, SettingsValuesAreCheckedAgainstTheirDefaults) {
     engine::LogCapture log;
     EXPECT_TRUE(files.load_settings(settings));
     engine::Dictionary expected = sample_settings();
-    expected.set("locale", "de");
+    expected.set(keys::setting::LOCALE, "de");
     EXPECT_EQ(settings, expected);
     EXPECT_EQ(log.warning_count(), 6u);
 }
@@ -748,7 +748,7 @@ TEST_F(FileManagerTest, SettingsHeaderInAnyCaseAndWholeNumbersForFractions) {
     engine::Dictionary again = sample_settings();
     engine::LogCapture log;
     files.load_settings(again);
-    EXPECT_EQ(again.get("master"), engine::Variant(0.7));
+    EXPECT_EQ(again.get(keys::setting::MASTER), engine::Variant(0.7));
     EXPECT_TRUE(log.has_warning("line 2: setting master refused"));
 }
 

@@ -43,7 +43,8 @@ std::string cut_profile() {
 }
 
 engine::Dictionary settings_defaults() {
-    return engine::Dictionary{{"master", 0.7}, {"resolution", int64_t{2}}, {"locale", "en"}};
+    return engine::Dictionary{
+        {keys::setting::MASTER, 0.7}, {keys::setting::RESOLUTION, int64_t{2}}, {keys::setting::LOCALE, "en"}};
 }
 
 class FileDamageTest : public ::testing::Test {

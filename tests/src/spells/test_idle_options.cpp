@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/game_root_test_support.h"
@@ -83,7 +84,7 @@ protected:
         harness->advance_frames(1);
         return editor;
     }
-    Array key(const char* k) const {
+    Array key(std::string_view k) const {
         return gm->setup().autoplay_settings.get(StringName(k), Array()).as_array();
     }
     ResourceOrderRow* row(size_t i) const { return editor->ordered_list.at(i); }
@@ -117,23 +118,25 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
         s.set(StringName(keys::autoplay::IDOL_PRIORITY), names({"Idol 3", "Idol 0"}));
         gm->setup().autoplay_settings = s;
         make_editor(false);
-        EXPECT_EQ(key("idle_disabled_heroes").size(), c.heroes_kept ? 1 : 0) << c.what;
-        EXPECT_EQ(key("idle_disabled_items").size(), c.items_kept ? 1 : 0) << c.what;
-        EXPECT_EQ(key("idle_disabled_spells").size(), c.spells_kept ? 1 : 0) << c.what;
+        EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), c.heroes_kept ? 1 : 0) << c.what;
+        EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_ITEMS).size(), c.items_kept ? 1 : 0) << c.what;
+        EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_SPELLS).size(), c.spells_kept ? 1 : 0) << c.what;
         EXPECT_EQ(
             gm->setup().autoplay_settings.get(StringName(keys::autoplay::IDLE_PRIORITY_VERSION), 0).as_int(),
             2);
         // Every entry missing from a priority key is appended at its end, in list order.
-        const std::vector<std::string> hp = strings(key("hero_priority"));
+        const std::vector<std::string> hp = strings(key(keys::autoplay::HERO_PRIORITY));
         ASSERT_EQ(hp.size(), 7u) << c.what;
         EXPECT_EQ(hp[0], heroes[2]);
         EXPECT_EQ(hp[2], heroes[0]);
-        EXPECT_EQ(strings(key("item_priority")), (std::vector<std::string>{"Item A", "Item B"}));
-        EXPECT_EQ(key("spells_priority").size(), 15);
+        EXPECT_EQ(strings(key(keys::autoplay::ITEM_PRIORITY)),
+                  (std::vector<std::string>{"Item A", "Item B"}));
+        EXPECT_EQ(key(keys::autoplay::SPELLS_PRIORITY).size(), 15);
         // The hero list follows the saved order; the idols not listed count as switched off.
         EXPECT_EQ(IdleOptions::name_of(editor->hero_list[0]), heroes[2]);
-        EXPECT_EQ(strings(key("idol_priority")), (std::vector<std::string>{"Idol 3", "Idol 0"}));
-        EXPECT_TRUE(key("ascend_priority").is_empty());
+        EXPECT_EQ(strings(key(keys::autoplay::IDOL_PRIORITY)),
+                  (std::vector<std::string>{"Idol 3", "Idol 0"}));
+        EXPECT_TRUE(key(keys::autoplay::ASCEND_PRIORITY).is_empty());
         EXPECT_EQ(gm->setup()
                       .autoplay_settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Variant())
                       .get_type(),
@@ -142,14 +145,14 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
     // An empty idol list is refilled with every idol, all switched on.
     gm->setup().autoplay_settings = Dictionary{{StringName(keys::autoplay::IDOL_PRIORITY), Array()}};
     make_editor();
-    EXPECT_EQ(key("idol_priority").size(), 5);
+    EXPECT_EQ(key(keys::autoplay::IDOL_PRIORITY).size(), 5);
     // A saved class the tab lacks is dropped the first time the heroes tab shows.
     gm->setup().autoplay_settings =
         Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}},
                    {StringName(keys::autoplay::HERO_PRIORITY), names({"Gone Class", heroes[1]})}};
     make_editor();
-    EXPECT_EQ(key("hero_priority").size(), 6);
-    EXPECT_EQ(strings(key("hero_priority"))[0], heroes[1]);
+    EXPECT_EQ(key(keys::autoplay::HERO_PRIORITY).size(), 6);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY))[0], heroes[1]);
 }
 
 TEST_F(IdleOptionsTest, TheTabsShowTheirListsWithTheirHeaders) {
@@ -214,7 +217,7 @@ TEST_F(IdleOptionsTest, MovesPutTheEntryInThePlaceOfTheRowItWasDroppedOn) {
         std::vector<std::string> expected;
         for (int i : c.order)
             expected.push_back(heroes[static_cast<size_t>(i)]);
-        EXPECT_EQ(strings(key("hero_priority")), expected) << c.from << " -> " << c.to;
+        EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)), expected) << c.from << " -> " << c.to;
     }
 }
 
@@ -226,30 +229,30 @@ TEST_F(IdleOptionsTest, SwitchingOffKeepsTheMinimumAndMovesTheEntryToTheEnd) {
     make_editor();
     // Four enabled: switching one off works and puts it at the end; it leaves the ascension marks.
     editor->disable_toggled(1);
-    EXPECT_EQ(strings(key("hero_priority")).back(), heroes[1]);
-    EXPECT_TRUE(key("ascend_priority").is_empty());
-    EXPECT_EQ(key("idle_disabled_heroes").size(), 3);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)).back(), heroes[1]);
+    EXPECT_TRUE(key(keys::autoplay::ASCEND_PRIORITY).is_empty());
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), 3);
     // Three enabled: refused.
     editor->disable_toggled(0);
-    EXPECT_EQ(key("idle_disabled_heroes").size(), 3);
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), 3);
     EXPECT_FALSE(row(0)->is_disabled);
     // Switching back on puts it just after the enabled block.
     editor->disable_toggled(5);
-    EXPECT_EQ(strings(key("hero_priority"))[3], heroes[1]);
-    EXPECT_EQ(key("idle_disabled_heroes").size(), 2);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY))[3], heroes[1]);
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), 2);
     // Idols: off leaves idol_priority, on comes back after the last enabled one.
     editor->show_resource_list("idols");
     editor->disable_toggled(0);
-    EXPECT_EQ(strings(key("idol_priority")),
+    EXPECT_EQ(strings(key(keys::autoplay::IDOL_PRIORITY)),
               (std::vector<std::string>{"Idol 1", "Idol 2", "Idol 3", "Idol 4"}));
     editor->disable_toggled(4);
-    EXPECT_EQ(strings(key("idol_priority")),
+    EXPECT_EQ(strings(key(keys::autoplay::IDOL_PRIORITY)),
               (std::vector<std::string>{"Idol 1", "Idol 2", "Idol 3", "Idol 4", "Idol 0"}));
     // Every spell may be switched off.
     editor->show_resource_list("spells");
     for (int i = 0; i < 15; ++i)
         editor->disable_toggled(0);
-    EXPECT_EQ(key("idle_disabled_spells").size(), 15);
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_SPELLS).size(), 15);
 }
 
 TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
@@ -258,9 +261,10 @@ TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
     make_editor();
     editor->ascend_toggled(3, true);
     editor->ascend_toggled(1, true);
-    EXPECT_EQ(strings(key("ascend_priority")), (std::vector<std::string>{heroes[1], heroes[3]}));
+    EXPECT_EQ(strings(key(keys::autoplay::ASCEND_PRIORITY)),
+              (std::vector<std::string>{heroes[1], heroes[3]}));
     editor->ascend_toggled(1, false);
-    EXPECT_EQ(strings(key("ascend_priority")), (std::vector<std::string>{heroes[3]}));
+    EXPECT_EQ(strings(key(keys::autoplay::ASCEND_PRIORITY)), (std::vector<std::string>{heroes[3]}));
     editor->quantity_changed(2, 4);
     const Dictionary limits =
         gm->setup()
@@ -294,10 +298,11 @@ TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
         harness->save_png(shot);
     }
     harness->drag(centre(4), centre(1), 10);
-    EXPECT_EQ(strings(key("hero_priority"))[1], heroes[4]) << "mouse drag from 5th to 2nd place";
-    const std::vector<std::string> before = strings(key("hero_priority"));
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY))[1], heroes[4])
+        << "mouse drag from 5th to 2nd place";
+    const std::vector<std::string> before = strings(key(keys::autoplay::HERO_PRIORITY));
     harness->touch_drag(0, centre(0), centre(3), 10);
-    const std::vector<std::string> after = strings(key("hero_priority"));
+    const std::vector<std::string> after = strings(key(keys::autoplay::HERO_PRIORITY));
     EXPECT_EQ(after[3], before[0]) << "touch drag from 1st to 4th place";
     EXPECT_EQ(after[0], before[1]);
 }
@@ -317,8 +322,8 @@ TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
         harness->advance_frames(1);
     }
     harness->send(engine::InputEventScreenTouch::make(0, false, at));
-    EXPECT_EQ(strings(key("idle_disabled_heroes")), (std::vector<std::string>{held}));
-    EXPECT_EQ(strings(key("hero_priority")).back(), held);
+    EXPECT_EQ(strings(key(keys::autoplay::IDLE_DISABLED_HEROES)), (std::vector<std::string>{held}));
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)).back(), held);
     // A touch lifted early does nothing.
     harness->send(engine::InputEventScreenTouch::make(0, true, centre(0)));
     now += 0.3;
@@ -326,7 +331,7 @@ TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
     harness->send(engine::InputEventScreenTouch::make(0, false, centre(0)));
     now += 1.0;
     harness->advance_frames(2);
-    EXPECT_EQ(key("idle_disabled_heroes").size(), 1);
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), 1);
 }
 
 TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
@@ -335,7 +340,7 @@ TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
     make_editor();
     editor->move_requested(4, 0);
     editor->disable_toggled(1);
-    const std::vector<std::string> order = strings(key("hero_priority"));
+    const std::vector<std::string> order = strings(key(keys::autoplay::HERO_PRIORITY));
     gm->save_profile();
     services->file_manager()->flush_saves();
     // The game quits and starts again on the same user folder.
@@ -349,9 +354,9 @@ TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
     harness->advance_frames(1);
     gm = services->game_manager();
     gm->run().idle_mode = true;
-    EXPECT_EQ(strings(key("hero_priority")), order);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)), order);
     make_editor();
-    EXPECT_EQ(strings(key("hero_priority")), order);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)), order);
     EXPECT_EQ(IdleOptions::name_of(row(0)->resource_data), heroes[4]);
     EXPECT_TRUE(row(5)->is_disabled);
 }

@@ -5,11 +5,13 @@
 
 #include "engine/core/log_capture.h"
 #include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
 #include "services/audio_manager.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/i18n/translation_server.h"
@@ -85,7 +87,7 @@ protected:
         hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
     }
-    void set_setting(const char* key, bool value) {
+    void set_setting(std::string_view key, bool value) {
         gm->settings().set(engine::Variant(engine::StringName(key)), value);
         gm->settings_changed.emit();
     }
@@ -142,7 +144,7 @@ TEST_F(HudScreenTest, SpeedStepsGoRoundWithThePointer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.faster << " " << c.button);
-        set_setting("faster_speeds", c.faster);
+        set_setting(keys::setting::FASTER_SPEEDS, c.faster);
         hud->on_game_speed_pressed(0);
         for (int64_t step : c.steps) {
             harness->click(centre(hud->speed_button()), c.button);
