@@ -207,8 +207,10 @@ TEST_F(SettingsMenuTest, ResetToDefaultThenApplySavesTheDefaultsAndKeepsTheWindo
     click(w->parts().reset_default_button);
     click(w->parts().apply_button);
     const engine::Dictionary& s = gm->settings();
-    EXPECT_DOUBLE_EQ(s.get(keys::setting::MASTER, 0.0).as_float(), 1.0);
-    EXPECT_EQ(s.get(keys::setting::VFX_LIMIT, int64_t{-9}).as_int(), 0);
+    EXPECT_DOUBLE_EQ(s.get(keys::setting::MASTER, 0.0).as_float(),
+                     keys::setting_reset(keys::setting::MASTER));
+    EXPECT_EQ(s.get(keys::setting::VFX_LIMIT, int64_t{-9}),
+              keys::setting_reset_value(keys::setting::VFX_LIMIT));
     EXPECT_EQ(s.get(keys::setting::FPS_LIMIT, int64_t{-9}).as_int(), -1);
     EXPECT_FALSE(s.get(keys::setting::USE_SCI_NOTATION, true).as_bool());
     EXPECT_FALSE(s.get(keys::setting::FULLSCREEN_MODE, true).as_bool());

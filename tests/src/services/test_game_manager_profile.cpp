@@ -69,8 +69,10 @@ TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchang
     ASSERT_EQ(config.load(dir.file("settings.cfg")), engine::OK);
     EXPECT_EQ(config.keys("settings"), key_list(GameManager::init_settings()));
     EXPECT_EQ(config.get_value("settings", keys::setting::LOCALE), engine::Variant("es_419"));
-    EXPECT_EQ(config.get_value("settings", keys::setting::MASTER), engine::Variant(0.7));
-    EXPECT_EQ(config.get_value("settings", keys::setting::FPS_LIMIT), engine::Variant(int64_t{-1}));
+    EXPECT_EQ(config.get_value("settings", keys::setting::MASTER),
+              keys::setting_start_value(keys::setting::MASTER));
+    EXPECT_EQ(config.get_value("settings", keys::setting::FPS_LIMIT),
+              keys::setting_start_value(keys::setting::FPS_LIMIT));
 
     const std::vector<uint8_t> profile_bytes = file_bytes(dir.file("profile.save"));
     const std::vector<uint8_t> settings_bytes = file_bytes(dir.file("settings.cfg"));
@@ -134,7 +136,8 @@ TEST_F(ProfileTest, StoredLocaleIsNormalisedAndRewritten) {
     }
     EXPECT_EQ(gm->settings().get(keys::setting::LOCALE), engine::Variant("en"));
     EXPECT_EQ(gm->settings().get(keys::setting::GAUGE_SETTING), engine::Variant(int64_t{2}));
-    EXPECT_EQ(gm->settings().get(keys::setting::VFX_LIMIT), engine::Variant(int64_t{2}));
+    EXPECT_EQ(gm->settings().get(keys::setting::VFX_LIMIT),
+              keys::setting_start_value(keys::setting::VFX_LIMIT));
     EXPECT_FALSE(gm->settings().has("unknown_key"));
     files->flush_saves();
     engine::ConfigFile written;

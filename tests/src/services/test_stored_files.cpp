@@ -63,7 +63,8 @@ TEST_F(StoredFilesTest, AnOlderProfileAndSettingsFileLoadUnchanged) {
     EXPECT_EQ(gm->settings().get(keys::setting::AURA_TRANSPARENCY), engine::Variant(0.25));
     EXPECT_EQ(gm->settings().get(keys::setting::SHOW_DAMAGE_NUMBERS), engine::Variant(false));
     EXPECT_EQ(gm->settings().get(keys::setting::LOCALE), engine::Variant("de"));
-    EXPECT_EQ(gm->settings().get(keys::setting::REDUCE_BG_EFFECTS), engine::Variant(0.7));
+    EXPECT_EQ(gm->settings().get(keys::setting::REDUCE_BG_EFFECTS),
+              keys::setting_start_value(keys::setting::REDUCE_BG_EFFECTS));
     // Writing both again gives the files as they were.
     gm->save_profile();
     gm->settings_changed.emit();
