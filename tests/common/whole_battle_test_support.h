@@ -63,7 +63,7 @@ protected:
         engine::Array given;
         for (const char* c : classes)
             given.append(engine::Dictionary{{engine::StringName(keys::HERO_CLASS), c},
-                                            {engine::StringName("level"), int64_t{40}}});
+                                            {engine::StringName(keys::LEVEL), int64_t{40}}});
         engine::Array party;
         std::string error;
         EXPECT_TRUE(BattleSession::complete_party(gm->heroes(), given, party, error)) << error;

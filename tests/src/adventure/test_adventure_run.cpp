@@ -37,7 +37,7 @@ protected:
             {StringName(keys::HERO_NAME), name},
             {StringName(keys::CHARACTER_CLASS), std::string("WARRIOR_CLASS_NAME")},
             {StringName(keys::CHARACTER_TEXTURE), std::string("assets/characters/heroes/warrior.png")},
-            {StringName("alive"), alive},
+            {StringName(keys::ALIVE), alive},
             {StringName(keys::ENEMIES_KILLED), kills},
             {StringName(keys::KILL_ASSISTS), assists},
             {StringName(keys::DAMAGE_DEALT), damage}};

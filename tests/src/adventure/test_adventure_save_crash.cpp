@@ -38,7 +38,7 @@ void play_to_step(int64_t n, GameManager& gm, AdventureManager& adventure) {
     for (int64_t i = 0; i < 5 + n; ++i)
         gm.run().party_array.push_back(
             Dictionary{{StringName(keys::HERO_NAME), "Hero " + std::to_string(i)},
-                       {StringName("level"), static_cast<double>(5 + n)},
+                       {StringName(keys::LEVEL), static_cast<double>(5 + n)},
                        {StringName("stats"), Array{int64_t{1}, int64_t{2}, int64_t{3}}}});
     adventure.run.item_array.clear();
     for (int64_t i = 0; i < n; ++i)

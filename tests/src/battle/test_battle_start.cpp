@@ -189,7 +189,7 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
         if (!cls || !cls->is_hero) continue;
         engine::Dictionary made =
             session.game_manager()->heroes().create_hero(HeroGen::MAX_LEVEL, false, cls);
-        made.erase("level");
+        made.erase(keys::LEVEL);
         engine::Array party;
         std::string error;
         EXPECT_TRUE(BattleSession::complete_party(session.game_manager()->heroes(), engine::Array{made},

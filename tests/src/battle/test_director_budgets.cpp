@@ -82,7 +82,7 @@ TEST(DirectorBudgets, EventsAreSummedPerTickAndHandedToAtMost80CharactersATick) 
     BattleSession::Options o = options();
     for (int i = 0; i < BattleSession::MAX_PARTY; ++i)
         o.party.append(engine::Dictionary{{StringName(keys::HERO_CLASS), i % 2 == 0 ? "knight" : "cleric"},
-                                          {StringName("level"), 30}});
+                                          {StringName(keys::LEVEL), 30}});
     const auto session = started(o);
     BattleSession& s = *session;
     CharacterManager* d = s.director();

@@ -62,7 +62,7 @@ engine::Array party(std::initializer_list<std::pair<const char*, int>> heroes) {
     engine::Array out;
     for (const auto& [hero_class, level] : heroes)
         out.append(engine::Dictionary{{StringName(keys::HERO_CLASS), hero_class},
-                                      {StringName("level"), int64_t{level}}});
+                                      {StringName(keys::LEVEL), int64_t{level}}});
     return out;
 }
 

@@ -173,7 +173,7 @@ TEST(BattleHudGame, LearningIdolsAmongTheHeroesWeakenTheMobs) {
     // The mob's own rules, on plain stats of 10 with no tags of its own: only the scaling acts.
     auto strength = [&] {
         engine::Dictionary raw;
-        for (const char* stat : {"str", keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
+        for (const char* stat : {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
             raw.set(engine::StringName(stat), 10.0);
         const engine::Dictionary out = mob->tag_manager->get_temp_stats(
             raw, engine::Dictionary(), engine::Dictionary(), engine::Dictionary(), 0.0, false, false);

@@ -185,7 +185,7 @@ TEST_F(StatLineTest, AliveStatesMarkThePortraitAndLabel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alive);
         Dictionary d = testing::hero_stats("Bo", "KNIGHT_CLASS_NAME");
-        d.set("alive", c.alive);
+        d.set(keys::ALIVE, c.alive);
         auto made = std::make_unique<StatLine>();
         made->copy_stats(d);
         made->is_roster_button = true;

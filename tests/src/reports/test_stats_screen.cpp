@@ -100,11 +100,11 @@ TEST_F(StatsScreenTest, EightyOneHeroesDropInOneTickApartAndTheLastShowsAtOnceWi
 
 TEST_F(StatsScreenTest, FallenAndAscendedHeroesAreMarkedAndTheTooltipNamesTheClass) {
     Dictionary fell = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME");
-    fell.set("alive", int64_t{1});
+    fell.set(keys::ALIVE, int64_t{1});
     Dictionary retired = testing::hero_stats("Bo", "KNIGHT_CLASS_NAME");
-    retired.set("alive", int64_t{2});
+    retired.set(keys::ALIVE, int64_t{2});
     Dictionary ascended = testing::hero_stats("Cy", "KNIGHT_CLASS_NAME");
-    ascended.set("alive", int64_t{3});
+    ascended.set(keys::ALIVE, int64_t{3});
     open(Array{fell, retired, ascended});
     harness->advance_seconds(2.0);
     const std::vector<StatsHeroIcon*> icons = screen->icons();

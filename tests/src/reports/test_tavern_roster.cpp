@@ -72,7 +72,7 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
     gm->run().game_mode = GameManager::ADVENTURE;
     Dictionary ann = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 500, 12);
     Dictionary bo = testing::hero_stats("Bo", "KNIGHT_CLASS_NAME", 300, 4);
-    bo.set("alive", int64_t{1});
+    bo.set(keys::ALIVE, int64_t{1});
     gm->run().adventure_stats = Array{ann, bo};
     gm->run().party_array = Array{member("Ann", "KNIGHT_CLASS_NAME"), member("Cy", "PALADIN_CLASS_NAME")};
     open_out_of_battle();
@@ -143,7 +143,7 @@ TEST_F(RosterTest, RetiringBetweenBattlesMarksTheLineAndStoresTheRetirement) {
     // Ann's stored totals are replaced, Cy (no totals yet) is appended; both retired.
     ASSERT_EQ(gm->run().adventure_stats.size(), 2);
     for (const engine::Variant& v : gm->run().adventure_stats) {
-        EXPECT_EQ(v.as_dictionary().get("alive").as_int(), 2);
+        EXPECT_EQ(v.as_dictionary().get(keys::ALIVE).as_int(), 2);
         EXPECT_FALSE(v.as_dictionary().has("hero_dict"));
     }
     EXPECT_EQ(gm->run().adventure_stats[0].as_dictionary().get(keys::ENEMIES_KILLED).as_int(), 12);
@@ -154,7 +154,7 @@ TEST_F(RosterTest, TheClassFilterComparesClassesAndTheAliveSwitchHidesTheDeparte
     auto hero = [](const std::string& name, const std::string& cls, const std::string& syn, int64_t alive) {
         Dictionary d = testing::hero_stats(name, cls);
         d.set(keys::SYN_CHARACTER_CLASS, syn);
-        d.set("alive", alive);
+        d.set(keys::ALIVE, alive);
         return d;
     };
     Dictionary asc = hero("Dee", "KNIGHT_CLASS_NAME", "", 0);

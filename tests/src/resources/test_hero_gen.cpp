@@ -155,12 +155,12 @@ TEST_F(HeroGenDraws, SameSeedSameHeroWithTemplateKeysAndTexture) {
     const Dictionary tmpl = DataCatalog::default_hero_dict();
     for (int64_t i = 0; i < tmpl.size(); ++i)
         EXPECT_EQ(keys.get(i).as_string(), tmpl.key_at(i).as_string());
-    EXPECT_EQ(keys.get(23).as_string(), "texture");
+    EXPECT_EQ(keys.get(23).as_string(), keys::TEXTURE);
     EXPECT_EQ(a.get(keys::TEXTURE).as_string(), "assets/sprites/heroes/warrior.png");
     EXPECT_EQ(a.get(keys::HERO_CLASS).as_string(), "WARRIOR_CLASS_NAME");
     EXPECT_EQ(a.get(keys::BASE_CLASS).as_string(), "WARRIOR_CLASS_NAME");
     EXPECT_EQ(a.get(keys::SYNERGY_CLASS).as_string(), "CLERIC_CLASS_NAME");
-    EXPECT_EQ(a.get("row").as_int(), 1);
+    EXPECT_EQ(a.get(keys::ROW).as_int(), 1);
     EXPECT_DOUBLE_EQ(a.get(keys::BASE_HEALTH).as_float(), 120.0);
     EXPECT_DOUBLE_EQ(a.get(keys::CHARGE_SPEED).as_float(), 0.45);
     EXPECT_EQ(a.get(keys::SPAWN_INDEX).as_int(), -1);

@@ -368,7 +368,7 @@ TEST_F(RunTest, MergingStoresAddsAndPreviewsLeaveTotalsAlone) {
     EXPECT_EQ(gm->run().adventure_stats, before) << "previews change nothing";
 
     engine::Dictionary second = stat_entry("a", 3, 2.0);
-    second.set("alive", int64_t{1});
+    second.set(keys::ALIVE, int64_t{1});
     second.set(keys::START_LVL, int64_t{7});
     second.set(keys::HERO_NAME, "Renamed");
     second.set(keys::SPECIAL_STATS,
@@ -377,7 +377,7 @@ TEST_F(RunTest, MergingStoresAddsAndPreviewsLeaveTotalsAlone) {
     const engine::Dictionary a = gm->run().adventure_stats[0].as_dictionary();
     EXPECT_EQ(a.get("kills"), engine::Variant(int64_t{5}));
     EXPECT_EQ(a.get(keys::DAMAGE_DEALT), engine::Variant(12.5));
-    EXPECT_EQ(a.get("alive"), engine::Variant(int64_t{1}));
+    EXPECT_EQ(a.get(keys::ALIVE), engine::Variant(int64_t{1}));
     EXPECT_EQ(a.get(keys::START_LVL), engine::Variant(int64_t{7}));
     EXPECT_EQ(a.get(keys::HERO_NAME), engine::Variant("Renamed"));
     EXPECT_EQ(a.get(keys::SPECIAL_STATS).as_dictionary().get("bounties_claimed"),

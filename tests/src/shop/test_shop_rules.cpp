@@ -167,7 +167,7 @@ TEST(ShopRules, SpecialKindChancesAndPrices) {
     EXPECT_EQ(PurchaseButton::ascended_chance(5000), 0.5);
     const auto hero = [](double level, double highest) {
         engine::Dictionary stats;
-        for (const char* k : {"str", keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
+        for (const char* k : {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
             stats.set(engine::StringName(k), 10.0);
         stats.set(engine::StringName(keys::DEX), highest);
         return engine::Dictionary{{engine::StringName("level"), level}, {engine::StringName("stats"), stats}};
@@ -191,7 +191,7 @@ TEST(ShopRules, SpecialKindChancesAndPrices) {
 
 TEST(ShopRules, ShownStatsAndSpeedWords) {
     engine::Dictionary stats;
-    for (const char* k : {"str", keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
+    for (const char* k : {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
         stats.set(engine::StringName(k), 100.0);
     const engine::Dictionary hero{
         {engine::StringName("stats"), stats},

@@ -121,7 +121,7 @@ TEST(ReferenceProfiles, EachRecipeSpendsItsPointsOnTheGamesTreeAsAPlayerCould) {
         EXPECT_EQ(achieved.size(), static_cast<int64_t>(recipe.achievements.size()));
         EXPECT_EQ(profile.get(keys::profile::TUTORIAL, engine::Dictionary())
                       .as_dictionary()
-                      .get("move_characters", false)
+                      .get(keys::tutorial::MOVE_CHARACTERS, false)
                       .as_bool(),
                   recipe.lessons_seen);
     }

@@ -70,7 +70,7 @@ TEST_F(HeroUnitTest, SetUpSteps) {
     unbuilt->battle_hooks = &hooks;
     Hero* h = scene->add_child(std::move(unbuilt));
     EXPECT_EQ(h->growth().scaling_array().size(), 6);
-    for (const char* s : {"str", keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
+    for (const char* s : {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
         EXPECT_GE(h->growth().stats().get(StringName(s)).as_float(), 1.0);
     EXPECT_TRUE(h->passive_tags.has(StringName("ice_type")));
     EXPECT_NE(h->sprite_holder->get_modulate(), h->base_modulate);
@@ -97,10 +97,10 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     h->add_forced_status(keys::status::CHEATED_DEATH, -1);
     Dictionary d = h->convert_to_dict();
     EXPECT_EQ(d.get(StringName(keys::HERO_NAME)).stringify(), "Ada");
-    EXPECT_EQ(d.get(StringName("row")).as_int(), 1);
+    EXPECT_EQ(d.get(StringName(keys::ROW)).as_int(), 1);
     EXPECT_EQ(d.get(StringName(keys::SPAWN_INDEX)).as_int(), 4);
     EXPECT_EQ(d.get(StringName(keys::HERO_CLASS)).stringify(), "KNIGHT_CLASS_NAME");
-    EXPECT_EQ(d.get(StringName("texture")).stringify(), knight->art.char_texture);
+    EXPECT_EQ(d.get(StringName(keys::TEXTURE)).stringify(), knight->art.char_texture);
     EXPECT_EQ(d.get(StringName(keys::BASE_CLASS)).stringify(), "KNIGHT_CLASS_NAME");
     EXPECT_EQ(d.get(StringName(keys::SYNERGY_CLASS)).stringify(), "SQUIRE_CLASS_NAME")
         << "the synergy source";

@@ -341,7 +341,7 @@ TEST_F(MobTest, MindControlledMobJoinsThePartyOnlyWithAFreeSupplyPlace) {
             EXPECT_EQ(gm->resources().supply_current, 5);
             ASSERT_EQ(gm->run().party_array.size(), 1);
             ASSERT_EQ(battle.spawned_heroes.size(), 1u);
-            EXPECT_NEAR(battle.spawned_heroes[0].get("level", 0.0).as_float(), level_at_flight, 1e-9);
+            EXPECT_NEAR(battle.spawned_heroes[0].get(keys::LEVEL, 0.0).as_float(), level_at_flight, 1e-9);
         } else {
             EXPECT_EQ(gm->resources().supply_current, 5);
             EXPECT_EQ(gm->run().party_array.size(), 0);
