@@ -38,10 +38,10 @@ inline std::vector<uint8_t> file_bytes(const std::string& path) {
 // A small profile dictionary that passes validation, tagged with a number.
 inline engine::Dictionary sample_profile(int64_t n) {
     engine::Dictionary d;
-    d.set("version", 1.115);
+    d.set(game::keys::profile::VERSION, 1.115);
     d.set(game::keys::profile::SKILL_POINTS, n);
     d.set(game::keys::profile::UNLOCKED_SKILLS, engine::Array{int64_t{1}, int64_t{2}});
-    d.set("events", engine::Dictionary{{"kills", 10.5}});
+    d.set(game::keys::profile::EVENTS, engine::Dictionary{{"kills", 10.5}});
     return d;
 }
 

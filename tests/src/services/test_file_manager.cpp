@@ -774,21 +774,22 @@ TEST_F(FileManagerTest, SettingsWriteFailureIsReportedAndKeepsTheOldFile) {
 TEST_F(FileManagerTest, TypeCheckAgainstDefaults) {
     engine::Dictionary defaults;
     defaults.set(keys::profile::SKILL_POINTS, int64_t{0});
-    defaults.set("version", 1.115);
+    defaults.set(keys::profile::VERSION, 1.115);
     defaults.set(keys::profile::LOADOUTS, engine::Array());
-    defaults.set("tutorial", engine::Dictionary());
+    defaults.set(keys::profile::TUTORIAL, engine::Dictionary());
     engine::Dictionary loaded;
     loaded.set(keys::profile::SKILL_POINTS, "lots");
-    loaded.set("version", int64_t{1});
+    loaded.set(keys::profile::VERSION, int64_t{1});
     loaded.set(keys::profile::LOADOUTS, "oops");
-    loaded.set("tutorial", engine::Dictionary{{keys::tutorial::MAGIC, true}});
+    loaded.set(keys::profile::TUTORIAL, engine::Dictionary{{keys::tutorial::MAGIC, true}});
     loaded.set("unknown", 5);
     engine::LogCapture log;
     FileManager::check_types_against_defaults(loaded, defaults, "profile");
     EXPECT_EQ(loaded.get(keys::profile::SKILL_POINTS), engine::Variant(int64_t{0}));
-    EXPECT_TRUE(loaded.get("version").is_float());
+    EXPECT_TRUE(loaded.get(keys::profile::VERSION).is_float());
     EXPECT_TRUE(loaded.get(keys::profile::LOADOUTS).is_array());
-    EXPECT_EQ(loaded.get("tutorial"), engine::Variant(engine::Dictionary{{keys::tutorial::MAGIC, true}}));
+    EXPECT_EQ(loaded.get(keys::profile::TUTORIAL),
+              engine::Variant(engine::Dictionary{{keys::tutorial::MAGIC, true}}));
     EXPECT_EQ(loaded.get("unknown"), engine::Variant(5));
     EXPECT_EQ(log.warning_count(), 2u);
 

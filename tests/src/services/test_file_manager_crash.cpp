@@ -24,7 +24,7 @@ namespace {
 // A profile big enough that a kill often lands in the middle of a write.
 engine::Dictionary numbered_profile(int64_t n) {
     engine::Dictionary d;
-    d.set("version", 1.115);
+    d.set(keys::profile::VERSION, 1.115);
     d.set(keys::profile::SKILL_POINTS, n);
     engine::Array filler;
     for (int64_t i = 0; i < 4000; ++i)

@@ -116,7 +116,7 @@ TEST(ReferenceProfiles, EachRecipeSpendsItsPointsOnTheGamesTreeAsAPlayerCould) {
         nodes_before = static_cast<int64_t>(unlocked.size());
         const engine::Array achieved = profile.get(keys::profile::ACHIEVEMENTS, engine::Dictionary())
                                            .as_dictionary()
-                                           .get("Unlocked", engine::Array())
+                                           .get(keys::achievements::UNLOCKED, engine::Array())
                                            .as_array();
         EXPECT_EQ(achieved.size(), static_cast<int64_t>(recipe.achievements.size()));
         EXPECT_EQ(profile.get(keys::profile::TUTORIAL, engine::Dictionary())

@@ -114,7 +114,8 @@ public:
     void unlock(std::initializer_list<const char*> tags) {
         engine::Array list =
             gm->progress()
-                .achievements.get(engine::Variant("Unlocked"), engine::Variant(engine::Array()))
+                .achievements
+                .get(engine::Variant(keys::achievements::UNLOCKED), engine::Variant(engine::Array()))
                 .as_array();
         for (const char* t : tags)
             list.push_back(engine::Variant(std::string(t)));

@@ -32,7 +32,7 @@ using engine::Dictionary;
 using engine::Variant;
 
 Dictionary loadout_with_items(const Array& items) {
-    return Dictionary{{"id", int64_t{0}},
+    return Dictionary{{keys::loadout::ID, int64_t{0}},
                       {keys::profile::STARTING_PARTY, Array()},
                       {keys::profile::DISABLED_HEROES, Array()},
                       {keys::profile::DISABLED_ITEMS, items},
@@ -225,7 +225,7 @@ TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisa
         h.gm->progress().glossary_unlocks.push_back(Variant(std::string(item)));
     h.gm->setup().loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
     Dictionary second = loadout_with_items(Array{"Plate Armor"});
-    second.set(Variant("id"), Variant(int64_t{1}));
+    second.set(Variant(keys::loadout::ID), Variant(int64_t{1}));
     h.gm->setup().loadouts[1] = Variant(second);
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);

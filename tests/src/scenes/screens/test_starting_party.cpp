@@ -20,7 +20,7 @@ using engine::Dictionary;
 using engine::Variant;
 
 Dictionary loadout_with(const Array& party, const Array& bans = Array()) {
-    return Dictionary{{"id", int64_t{0}},
+    return Dictionary{{keys::loadout::ID, int64_t{0}},
                       {keys::profile::STARTING_PARTY, party},
                       {keys::profile::DISABLED_HEROES, bans},
                       {keys::profile::DISABLED_ITEMS, Array()},
@@ -87,7 +87,7 @@ TEST(StartingParty, AnOldProfilesStandAloneListsMoveIntoTheFirstLoadoutSelected)
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     const Dictionary stored = h.gm->setup().loadouts[3].as_dictionary();
-    EXPECT_EQ(stored.get(Variant("id"), Variant()).as_int(), 3);
+    EXPECT_EQ(stored.get(Variant(keys::loadout::ID), Variant()).as_int(), 3);
     EXPECT_EQ(stored.get(Variant(keys::profile::STARTING_PARTY), Variant()).as_array()[0].as_string(),
               "RANGER_CLASS_NAME");
     const Array items = stored.get(Variant(keys::profile::DISABLED_ITEMS), Variant()).as_array();
