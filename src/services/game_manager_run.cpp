@@ -287,7 +287,8 @@ void GameManager::hero_died(engine::Node* dead_character) {
     if (get_party_hero_count() > 0) {
         screen_shake(DEATH_SHAKE);
         static const engine::StringName DISABLE_SLOW_MO(keys::setting::DISABLE_SLOW_MO);
-        if (!settings_.get(DISABLE_SLOW_MO, false).as_bool()) {
+        if (!settings_.get(DISABLE_SLOW_MO, keys::setting_default_flag(keys::setting::DISABLE_SLOW_MO))
+                 .as_bool()) {
             set_time_scale(0.3);
             play_time_scale_dip({battle_.engine_speed / 2.0, 0.2, engine::Tween::EASE_IN_OUT, 0.2, 0.3,
                                  engine::Tween::EASE_IN_OUT});
@@ -321,7 +322,9 @@ void GameManager::final_boss_phase_increase() {
 
 void GameManager::screen_shake(double amount) {
     static const engine::StringName DISABLE_SHAKE(keys::setting::DISABLE_SCREEN_SHAKE);
-    if (settings_.get(DISABLE_SHAKE, false).as_bool()) return;
+    if (settings_.get(DISABLE_SHAKE, keys::setting_default_flag(keys::setting::DISABLE_SCREEN_SHAKE))
+            .as_bool())
+        return;
     if (CameraInterface* camera = current_camera()) camera->add_trauma(amount);
 }
 

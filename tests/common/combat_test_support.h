@@ -11,6 +11,7 @@
 #include "engine/core/variant.h"
 #include "resources/combat_unit.h"
 #include "resources/hit_receiver.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/rng.h"
 
 namespace game::testing {
@@ -178,12 +179,12 @@ public:
 // Six stats under their names.
 inline engine::Dictionary make_stats(double str, double con, double dex, double mag, double def, double mdf) {
     engine::Dictionary d;
-    d.set(engine::StringName("str"), str);
-    d.set(engine::StringName("con"), con);
-    d.set(engine::StringName("dex"), dex);
-    d.set(engine::StringName("mag"), mag);
-    d.set(engine::StringName("def"), def);
-    d.set(engine::StringName("mdf"), mdf);
+    d.set(engine::StringName(keys::STR), str);
+    d.set(engine::StringName(keys::CON), con);
+    d.set(engine::StringName(keys::DEX), dex);
+    d.set(engine::StringName(keys::MAG), mag);
+    d.set(engine::StringName(keys::DEF), def);
+    d.set(engine::StringName(keys::MDF), mdf);
     return d;
 }
 

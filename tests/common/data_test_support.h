@@ -7,6 +7,8 @@
 #include "engine/core/dictionary.h"
 #include "engine/io/fault_injecting_file_system.h"
 #include "engine/io/file_system.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/unit_keys.h"
 
 // Helpers for the tests of saves, records and mods.
 
@@ -36,10 +38,10 @@ inline std::vector<uint8_t> file_bytes(const std::string& path) {
 // A small profile dictionary that passes validation, tagged with a number.
 inline engine::Dictionary sample_profile(int64_t n) {
     engine::Dictionary d;
-    d.set("version", 1.115);
-    d.set("skill_points", n);
-    d.set("unlocked_skills", engine::Array{int64_t{1}, int64_t{2}});
-    d.set("events", engine::Dictionary{{"kills", 10.5}});
+    d.set(game::keys::profile::VERSION, 1.115);
+    d.set(game::keys::profile::SKILL_POINTS, n);
+    d.set(game::keys::profile::UNLOCKED_SKILLS, engine::Array{int64_t{1}, int64_t{2}});
+    d.set(game::keys::profile::EVENTS, engine::Dictionary{{"kills", 10.5}});
     return d;
 }
 
@@ -54,7 +56,7 @@ inline engine::Dictionary sample_adventure(int64_t n) {
     d.set("asc_kills_needed", int64_t{40});
     d.set("current_buildings", engine::Dictionary());
     d.set("item_array", engine::Array{"ITEM_SWORD"});
-    d.set("party_array", engine::Array{engine::Dictionary{{"hero_name", "Algyn"}}});
+    d.set("party_array", engine::Array{engine::Dictionary{{game::keys::HERO_NAME, "Algyn"}}});
     d.set("current_battle", n);
     d.set("skill_list", engine::Dictionary());
     d.set("adventure_skills", engine::Dictionary());

@@ -17,6 +17,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
 #include "resources/ability_report.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/target_hit_report.h"
 #include "scenes/characters/ability_manager.h"
@@ -307,7 +308,7 @@ public:
         for (Character* h : heroes) {
             if (!h->active) continue;
             h->heal(0.0, 1.0);
-            h->add_forced_status("shield", -1);
+            h->add_forced_status(keys::status::SHIELD, -1);
         }
     }
 

@@ -22,6 +22,8 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_manager.h"
@@ -86,7 +88,7 @@ public:
     }
     void check_on_zero_health(const engine::Dictionary& passive, const engine::Dictionary&) override {
         ++zero_health_calls;
-        static const engine::StringName resilient("resilient");
+        static const engine::StringName resilient(keys::status::RESILIENT);
         if (owner != nullptr && passive.has(resilient)) {
             owner->passive_tags.erase(resilient);
             owner->change_health(1.0, -1.0);
@@ -161,12 +163,12 @@ protected:
         unit->growth().set_base_health(health);
         unit->max_health = health;
         unit->current_health = health;
-        unit->growth().set_stats(engine::Dictionary{{engine::StringName("str"), str},
-                                                    {engine::StringName("con"), 0.0},
-                                                    {engine::StringName("dex"), 0.0},
-                                                    {engine::StringName("mag"), 0.0},
-                                                    {engine::StringName("def"), def},
-                                                    {engine::StringName("mdf"), 0.0}});
+        unit->growth().set_stats(engine::Dictionary{{engine::StringName(keys::STR), str},
+                                                    {engine::StringName(keys::CON), 0.0},
+                                                    {engine::StringName(keys::DEX), 0.0},
+                                                    {engine::StringName(keys::MAG), 0.0},
+                                                    {engine::StringName(keys::DEF), def},
+                                                    {engine::StringName(keys::MDF), 0.0}});
         unit->growth().set_scaling_array(engine::Array{1, 1, 1, 1, 1, 1});
         unit->set_position(position);
         unit->init_stats();
@@ -182,7 +184,7 @@ protected:
         unit->growth().set_base_health(health);
         unit->max_health = health;
         unit->current_health = health;
-        unit->growth().stats().set(engine::StringName("con"), 0.0);
+        unit->growth().stats().set(engine::StringName(keys::CON), 0.0);
         unit->set_position(pos);
         unit->init_stats();
         (kind == Character::Kind::HERO ? director->heroes : director->mobs).push_back(unit);

@@ -22,6 +22,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/control.h"
 #include "game_services.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -61,8 +62,8 @@ protected:
                                         "cleric", "rogue",   "paladin", "druid"};
         engine::Array given;
         for (const char* c : classes)
-            given.append(engine::Dictionary{{engine::StringName("hero_class"), c},
-                                            {engine::StringName("level"), int64_t{40}}});
+            given.append(engine::Dictionary{{engine::StringName(keys::HERO_CLASS), c},
+                                            {engine::StringName(keys::LEVEL), int64_t{40}}});
         engine::Array party;
         std::string error;
         EXPECT_TRUE(BattleSession::complete_party(gm->heroes(), given, party, error)) << error;

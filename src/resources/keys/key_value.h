@@ -80,6 +80,9 @@ template <class Table> engine::Dictionary start_dictionary(const Table& table) {
 constexpr std::string_view key_of(const KeyValue& entry) {
     return entry.key;
 }
+constexpr std::string_view key_of(std::string_view key) {
+    return key;
+}
 constexpr std::string_view key_of(const auto& row) {
     return row.value.key;
 }

@@ -90,10 +90,27 @@ inline constexpr std::string_view LOCKED = "Locked";
 inline constexpr std::string_view UNLOCKED = "Unlocked";
 } // namespace achievements
 
+// The in-battle lessons (the "tutorial" dictionary's flags).
+namespace tutorial {
+inline constexpr std::string_view MOVE_CHARACTERS = "move_characters";
+inline constexpr std::string_view SYNERGY = "synergy";
+inline constexpr std::string_view MAGIC = "magic";
+inline constexpr std::string_view AURAS = "auras";
+inline constexpr std::string_view PICK_UPS = "pick_ups";
+inline constexpr std::string_view SYNERGY_READY = "synergy_ready";
+inline constexpr std::string_view BOSS_ATTACK = "boss_attack";
+inline constexpr std::string_view STR_HEROES = "str_heroes";
+inline constexpr std::string_view DEX_HEROES = "dex_heroes";
+inline constexpr std::string_view MAG_HEROES = "mag_heroes";
+inline constexpr std::string_view DEF_HEROES = "def_heroes";
+inline constexpr std::string_view SUPPLY = "supply";
+} // namespace tutorial
+
 // The in-battle lessons, each false until shown.
 inline constexpr std::array<std::string_view, 12> TUTORIAL_FLAGS{
-    "move_characters", "synergy",    "magic",      "auras",      "pick_ups",   "synergy_ready",
-    "boss_attack",     "str_heroes", "dex_heroes", "mag_heroes", "def_heroes", "supply"};
+    tutorial::MOVE_CHARACTERS, tutorial::SYNERGY,       tutorial::MAGIC,       tutorial::AURAS,
+    tutorial::PICK_UPS,        tutorial::SYNERGY_READY, tutorial::BOSS_ATTACK, tutorial::STR_HEROES,
+    tutorial::DEX_HEROES,      tutorial::MAG_HEROES,    tutorial::DEF_HEROES,  tutorial::SUPPLY};
 // The glossary entries open from the first start.
 inline constexpr std::array<std::string_view, 5> STARTER_GLOSSARY{
     "WARRIOR_CLASS_NAME", "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME", "CLERIC_CLASS_NAME"};
@@ -212,7 +229,7 @@ inline constexpr std::array<KeyValue, 23> PROFILE_KEYS{{
 }};
 
 static_assert(keys_unique(PROFILE_KEYS) && keys_unique(AUTOPLAY_KEYS) && keys_unique(LAST_GAME_KEYS) &&
-                  keys_unique(LOADOUT_KEYS),
+                  keys_unique(LOADOUT_KEYS) && keys_unique(TUTORIAL_FLAGS),
               "a profile key is written twice");
 
 } // namespace game::keys

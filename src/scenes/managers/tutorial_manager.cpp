@@ -18,6 +18,7 @@
 #include "interfaces/hud_interface.h"
 #include "interfaces/scene_groups.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -62,13 +63,13 @@ struct Lesson {
     std::string_view flag;
     int64_t first_step;
 };
-constexpr std::array<Lesson, 7> LESSONS{{{Subject::READY, "synergy_ready", 10},
-                                         {Subject::AURA, "auras", 5},
-                                         {Subject::SYNERGY, "synergy", 2},
-                                         {Subject::NONE, "move_characters", 0},
-                                         {Subject::PICKUP, "pick_ups", 7},
-                                         {Subject::MAGIC, "magic", 8},
-                                         {Subject::BOSS, "boss_attack", 11}}};
+constexpr std::array<Lesson, 7> LESSONS{{{Subject::READY, keys::tutorial::SYNERGY_READY, 10},
+                                         {Subject::AURA, keys::tutorial::AURAS, 5},
+                                         {Subject::SYNERGY, keys::tutorial::SYNERGY, 2},
+                                         {Subject::NONE, keys::tutorial::MOVE_CHARACTERS, 0},
+                                         {Subject::PICKUP, keys::tutorial::PICK_UPS, 7},
+                                         {Subject::MAGIC, keys::tutorial::MAGIC, 8},
+                                         {Subject::BOSS, keys::tutorial::BOSS_ATTACK, 11}}};
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/glossary_interface.h"
+#include "resources/keys/status_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
@@ -113,8 +114,9 @@ AbilityPanel::matching_statuses(const std::vector<Ref<GlossaryResource>>& known_
 
 std::array<bool, AbilityPanel::EFFECT_COUNT> AbilityPanel::effect_icons(std::string_view tags) {
     auto has = [tags](std::string_view word) { return tags.find(word) != std::string_view::npos; };
-    return {has("damage"), has("heal") || has("regen"), has("physical"), has("magic"), has("melee"),
-            has("ranged")};
+    return {has("damage"),   has("heal") || has(keys::status::REGEN),
+            has("physical"), has("magic"),
+            has("melee"),    has("ranged")};
 }
 
 AbilityPanel::AbilityPanel(std::string name) : engine::Control(std::move(name)) {

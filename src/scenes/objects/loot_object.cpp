@@ -21,6 +21,7 @@
 #include "interfaces/scene_groups.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/objects/stage_settings.h"
@@ -232,7 +233,7 @@ void LootObject::landed() {
     }
     if (!picked_up && (current_item == HP_UP || current_item == SKILL_GEM) && g != nullptr) {
         const engine::Variant seen = g->progress().tutorial.get(
-            engine::Variant(engine::StringName("pick_ups")), engine::Variant(false));
+            engine::Variant(engine::StringName(keys::tutorial::PICK_UPS)), engine::Variant(false));
         if (TagParser::number(seen) == 0.0) {
             if (auto* tutorial = service(services.tutorial, "battle tutorial")) {
                 tutorial->set_item_scene(this);

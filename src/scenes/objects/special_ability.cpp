@@ -19,6 +19,7 @@
 #include "interfaces/notification_hud_interface.h"
 #include "interfaces/pickup_services_interface.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/battle_events.h"
@@ -198,8 +199,8 @@ void SpecialAbility::_enter_tree() {
         return;
     }
     if (AudioManagerInterface* audio = battle_.audio) audio->play_special_ability_sfx("Notify");
-    const bool seen =
-        gm != nullptr && gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool();
+    const bool seen = gm != nullptr &&
+                      gm->progress().tutorial.get(StringName(keys::tutorial::BOSS_ATTACK), false).as_bool();
     if (!seen && is_inside_tree()) {
         PickupTutorialInterface* tutorial = battle_.lessons.get();
         if (tutorial == nullptr) ConnectionFaults::missing("battle tutorial", "a boss's special attack");

@@ -236,7 +236,7 @@ void ClarityMenu::align_to_settings() {
 
 void ClarityMenu::reset_options() {
     auto index = [this](std::string_view key, int count) {
-        return int(std::clamp<int64_t>(captured.get(key, int64_t{0}).as_int(), 0, count - 1));
+        return int(std::clamp<int64_t>(keys::read_setting(captured, key).as_int(), 0, count - 1));
     };
     cursor_size_button->select(index(keys::setting::CURSOR_SIZE, cursor_size_button->get_item_count()));
     gauge_button->select(index(keys::setting::GAUGE_SETTING, gauge_button->get_item_count()));
@@ -249,7 +249,7 @@ void ClarityMenu::reset_options() {
         {show_crits_box, keys::setting::SHOW_CRIT_NUMBERS},
         {show_auras_box, keys::setting::SHOW_OTHER_AURAS}};
     for (const auto& [b, key] : boxes)
-        b->set_pressed_no_signal(captured.get(key, false).as_bool());
+        b->set_pressed_no_signal(keys::read_setting(captured, key).as_bool());
     const std::pair<engine::HSlider*, std::string_view> sliders[] = {
         {ability_effect_slider, keys::setting::ABILITY_VFX_SCALE},
         {ability_text_slider, keys::setting::ABILITY_TEXT_SCALE},
@@ -257,7 +257,7 @@ void ClarityMenu::reset_options() {
         {hp_bar_slider, keys::setting::HP_BAR_TRANSPARENCY},
         {aura_slider, keys::setting::AURA_TRANSPARENCY}};
     for (const auto& [s, key] : sliders)
-        s->set_value_no_signal(captured.get(key, 1.0).as_float());
+        s->set_value_no_signal(keys::read_setting(captured, key).as_float());
 }
 
 void ClarityMenu::update_visuals() {

@@ -12,6 +12,7 @@
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/var_serializer.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "scenes/screens/stat_portrait.h"
 #include "services/adventure_manager.h"
@@ -33,14 +34,14 @@ protected:
     Dictionary hero_stat(const std::string& name, int64_t alive, int64_t kills, int64_t assists,
                          double damage) {
         return Dictionary{
-            {StringName("hero_id"), name + " WARRIOR_CLASS_NAME"},
-            {StringName("hero_name"), name},
-            {StringName("character_class"), std::string("WARRIOR_CLASS_NAME")},
-            {StringName("character_texture"), std::string("assets/characters/heroes/warrior.png")},
-            {StringName("alive"), alive},
-            {StringName("enemies_killed"), kills},
-            {StringName("kill_assists"), assists},
-            {StringName("damage_dealt"), damage}};
+            {StringName(keys::HERO_ID), name + " WARRIOR_CLASS_NAME"},
+            {StringName(keys::HERO_NAME), name},
+            {StringName(keys::CHARACTER_CLASS), std::string("WARRIOR_CLASS_NAME")},
+            {StringName(keys::CHARACTER_TEXTURE), std::string("assets/characters/heroes/warrior.png")},
+            {StringName(keys::ALIVE), alive},
+            {StringName(keys::ENEMIES_KILLED), kills},
+            {StringName(keys::KILL_ASSISTS), assists},
+            {StringName(keys::DAMAGE_DEALT), damage}};
     }
     Dictionary map_history_entry(int64_t i) const {
         return adventure.run.adventure_stats.get(StringName("map_history")).as_array()[i].as_dictionary();
@@ -133,7 +134,7 @@ TEST_F(AdventureRunTest, ABattleJoinsTheTotalsTheHistoryAndTheMvpEntries) {
                              {StringName("success"), true},
                              {StringName("wave_reached"), int64_t{7}},
                              {StringName("kills"), int64_t{40}},
-                             {StringName("damage_dealt"), 1200.5},
+                             {StringName(keys::DAMAGE_DEALT), 1200.5},
                              {StringName("item_bought"), int64_t{2}},
                              {StringName("highest_hero_level"), 12.0},
                              {StringName("coins_collected"), 300.0},
@@ -145,7 +146,7 @@ TEST_F(AdventureRunTest, ABattleJoinsTheTotalsTheHistoryAndTheMvpEntries) {
     const Dictionary& t = adventure.run.adventure_stats;
     EXPECT_EQ(t.get(StringName("waves_cleared")).as_int(), 7);
     EXPECT_EQ(t.get(StringName("kills")).as_int(), 40);
-    EXPECT_DOUBLE_EQ(t.get(StringName("damage_dealt")).as_float(), 1200.5);
+    EXPECT_DOUBLE_EQ(t.get(StringName(keys::DAMAGE_DEALT)).as_float(), 1200.5);
     EXPECT_EQ(t.get(StringName("items_acquired")).as_int(), 2);
     EXPECT_EQ(t.get(StringName("gems_collected")).as_int(), 33);
     const Dictionary entry = map_history_entry(0);
@@ -210,9 +211,9 @@ protected:
         r.loops = 1;
         r.current_magic_settings = Dictionary{{StringName("version"), int64_t{1}}};
         r.adventure_stats.set(StringName("kills"), int64_t{99});
-        gm.run().party_array =
-            Array{Dictionary{{StringName("hero_name"), std::string("Ana")}, {StringName("level"), 7.0}}};
-        gm.run().adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("Ana WARRIOR")}}};
+        gm.run().party_array = Array{
+            Dictionary{{StringName(keys::HERO_NAME), std::string("Ana")}, {StringName(keys::LEVEL), 7.0}}};
+        gm.run().adventure_stats = Array{Dictionary{{StringName(keys::HERO_ID), std::string("Ana WARRIOR")}}};
         gm.resources().coins = 777;
         gm.resources().supply_current = 3;
         gm.resources().supply_max = 14;
@@ -290,7 +291,7 @@ TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
         save.erase(Variant(key));
         EXPECT_TRUE(FileManager::adventure_save_problem(save).empty());
         GameManager g(&files);
-        g.run().adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("kept")}}};
+        g.run().adventure_stats = Array{Dictionary{{StringName(keys::HERO_ID), std::string("kept")}}};
         AdventureManager fresh(&g, &files, rng);
         ASSERT_TRUE(fresh.load_adventure(save));
         if (std::string(key) == "free_refreshes") {
@@ -306,7 +307,7 @@ TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
             EXPECT_TRUE(fresh.run.current_magic_settings.is_empty());
         }
         if (std::string(key) == "gamemanager_adv_stats") {
-            EXPECT_EQ(g.run().adventure_stats[0].as_dictionary().get(StringName("hero_id")).as_string(),
+            EXPECT_EQ(g.run().adventure_stats[0].as_dictionary().get(StringName(keys::HERO_ID)).as_string(),
                       "kept");
         }
     }
@@ -337,7 +338,7 @@ TEST_F(AdventureSaveTest, PicturePathsFromASaveStayInsideTheGamesFolders) {
         Dictionary best = totals.get(StringName("mvp_data")).as_dictionary();
         ASSERT_TRUE(best.has(StringName("Ana")));
         Dictionary ana = best.get(StringName("Ana")).as_dictionary();
-        ana.set(StringName("character_texture"), std::string(c.path));
+        ana.set(StringName(keys::CHARACTER_TEXTURE), std::string(c.path));
         best.set(StringName("Ana"), ana);
         totals.set(StringName("mvp_data"), best);
         save.set(StringName("adventure_stats"), totals);
@@ -349,7 +350,7 @@ TEST_F(AdventureSaveTest, PicturePathsFromASaveStayInsideTheGamesFolders) {
                                     .as_dictionary()
                                     .get(StringName("Ana"))
                                     .as_dictionary();
-        EXPECT_EQ(read.get(StringName("character_texture")).as_string(), c.path) << "kept as it stands";
+        EXPECT_EQ(read.get(StringName(keys::CHARACTER_TEXTURE)).as_string(), c.path) << "kept as it stands";
         engine::LogCapture log;
         EXPECT_EQ(static_cast<bool>(stat_portrait(&g, read)), c.shown);
         EXPECT_EQ(log.has_warning(std::string("Refused the picture \"") + c.path + "\""), !c.shown);
@@ -404,12 +405,12 @@ TEST_F(AdventureSaveTest, BadTypesAreRefusedTheBackupIsTriedAndTheMessageNamesTh
 TEST_F(AdventureSaveTest, TheSaveHoldsNoLiveObjects) {
     fill_run();
     auto log = engine::make_ref<engine::RefCounted>();
-    gm.run().adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("Ana")},
-                                                {StringName("combat_log"), Variant(log)},
+    gm.run().adventure_stats = Array{Dictionary{{StringName(keys::HERO_ID), std::string("Ana")},
+                                                {StringName(keys::COMBAT_LOG), Variant(log)},
                                                 {StringName("kills"), int64_t{3}}}};
     const Dictionary save = adventure.build_save();
     const Dictionary stat = save.get(StringName("gamemanager_adv_stats")).as_array()[0].as_dictionary();
-    EXPECT_TRUE(stat.get(StringName("combat_log")).is_nil());
+    EXPECT_TRUE(stat.get(StringName(keys::COMBAT_LOG)).is_nil());
     EXPECT_EQ(stat.get(StringName("kills")).as_int(), 3);
     EXPECT_EQ(log->get_reference_count(), 2) << "nothing of the save holds the log";
 }

@@ -17,6 +17,7 @@
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/string_name.h"
+#include "resources/keys/unit_keys.h"
 #include "services/adventure_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
@@ -36,8 +37,8 @@ void play_to_step(int64_t n, GameManager& gm, AdventureManager& adventure) {
     gm.run().party_array = Array();
     for (int64_t i = 0; i < 5 + n; ++i)
         gm.run().party_array.push_back(
-            Dictionary{{StringName("hero_name"), "Hero " + std::to_string(i)},
-                       {StringName("level"), static_cast<double>(5 + n)},
+            Dictionary{{StringName(keys::HERO_NAME), "Hero " + std::to_string(i)},
+                       {StringName(keys::LEVEL), static_cast<double>(5 + n)},
                        {StringName("stats"), Array{int64_t{1}, int64_t{2}, int64_t{3}}}});
     adventure.run.item_array.clear();
     for (int64_t i = 0; i < n; ++i)

@@ -16,6 +16,7 @@
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/nodes2d/tile_map_layer.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/build_button.h"
 #include "scenes/objects/building_popout.h"
@@ -51,7 +52,7 @@ protected:
         }
         gm->set_coin_balance(Variant(coins));
         // A shaking camera would move the cells under a steady pointer between press and release.
-        gm->settings().set(StringName("disable_screen_shake"), true);
+        gm->settings().set(StringName(keys::setting::DISABLE_SCREEN_SHAKE), true);
         gm->resources().wood = 500;
         gm->resources().ore = 500;
         adventure->run.current_blueprints.clear();

@@ -10,6 +10,7 @@
 #include "engine/core/log_capture.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
@@ -52,7 +53,8 @@ TEST_F(MapWidgetsTest, TheQuestBoxTicksWonQuestsSkipsEmptyAndUnknownOnesAndHides
     ASSERT_EQ(woods->quests.size(), 3u);
     woods->quests.insert(woods->quests.begin() + 1, "");
     woods->quests.push_back("resources/achievements/no_such_quest");
-    gm->progress().achievements.set(StringName("Unlocked"), engine::Array{Variant("map_1_quest2")});
+    gm->progress().achievements.set(StringName(keys::achievements::UNLOCKED),
+                                    engine::Array{Variant("map_1_quest2")});
     auto* box = place(std::make_unique<QuestBox>(), {0, 0}, {236, 114});
     engine::LogCapture log;
     box->setup_from_map(woods, gm->progress().achievements);

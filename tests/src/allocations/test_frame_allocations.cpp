@@ -16,6 +16,7 @@
 #include "common/io_test_support.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/managers/character_manager.h"
 #include "services/game_manager.h"
 
@@ -115,11 +116,13 @@ BattleSession::Options options_of(const WarmBattle& b) {
         static const char* classes[] = {"knight", "warrior", "ranger",  "wizard",
                                         "cleric", "rogue",   "paladin", "druid"};
         for (int i = 0; i < BattleSession::MAX_PARTY; ++i)
-            o.party.append(Dictionary{{StringName("hero_class"), classes[i % 8]}, {StringName("level"), 60}});
+            o.party.append(
+                Dictionary{{StringName(keys::HERO_CLASS), classes[i % 8]}, {StringName(keys::LEVEL), 60}});
     } else {
         o.autoplay = true;
         for (int i = 0; i < 8; ++i)
-            o.party.append(Dictionary{{StringName("hero_class"), "gambler"}, {StringName("level"), 30}});
+            o.party.append(
+                Dictionary{{StringName(keys::HERO_CLASS), "gambler"}, {StringName(keys::LEVEL), 30}});
     }
     return o;
 }

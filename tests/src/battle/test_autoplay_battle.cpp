@@ -7,6 +7,7 @@
 #include "battle_cli.h"
 #include "common/io_test_support.h"
 #include "engine/app/command_line.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/magic_panel.h"
 #include "scenes/screens/battle_scene.h"
@@ -72,9 +73,9 @@ TEST(AutoplayBattle, AutoplayBuysSpellbooksAndCastsTheirSpellsWhateverTheSeed) {
         ASSERT_TRUE(s.start(error)) << error;
         const engine::Dictionary& settings = s.game_manager()->setup().autoplay_settings;
         const engine::Array wanted =
-            settings.get(engine::StringName("item_priority"), engine::Array()).as_array();
+            settings.get(engine::StringName(keys::autoplay::ITEM_PRIORITY), engine::Array()).as_array();
         const engine::Array off =
-            settings.get(engine::StringName("idle_disabled_items"), engine::Array()).as_array();
+            settings.get(engine::StringName(keys::autoplay::IDLE_DISABLED_ITEMS), engine::Array()).as_array();
         ASSERT_FALSE(wanted.is_empty());
         EXPECT_EQ(wanted[0].as_string().rfind("Tome of ", 0), 0u) << "the spellbooks come first";
         for (const engine::Variant& name : wanted)
@@ -92,13 +93,14 @@ TEST(AutoplayBattle, AutoplayBuysSpellbooksAndCastsTheirSpellsWhateverTheSeed) {
     o.stop_at_wave = 2;
     BattleSession s(o);
     const engine::Array chosen{"Amulet of Clarity"};
-    s.game_manager()->setup().autoplay_settings.set(engine::StringName("item_priority"), chosen);
+    s.game_manager()->setup().autoplay_settings.set(engine::StringName(keys::autoplay::ITEM_PRIORITY),
+                                                    chosen);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
     const engine::Array kept =
         s.game_manager()
             ->setup()
-            .autoplay_settings.get(engine::StringName("item_priority"), engine::Array())
+            .autoplay_settings.get(engine::StringName(keys::autoplay::ITEM_PRIORITY), engine::Array())
             .as_array();
     ASSERT_FALSE(kept.is_empty());
     EXPECT_EQ(kept[0], engine::Variant("Amulet of Clarity")) << "the player's own order comes first";

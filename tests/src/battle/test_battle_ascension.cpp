@@ -13,6 +13,7 @@
 #include "common/fake_item_manager.h"
 #include "common/io_test_support.h"
 #include "engine/core/dictionary.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -244,10 +245,11 @@ TEST(BattleAscension, AutoplayAscendsTheListedClassAsSoonAsTheMeterIsFull) {
     Hero* second = d->heroes()[1];
     const std::string wanted = first->hero_resource->char_name;
     // No buying meanwhile, so the party's size shows the exchange.
-    gm->setup().autoplay_settings.set(StringName("auto_hero"), false);
+    gm->setup().autoplay_settings.set(StringName(keys::autoplay::AUTO_HERO), false);
     gm->resources().supply_max = 20;
     gm->resources().supply_current = static_cast<int64_t>(d->heroes().size());
-    gm->setup().autoplay_settings.set(StringName("ascend_priority"), engine::Array{engine::Variant(wanted)});
+    gm->setup().autoplay_settings.set(StringName(keys::autoplay::ASCEND_PRIORITY),
+                                      engine::Array{engine::Variant(wanted)});
     const engine::WeakRef<Hero> first_ref(first), second_ref(second);
     const size_t before = d->heroes().size();
     const int64_t supply = gm->resources().supply_current;

@@ -19,6 +19,7 @@
 #include "engine/io/json.h"
 #include "engine/io/var_serializer.h"
 #include "engine/render/image.h"
+#include "resources/keys/profile_keys.h"
 
 namespace {
 
@@ -221,8 +222,8 @@ TEST_F(BattleCommandTest, SigtermOrSigintStopsAnEndlessBattleAndRemovesItsScratc
 
 void BattleCommandTest::stop_an_endless_battle(int signal) {
     engine::Dictionary profile;
-    profile.set("version", 1.115);
-    profile.set("skill_points", int64_t{777});
+    profile.set(game::keys::profile::VERSION, 1.115);
+    profile.set(game::keys::profile::SKILL_POINTS, int64_t{777});
     ASSERT_EQ(engine::store_var_file((user_dir() / "profile.save").string(), profile), engine::OK);
     const std::string before = rowguard_test::read_file(user_dir() / "profile.save");
     // A party that holds out for long in endless mode.

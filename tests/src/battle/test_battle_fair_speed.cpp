@@ -20,6 +20,7 @@
 #include "battle_cli.h"
 #include "common/battle_session_test_support.h"
 #include "common/io_test_support.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/screens/battle_stage.h"
@@ -39,7 +40,7 @@ engine::Array party_of(const std::vector<std::string>& classes) {
     engine::Array party;
     for (const std::string& cls : classes) {
         engine::Dictionary hero;
-        hero.set(engine::StringName("hero_class"), cls);
+        hero.set(engine::StringName(keys::HERO_CLASS), cls);
         party.append(hero);
     }
     return party;

@@ -12,6 +12,8 @@
 #include "game_services.h"
 #include "interfaces/adventure_battle_interface.h"
 #include "interfaces/battle_results_interface.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -30,8 +32,8 @@ engine::Array party_of(int count, int level) {
                                     "cleric", "rogue",   "paladin", "druid"};
     engine::Array party;
     for (int i = 0; i < count; ++i)
-        party.append(
-            engine::Dictionary{{StringName("hero_class"), classes[i % 8]}, {StringName("level"), level}});
+        party.append(engine::Dictionary{{StringName(keys::HERO_CLASS), classes[i % 8]},
+                                        {StringName(keys::LEVEL), level}});
     return party;
 }
 
@@ -97,7 +99,7 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     gm->dev().hero_invuln = true;
     // Autoplay picks the idols, so every blueprint becomes an idol at once.
     gm->run().idle_mode = true;
-    gm->setup().autoplay_settings.set(StringName("auto_idol"), true);
+    gm->setup().autoplay_settings.set(StringName(keys::autoplay::AUTO_IDOL), true);
     int64_t largest_boss_group = 0;
     s.on_frame = [&](BattleSession& b) {
         CharacterManager* d = b.director();

@@ -19,6 +19,7 @@
 #include "game_services.h"
 #include "resources/char_class.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/magic_panel.h"
@@ -41,8 +42,8 @@ std::string run_state(engine::SceneTree& tree, GameManager& gm) {
                std::to_string(gm.setup().autoplay_settings.get(engine::StringName(key), false).as_bool());
     out += " party";
     for (const engine::Variant& hero : gm.run().party_array)
-        out += " " + hero.as_dictionary().get("hero_name", "").as_string() + "/" +
-               hero.as_dictionary().get("hero_class", "").as_string();
+        out += " " + hero.as_dictionary().get(keys::HERO_NAME, "").as_string() + "/" +
+               hero.as_dictionary().get(keys::HERO_CLASS, "").as_string();
     auto* scene = dynamic_cast<BattleScene*>(tree.get_current_scene());
     out += " spells";
     if (scene != nullptr)
@@ -176,8 +177,8 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
         if (c.error.empty()) {
             ASSERT_EQ(party.size(), 1);
             const engine::Dictionary hero = party[0].as_dictionary();
-            EXPECT_EQ(hero.get("max_health"), engine::Variant(int64_t{400}));
-            EXPECT_EQ(hero.get("spawn_index"), engine::Variant(int64_t{3}));
+            EXPECT_EQ(hero.get(keys::MAX_HEALTH), engine::Variant(int64_t{400}));
+            EXPECT_EQ(hero.get(keys::SPAWN_INDEX), engine::Variant(int64_t{3}));
             continue;
         }
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -188,7 +189,7 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
         if (!cls || !cls->is_hero) continue;
         engine::Dictionary made =
             session.game_manager()->heroes().create_hero(HeroGen::MAX_LEVEL, false, cls);
-        made.erase("level");
+        made.erase(keys::LEVEL);
         engine::Array party;
         std::string error;
         EXPECT_TRUE(BattleSession::complete_party(session.game_manager()->heroes(), engine::Array{made},

@@ -16,6 +16,9 @@
 #include "game_services.h"
 #include "resources/combat_log_buffer.h"
 #include "resources/item_resource.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/record_loader.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -107,9 +110,9 @@ TEST_F(BattleWiring, EveryUnitShowsItsStatusesOverItsHeadAndTheyExpireWhenItsSta
     // The battle's clocks stand still; the icons' animations run on.
     director()->change_game_speed(0.0);
     // The tag rules put the status on the unit; its icon pops in over the unit.
-    mob->add_forced_status("poison", 5);
-    ASSERT_TRUE(mob->status_tags.has(StringName("poison")));
-    EXPECT_TRUE(icon_live(*row, "poison"));
+    mob->add_forced_status(keys::status::POISON, 5);
+    ASSERT_TRUE(mob->status_tags.has(StringName(keys::status::POISON)));
+    EXPECT_TRUE(icon_live(*row, keys::status::POISON));
     EXPECT_TRUE(row->is_visible_in_tree());
     EXPECT_LT(row->get_global_position().y, mob->get_global_position().y) << "the row stands over the unit";
     // Statuses wiped (a final-boss phase, a pooled mob's return): every icon plays its expiry and goes
@@ -150,12 +153,12 @@ TEST_F(BattleWiring, TheReadoutShowsTheWavesClearedTheTierAndTheTimeAndTheTiersN
         EXPECT_TRUE(readout->marker_visible());
         EXPECT_FALSE(readout->tier_number_label()->is_visible());
         // The player asks for numbers: the tier's number stands in for the marker.
-        gm()->settings().set(StringName("numeric_difficulty"), true);
+        gm()->settings().set(StringName(keys::setting::NUMERIC_DIFFICULTY), true);
         gm()->settings_changed.emit();
         EXPECT_FALSE(readout->marker_visible());
         EXPECT_TRUE(readout->tier_number_label()->is_visible());
         EXPECT_EQ(readout->tier_number_label()->get_text(), std::to_string(diff->difficulty));
-        gm()->settings().set(StringName("numeric_difficulty"), false);
+        gm()->settings().set(StringName(keys::setting::NUMERIC_DIFFICULTY), false);
         gm()->settings_changed.emit();
         EXPECT_TRUE(readout->marker_visible());
         session.reset();
@@ -251,7 +254,7 @@ TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOf
     EXPECT_NE(child_of_type<ConsumableEffect>(), nullptr);
     EXPECT_EQ(child_of_type<ConsumableEffect>()->current_mode, ConsumableEffect::POTION);
     EXPECT_DOUBLE_EQ(hero->current_health, hero->max_health);
-    EXPECT_EQ(hero->status_tags.get(StringName("shield"), 0).as_int(), -1);
+    EXPECT_EQ(hero->status_tags.get(StringName(keys::status::SHIELD), 0).as_int(), -1);
     EXPECT_GE(heals, 1);
     frames(90);
     EXPECT_EQ(child_of_type<ConsumableEffect>(), nullptr) << "the animation removes itself";
@@ -331,7 +334,7 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     const engine::Ref<ItemResource> power =
         RecordLoader::singleton().load<ItemResource>("resources/items/idols/idol_of_power");
     ASSERT_TRUE(power);
-    gm()->setup().autoplay_settings.set(StringName("idol_priority"),
+    gm()->setup().autoplay_settings.set(StringName(keys::autoplay::IDOL_PRIORITY),
                                         engine::Array{power->item_name, "Idol of Glass"});
     auto* items = scene_child<ItemManager>(*session);
     EXPECT_FALSE(d->add_idol());

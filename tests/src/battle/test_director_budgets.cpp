@@ -13,6 +13,7 @@
 #include "battle_cli.h"
 #include "common/io_test_support.h"
 #include "resources/ability_report.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -80,8 +81,8 @@ TEST(DirectorBudgets, EventsAreSummedPerTickAndHandedToAtMost80CharactersATick) 
     // A full party of 50 heroes, so with the mobs a batch needs more than one tick.
     BattleSession::Options o = options();
     for (int i = 0; i < BattleSession::MAX_PARTY; ++i)
-        o.party.append(engine::Dictionary{{StringName("hero_class"), i % 2 == 0 ? "knight" : "cleric"},
-                                          {StringName("level"), 30}});
+        o.party.append(engine::Dictionary{{StringName(keys::HERO_CLASS), i % 2 == 0 ? "knight" : "cleric"},
+                                          {StringName(keys::LEVEL), 30}});
     const auto session = started(o);
     BattleSession& s = *session;
     CharacterManager* d = s.director();

@@ -7,6 +7,7 @@
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "services/game_manager.h"
@@ -112,8 +113,8 @@ TEST(EndlessStall, AnInvulnerablePartyReachesWave120WithoutHelp) {
                              "ranger", "druid",   "rogue",  "necromancer", "priest"};
     for (int i = 0; i < 20; ++i) {
         engine::Dictionary hero;
-        hero.set(engine::StringName("hero_class"), classes[i % 10]);
-        hero.set(engine::StringName("level"), 100.0);
+        hero.set(engine::StringName(keys::HERO_CLASS), classes[i % 10]);
+        hero.set(engine::StringName(keys::LEVEL), 100.0);
         o.party.append(hero);
     }
     BattleSession s(o);

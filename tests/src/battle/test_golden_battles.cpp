@@ -29,6 +29,7 @@
 #include "common/io_test_support.h"
 #include "engine/core/string_name.h"
 #include "engine/io/json.h"
+#include "resources/keys/unit_keys.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -60,8 +61,8 @@ BattleSession::Options battle(int64_t map, int64_t mode, uint64_t seed, int64_t 
 engine::Array party(std::initializer_list<std::pair<const char*, int>> heroes) {
     engine::Array out;
     for (const auto& [hero_class, level] : heroes)
-        out.append(engine::Dictionary{{StringName("hero_class"), hero_class},
-                                      {StringName("level"), int64_t{level}}});
+        out.append(engine::Dictionary{{StringName(keys::HERO_CLASS), hero_class},
+                                      {StringName(keys::LEVEL), int64_t{level}}});
     return out;
 }
 

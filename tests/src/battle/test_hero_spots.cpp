@@ -7,6 +7,7 @@
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/spawn_node.h"
@@ -25,8 +26,8 @@ constexpr float MIN_GAP = 12.0f;
 
 engine::Dictionary hero_of(const char* cls) {
     engine::Dictionary hero;
-    hero.set(engine::StringName("hero_class"), cls);
-    hero.set(engine::StringName("level"), 10.0);
+    hero.set(engine::StringName(keys::HERO_CLASS), cls);
+    hero.set(engine::StringName(keys::LEVEL), 10.0);
     return hero;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/io/path.h"
 #include "engine/io/var_serializer.h"
 #include "reference_profiles.h"
+#include "resources/keys/profile_keys.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 
@@ -132,7 +133,7 @@ TEST(RunSetUp, TheProfileAndTheDifficultyStepShapeTheRunAsThePartyScreenDoes) {
         EXPECT_EQ(gm->resources().supply_max, GameManager::RUN_BASE_SUPPLY + max_party);
         EXPECT_EQ(gm->resources().supply_current, gm->run().party_array.size()); // the default party's eight
         EXPECT_EQ(gm->progress().skill_points,
-                  s.game_manager()->profile().get("skill_points", int64_t{-1}).as_int());
+                  s.game_manager()->profile().get(keys::profile::SKILL_POINTS, int64_t{-1}).as_int());
         if (recipe.skill_points > 0) {
             EXPECT_GT(fresh, 0);
             EXPECT_GT(max_party, 0);

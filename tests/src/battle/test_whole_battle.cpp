@@ -11,6 +11,9 @@
 #include "common/io_test_support.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/tag_follow_up_interface.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -103,8 +106,8 @@ TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
     const engine::Dictionary summary = s.summary();
     const std::vector<std::string> keys{"success",
                                         "kills",
-                                        "damage_dealt",
-                                        "healing_dealt",
+                                        keys::DAMAGE_DEALT,
+                                        keys::HEALING_DEALT,
                                         "wave_reached",
                                         "spells_cast",
                                         "item_bought",
@@ -290,10 +293,11 @@ TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
     Mob* struck = active_mobs().front();
     engine::Node* root = director->get_tree()->get_root();
     const int zones_before = count_in<LingeringZone>(root);
-    follow->spawn_zone_at(struck, engine::Dictionary{{StringName("burn"), int64_t(1)}}, "", caster, 0.0, 5.0);
+    follow->spawn_zone_at(struck, engine::Dictionary{{StringName(keys::status::BURN), int64_t(1)}}, "",
+                          caster, 0.0, 5.0);
     EXPECT_EQ(count_in<LingeringZone>(root), zones_before + 1);
 
-    const engine::Dictionary stats{{StringName("dex"), 10.0}, {StringName("mag"), 10.0}};
+    const engine::Dictionary stats{{StringName(keys::DEX), 10.0}, {StringName(keys::MAG), 10.0}};
     // The chain starts from the mob with the closest neighbour; at power 5 it reaches 100 pixels.
     auto closest_pair = [&] {
         float closest = 1e9f;
@@ -330,7 +334,8 @@ TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
 
     // Random zones fall on the field's zone markers, one after another.
     const int zones_now = count_in<LingeringZone>(root);
-    follow->spawn_zones_random(3, engine::Dictionary{{StringName("slow"), int64_t(1)}}, "slow", caster, 5.0);
+    follow->spawn_zones_random(3, engine::Dictionary{{StringName(keys::status::SLOW), int64_t(1)}},
+                               keys::status::SLOW, caster, 5.0);
     int most_zones = 0;
     for (int i = 0; i < 60 && most_zones < zones_now + 3; ++i) {
         s.step_frame();
@@ -354,8 +359,10 @@ TEST(WholeBattle, AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed) 
     BattleSession::Options a = quick(31);
     // The default party at level 40, each hero made by the session's own generator.
     for (const std::string& cls : BattleSession::default_party_classes())
-        a.party.append(engine::Dictionary{{StringName("hero_class"), cls}, {StringName("level"), 40.0}});
-    a.party.append(engine::Dictionary{{StringName("hero_class"), "gambler"}, {StringName("level"), 40.0}});
+        a.party.append(
+            engine::Dictionary{{StringName(keys::HERO_CLASS), cls}, {StringName(keys::LEVEL), 40.0}});
+    a.party.append(
+        engine::Dictionary{{StringName(keys::HERO_CLASS), "gambler"}, {StringName(keys::LEVEL), 40.0}});
     BattleSession::Options b = a;
     a.cosmetic_seed = 1;
     b.cosmetic_seed = 987654321;
@@ -368,7 +375,7 @@ TEST(WholeBattle, AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed) 
             most_dice = std::max(most_dice, static_cast<int>(table->get_child_count()));
         for (const Hero* h : s.director()->heroes())
             if (h->character_class_name == "GAMBLER_CLASS_NAME" &&
-                h->status_tags.has(StringName("high_roller")))
+                h->status_tags.has(StringName(keys::status::HIGH_ROLLER)))
                 high_roller = true;
     });
     const Played pb = play(b);

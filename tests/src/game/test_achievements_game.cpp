@@ -19,6 +19,7 @@
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
 #include "game_services.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/loot_manager.h"
@@ -128,7 +129,9 @@ protected:
     }
 
     bool profile_holds(const engine::Dictionary& achievements, const char* tag) const {
-        return achievements.get(StringName("Unlocked"), engine::Array()).as_array().has(engine::Variant(tag));
+        return achievements.get(StringName(keys::achievements::UNLOCKED), engine::Array())
+            .as_array()
+            .has(engine::Variant(tag));
     }
 
     std::vector<Unlock> unlocks;
@@ -198,7 +201,7 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
     services->file_manager()->flush_saves();
     const engine::Dictionary saved = services->file_manager()->load_player_data();
     const engine::Dictionary saved_achievements =
-        saved.get(StringName("achievements"), engine::Dictionary()).as_dictionary();
+        saved.get(StringName(keys::profile::ACHIEVEMENTS), engine::Dictionary()).as_dictionary();
     EXPECT_TRUE(profile_holds(saved_achievements, "map_1_quest1"));
     EXPECT_TRUE(profile_holds(saved_achievements, "map_1_quest2"));
     harness->advance_frames(150); // past the save service's batch clock

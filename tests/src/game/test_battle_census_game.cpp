@@ -25,6 +25,8 @@
 #include "interfaces/battle_results_interface.h"
 #include "resources/combat_log_buffer.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/magic_resource.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -93,8 +95,8 @@ protected:
         engine::Array given;
         for (const char* c :
              {"knight", "warrior", "ranger", "wizard", "cleric", "rogue", "gambler", "fisherman"})
-            given.append(
-                engine::Dictionary{{StringName("hero_class"), c}, {StringName("level"), int64_t{30}}});
+            given.append(engine::Dictionary{{StringName(keys::HERO_CLASS), c},
+                                            {StringName(keys::LEVEL), int64_t{30}}});
         engine::Array party;
         std::string error;
         ASSERT_TRUE(BattleSession::complete_party(gm->heroes(), given, party, error)) << error;
@@ -165,10 +167,12 @@ protected:
             return false;
         };
         for (Mob* m : d->mobs())
-            if (m->active && m->status_tags.has(StringName("poison")) && icon_shown(*m, "poison"))
+            if (m->active && m->status_tags.has(StringName(keys::status::POISON)) &&
+                icon_shown(*m, keys::status::POISON))
                 seen.poison_icon_over_unit = true;
         for (Hero* h : d->heroes())
-            if (h->active && h->status_tags.has(StringName("poison")) && icon_shown(*h, "poison"))
+            if (h->active && h->status_tags.has(StringName(keys::status::POISON)) &&
+                icon_shown(*h, keys::status::POISON))
                 seen.poison_icon_over_unit = true;
         const DifficultyReadout* readout = battle->difficulty()->readout();
         if (readout->opacity() > 0.5f && readout->caption_label()->is_visible() &&

@@ -9,6 +9,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/hero_hooks.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/record_enums.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
@@ -22,7 +23,7 @@ namespace {
 class BattleDropTest : public GameRootTest {
 protected:
     // A battle with one hero standing on its point, every lesson but the given one already seen.
-    Hero* hero_in_battle(const char* unseen = "") {
+    Hero* hero_in_battle(std::string_view unseen = {}) {
         gm->restart_game();
         for (const engine::Variant& lesson : gm->progress().tutorial.keys())
             gm->progress().tutorial.set(lesson, true);
@@ -38,7 +39,7 @@ protected:
         if (director->heroes().empty()) return nullptr;
         // The hero may have reported an aura or synergy of its own as it joined, while every lesson
         // was still marked seen; only now is the lesson under test offered again.
-        if (*unseen != '\0') gm->progress().tutorial.set(engine::Variant(engine::StringName(unseen)), false);
+        if (!unseen.empty()) gm->progress().tutorial.set(engine::Variant(engine::StringName(unseen)), false);
         return director->heroes().front();
     }
     SpawnNode* free_point_of_other_row(Hero* hero) {
@@ -64,7 +65,7 @@ protected:
         harness->advance_seconds(1.0);
     }
 
-    bool lesson_seen(const char* key) const {
+    bool lesson_seen(std::string_view key) const {
         return gm->progress().tutorial.get(engine::Variant(engine::StringName(key)), false).as_bool();
     }
 
@@ -110,21 +111,21 @@ TEST_F(BattleDropTest, AHeroLetGoOverTheMobsSideGoesBackHome) {
 
 // The director passes a hero's reports on to the stage, whose lesson for it opens.
 TEST_F(BattleDropTest, AnAuraReportedToTheDirectorOpensItsLesson) {
-    Hero* hero = hero_in_battle("auras");
+    Hero* hero = hero_in_battle(keys::tutorial::AURAS);
     ASSERT_NE(hero, nullptr);
-    ASSERT_FALSE(lesson_seen("auras"));
+    ASSERT_FALSE(lesson_seen(keys::tutorial::AURAS));
     BattleDirectorInterface& director = *battle->director();
     director.report_aura(hero);
-    EXPECT_TRUE(lesson_seen("auras"));
+    EXPECT_TRUE(lesson_seen(keys::tutorial::AURAS));
 }
 
 TEST_F(BattleDropTest, ASynergyReportedToTheDirectorOpensItsLesson) {
-    Hero* hero = hero_in_battle("synergy_ready");
+    Hero* hero = hero_in_battle(keys::tutorial::SYNERGY_READY);
     ASSERT_NE(hero, nullptr);
-    ASSERT_FALSE(lesson_seen("synergy_ready"));
+    ASSERT_FALSE(lesson_seen(keys::tutorial::SYNERGY_READY));
     HeroBattleHooks& hooks = *battle->director();
     hooks.report_synergy(hero, true);
-    EXPECT_TRUE(lesson_seen("synergy_ready"));
+    EXPECT_TRUE(lesson_seen(keys::tutorial::SYNERGY_READY));
 }
 
 } // namespace

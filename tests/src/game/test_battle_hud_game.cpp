@@ -18,6 +18,8 @@
 #include "game_services.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/item_resource.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
@@ -171,11 +173,14 @@ TEST(BattleHudGame, LearningIdolsAmongTheHeroesWeakenTheMobs) {
     // The mob's own rules, on plain stats of 10 with no tags of its own: only the scaling acts.
     auto strength = [&] {
         engine::Dictionary raw;
-        for (const char* stat : {"str", "con", "dex", "mag", "def", "mdf"})
+        for (const char* stat : {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
             raw.set(engine::StringName(stat), 10.0);
         const engine::Dictionary out = mob->tag_manager->get_temp_stats(
             raw, engine::Dictionary(), engine::Dictionary(), engine::Dictionary(), 0.0, false, false);
-        return out.get(engine::StringName("stats")).as_dictionary().get(engine::StringName("str")).as_float();
+        return out.get(engine::StringName("stats"))
+            .as_dictionary()
+            .get(engine::StringName(keys::STR))
+            .as_float();
     };
     EXPECT_DOUBLE_EQ(strength(), 16.0);
     EXPECT_TRUE(d->scope_item_tags("heroes").is_empty());
@@ -221,7 +226,7 @@ TEST(BattleHudGame, ALostBattleShowsTheDefeatScreenOnce) {
     BattleSession::Options o = battle(1);
     o.party = engine::Array();
     engine::Dictionary hero;
-    hero.set(engine::StringName("hero_class"), std::string("wizard"));
+    hero.set(engine::StringName(keys::HERO_CLASS), std::string("wizard"));
     o.party.append(hero);
     o.party_level = 1.0;
     o.speed_index = 5;

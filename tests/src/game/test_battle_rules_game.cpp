@@ -11,6 +11,8 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -61,14 +63,17 @@ TEST_F(BattleRulesGame, AMobResistsADebuffByItsSidesAdaptiveResistance) {
     Mob* m = mob(0);
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->tag_manager, nullptr);
-    d->set_adaptive_resistances(Dictionary{{StringName("poison"), int64_t{100}}});
+    d->set_adaptive_resistances(Dictionary{{StringName(keys::status::POISON), int64_t{100}}});
     // A whole resistance turns every poison away; other debuffs still land.
     for (int i = 0; i < 20; ++i)
-        EXPECT_FALSE(m->tag_manager->add_status_tag(Dictionary(), "poison", 3).has(StringName("poison")));
-    EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), "burn", 3).has(StringName("burn")));
+        EXPECT_FALSE(m->tag_manager->add_status_tag(Dictionary(), keys::status::POISON, 3)
+                         .has(StringName(keys::status::POISON)));
+    EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), keys::status::BURN, 3)
+                    .has(StringName(keys::status::BURN)));
     // Without the resistance the poison lands.
     d->set_adaptive_resistances(Dictionary());
-    EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), "poison", 3).has(StringName("poison")));
+    EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), keys::status::POISON, 3)
+                    .has(StringName(keys::status::POISON)));
 }
 
 TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) {
@@ -167,7 +172,7 @@ TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
     for (LootObject* coin : coins)
         value += static_cast<double>(coin->value);
     auto coins_found = [&] {
-        return hero->battle_stats.get(StringName("special_stats"))
+        return hero->battle_stats.get(StringName(keys::SPECIAL_STATS))
             .as_dictionary()
             .get(StringName("coins_found"))
             .as_float();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/game_root_test_support.h"
@@ -15,6 +16,8 @@
 #include "engine/testing/harness.h"
 #include "game_services.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
@@ -49,7 +52,7 @@ protected:
         ConnectionFaults::clear();
         GameRootTest::TearDown();
     }
-    void set_setting(const char* key, Variant value) {
+    void set_setting(std::string_view key, Variant value) {
         gm->settings().set(Variant(engine::StringName(key)), value);
         gm->settings_changed.emit();
     }
@@ -64,7 +67,7 @@ TEST_F(BattleStageGameTest, GameStateReachesTheStage) {
     EXPECT_DOUBLE_EQ(stage->camera()->trauma, 0.5);
     harness->advance_seconds(1.0);
     EXPECT_DOUBLE_EQ(stage->camera()->trauma, 0.0);
-    set_setting("disable_screen_shake", Variant(true));
+    set_setting(keys::setting::DISABLE_SCREEN_SHAKE, Variant(true));
     gm->screen_shake(0.5);
     EXPECT_DOUBLE_EQ(stage->camera()->trauma, 0.0);
 
@@ -74,12 +77,16 @@ TEST_F(BattleStageGameTest, GameStateReachesTheStage) {
     EXPECT_FALSE(stage->input()->disabled);
 
     // A fresh profile gets the first lesson from the stage's timer, and the profile keeps its flag.
-    EXPECT_FALSE(gm->progress().tutorial.get(Variant(engine::StringName("move_characters")), true).as_bool());
+    EXPECT_FALSE(gm->progress()
+                     .tutorial.get(Variant(engine::StringName(keys::tutorial::MOVE_CHARACTERS)), true)
+                     .as_bool());
     harness->advance_seconds(BattleStage::TUTORIAL_TIMER_SEC);
     EXPECT_TRUE(stage->tutorial_manager()->tutorial_active);
-    EXPECT_TRUE(gm->progress().tutorial.get(Variant(engine::StringName("move_characters")), false).as_bool());
+    EXPECT_TRUE(gm->progress()
+                    .tutorial.get(Variant(engine::StringName(keys::tutorial::MOVE_CHARACTERS)), false)
+                    .as_bool());
 
-    set_setting("reduce_bg_effects", Variant(0.0));
+    set_setting(keys::setting::REDUCE_BG_EFFECTS, Variant(0.0));
     stage->set_background(4);
     harness->advance_frames(1);
     EXPECT_TRUE(stage->background()->effect_timer()->is_stopped());
@@ -115,7 +122,7 @@ TEST_F(BattleStageGameTest, SpeedStepsScaleTheBattle) {
         EXPECT_DOUBLE_EQ(GameSpeedControl::factor_of(gm->battle().game_speed), factor);
         EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);
     }
-    set_setting("faster_speeds", Variant(true));
+    set_setting(keys::setting::FASTER_SPEEDS, Variant(true));
     harness->click(button, engine::MOUSE_BUTTON_RIGHT);
     EXPECT_EQ(gm->battle().game_speed, 5);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);

@@ -21,6 +21,7 @@
 #include "engine/ui/tab_container.h"
 #include "game_services.h"
 #include "interfaces/battle_results_interface.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -76,7 +77,7 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
         EXPECT_TRUE(l->combat_log) << l->hero_name;
     }
     for (const engine::Variant& hero : gm->run().party_array)
-        party_names.insert(hero.as_dictionary().get(StringName("hero_name"), std::string()).as_string());
+        party_names.insert(hero.as_dictionary().get(StringName(keys::HERO_NAME), std::string()).as_string());
     EXPECT_EQ(names, party_names);
     EXPECT_GT(kills, 100);
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))

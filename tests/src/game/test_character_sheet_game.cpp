@@ -21,6 +21,7 @@
 #include "interfaces/glossary_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/ability_panel.h"
@@ -103,9 +104,9 @@ protected:
 TEST_F(CharacterSheetGameTest, ARightPressOnAHeroOpensItsSheetWithItsStatsAbilitiesAndLog) {
     Hero* hero = hero_in_battle();
     ASSERT_NE(hero, nullptr);
-    hero->battle_stats.set("enemies_killed", int64_t{7});
-    hero->battle_stats.set("damage_dealt", 1234.5);
-    hero->battle_stats.set("time_active", int64_t{61});
+    hero->battle_stats.set(keys::ENEMIES_KILLED, int64_t{7});
+    hero->battle_stats.set(keys::DAMAGE_DEALT, 1234.5);
+    hero->battle_stats.set(keys::TIME_ACTIVE, int64_t{61});
     CharacterSheet* sheet = right_press(hero);
     ASSERT_NE(sheet, nullptr) << "the right press opened a sheet";
     EXPECT_EQ(sheet->hero_node.get(), hero);
@@ -184,7 +185,7 @@ TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {
     CharacterSheet* sheet = right_press(hero);
     ASSERT_NE(sheet, nullptr);
     const std::string old_name = hero->hero_name;
-    const std::string id = hero->battle_stats.get("hero_id", "").as_string();
+    const std::string id = hero->battle_stats.get(keys::HERO_ID, "").as_string();
     std::vector<std::string> announced;
     sheet->name_changed.connect([&announced](const std::string& n) { announced.push_back(n); });
 
@@ -192,12 +193,13 @@ TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {
     EXPECT_TRUE(sheet->name_box->get_text().empty());
     EXPECT_EQ(hero->hero_name.substr(0, 1), old_name.substr(0, 1)) << "the box emptied, the hero kept a name";
     EXPECT_FALSE(hero->hero_name.empty());
-    EXPECT_FALSE(hero->battle_stats.get("hero_name", "").as_string().empty());
+    EXPECT_FALSE(hero->battle_stats.get(keys::HERO_NAME, "").as_string().empty());
 
     harness->type_text("Bo");
     EXPECT_EQ(hero->hero_name, "Bo");
-    EXPECT_EQ(hero->battle_stats.get("hero_name", "").as_string(), "Bo");
-    EXPECT_EQ(hero->battle_stats.get("hero_id", "").as_string(), id) << "the statistics stay under one id";
+    EXPECT_EQ(hero->battle_stats.get(keys::HERO_NAME, "").as_string(), "Bo");
+    EXPECT_EQ(hero->battle_stats.get(keys::HERO_ID, "").as_string(), id)
+        << "the statistics stay under one id";
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back(), "Bo");
     for (const std::string& n : announced)
@@ -205,14 +207,14 @@ TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {
 
     // The next battle keeps the renamed hero's statistics under the same id.
     const engine::Dictionary saved = hero->convert_to_dict();
-    EXPECT_EQ(saved.get("hero_name", "").as_string(), "Bo");
-    EXPECT_EQ(saved.get("hero_id", "").as_string(), id);
+    EXPECT_EQ(saved.get(keys::HERO_NAME, "").as_string(), "Bo");
+    EXPECT_EQ(saved.get(keys::HERO_ID, "").as_string(), id);
     battle->director()->spawn_hero_from_dict(saved, true, false);
     harness->advance_seconds(1.0);
     Hero* again = battle->director()->heroes().back();
     ASSERT_NE(again, hero);
-    EXPECT_EQ(again->battle_stats.get("hero_id", "").as_string(), id);
-    EXPECT_EQ(again->battle_stats.get("hero_name", "").as_string(), "Bo");
+    EXPECT_EQ(again->battle_stats.get(keys::HERO_ID, "").as_string(), id);
+    EXPECT_EQ(again->battle_stats.get(keys::HERO_NAME, "").as_string(), "Bo");
 }
 
 TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheSecondPress) {
@@ -242,7 +244,7 @@ TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheS
     EXPECT_EQ(retired, 1);
     EXPECT_TRUE(kept.get() == nullptr || !kept.get()->active);
     EXPECT_EQ(gm->resources().supply_current, supply - 1);
-    EXPECT_EQ(stats.get("alive", 0).as_int(), 2) << "marked retired";
+    EXPECT_EQ(stats.get(keys::ALIVE, 0).as_int(), 2) << "marked retired";
     click(sheet->retire_button);
     EXPECT_EQ(retired, 1) << "a disabled button retires nothing more";
     EXPECT_EQ(open_sheet(), sheet) << "the sheet stays open";
@@ -354,25 +356,26 @@ TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
     EXPECT_FALSE(sheet->combat_log_button->is_visible()) << "no log for a hero off the battlefield";
     EXPECT_FALSE(sheet->status_box->is_visible());
     EXPECT_FALSE(sheet->stats_toggle->is_visible());
-    const std::string first = gm->run().party_array[0].as_dictionary().get("hero_name", "").as_string();
+    const std::string first = gm->run().party_array[0].as_dictionary().get(keys::HERO_NAME, "").as_string();
     const engine::Dictionary original = gm->run().party_array[1].as_dictionary().duplicate();
 
     sheet->name_box->grab_focus();
     erase_text(*harness, sheet->name_box);
-    EXPECT_FALSE(gm->run().party_array[1].as_dictionary().get("hero_name", "").as_string().empty())
+    EXPECT_FALSE(gm->run().party_array[1].as_dictionary().get(keys::HERO_NAME, "").as_string().empty())
         << "an empty name is refused";
     harness->type_text("Zed");
-    EXPECT_EQ(gm->run().party_array[1].as_dictionary().get("hero_name", "").as_string(), "Zed");
-    EXPECT_EQ(gm->run().party_array[1].as_dictionary().get("hero_id", "").as_string(),
-              original.get("hero_name", "").as_string() + " " + original.get("hero_class", "").as_string())
+    EXPECT_EQ(gm->run().party_array[1].as_dictionary().get(keys::HERO_NAME, "").as_string(), "Zed");
+    EXPECT_EQ(gm->run().party_array[1].as_dictionary().get(keys::HERO_ID, "").as_string(),
+              original.get(keys::HERO_NAME, "").as_string() + " " +
+                  original.get(keys::HERO_CLASS, "").as_string())
         << "its earlier statistics stay under the id of its first name";
-    EXPECT_EQ(gm->run().party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
+    EXPECT_EQ(gm->run().party_array[0].as_dictionary().get(keys::HERO_NAME, "").as_string(), first);
 
     harness->click(centre(sheet->retire_button));
     harness->click(centre(sheet->retire_button));
     EXPECT_EQ(sheet->retire_button->get_tr_key(), "Retired!");
     ASSERT_EQ(gm->run().party_array.size(), 1);
-    EXPECT_EQ(gm->run().party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
+    EXPECT_EQ(gm->run().party_array[0].as_dictionary().get(keys::HERO_NAME, "").as_string(), first);
     EXPECT_EQ(gm->resources().supply_current, 1);
 }
 
@@ -383,7 +386,7 @@ TEST_F(PartySheetTest, TheShapeshiftShowsTheNextTypeBelowADimmedOneAndTheNameFon
     gm->run().party_array.clear();
     engine::Dictionary warrior =
         gm->heroes().create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
-    warrior.set("scaling_array", engine::Array{4, 2, 1, 0, 1, 1}); // a strength hero
+    warrior.set(keys::SCALING_ARRAY, engine::Array{4, 2, 1, 0, 1, 1}); // a strength hero
     gm->run().party_array.push_back(engine::Variant(warrior));
     gm->battle().shapeshift_active = true;
     CharacterSheet* sheet = open_party_sheet(0);

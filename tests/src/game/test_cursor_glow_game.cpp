@@ -8,6 +8,7 @@
 
 #include "common/game_root_test_support.h"
 #include "engine/nodes2d/sprite2d.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/cursor_glow.h"
 #include "scenes/screens/battle_scene.h"
 
@@ -32,7 +33,7 @@ TEST_F(CursorGlowGameTest, ThePointerSizeBringsAGlowThatFollowsThePointerInBattl
     for (const Case& c : {Case{0, false, 0.0f, {100, 100}}, Case{1, true, 2.5f, {200, 150}},
                           Case{2, true, 3.0f, {310, 80}}, Case{0, false, 0.0f, {50, 60}}}) {
         SCOPED_TRACE("cursor_size " + std::to_string(c.size));
-        gm->settings().set("cursor_size", c.size);
+        gm->settings().set(keys::setting::CURSOR_SIZE, c.size);
         harness->move_mouse(c.pointer);
         harness->advance_frames(2);
         EXPECT_EQ(glow->is_visible_in_tree(), c.shown);
@@ -43,7 +44,7 @@ TEST_F(CursorGlowGameTest, ThePointerSizeBringsAGlowThatFollowsThePointerInBattl
             (void)harness->save_png(std::string(out) + "/cursor_glow_" + std::to_string(c.size) + ".png");
     }
     // Paused (a window open), the glow still follows.
-    gm->settings().set("cursor_size", int64_t{2});
+    gm->settings().set(keys::setting::CURSOR_SIZE, int64_t{2});
     harness->tree().set_paused(true);
     harness->move_mouse(engine::Vector2(120, 200));
     harness->advance_frames(2);

@@ -19,6 +19,7 @@
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
@@ -147,10 +148,10 @@ TEST_F(GameServicesTest, RandomHeroIsAWholeHeroDictionary) {
     const engine::Dictionary keys = DataCatalog::default_hero_dict();
     for (const auto& [key, value] : keys)
         EXPECT_TRUE(hero.has(key)) << key.as_string();
-    EXPECT_FALSE(hero.get("base_class", "").as_string().empty());
-    EXPECT_NE(gm->get_char_resource(hero.get("base_class", "").as_string()), nullptr);
-    EXPECT_GE(hero.get("level", 0).as_float(), 3.0);
-    EXPECT_GT(hero.get("max_health", 0).as_float(), 0.0);
+    EXPECT_FALSE(hero.get(keys::BASE_CLASS, "").as_string().empty());
+    EXPECT_NE(gm->get_char_resource(hero.get(keys::BASE_CLASS, "").as_string()), nullptr);
+    EXPECT_GE(hero.get(keys::LEVEL, 0).as_float(), 3.0);
+    EXPECT_GT(hero.get(keys::MAX_HEALTH, 0).as_float(), 0.0);
 }
 
 // The root hands the game state its hero generator; a game state made without one reports the gap
@@ -167,7 +168,7 @@ TEST_F(GameServicesTest, TheHeroGeneratorIsTheRootsAndAStateWithoutOneReportsIt)
         EXPECT_EQ(bare.heroes().create_hero(1.0, true).size(), 0);
         const engine::Dictionary hero =
             bare.heroes().create_hero(2.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
-        EXPECT_EQ(hero.get("hero_class", "").as_string(), "WARRIOR_CLASS_NAME");
+        EXPECT_EQ(hero.get(keys::HERO_CLASS, "").as_string(), "WARRIOR_CLASS_NAME");
     }
     EXPECT_EQ(ConnectionFaults::count(), 2);
     ConnectionFaults::clear();
@@ -175,9 +176,9 @@ TEST_F(GameServicesTest, TheHeroGeneratorIsTheRootsAndAStateWithoutOneReportsIt)
 
 TEST_F(GameServicesTest, AscendedRandomHeroIsBuiltByTheAscensionBuilder) {
     const engine::Dictionary hero = gm->heroes().create_hero(3.0, false, engine::Ref<CharClass>(), true);
-    EXPECT_TRUE(hero.get("is_ascended", false).as_bool());
-    EXPECT_FALSE(hero.get("ascended_class1", "").as_string().empty());
-    EXPECT_FALSE(hero.get("ascended_class2", "").as_string().empty());
+    EXPECT_TRUE(hero.get(keys::IS_ASCENDED, false).as_bool());
+    EXPECT_FALSE(hero.get(keys::ASCENDED_CLASS1, "").as_string().empty());
+    EXPECT_FALSE(hero.get(keys::ASCENDED_CLASS2, "").as_string().empty());
 }
 
 TEST_F(GameServicesTest, AUnitsKillCountsInTheStore) {
@@ -191,9 +192,9 @@ TEST_F(GameServicesTest, AUnitsKillCountsInTheStore) {
     mob->character_manager = director;
     mob->active = true;
     mob->current_health = 0.0;
-    const double before = stat("enemies_killed");
+    const double before = stat(keys::ENEMIES_KILLED);
     mob->death_check();
-    EXPECT_EQ(stat("enemies_killed"), before + 1.0);
+    EXPECT_EQ(stat(keys::ENEMIES_KILLED), before + 1.0);
 }
 
 TEST_F(GameServicesTest, AFadeTellsTheGameStateWhichSceneWasEntered) {

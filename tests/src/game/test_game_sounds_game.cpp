@@ -7,6 +7,7 @@
 
 #include "common/whole_battle_test_support.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -70,7 +71,7 @@ TEST_F(GameSoundsTest, ABossesSpecialAttackRunsAtTheGamesSpeedAndSoundsItsWarnin
         },
         60 * 20);
     ASSERT_NE(boss, nullptr) << "no mob entered the battle";
-    gm->settings().set(engine::StringName("disable_quicktime"), false);
+    gm->settings().set(engine::StringName(keys::setting::DISABLE_QUICKTIME), false);
     SpecialSceneSetup setup;
     setup.sender = boss;
     setup.animation = engine::StringName("boss_beam");

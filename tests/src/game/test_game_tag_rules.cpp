@@ -13,6 +13,9 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
 #include "game_services.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -56,23 +59,26 @@ TEST_F(GameTagRulesTest, EveryUnitOfTheOpeningSceneHasTheRealRules) {
 TEST_F(GameTagRulesTest, AStatusChangesTheUnitsSheetAndItsCharge) {
     Character* hero = first(true);
     ASSERT_NE(hero, nullptr);
-    const double str_before =
-        hero->get_char_stats().get(StringName("stats")).as_dictionary().get(StringName("str")).as_float();
+    const double str_before = hero->get_char_stats()
+                                  .get(StringName(keys::STATS))
+                                  .as_dictionary()
+                                  .get(StringName(keys::STR))
+                                  .as_float();
     ASSERT_GT(str_before, 0.0);
-    hero->add_forced_status("double_str", 5);
+    hero->add_forced_status(keys::status::DOUBLE_STR, 5);
     const engine::Dictionary sheet = hero->get_char_stats();
     // The sheet rounds once after every factor, so the doubled stat is within one of twice the shown one.
-    EXPECT_NEAR(sheet.get(StringName("stats")).as_dictionary().get(StringName("str")).as_float(),
+    EXPECT_NEAR(sheet.get(StringName("stats")).as_dictionary().get(StringName(keys::STR)).as_float(),
                 2.0 * str_before, 1.0);
 
     // A stunned unit's bar stands still in its own frame loop; without the stun it fills.
     hero->active = true;
     hero->casting().set_using_ability(false);
     hero->casting().set_current_charge(10.0);
-    hero->add_forced_status("stun", 3);
+    hero->add_forced_status(keys::status::STUN, 3);
     hero->frame_step(0.1);
     EXPECT_EQ(hero->casting().current_charge(), 10.0);
-    hero->status_tags = hero->tag_manager->remove_status_tag(hero->status_tags, "stun");
+    hero->status_tags = hero->tag_manager->remove_status_tag(hero->status_tags, keys::status::STUN);
     hero->frame_step(0.1);
     EXPECT_GT(hero->casting().current_charge(), 10.0);
 }
@@ -82,12 +88,12 @@ TEST_F(GameTagRulesTest, PoisonTicksOnAMobOfTheGame) {
     ASSERT_NE(mob, nullptr);
     const double before = mob->current_health;
     ASSERT_GT(before, 0.0);
-    mob->add_forced_status("poison", 3);
-    ASSERT_TRUE(mob->status_tags.has(StringName("poison")));
+    mob->add_forced_status(keys::status::POISON, 3);
+    ASSERT_TRUE(mob->status_tags.has(StringName(keys::status::POISON)));
     mob->status_tags =
         mob->tag_manager->process_status_tick(mob->passive_tags, mob->status_tags, mob->item_tags, 1.0);
     EXPECT_LT(mob->current_health, before);
-    EXPECT_EQ(mob->status_tags.get(StringName("poison")).as_int(), 2);
+    EXPECT_EQ(mob->status_tags.get(StringName(keys::status::POISON)).as_int(), 2);
 }
 
 TEST_F(GameTagRulesTest, UnitsMadeAfterTheRootIsGoneHaveNoRules) {

@@ -8,6 +8,7 @@
 #include "engine/ui/check_box.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -57,7 +58,7 @@ TEST_F(NumberStyleGameTest, TheSettingRewritesTheNumbersTheBattleShows) {
     EXPECT_EQ(huge_health_label(hero), "4.0t / 5.0t");
 
     flip_scientific_notation();
-    EXPECT_TRUE(gm->settings().get("use_sci_notation", false).as_bool());
+    EXPECT_TRUE(gm->settings().get(keys::setting::USE_SCI_NOTATION, false).as_bool());
     EXPECT_TRUE(gm->number_style().scientific);
     EXPECT_EQ(huge_health_label(hero), "4.0e+12 / 5.0e+12");
     EXPECT_EQ(DataCatalog::num_to_string(2e12, hero->number_style()), "2.0e+12")

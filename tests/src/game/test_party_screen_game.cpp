@@ -7,6 +7,7 @@
 
 #include "common/game_root_test_support.h"
 #include "engine/ui/control.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
@@ -28,11 +29,12 @@ protected:
     // The party screen, opened on a profile whose first loadout holds this party.
     PartyScreen* open_with_party(const engine::Array& party,
                                  const engine::Dictionary& autoplay = engine::Dictionary()) {
-        gm->setup().loadouts[0] = engine::Variant(engine::Dictionary{{"id", int64_t{0}},
-                                                                     {"starting_party", party},
-                                                                     {"disabled_heroes", engine::Array()},
-                                                                     {"disabled_items", engine::Array()},
-                                                                     {"autoplay_settings", autoplay}});
+        gm->setup().loadouts[0] =
+            engine::Variant(engine::Dictionary{{keys::loadout::ID, int64_t{0}},
+                                               {keys::profile::STARTING_PARTY, party},
+                                               {keys::profile::DISABLED_HEROES, engine::Array()},
+                                               {keys::profile::DISABLED_ITEMS, engine::Array()},
+                                               {keys::profile::AUTOPLAY_SETTINGS, autoplay}});
         EXPECT_EQ(harness->set_scene(PartyScreen::PATH), engine::OK);
         harness->advance_frames(3);
         return dynamic_cast<PartyScreen*>(harness->get_scene());
@@ -68,16 +70,18 @@ TEST_F(PartyScreenGameTest, ThePartyChosenOnTheScreenFightsTheBattleItStarts) {
 // A loadout set up for idle mode keeps its buy switches through a run that is not idle: the run starts
 // with them off, and the run's end gives the loadout its own back.
 TEST_F(PartyScreenGameTest, ALoadoutKeepsItsIdleBuySwitchesThroughARunThatIsNotIdle) {
-    const engine::Dictionary autoplay{{"auto_hero", true}, {"auto_item", true}, {"auto_magic", true}};
+    const engine::Dictionary autoplay{{keys::autoplay::AUTO_HERO, true},
+                                      {keys::autoplay::AUTO_ITEM, true},
+                                      {keys::autoplay::AUTO_MAGIC, true}};
     PartyScreen* screen = open_with_party(engine::Array{"RANGER_CLASS_NAME"}, autoplay.duplicate(true));
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(gm->run().idle_mode);
     auto* battle = start_on_first_map(screen);
     ASSERT_NE(battle, nullptr);
-    EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_hero", true).as_bool())
+    EXPECT_FALSE(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_HERO, true).as_bool())
         << "this run does not buy by itself";
-    EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_item", true).as_bool());
-    EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_magic", false).as_bool());
+    EXPECT_FALSE(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_ITEM, true).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_MAGIC, false).as_bool());
     // The run ends, as every run does, through the game state's reset.
     HUD* hud = services->run_hud();
     ASSERT_NE(hud, nullptr);
@@ -86,12 +90,12 @@ TEST_F(PartyScreenGameTest, ALoadoutKeepsItsIdleBuySwitchesThroughARunThatIsNotI
     const engine::Dictionary kept = gm->setup()
                                         .loadouts[0]
                                         .as_dictionary()
-                                        .get("autoplay_settings", engine::Dictionary())
+                                        .get(keys::profile::AUTOPLAY_SETTINGS, engine::Dictionary())
                                         .as_dictionary();
-    EXPECT_TRUE(kept.get("auto_hero", false).as_bool()) << "the loadout kept its switch";
-    EXPECT_TRUE(kept.get("auto_item", false).as_bool());
-    EXPECT_TRUE(kept.get("auto_magic", false).as_bool());
-    EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_hero", false).as_bool());
+    EXPECT_TRUE(kept.get(keys::autoplay::AUTO_HERO, false).as_bool()) << "the loadout kept its switch";
+    EXPECT_TRUE(kept.get(keys::autoplay::AUTO_ITEM, false).as_bool());
+    EXPECT_TRUE(kept.get(keys::autoplay::AUTO_MAGIC, false).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_HERO, false).as_bool());
 }
 
 TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleItStarts) {

@@ -19,6 +19,7 @@
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/tab_container.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/character_manager.h"
@@ -404,7 +405,7 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
             const engine::Dictionary results{{"success", won},
                                              {"map_name", std::string(GameManager::MAP_NAMES[1])},
                                              {"kills", int64_t{412}},
-                                             {"damage_dealt", 123456.0},
+                                             {keys::DAMAGE_DEALT, 123456.0},
                                              {"wave_reached", int64_t{33}},
                                              {"item_bought", int64_t{4}},
                                              {"highest_hero_level", 17.0},

@@ -17,6 +17,8 @@
 #include "engine/store/local_store_client.h"
 #include "engine/testing/harness.h"
 #include "game_services.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/main_menu.h"
 #include "services/fade_manager.h"
@@ -69,7 +71,7 @@ protected:
 // the damaged profile is still there under its own name, the player told where.
 TEST_F(SavedFilesGameTest, ADamagedProfileSurvivesTheStartTheSavesAndTheQuit) {
     engine::Dictionary progress = sample_profile(777);
-    progress.set("skill_points", int64_t{777});
+    progress.set(keys::profile::SKILL_POINTS, int64_t{777});
     const std::vector<uint8_t> good = engine::encode_var(engine::Variant(progress)).vector();
     const std::string damaged(good.begin(), good.end() - 1);
     user_dir.write("profile.save", damaged);
@@ -118,7 +120,7 @@ TEST_F(SavedFilesGameTest, TheLocalStoreWritesOnTheSaveThreadOncePerBatch) {
     services->file_manager()->flush_saves();
     const int renames_before = layer.faults().call_count(Op::RENAME);
     for (int i = 1; i <= 100; ++i) {
-        store->set_stat_int("enemies_killed", i);
+        store->set_stat_int(keys::ENEMIES_KILLED, i);
         EXPECT_TRUE(store->store_stats());
     }
     EXPECT_TRUE(store->write_waiting()) << "the changes wait the write interval";
@@ -129,13 +131,13 @@ TEST_F(SavedFilesGameTest, TheLocalStoreWritesOnTheSaveThreadOncePerBatch) {
     EXPECT_EQ(layer.faults().call_count(Op::RENAME), renames_before + 1);
     engine::LocalStoreClient again(user_dir.file("store.save"));
     again.init(0);
-    EXPECT_EQ(again.get_stat_int("enemies_killed"), 100);
+    EXPECT_EQ(again.get_stat_int(keys::ENEMIES_KILLED), 100);
 
     // A full disk: the failed write reaches the store's callers, logged once.
     layer.faults().fail_always(Op::WRITE, engine::ERR_FILE_CANT_WRITE, "store.save");
     engine::LogCapture log;
     for (int i = 0; i < 50; ++i) {
-        store->set_stat_int("enemies_killed", 200 + i);
+        store->set_stat_int(keys::ENEMIES_KILLED, 200 + i);
         *now += SteamManager::LOCAL_STORE_WRITE_INTERVAL;
         store->store_stats();
         services->file_manager()->flush_saves();

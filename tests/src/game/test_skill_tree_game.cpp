@@ -13,6 +13,7 @@
 #include "engine/testing/harness.h"
 #include "game_services.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/pan_zoom_camera.h"
@@ -74,7 +75,7 @@ TEST_F(SkillTreeGameTest, AHealthSkillBoughtOnTheScreenRaisesTheHeroesHealthInTh
     const double after = health_in_battle(hero);
     EXPECT_GT(after, before);
     // Constitution's share grows by at least the 5% of the skill.
-    const double base = hero.get("base_health", 100.0).as_float();
+    const double base = hero.get(keys::BASE_HEALTH, 100.0).as_float();
     EXPECT_GE(after - base, (before - base) * 1.05 - 1.0);
 }
 

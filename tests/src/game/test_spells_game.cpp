@@ -15,6 +15,7 @@
 #include "engine/scene/animation_player.h"
 #include "engine/ui/label.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/status_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -164,7 +165,7 @@ TEST_F(SpellsGameTest, ASpellShortOfManaIsRefusedWithItsMessageAndStaysArmed) {
     EXPECT_TRUE(armed->enabled);
     harness->advance_seconds(1.0);
     (void)health;
-    EXPECT_FALSE(target->status_tags.has(engine::StringName("frozen")));
+    EXPECT_FALSE(target->status_tags.has(engine::StringName(keys::status::FROZEN)));
 }
 
 TEST_F(SpellsGameTest, APausedReleaseKeepsTheSpellArmedAndARightClickSendsItAway) {
@@ -220,8 +221,8 @@ TEST_F(SpellsGameTest, ALingeringSpellLeavesGroundThatKeepsToItsSide) {
     // The mobs under the circle are held (a flying or resisting one may shrug off the roots).
     bool held = false;
     for (Mob* m : director->mobs())
-        held = held || m->status_tags.has(engine::StringName("rooted")) ||
-               m->status_tags.has(engine::StringName("slow"));
+        held = held || m->status_tags.has(engine::StringName(keys::status::ROOTED)) ||
+               m->status_tags.has(engine::StringName(keys::status::SLOW));
     EXPECT_TRUE(held);
     const std::vector<engine::Node*> left =
         harness->tree().get_nodes_in_group(engine::StringName(LingeringZone::GROUP));
@@ -230,14 +231,14 @@ TEST_F(SpellsGameTest, ALingeringSpellLeavesGroundThatKeepsToItsSide) {
     // Ground that keeps to the mobs' side leaves a hero standing in it alone; the heroes' side takes it
     // (the slow itself may still be shrugged off by the hero's own rules).
     Hero* hero = director->heroes().front();
-    const engine::Dictionary tags{{engine::StringName("slow"), int64_t{1}}};
+    const engine::Dictionary tags{{engine::StringName(keys::status::SLOW), int64_t{1}}};
     LingeringZone* mobs_only =
         zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"), nullptr,
                              engine::Dictionary{{engine::StringName("sides"), int64_t{0}}});
     ASSERT_NE(mobs_only, nullptr);
     const engine::WeakRef<LingeringZone> mobs_zone(mobs_only);
     harness->advance_frames(10);
-    EXPECT_FALSE(hero->status_tags.has(engine::StringName("slow")));
+    EXPECT_FALSE(hero->status_tags.has(engine::StringName(keys::status::SLOW)));
     if (LingeringZone* z = mobs_zone.get()) {
         EXPECT_EQ(z->affected_count(), 0u) << "no hero is taken";
     }
@@ -365,7 +366,7 @@ TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
     ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
     harness->click(target->get_global_position());
     EXPECT_EQ(panel->current_mana, 20);
-    EXPECT_TRUE(target->status_tags.has(engine::StringName("mind_control")));
+    EXPECT_TRUE(target->status_tags.has(engine::StringName(keys::status::MIND_CONTROL)));
     EXPECT_FALSE(target->active) << "the mob stops fighting for its side";
     bool joined = false;
     for (int i = 0; i < 40 && !joined; ++i) {
@@ -391,7 +392,7 @@ TEST_F(SpellsGameTest, MindControlOnAFullPartyCostsTheManaAndDoesNothing) {
     harness->tap_key(engine::KEY_1);
     harness->click(target->get_global_position());
     EXPECT_EQ(panel->current_mana, 20);
-    EXPECT_FALSE(target->status_tags.has(engine::StringName("mind_control")));
+    EXPECT_FALSE(target->status_tags.has(engine::StringName(keys::status::MIND_CONTROL)));
     EXPECT_TRUE(target->active);
 }
 

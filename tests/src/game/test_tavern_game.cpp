@@ -11,6 +11,8 @@
 #include "common/game_root_test_support.h"
 #include "interfaces/tavern_interface.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
@@ -73,7 +75,7 @@ TEST_F(TavernGameTest, ThePlayerHiresIntoTheRootsBattle) {
     harness->click(r.position + r.size * 0.5f);
     ASSERT_EQ(battle->director()->heroes().size(), 1u);
     EXPECT_EQ(battle->director()->heroes().front()->hero_name,
-              card->character_dict.get(engine::StringName("hero_name")).as_string());
+              card->character_dict.get(engine::StringName(keys::HERO_NAME)).as_string());
     EXPECT_EQ(gm->resources().coins, 0);
     EXPECT_EQ(gm->progress().events.get("coins_spent", 0.0).as_float(), static_cast<double>(card->price));
     EXPECT_EQ(tavern->card_audio(), static_cast<AudioManagerInterface*>(services->audio_manager()))
@@ -87,9 +89,9 @@ TEST_F(TavernGameTest, IdleAutoplayHiresByItsPriorityListTheSameWayOnTwoSeededRu
         ASSERT_NE(tavern, nullptr);
         gm->run().idle_mode = true;
         gm->run().game_active = true;
-        gm->setup().autoplay_settings.set(engine::StringName("auto_hero"), true);
-        gm->setup().autoplay_settings.set(engine::StringName("auto_item"), false);
-        gm->setup().autoplay_settings.set(engine::StringName("hero_priority"),
+        gm->setup().autoplay_settings.set(engine::StringName(keys::autoplay::AUTO_HERO), true);
+        gm->setup().autoplay_settings.set(engine::StringName(keys::autoplay::AUTO_ITEM), false);
+        gm->setup().autoplay_settings.set(engine::StringName(keys::autoplay::HERO_PRIORITY),
                                           engine::Array{"RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"});
         gm->set_coin_balance(engine::Variant(int64_t{5000}), true);
         // Four ticks of the auto-purchase clock and the restocks between them.

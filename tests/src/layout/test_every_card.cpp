@@ -23,6 +23,7 @@
 #include "resources/hero_gen.h"
 #include "resources/item_catalog.h"
 #include "resources/item_resource.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -69,7 +70,7 @@ protected:
         GameRootTest::SetUp();
         load_game_texts();
         engine::TranslationServer::singleton().set_locale(GetParam());
-        gm->settings().set("locale", GetParam());
+        gm->settings().set(keys::setting::LOCALE, GetParam());
         auto made = std::make_unique<engine::Control>("CardTable");
         table = harness->set_scene_as(std::move(made));
         table->set_size(engine::Vector2(480, 270));
@@ -210,7 +211,7 @@ TEST_P(EveryCard, EveryHeroCardIsReadable) {
         "evolved heroes", classes.size(),
         [&](PurchaseButton& card, size_t i) { card.register_hero({classes[i]}, true); },
         [&](const PurchaseButton& card, size_t i) {
-            EXPECT_TRUE(card.character_dict.get(engine::StringName("has_evolved"), false).as_bool())
+            EXPECT_TRUE(card.character_dict.get(engine::StringName(keys::HAS_EVOLVED), false).as_bool())
                 << classes[i]->char_name;
         });
     std::vector<std::pair<engine::Ref<CharClass>, engine::Ref<CharClass>>> pairs;
@@ -225,7 +226,7 @@ TEST_P(EveryCard, EveryHeroCardIsReadable) {
             card.register_hero({pairs[i].first, pairs[i].second}, false, true);
         },
         [&](const PurchaseButton& card, size_t) {
-            EXPECT_TRUE(card.character_dict.get(engine::StringName("is_ascended"), false).as_bool());
+            EXPECT_TRUE(card.character_dict.get(engine::StringName(keys::IS_ASCENDED), false).as_bool());
         });
     EXPECT_TRUE(findings.empty()) << findings;
 }

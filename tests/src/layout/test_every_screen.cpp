@@ -26,6 +26,8 @@
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/item_resource.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/magic_resource.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -103,7 +105,7 @@ protected:
         locale_ = locale;
         load_game_texts();
         engine::TranslationServer::singleton().set_locale(locale);
-        gm->settings().set("locale", locale);
+        gm->settings().set(keys::setting::LOCALE, locale);
         // A profile that has the endless map open.
         gm->progress().endless_unlocked = true;
 
@@ -480,18 +482,18 @@ protected:
             engine::Array heroes;
             for (const char* cls : {"KNIGHT_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"}) {
                 engine::Dictionary h = DataCatalog::default_battle_stat_dict();
-                h.set("hero_id", std::string("Ann ") + cls);
-                h.set("hero_name", "Ann");
-                h.set("character_class", cls);
-                h.set("base_character_class", cls);
-                h.set("damage_dealt", 12345.0);
-                h.set("enemies_killed", int64_t{40});
+                h.set(keys::HERO_ID, std::string("Ann ") + cls);
+                h.set(keys::HERO_NAME, "Ann");
+                h.set(keys::CHARACTER_CLASS, cls);
+                h.set(keys::BASE_CHARACTER_CLASS, cls);
+                h.set(keys::DAMAGE_DEALT, 12345.0);
+                h.set(keys::ENEMIES_KILLED, int64_t{40});
                 heroes.append(h);
             }
             made->battle_stats_array = heroes;
             made->results_stats =
                 engine::Dictionary{{"success", c.success},        {"map_name", "Forest"},
-                                   {"kills", int64_t{412}},       {"damage_dealt", 123456.0},
+                                   {"kills", int64_t{412}},       {keys::DAMAGE_DEALT, 123456.0},
                                    {"wave_reached", int64_t{33}}, {"item_bought", int64_t{4}},
                                    {"highest_hero_level", 17.0},  {"coins_collected", 2500.0},
                                    {"skill_gems_collected", 3.0}, {"mvp", "Ann"},

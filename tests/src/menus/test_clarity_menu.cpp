@@ -7,6 +7,7 @@
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/texture_rect.h"
 #include "menus_test_support.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/clarity_menu.h"
@@ -79,8 +80,8 @@ TEST_F(ClarityMenuTest, ApplyWritesAndAnnouncesCloseWritesNothing) {
     choose(c->cursor_size_button, 2);
     EXPECT_EQ(c->previewed_cursor, 2) << "the pointer follows at once";
     click(c->close_button);
-    EXPECT_EQ(gm->settings().get("gauge_setting", int64_t{0}).as_int(), 0);
-    EXPECT_EQ(gm->settings().get("cursor_size", int64_t{0}).as_int(), 0);
+    EXPECT_EQ(gm->settings().get(keys::setting::GAUGE_SETTING, int64_t{0}).as_int(), 0);
+    EXPECT_EQ(gm->settings().get(keys::setting::CURSOR_SIZE, int64_t{0}).as_int(), 0);
     EXPECT_EQ(announced, 0);
 
     auto* settings = find<SettingsMenu>("SettingsMenu");
@@ -89,8 +90,8 @@ TEST_F(ClarityMenuTest, ApplyWritesAndAnnouncesCloseWritesNothing) {
     choose(c->gauge_button, 3);
     click(c->show_healing_box);
     click(c->apply_button);
-    EXPECT_EQ(gm->settings().get("gauge_setting", int64_t{0}).as_int(), 3);
-    EXPECT_FALSE(gm->settings().get("show_healing_numbers", true).as_bool());
+    EXPECT_EQ(gm->settings().get(keys::setting::GAUGE_SETTING, int64_t{0}).as_int(), 3);
+    EXPECT_FALSE(gm->settings().get(keys::setting::SHOW_HEALING_NUMBERS, true).as_bool());
     EXPECT_EQ(announced, 1);
     harness->advance_frames(1);
     EXPECT_EQ(find<ClarityMenu>("ClarityMenu"), nullptr);
@@ -98,10 +99,10 @@ TEST_F(ClarityMenuTest, ApplyWritesAndAnnouncesCloseWritesNothing) {
 }
 
 TEST_F(ClarityMenuTest, ResetPutsTheFourteenDefaultsInAtOnceWithoutAnnouncing) {
-    gm->settings().set("gauge_setting", int64_t{2});
-    gm->settings().set("aura_transparency", 0.1);
-    gm->settings().set("show_crit_numbers", false);
-    gm->settings().set("cursor_size", int64_t{1});
+    gm->settings().set(keys::setting::GAUGE_SETTING, int64_t{2});
+    gm->settings().set(keys::setting::AURA_TRANSPARENCY, 0.1);
+    gm->settings().set(keys::setting::SHOW_CRIT_NUMBERS, false);
+    gm->settings().set(keys::setting::CURSOR_SIZE, int64_t{1});
     ClarityMenu* c = open_clarity();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->gauge_button->get_selected(), 2);

@@ -11,6 +11,8 @@
 #include "engine/ui/option_button.h"
 #include "menus_test_support.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -171,7 +173,7 @@ TEST_F(LiveLanguageTest, TheMainMenuAndTheSettingsTurnAtOnceToEachLanguageThroug
     choose_language(w, "ja");
     harness->advance_frames(3);
     EXPECT_EQ(menu->play_button->get_text(), "プレイ");
-    EXPECT_EQ(gm->settings().get("locale", "").as_string(), "ja");
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE, "").as_string(), "ja");
 }
 
 TEST_F(LiveLanguageTest, TheChoiceSurvivesARestart) {
@@ -183,7 +185,7 @@ TEST_F(LiveLanguageTest, TheChoiceSurvivesARestart) {
     click(w->parts().apply_button);
     harness->advance_frames(2);
     restart();
-    EXPECT_EQ(gm->settings().get("locale", "").as_string(), "ko");
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE, "").as_string(), "ko");
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "ko");
     menu = open_menu();
     ASSERT_NE(menu, nullptr);
@@ -218,7 +220,7 @@ TEST_F(LiveLanguageTest, TheBattleHudWithTheTavernOpenTurnsAtOnceAndKeepsTheHero
     engine::TranslationServer::singleton().add_translation("ja", "Seraph", "セラフ");
     engine::Dictionary hero =
         gm->heroes().create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
-    hero.set("hero_name", "Seraph");
+    hero.set(keys::HERO_NAME, "Seraph");
     battle->director()->spawn_hero_from_dict(hero, true, false);
     harness->advance_seconds(1.0);
     HUD* hud = services->run_hud();

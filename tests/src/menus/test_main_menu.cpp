@@ -13,6 +13,8 @@
 #include "engine/os/display.h"
 #include "engine/scene/animation_player.h"
 #include "menus_test_support.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/credits_screen.h"
@@ -89,7 +91,7 @@ TEST_F(MainMenuTest, ExitFadesOutAndClosesTheGame) {
 
 TEST_F(MainMenuTest, OpeningClearsTheLastRunAndTheWindowStack) {
     gm->resources().coins = 900;
-    gm->run().party_array.push_back(engine::Dictionary{{"hero_name", "Ada"}});
+    gm->run().party_array.push_back(engine::Dictionary{{keys::HERO_NAME, "Ada"}});
     gm->run().game_active = true;
     gm->run().evil_mode = true;
     gm->run().active_map_mods.set("extra_skilled", true);
@@ -134,10 +136,10 @@ TEST_F(MainMenuTest, FirstOpeningAppliesTheSoundSettingsAndLaterOnesDoNot) {
         engine::AudioServer& audio = harness->audio();
         audio.set_bus_mute(0, !c.muted);
         gm->session().game_opened = false;
-        gm->settings().set("master", c.master);
-        gm->settings().set("music", 0.25);
-        gm->settings().set("small_sfx", 0.4);
-        gm->settings().set("fps_limit", int64_t{90});
+        gm->settings().set(keys::setting::MASTER, c.master);
+        gm->settings().set(keys::setting::MUSIC, 0.25);
+        gm->settings().set(keys::setting::SMALL_SFX, 0.4);
+        gm->settings().set(keys::setting::FPS_LIMIT, int64_t{90});
         open_menu(false);
         EXPECT_EQ(audio.is_bus_mute(0), c.muted);
         EXPECT_NEAR(audio.get_bus_volume_linear(0), c.master, 1e-6);
@@ -146,7 +148,7 @@ TEST_F(MainMenuTest, FirstOpeningAppliesTheSoundSettingsAndLaterOnesDoNot) {
         EXPECT_EQ(engine::Display::get_max_fps(), 90);
 
         // A later visit in the same process leaves the sound as the settings window last set it.
-        gm->settings().set("music", 0.9);
+        gm->settings().set(keys::setting::MUSIC, 0.9);
         audio.set_bus_volume_linear(1, 0.6);
         open_menu(true);
         EXPECT_NEAR(audio.get_bus_volume_linear(1), 0.6, 1e-6);

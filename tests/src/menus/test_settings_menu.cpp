@@ -13,6 +13,7 @@
 #include "engine/ui/option_button.h"
 #include "engine/ui/progress_bar.h"
 #include "menus_test_support.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/clarity_menu.h"
@@ -77,7 +78,7 @@ TEST_F(SettingsMenuTest, EffectSlidersPlayOneSampleHalfASecondApart) {
 }
 
 TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
-    gm->settings().set("fps_limit", int64_t{75});
+    gm->settings().set(keys::setting::FPS_LIMIT, int64_t{75});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parts().display.fps_limit->get_selected(), 0);
@@ -86,7 +87,7 @@ TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
     EXPECT_EQ(engine::Display::get_max_fps(), 60) << "a chosen cap acts at once";
     choose(w->parts().display.fps_limit, 0);
     click(w->parts().apply_button);
-    EXPECT_EQ(gm->settings().get("fps_limit", int64_t{0}).as_int(), -1);
+    EXPECT_EQ(gm->settings().get(keys::setting::FPS_LIMIT, int64_t{0}).as_int(), -1);
     EXPECT_EQ(engine::Display::get_max_fps(), 0);
 }
 
@@ -105,11 +106,11 @@ TEST_F(SettingsMenuTest, ApplyKeepsTheControlsAcrossARestart) {
     EXPECT_TRUE(gm->session().windows_open.empty());
 
     restart();
-    EXPECT_NEAR(gm->settings().get("music", 1.0).as_float(), music, 1e-9);
-    EXPECT_TRUE(gm->settings().get("use_sci_notation", false).as_bool());
-    EXPECT_TRUE(gm->settings().get("numeric_difficulty", false).as_bool());
-    EXPECT_EQ(gm->settings().get("vfx_limit", int64_t{0}).as_int(), 1);
-    EXPECT_EQ(gm->settings().get("fps_limit", int64_t{0}).as_int(), 120);
+    EXPECT_NEAR(gm->settings().get(keys::setting::MUSIC, 1.0).as_float(), music, 1e-9);
+    EXPECT_TRUE(gm->settings().get(keys::setting::USE_SCI_NOTATION, false).as_bool());
+    EXPECT_TRUE(gm->settings().get(keys::setting::NUMERIC_DIFFICULTY, false).as_bool());
+    EXPECT_EQ(gm->settings().get(keys::setting::VFX_LIMIT, int64_t{0}).as_int(), 1);
+    EXPECT_EQ(gm->settings().get(keys::setting::FPS_LIMIT, int64_t{0}).as_int(), 120);
     // The next start puts them into effect.
     gm->session().game_opened = false;
     open_menu(false);
@@ -121,9 +122,9 @@ TEST_F(SettingsMenuTest, ApplyKeepsTheControlsAcrossARestart) {
 TEST_F(SettingsMenuTest, CloseAndEscapePutBackWhatTheWindowFound) {
     for (const bool by_escape : {false, true}) {
         SCOPED_TRACE(by_escape ? "Escape" : "Close");
-        gm->settings().set("master", 0.6);
+        gm->settings().set(keys::setting::MASTER, 0.6);
         harness->audio().set_bus_volume_linear(0, 0.6);
-        gm->settings().set("auto_synergy", true);
+        gm->settings().set(keys::setting::AUTO_SYNERGY, true);
         SettingsMenu* w = open_settings();
         ASSERT_NE(w, nullptr);
         slide(w->parts().volume.master_slider, 1.0f);
@@ -136,8 +137,8 @@ TEST_F(SettingsMenuTest, CloseAndEscapePutBackWhatTheWindowFound) {
             click(w->parts().close_button);
         harness->advance_frames(1);
         EXPECT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr);
-        EXPECT_NEAR(gm->settings().get("master", 0.0).as_float(), 0.6, 0.011);
-        EXPECT_TRUE(gm->settings().get("auto_synergy", false).as_bool());
+        EXPECT_NEAR(gm->settings().get(keys::setting::MASTER, 0.0).as_float(), 0.6, 0.011);
+        EXPECT_TRUE(gm->settings().get(keys::setting::AUTO_SYNERGY, false).as_bool());
         EXPECT_NEAR(harness->audio().get_bus_volume_linear(0), 0.6, 0.011);
     }
 }
@@ -194,27 +195,29 @@ TEST_F(SettingsMenuTest, CloseReadsDiscardWhileAChangeIsUnapplied) {
 }
 
 TEST_F(SettingsMenuTest, ResetToDefaultThenApplySavesTheDefaultsAndKeepsTheWindowAndLanguage) {
-    gm->settings().set("fullscreen_mode", false);
-    gm->settings().set("resolution", int64_t{5});
-    gm->settings().set("vsync", int64_t{2});
-    gm->settings().set("reduce_bg_effects", 0.35);
-    gm->settings().set("vfx_limit", int64_t{2});
-    gm->settings().set("use_sci_notation", true);
-    gm->settings().set("master", 0.3);
+    gm->settings().set(keys::setting::FULLSCREEN_MODE, false);
+    gm->settings().set(keys::setting::RESOLUTION, int64_t{5});
+    gm->settings().set(keys::setting::VSYNC, int64_t{2});
+    gm->settings().set(keys::setting::REDUCE_BG_EFFECTS, 0.35);
+    gm->settings().set(keys::setting::VFX_LIMIT, int64_t{2});
+    gm->settings().set(keys::setting::USE_SCI_NOTATION, true);
+    gm->settings().set(keys::setting::MASTER, 0.3);
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     click(w->parts().reset_default_button);
     click(w->parts().apply_button);
     const engine::Dictionary& s = gm->settings();
-    EXPECT_DOUBLE_EQ(s.get("master", 0.0).as_float(), 1.0);
-    EXPECT_EQ(s.get("vfx_limit", int64_t{-9}).as_int(), 0);
-    EXPECT_EQ(s.get("fps_limit", int64_t{-9}).as_int(), -1);
-    EXPECT_FALSE(s.get("use_sci_notation", true).as_bool());
-    EXPECT_FALSE(s.get("fullscreen_mode", true).as_bool());
-    EXPECT_EQ(s.get("resolution", int64_t{0}).as_int(), 5);
-    EXPECT_EQ(s.get("vsync", int64_t{0}).as_int(), 2);
-    EXPECT_NEAR(s.get("reduce_bg_effects", 0.0).as_float(), 0.35, 1e-9);
-    EXPECT_EQ(s.get("locale", "").as_string(), "en");
+    EXPECT_DOUBLE_EQ(s.get(keys::setting::MASTER, 0.0).as_float(),
+                     keys::setting_reset(keys::setting::MASTER));
+    EXPECT_EQ(s.get(keys::setting::VFX_LIMIT, int64_t{-9}),
+              keys::setting_reset_value(keys::setting::VFX_LIMIT));
+    EXPECT_EQ(s.get(keys::setting::FPS_LIMIT, int64_t{-9}).as_int(), -1);
+    EXPECT_FALSE(s.get(keys::setting::USE_SCI_NOTATION, true).as_bool());
+    EXPECT_FALSE(s.get(keys::setting::FULLSCREEN_MODE, true).as_bool());
+    EXPECT_EQ(s.get(keys::setting::RESOLUTION, int64_t{0}).as_int(), 5);
+    EXPECT_EQ(s.get(keys::setting::VSYNC, int64_t{0}).as_int(), 2);
+    EXPECT_NEAR(s.get(keys::setting::REDUCE_BG_EFFECTS, 0.0).as_float(), 0.35, 1e-9);
+    EXPECT_EQ(s.get(keys::setting::LOCALE, "").as_string(), "en");
 }
 
 TEST_F(SettingsMenuTest, TheLanguageChangesAtOnceCloseBringsItBackApplyKeepsIt) {
@@ -225,19 +228,19 @@ TEST_F(SettingsMenuTest, TheLanguageChangesAtOnceCloseBringsItBackApplyKeepsIt) 
     EXPECT_EQ(w->parts().apply_button->resolve_text(), "Übernehmen") << "the window's own texts follow";
     click(w->parts().close_button);
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "en");
-    EXPECT_EQ(gm->settings().get("locale", "").as_string(), "en");
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE, "").as_string(), "en");
 
     w = open_settings();
     choose(w->parts().language_option, 10);
     click(w->parts().apply_button);
     restart();
-    EXPECT_EQ(gm->settings().get("locale", "").as_string(), "de");
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE, "").as_string(), "de");
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "de");
     engine::TranslationServer::singleton().set_locale("en");
 }
 
 TEST_F(SettingsMenuTest, UntickingFullScreenSelectsTheStoredWindowSize) {
-    gm->settings().set("resolution", int64_t{5});
+    gm->settings().set(keys::setting::RESOLUTION, int64_t{5});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->parts().display.full_screen_mode->is_pressed());
@@ -255,8 +258,8 @@ TEST_F(SettingsMenuTest, UntickingFullScreenSelectsTheStoredWindowSize) {
 // The list shows the sizes from the largest to the smallest, while the setting keeps each size's
 // place in the stored list, so files written before keep their size.
 TEST_F(SettingsMenuTest, TheResolutionListIsSortedAndKeepsTheStoredIndices) {
-    gm->settings().set("fullscreen_mode", false);
-    gm->settings().set("resolution", int64_t{3}); // 1366x768
+    gm->settings().set(keys::setting::FULLSCREEN_MODE, false);
+    gm->settings().set(keys::setting::RESOLUTION, int64_t{3}); // 1366x768
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     engine::OptionButton* list = w->parts().display.resolution_option_button;
@@ -270,23 +273,23 @@ TEST_F(SettingsMenuTest, TheResolutionListIsSortedAndKeepsTheStoredIndices) {
     // Choosing 1600x900, the fourth entry shown, stores its place in the stored list: 7.
     list->choose_item(3);
     click(w->parts().apply_button);
-    EXPECT_EQ(gm->settings().get("resolution", int64_t{0}).as_int(), 7);
+    EXPECT_EQ(gm->settings().get(keys::setting::RESOLUTION, int64_t{0}).as_int(), 7);
     EXPECT_EQ(MainMenu::resolution_size(7), engine::Vector2i(1600, 900));
 }
 
 TEST_F(SettingsMenuTest, OnATouchDeviceTheWindowControlsAreHiddenAndTheirKeysKept) {
     gm->session().system = "Mobile";
-    gm->settings().set("fullscreen_mode", false);
-    gm->settings().set("resolution", int64_t{7});
-    gm->settings().set("vsync", int64_t{1});
+    gm->settings().set(keys::setting::FULLSCREEN_MODE, false);
+    gm->settings().set(keys::setting::RESOLUTION, int64_t{7});
+    gm->settings().set(keys::setting::VSYNC, int64_t{1});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->parts().display.pc_only_settings->is_visible());
     EXPECT_FALSE(w->parts().auto_syn_holder->is_visible());
     click(w->parts().apply_button);
-    EXPECT_FALSE(gm->settings().get("fullscreen_mode", true).as_bool());
-    EXPECT_EQ(gm->settings().get("resolution", int64_t{0}).as_int(), 7);
-    EXPECT_EQ(gm->settings().get("vsync", int64_t{0}).as_int(), 1);
+    EXPECT_FALSE(gm->settings().get(keys::setting::FULLSCREEN_MODE, true).as_bool());
+    EXPECT_EQ(gm->settings().get(keys::setting::RESOLUTION, int64_t{0}).as_int(), 7);
+    EXPECT_EQ(gm->settings().get(keys::setting::VSYNC, int64_t{0}).as_int(), 1);
 }
 
 TEST_F(SettingsMenuTest, TheResetTutorialBoxShowsEveryHintAgainOnApply) {
@@ -303,7 +306,7 @@ TEST_F(SettingsMenuTest, TheProfileResetAsksTwiceThenLeavesAFreshProfile) {
     gm->progress().skill_points = 4321;
     gm->unlock_glossary("BARD_CLASS_NAME");
     gm->progress().endless_unlocked = true;
-    gm->settings().set("master", 0.4);
+    gm->settings().set(keys::setting::MASTER, 0.4);
     gm->settings_changed.emit();
     gm->save_profile();
     SettingsMenu* w = open_settings();
@@ -343,7 +346,7 @@ TEST_F(SettingsMenuTest, TheProfileResetAsksTwiceThenLeavesAFreshProfile) {
     EXPECT_EQ(gm->progress().skill_points, 0);
     EXPECT_FALSE(gm->progress().endless_unlocked);
     EXPECT_EQ(gm->progress().glossary_unlocks.size(), int64_t(GameManager::STARTER_GLOSSARY.size()));
-    EXPECT_NEAR(gm->settings().get("master", 0.0).as_float(), 0.4, 1e-9)
+    EXPECT_NEAR(gm->settings().get(keys::setting::MASTER, 0.0).as_float(), 0.4, 1e-9)
         << "the settings are not the profile";
 }
 

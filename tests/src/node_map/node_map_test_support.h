@@ -13,6 +13,7 @@
 #include "engine/nodes2d/camera2d.h"
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/ui/label.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/map_node.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/map_icon.h"
@@ -111,9 +112,9 @@ protected:
                                  "WIZARD_CLASS_NAME",  "CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME"};
         for (int64_t i = 0; i < n; ++i) {
             engine::Dictionary hero;
-            hero.set("hero_name", "Hero" + std::to_string(i + 1));
-            hero.set("hero_class", classes[i % 6]);
-            hero.set("texture", "assets/characters/heroes/warrior.png");
+            hero.set(keys::HERO_NAME, "Hero" + std::to_string(i + 1));
+            hero.set(keys::HERO_CLASS, classes[i % 6]);
+            hero.set(keys::TEXTURE, "assets/characters/heroes/warrior.png");
             party.push_back(hero);
         }
         gm->run().party_array = party;

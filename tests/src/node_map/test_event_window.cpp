@@ -11,6 +11,7 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
@@ -51,9 +52,9 @@ protected:
         engine::Array heroes;
         for (size_t i = 0; i < classes.size(); ++i) {
             engine::Dictionary hero;
-            hero.set("hero_name", "Hero" + std::to_string(i + 1));
-            hero.set("hero_class", classes[i]);
-            hero.set("texture", picture);
+            hero.set(keys::HERO_NAME, "Hero" + std::to_string(i + 1));
+            hero.set(keys::HERO_CLASS, classes[i]);
+            hero.set(keys::TEXTURE, picture);
             heroes.push_back(hero);
         }
         gm->run().party_array = heroes;

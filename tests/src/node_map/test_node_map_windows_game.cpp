@@ -3,6 +3,7 @@
 // whose changes are made when it closes; a shop node opens one of the game's shops, which sells an
 // item for coins into the run that the next battle fights with.
 #include "node_map_test_support.h"
+#include "resources/keys/unit_keys.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ TEST_F(NodeMapWindowsTest, AnEventSettlesItsDiceCheckWithHelpersAndMakesItsChang
     int64_t helpers = 0;
     for (const engine::Variant& hero : gm->run().party_array)
         if (std::find(option.helpers.begin(), option.helpers.end(),
-                      hero.as_dictionary().get("hero_class").as_string()) != option.helpers.end())
+                      hero.as_dictionary().get(keys::HERO_CLASS).as_string()) != option.helpers.end())
             ++helpers;
     int64_t roll = -1;
     w->dice_tray()->dice_result.connect([&roll](int64_t r) { roll = r; });

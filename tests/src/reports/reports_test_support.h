@@ -9,6 +9,7 @@
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game::testing {
 
@@ -23,13 +24,13 @@ inline void load_report_texts() {
 inline engine::Dictionary hero_stats(const std::string& name, const std::string& cls, double damage = 0.0,
                                      int64_t kills = 0, double healing = 0.0) {
     engine::Dictionary d = DataCatalog::default_battle_stat_dict();
-    d.set("hero_id", name + " " + cls);
-    d.set("hero_name", name);
-    d.set("character_class", cls);
-    d.set("base_character_class", cls);
-    d.set("damage_dealt", damage);
-    d.set("enemies_killed", kills);
-    d.set("healing_dealt", healing);
+    d.set(keys::HERO_ID, name + " " + cls);
+    d.set(keys::HERO_NAME, name);
+    d.set(keys::CHARACTER_CLASS, cls);
+    d.set(keys::BASE_CHARACTER_CLASS, cls);
+    d.set(keys::DAMAGE_DEALT, damage);
+    d.set(keys::ENEMIES_KILLED, kills);
+    d.set(keys::HEALING_DEALT, healing);
     return d;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
 #include "reports_test_support.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/mod_loader.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -51,8 +52,8 @@ protected:
 // statistics below them.
 TEST_F(StatLineTest, TheNumberStyleItIsHandedWritesEveryFigure) {
     Dictionary d = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME");
-    d.set("damage_dealt", 2e12);
-    d.set("special_stats", Dictionary{{engine::Variant("bonus_damage"), engine::Variant(3e12)}});
+    d.set(keys::DAMAGE_DEALT, 2e12);
+    d.set(keys::SPECIAL_STATS, Dictionary{{engine::Variant("bonus_damage"), engine::Variant(3e12)}});
     StatLine* plain = show(d);
     EXPECT_EQ(plain->parts().head.damage_label->get_text(), "2.0t");
     EXPECT_EQ(plain->parts().body.details_damage->get_text(), "2.00t");
@@ -86,10 +87,10 @@ TEST_F(StatLineTest, DefenceEfficiencyAndAggroFollowThePreventableShare) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Dictionary d = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME");
-        d.set("potential_damage", c.potential);
-        d.set("unblockable_damage_taken", c.unblockable);
-        d.set("damage_taken", c.taken);
-        d.set("attacks_taken_dps", c.atkpm);
+        d.set(keys::POTENTIAL_DAMAGE, c.potential);
+        d.set(keys::UNBLOCKABLE_DAMAGE_TAKEN, c.unblockable);
+        d.set(keys::DAMAGE_TAKEN, c.taken);
+        d.set(keys::ATTACKS_TAKEN_DPS, c.atkpm);
         StatLine* line = show(d);
         EXPECT_EQ(line->parts().body.mitigation_label->get_text(), c.shown);
         EXPECT_EQ(line->parts().head.aggro_label->get_text(), c.aggro);
@@ -133,8 +134,8 @@ TEST_F(StatLineTest, HealersShowHealingPerSecondWithItsTooltip) {
     for (const Case& c : {Case{201, true}, Case{200, false}, Case{0, false}}) {
         SCOPED_TRACE(c.healing);
         Dictionary d = testing::hero_stats("Cleo", "CLERIC_CLASS_NAME", 100, 0, c.healing);
-        d.set("damage_dealt_dps", 7.0);
-        d.set("healing_dealt_dps", 33.0);
+        d.set(keys::DAMAGE_DEALT_DPS, 7.0);
+        d.set(keys::HEALING_DEALT_DPS, 33.0);
         StatLine* line = show(d);
         EXPECT_EQ(line->parts().body.per_second_label->get_text(), c.hps ? "33" : "7");
         EXPECT_EQ(line->parts().body.per_second_label->get_tooltip_text(), c.hps ? "Healing per second" : "");
@@ -146,9 +147,9 @@ TEST_F(StatLineTest, HealersShowHealingPerSecondWithItsTooltip) {
 
 TEST_F(StatLineTest, LongNamesAndBigSpecialAmountsGetTooltips) {
     Dictionary d = testing::hero_stats("Fourteen Chars", "KNIGHT_CLASS_NAME");
-    d.set("special_stats", Dictionary{{"thorns_damage_x", 999999.0}, // "Thorns Damage X" is 15
-                                      {"summon_damage", 1000000.0},  // "Summon Damage" is 13
-                                      {"bleed_damage_a", 12.5}});    // "Bleed Damage A" is 14
+    d.set(keys::SPECIAL_STATS, Dictionary{{"thorns_damage_x", 999999.0}, // "Thorns Damage X" is 15
+                                          {"summon_damage", 1000000.0},  // "Summon Damage" is 13
+                                          {"bleed_damage_a", 12.5}});    // "Bleed Damage A" is 14
     StatLine* line = show(d);
     EXPECT_EQ(line->parts().head.name_label->get_tooltip_text(), "");
     ASSERT_TRUE(line->parts().body.special_panel->is_visible());
@@ -184,7 +185,7 @@ TEST_F(StatLineTest, AliveStatesMarkThePortraitAndLabel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alive);
         Dictionary d = testing::hero_stats("Bo", "KNIGHT_CLASS_NAME");
-        d.set("alive", c.alive);
+        d.set(keys::ALIVE, c.alive);
         auto made = std::make_unique<StatLine>();
         made->copy_stats(d);
         made->is_roster_button = true;
@@ -215,11 +216,11 @@ TEST(StatListSort, ThreePressesRunLargestFirstThenReverseThenNameOrder) {
     const Step steps[] = {
         {"kills", false, "kills", SortDirection::Descending, true},
         {"kills", true, "kills", SortDirection::Ascending, true},
-        {"kills", true, "hero_name", SortDirection::Descending, false},
+        {"kills", true, keys::HERO_NAME, SortDirection::Descending, false},
         // The name column from the plain name order shows the arrow without changing the order...
-        {"hero_name", false, "hero_name", SortDirection::Descending, true},
+        {"hero_name", false, keys::HERO_NAME, SortDirection::Descending, true},
         // ...and its next press reverses.
-        {"hero_name", true, "hero_name", SortDirection::Ascending, true},
+        {"hero_name", true, keys::HERO_NAME, SortDirection::Ascending, true},
         {"damage", true, "damage", SortDirection::Descending, true},
         // The swap's empty name: every line the same key, the arrow hidden.
         {"", true, "", SortDirection::Descending, true},
@@ -284,7 +285,7 @@ TEST_F(SortFixture, TiesFallBackToNamesThenKeepTheirPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.ascending ? " up" : " down"));
-        stat_list::sort_vbox_children(list, SortKey(c.key), c.ascending, false, SortKey("hero_name"));
+        stat_list::sort_vbox_children(list, SortKey(c.key), c.ascending, false, SortKey(keys::HERO_NAME));
         EXPECT_EQ(order(), c.expected);
     }
 }

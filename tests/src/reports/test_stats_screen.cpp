@@ -11,6 +11,8 @@
 #include "engine/ui/tab_container.h"
 #include "engine/ui/texture_rect.h"
 #include "reports_test_support.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
@@ -98,11 +100,11 @@ TEST_F(StatsScreenTest, EightyOneHeroesDropInOneTickApartAndTheLastShowsAtOnceWi
 
 TEST_F(StatsScreenTest, FallenAndAscendedHeroesAreMarkedAndTheTooltipNamesTheClass) {
     Dictionary fell = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME");
-    fell.set("alive", int64_t{1});
+    fell.set(keys::ALIVE, int64_t{1});
     Dictionary retired = testing::hero_stats("Bo", "KNIGHT_CLASS_NAME");
-    retired.set("alive", int64_t{2});
+    retired.set(keys::ALIVE, int64_t{2});
     Dictionary ascended = testing::hero_stats("Cy", "KNIGHT_CLASS_NAME");
-    ascended.set("alive", int64_t{3});
+    ascended.set(keys::ALIVE, int64_t{3});
     open(Array{fell, retired, ascended});
     harness->advance_seconds(2.0);
     const std::vector<StatsHeroIcon*> icons = screen->icons();
@@ -146,7 +148,7 @@ TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotB
     const Dictionary results{{"success", true},
                              {"map_name", "Forest"},
                              {"kills", int64_t{412}},
-                             {"damage_dealt", 123456.0},
+                             {keys::DAMAGE_DEALT, 123456.0},
                              {"wave_reached", int64_t{33}},
                              {"item_bought", int64_t{4}},
                              {"highest_hero_level", 17.0},
@@ -185,12 +187,12 @@ TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAn
         {"kills", int64_t{55}},
         {"mvp_data",
          Dictionary{
-             {"Ann", Dictionary{{"hero_name", "Ann"}, {"kills", int64_t{10}}, {"assists", int64_t{5}}}},
-             {"Bo", Dictionary{{"hero_name", "Bo"}, {"kills", int64_t{20}}, {"assists", int64_t{10}}}},
-             {"Cy", Dictionary{{"hero_name", "Cy"},
+             {"Ann", Dictionary{{keys::HERO_NAME, "Ann"}, {"kills", int64_t{10}}, {"assists", int64_t{5}}}},
+             {"Bo", Dictionary{{keys::HERO_NAME, "Bo"}, {"kills", int64_t{20}}, {"assists", int64_t{10}}}},
+             {"Cy", Dictionary{{keys::HERO_NAME, "Cy"},
                                {"kills", int64_t{30}},
-                               {"is_ascended", true},
-                               {"character_texture", "assets/characters/heroes/knight.png"}}}}},
+                               {keys::IS_ASCENDED, true},
+                               {keys::CHARACTER_TEXTURE, "assets/characters/heroes/knight.png"}}}}},
         {"map_history", Array{Dictionary{{"map_name", "Forest"}}, Dictionary{{"map_name", "Canyon"}}}}};
     screen = harness->set_scene_as(std::move(made));
     harness->advance_frames(1);
@@ -206,11 +208,11 @@ TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAn
     EXPECT_EQ(screen->adventure_lines().size(), 2u);
     EXPECT_FALSE(screen->parts().tabs->is_tab_disabled(StatsScreen::ADVENTURE_LIST_TAB));
 
-    const Dictionary cy_only{{"Cy", Dictionary{{"hero_name", "Cy"},
+    const Dictionary cy_only{{"Cy", Dictionary{{keys::HERO_NAME, "Cy"},
                                                {"kills", int64_t{1}},
-                                               {"is_ascended", true},
-                                               {"character_texture", "assets/x.png"}}}};
-    EXPECT_EQ(StatsScreen::adventure_mvp(cy_only).get("hero_name").as_string(), "Cy");
+                                               {keys::IS_ASCENDED, true},
+                                               {keys::CHARACTER_TEXTURE, "assets/x.png"}}}};
+    EXPECT_EQ(StatsScreen::adventure_mvp(cy_only).get(keys::HERO_NAME).as_string(), "Cy");
     EXPECT_TRUE(StatsScreen::adventure_mvp(Dictionary()).is_empty());
 }
 
@@ -262,14 +264,14 @@ TEST_F(StatsScreenTest, ColumnsSortTheBattleListInThreePressesAndTheSwapResetsTo
 }
 
 TEST_F(StatsScreenTest, TheCompactToggleWritesTheSettingAndResizesEveryLine) {
-    gm->settings().set("minimize_stat_lines", false);
+    gm->settings().set(keys::setting::MINIMIZE_STAT_LINES, false);
     open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME"),
                testing::hero_stats("Bo", "KNIGHT_CLASS_NAME")});
     settle();
     EXPECT_FALSE(screen->parts().compact_toggle->is_pressed());
     EXPECT_FLOAT_EQ(screen->battle_lines()[0]->get_custom_minimum_size().y, StatLine::LARGE_HEIGHT);
     harness->click(centre(screen->parts().compact_toggle));
-    EXPECT_TRUE(gm->settings().get("minimize_stat_lines", false).as_bool());
+    EXPECT_TRUE(gm->settings().get(keys::setting::MINIMIZE_STAT_LINES, false).as_bool());
     for (StatLine* l : screen->battle_lines())
         EXPECT_FLOAT_EQ(l->get_custom_minimum_size().y, StatLine::SMALL_HEIGHT);
 }
@@ -280,7 +282,7 @@ TEST_F(StatsScreenTest, ALineOpensItsCombatLogAndContinueFinishesOnce) {
     log->push_event(CombatLogBuffer::DAMAGE_TAKEN, 12, "Attack", 0, false, "Goblin", "GOBLIN_CLASS_NAME",
                     engine::Variant(), 88, 100, 500);
     log->final_msec = 500;
-    stats.set("combat_log", engine::Variant(log));
+    stats.set(keys::COMBAT_LOG, engine::Variant(log));
     open(Array{stats, testing::hero_stats("Bo", "KNIGHT_CLASS_NAME")});
     int finished = 0;
     screen->stats_finished.connect([&] { ++finished; });

@@ -13,6 +13,7 @@
 #include "engine/ui/tab_container.h"
 #include "reports_test_support.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -30,8 +31,8 @@ using engine::Dictionary;
 using engine::Vector2;
 
 Dictionary member(const std::string& name, const std::string& cls, const std::string& id = "") {
-    Dictionary d{{"hero_name", name}, {"hero_class", cls}, {"level", int64_t{7}}};
-    if (!id.empty()) d.set("hero_id", id);
+    Dictionary d{{keys::HERO_NAME, name}, {keys::HERO_CLASS, cls}, {keys::LEVEL, int64_t{7}}};
+    if (!id.empty()) d.set(keys::HERO_ID, id);
     return d;
 }
 
@@ -71,7 +72,7 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
     gm->run().game_mode = GameManager::ADVENTURE;
     Dictionary ann = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 500, 12);
     Dictionary bo = testing::hero_stats("Bo", "KNIGHT_CLASS_NAME", 300, 4);
-    bo.set("alive", int64_t{1});
+    bo.set(keys::ALIVE, int64_t{1});
     gm->run().adventure_stats = Array{ann, bo};
     gm->run().party_array = Array{member("Ann", "KNIGHT_CLASS_NAME"), member("Cy", "PALADIN_CLASS_NAME")};
     open_out_of_battle();
@@ -94,9 +95,12 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
     EXPECT_TRUE(bo_line->parts().head.log_button->is_disabled());
     EXPECT_EQ(bo_line->parts().head.log_button->get_tr_key(), "View Sheet");
     // The party member's own dictionary is its entry's.
-    EXPECT_EQ(
-        roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
-        "Ann");
+    EXPECT_EQ(roster->entry_of(roster->lines(1)[0])
+                  .get("hero_dict")
+                  .as_dictionary()
+                  .get(keys::HERO_NAME)
+                  .as_string(),
+              "Ann");
     EXPECT_EQ(gm->run().adventure_stats.size(), 2) << "filling the roster stores nothing";
     EXPECT_FALSE(gm->run().adventure_stats[0].as_dictionary().has("hero_dict"));
     // Pressing the pressed toggle changes nothing.
@@ -112,9 +116,12 @@ TEST_F(RosterTest, ARenamedHeroKeepsItsTotalsByItsLastingId) {
     open_out_of_battle();
     ASSERT_EQ(roster->lines(1).size(), 1u) << "one line, not the old totals and a blank newcomer";
     EXPECT_EQ(roster->lines(1)[0]->figures.kills, 12);
-    EXPECT_EQ(
-        roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
-        "Annabel");
+    EXPECT_EQ(roster->entry_of(roster->lines(1)[0])
+                  .get("hero_dict")
+                  .as_dictionary()
+                  .get(keys::HERO_NAME)
+                  .as_string(),
+              "Annabel");
 }
 
 TEST_F(RosterTest, RetiringBetweenBattlesMarksTheLineAndStoresTheRetirement) {
@@ -136,22 +143,22 @@ TEST_F(RosterTest, RetiringBetweenBattlesMarksTheLineAndStoresTheRetirement) {
     // Ann's stored totals are replaced, Cy (no totals yet) is appended; both retired.
     ASSERT_EQ(gm->run().adventure_stats.size(), 2);
     for (const engine::Variant& v : gm->run().adventure_stats) {
-        EXPECT_EQ(v.as_dictionary().get("alive").as_int(), 2);
+        EXPECT_EQ(v.as_dictionary().get(keys::ALIVE).as_int(), 2);
         EXPECT_FALSE(v.as_dictionary().has("hero_dict"));
     }
-    EXPECT_EQ(gm->run().adventure_stats[0].as_dictionary().get("enemies_killed").as_int(), 12);
+    EXPECT_EQ(gm->run().adventure_stats[0].as_dictionary().get(keys::ENEMIES_KILLED).as_int(), 12);
 }
 
 TEST_F(RosterTest, TheClassFilterComparesClassesAndTheAliveSwitchHidesTheDeparted) {
     gm->run().game_mode = GameManager::ADVENTURE;
     auto hero = [](const std::string& name, const std::string& cls, const std::string& syn, int64_t alive) {
         Dictionary d = testing::hero_stats(name, cls);
-        d.set("syn_character_class", syn);
-        d.set("alive", alive);
+        d.set(keys::SYN_CHARACTER_CLASS, syn);
+        d.set(keys::ALIVE, alive);
         return d;
     };
     Dictionary asc = hero("Dee", "KNIGHT_CLASS_NAME", "", 0);
-    asc.set("is_ascended", true);
+    asc.set(keys::IS_ASCENDED, true);
     gm->run().adventure_stats =
         Array{hero("Ann", "MAGE_T", "PALADIN_CLASS_NAME", 0), hero("Bo", "ARCHMAGE_T", "", 0),
               hero("Cy", "MAGE_T", "PALADIN_CLASS_NAME", 1), asc};
@@ -181,8 +188,8 @@ TEST_F(RosterTest, TheClassFilterComparesClassesAndTheAliveSwitchHidesTheDeparte
         EXPECT_EQ(names(1, true), c.shown);
     }
     // A refill shows the first item again and keeps the chosen sort.
-    harness->click(centre(roster->lists.lists[1].header->column_button("hero_name")));
-    harness->click(centre(roster->lists.lists[1].header->column_button("hero_name")));
+    harness->click(centre(roster->lists.lists[1].header->column_button(keys::HERO_NAME)));
+    harness->click(centre(roster->lists.lists[1].header->column_button(keys::HERO_NAME)));
     EXPECT_EQ(names(1), (std::vector<std::string>{"Dee", "Cy", "Bo", "Ann"}));
     roster->slide_in(true);
     harness->advance_frames(2);

@@ -13,6 +13,8 @@
 #include "resources/char_class.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/rolling_stat_window.h"
 #include "scenes/characters/character.h"
@@ -44,7 +46,7 @@ engine::Ref<CharClass> make_class(std::array<int64_t, 6> grades, bool ascended =
 }
 
 double stat_of(const Dictionary& hero, const char* key) {
-    return hero.get("stats").as_dictionary().get(key).as_float();
+    return hero.get(keys::STATS).as_dictionary().get(key).as_float();
 }
 
 TEST(HeroGenGrowth, BoundsAndClosedForms) {
@@ -103,14 +105,14 @@ TEST_F(HeroGenDraws, LevelOneGainIsExact) {
     std::array<double, 6> start{};
     for (double& s : start)
         s = std::ceil(replay.randf_range(RNG::STATS, 1.0, 10.0));
-    const Dictionary biases = hero.get("stat_biases").as_dictionary();
+    const Dictionary biases = hero.get(keys::STAT_BIASES).as_dictionary();
     const std::array<int64_t, 6> grades = {3, 2, 1, 0, 2, 1};
     for (size_t i = 0; i < 6; ++i) {
         const char* key = HeroGen::STAT_NAMES[i];
         const double b = biases.get(key).as_float();
         EXPECT_NEAR(stat_of(hero, key), start[i] + (1.0 + 1.25 * double(grades[i])) * b, 1e-9) << key;
     }
-    EXPECT_DOUBLE_EQ(hero.get("level").as_float(), 1.0);
+    EXPECT_DOUBLE_EQ(hero.get(keys::LEVEL).as_float(), 1.0);
     skip_uniform(6 + 6);
     expect_in_step();
 }
@@ -140,7 +142,7 @@ TEST_F(HeroGenDraws, ExactAndClosedFormRouting) {
         for (int i = 0; i < c.normal_draws; ++i)
             replay.randfn(RNG::STATS, 0.0, 1.0);
         expect_in_step();
-        EXPECT_DOUBLE_EQ(hero.get("level").as_float(), c.expected_level) << c.level;
+        EXPECT_DOUBLE_EQ(hero.get(keys::LEVEL).as_float(), c.expected_level) << c.level;
     }
 }
 
@@ -155,18 +157,18 @@ TEST_F(HeroGenDraws, SameSeedSameHeroWithTemplateKeysAndTexture) {
     const Dictionary tmpl = DataCatalog::default_hero_dict();
     for (int64_t i = 0; i < tmpl.size(); ++i)
         EXPECT_EQ(keys.get(i).as_string(), tmpl.key_at(i).as_string());
-    EXPECT_EQ(keys.get(23).as_string(), "texture");
-    EXPECT_EQ(a.get("texture").as_string(), "assets/sprites/heroes/warrior.png");
-    EXPECT_EQ(a.get("hero_class").as_string(), "WARRIOR_CLASS_NAME");
-    EXPECT_EQ(a.get("base_class").as_string(), "WARRIOR_CLASS_NAME");
-    EXPECT_EQ(a.get("synergy_class").as_string(), "CLERIC_CLASS_NAME");
-    EXPECT_EQ(a.get("row").as_int(), 1);
-    EXPECT_DOUBLE_EQ(a.get("base_health").as_float(), 120.0);
-    EXPECT_DOUBLE_EQ(a.get("charge_speed").as_float(), 0.45);
-    EXPECT_EQ(a.get("spawn_index").as_int(), -1);
-    EXPECT_FALSE(a.get("is_ascended").as_bool());
+    EXPECT_EQ(keys.get(23).as_string(), keys::TEXTURE);
+    EXPECT_EQ(a.get(keys::TEXTURE).as_string(), "assets/sprites/heroes/warrior.png");
+    EXPECT_EQ(a.get(keys::HERO_CLASS).as_string(), "WARRIOR_CLASS_NAME");
+    EXPECT_EQ(a.get(keys::BASE_CLASS).as_string(), "WARRIOR_CLASS_NAME");
+    EXPECT_EQ(a.get(keys::SYNERGY_CLASS).as_string(), "CLERIC_CLASS_NAME");
+    EXPECT_EQ(a.get(keys::ROW).as_int(), 1);
+    EXPECT_DOUBLE_EQ(a.get(keys::BASE_HEALTH).as_float(), 120.0);
+    EXPECT_DOUBLE_EQ(a.get(keys::CHARGE_SPEED).as_float(), 0.45);
+    EXPECT_EQ(a.get(keys::SPAWN_INDEX).as_int(), -1);
+    EXPECT_FALSE(a.get(keys::IS_ASCENDED).as_bool());
     // max_health = base health + 4 x constitution.
-    EXPECT_DOUBLE_EQ(a.get("max_health").as_float(), 120.0 + 4.0 * stat_of(a, "con"));
+    EXPECT_DOUBLE_EQ(a.get(keys::MAX_HEALTH).as_float(), 120.0 + 4.0 * stat_of(a, keys::CON));
 }
 
 TEST_F(HeroGenDraws, GradeUpgradeDrawsOnlyForGradeAOfNonAscended) {
@@ -182,10 +184,10 @@ TEST_F(HeroGenDraws, GradeUpgradeDrawsOnlyForGradeAOfNonAscended) {
     const Dictionary asc = heroes.create_hero(0.0, false, make_class({4, 4, 4, 4, 4, 4}, true));
     skip_uniform(12);
     expect_in_step();
-    EXPECT_TRUE(asc.get("is_ascended").as_bool());
-    EXPECT_EQ(asc.get("ascended_class1").as_string(), "ROGUE_CLASS_NAME");
-    EXPECT_EQ(asc.get("ascended_class2").as_string(), "WIZARD_CLASS_NAME");
-    for (const engine::Variant& g : asc.get("scaling_array").as_array())
+    EXPECT_TRUE(asc.get(keys::IS_ASCENDED).as_bool());
+    EXPECT_EQ(asc.get(keys::ASCENDED_CLASS1).as_string(), "ROGUE_CLASS_NAME");
+    EXPECT_EQ(asc.get(keys::ASCENDED_CLASS2).as_string(), "WIZARD_CLASS_NAME");
+    for (const engine::Variant& g : asc.get(keys::SCALING_ARRAY).as_array())
         EXPECT_EQ(g.as_int(), 4);
 }
 
@@ -197,19 +199,20 @@ TEST_F(HeroGenDraws, AscendedHeroClassIsItsPairKey) {
         cls->char_name = shown;
         cls->saved.ascended_from = {"WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"};
         const Dictionary hero = heroes.create_hero(1.0, false, cls);
-        EXPECT_EQ(hero.get("hero_class").as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
-        EXPECT_EQ(hero.get("base_class").as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
-        EXPECT_EQ(hero.get("ascended_class1").as_string(), "WIZARD_CLASS_NAME");
+        EXPECT_EQ(hero.get(keys::HERO_CLASS).as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
+        EXPECT_EQ(hero.get(keys::BASE_CLASS).as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
+        EXPECT_EQ(hero.get(keys::ASCENDED_CLASS1).as_string(), "WIZARD_CLASS_NAME");
     }
     // A class that is not ascended keeps its own key.
-    EXPECT_EQ(heroes.create_hero(1.0, false, make_class({3, 3, 3, 3, 3, 3})).get("hero_class").as_string(),
-              "WARRIOR_CLASS_NAME");
+    EXPECT_EQ(
+        heroes.create_hero(1.0, false, make_class({3, 3, 3, 3, 3, 3})).get(keys::HERO_CLASS).as_string(),
+        "WARRIOR_CLASS_NAME");
 }
 
 TEST_F(HeroGenDraws, LevelZeroHeroKeepsBaseHealth) {
     const Dictionary hero = heroes.create_hero(0.0, false, make_class({1, 1, 1, 1, 1, 1}));
-    EXPECT_DOUBLE_EQ(hero.get("max_health").as_float(), 120.0);
-    EXPECT_DOUBLE_EQ(hero.get("level").as_float(), 0.0);
+    EXPECT_DOUBLE_EQ(hero.get(keys::MAX_HEALTH).as_float(), 120.0);
+    EXPECT_DOUBLE_EQ(hero.get(keys::LEVEL).as_float(), 0.0);
 }
 
 TEST_F(HeroGenDraws, MissingClassIsReportedNotACrash) {
@@ -253,11 +256,11 @@ TEST_F(HeroGenDraws, HeroWrittenOverAnEarlierOneIsTheHeroCreateHeroMakes) {
         other->art.char_texture = "x.png";
         Dictionary hero =
             c.earlier == Earlier::EMPTY ? Dictionary() : heroes.create_hero(250.0, false, other);
-        if (c.earlier != Earlier::EMPTY) hero.set("has_evolved", true);
-        if (c.earlier == Earlier::OTHER_KEYS) hero.set("hero_id", "h-7");
+        if (c.earlier != Earlier::EMPTY) hero.set(keys::HAS_EVOLVED, true);
+        if (c.earlier == Earlier::OTHER_KEYS) hero.set(keys::HERO_ID, "h-7");
         Dictionary holder, held_stats;
         if (c.earlier == Earlier::HELD_ELSEWHERE) holder = hero;
-        if (c.earlier == Earlier::STATS_HELD_ELSEWHERE) held_stats = hero.get("stats").as_dictionary();
+        if (c.earlier == Earlier::STATS_HELD_ELSEWHERE) held_stats = hero.get(keys::STATS).as_dictionary();
         const Dictionary holder_before = holder.duplicate(true);
         const Dictionary stats_before = held_stats.duplicate(true);
         const engine::Variant* first_entry = hero.is_empty() ? nullptr : &hero.value_at(0);
@@ -276,7 +279,7 @@ TEST_F(HeroGenDraws, HeroWrittenOverAnEarlierOneIsTheHeroCreateHeroMakes) {
             EXPECT_FALSE(hero.is_same(holder)) << c.name;
         }
         if (c.earlier == Earlier::STATS_HELD_ELSEWHERE) {
-            EXPECT_FALSE(hero.get("stats").as_dictionary().is_same(held_stats)) << c.name;
+            EXPECT_FALSE(hero.get(keys::STATS).as_dictionary().is_same(held_stats)) << c.name;
         }
         // Held by the card alone, the earlier hero's own entries take the new one.
         if (c.earlier == Earlier::HELD_BY_CARD_ONLY) {
@@ -309,7 +312,7 @@ TEST_F(HeroGenDraws, RandomClassAndRandomAscensionUseTheShopStream) {
         return c;
     };
     heroes = HeroGen(src, rng);
-    EXPECT_EQ(heroes.create_hero(0.0, true).get("hero_class").as_string(), "WARRIOR_CLASS_NAME");
+    EXPECT_EQ(heroes.create_hero(0.0, true).get(keys::HERO_CLASS).as_string(), "WARRIOR_CLASS_NAME");
 
     const Dictionary hero = heroes.create_hero(0.0, false, engine::Ref<CharClass>(), true);
     Array keys;
@@ -320,9 +323,9 @@ TEST_F(HeroGenDraws, RandomClassAndRandomAscensionUseTheShopStream) {
     ASSERT_EQ(looked_up.size(), 2u);
     EXPECT_EQ(looked_up[0], keys.get(0).as_string());
     EXPECT_EQ(looked_up[1], keys.get(1).as_string());
-    EXPECT_EQ(hero.get("ascended_class1").as_string(), keys.get(0).as_string());
-    EXPECT_EQ(hero.get("ascended_class2").as_string(), keys.get(1).as_string());
-    EXPECT_TRUE(hero.get("is_ascended").as_bool());
+    EXPECT_EQ(hero.get(keys::ASCENDED_CLASS1).as_string(), keys.get(0).as_string());
+    EXPECT_EQ(hero.get(keys::ASCENDED_CLASS2).as_string(), keys.get(1).as_string());
+    EXPECT_TRUE(hero.get(keys::IS_ASCENDED).as_bool());
     EXPECT_EQ(rng.randi(RNG::SHOP), replay.randi(RNG::SHOP));
 }
 
@@ -351,11 +354,11 @@ TEST_F(HeroGenDraws, RecalcHealthReadsTheRunsConstitutionBoosts) {
     heroes = HeroGen(src, rng);
     Dictionary hero = DataCatalog::default_hero_dict();
     Dictionary stats;
-    stats.set(engine::StringName("con"), 10.0);
-    hero.set("stats", stats);
+    stats.set(engine::StringName(keys::CON), 10.0);
+    hero.set(keys::STATS, stats);
     heroes.recalc_health(hero);
-    EXPECT_DOUBLE_EQ(hero.get("max_health").as_float(), 100.0 + 4.0 * 10.0 * 1.75);
-    EXPECT_DOUBLE_EQ(HeroGen::get_stat_bias(hero, "str"), 1.0);
+    EXPECT_DOUBLE_EQ(hero.get(keys::MAX_HEALTH).as_float(), 100.0 + 4.0 * 10.0 * 1.75);
+    EXPECT_DOUBLE_EQ(HeroGen::get_stat_bias(hero, keys::STR), 1.0);
 }
 
 TEST(HeroGenType, CharaTypeTable) {
@@ -365,18 +368,18 @@ TEST(HeroGenType, CharaTypeTable) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {{4, 0, 4, 0, 0, 0}, HeroGen::NONE, "str"},  {{4, 0, 4, 0, 0, 0}, HeroGen::DEX, "dex"},
-        {{1, 4, 1, 1, 1, 1}, HeroGen::NONE, "str"},  {{1, 0, 1, 1, 1, 3}, HeroGen::NONE, "def"},
-        {{0, 0, 0, 0, 0, 0}, HeroGen::NONE, "none"}, {{0, 0, 0, 0, 0, 0}, HeroGen::MAG, "mag"},
-        {{0, 5, 0, 0, 0, 0}, HeroGen::CON, "none"},  {{2, 0, 3, 3, 1, 1}, HeroGen::NONE, "dex"},
-        {{2, 0, 3, 3, 1, 1}, HeroGen::MAG, "mag"},   {{2, 0, 2, 5, 7, 1}, HeroGen::NONE, "def"},
+        {{4, 0, 4, 0, 0, 0}, HeroGen::NONE, keys::STR}, {{4, 0, 4, 0, 0, 0}, HeroGen::DEX, keys::DEX},
+        {{1, 4, 1, 1, 1, 1}, HeroGen::NONE, keys::STR}, {{1, 0, 1, 1, 1, 3}, HeroGen::NONE, keys::DEF},
+        {{0, 0, 0, 0, 0, 0}, HeroGen::NONE, "none"},    {{0, 0, 0, 0, 0, 0}, HeroGen::MAG, keys::MAG},
+        {{0, 5, 0, 0, 0, 0}, HeroGen::CON, "none"},     {{2, 0, 3, 3, 1, 1}, HeroGen::NONE, keys::DEX},
+        {{2, 0, 3, 3, 1, 1}, HeroGen::MAG, keys::MAG},  {{2, 0, 2, 5, 7, 1}, HeroGen::NONE, keys::DEF},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(HeroGen::determine_chara_type(c.grades, c.preferred), c.expected);
-    EXPECT_STREQ(HeroGen::determine_chara_type(Array{4, 0, 4}, HeroGen::DEX), "dex");
+    EXPECT_STREQ(HeroGen::determine_chara_type(Array{4, 0, 4}, HeroGen::DEX), keys::DEX);
     const auto cls = make_class({1, 0, 1, 3, 1, 1});
-    EXPECT_TRUE(HeroGen::compare_chara_type_from_resource(*cls, "mag"));
-    EXPECT_FALSE(HeroGen::compare_chara_type_from_resource(*cls, "str"));
+    EXPECT_TRUE(HeroGen::compare_chara_type_from_resource(*cls, keys::MAG));
+    EXPECT_FALSE(HeroGen::compare_chara_type_from_resource(*cls, keys::STR));
 }
 
 TEST(HeroGenType, TypeTextWordOrderByLanguage) {
@@ -462,7 +465,7 @@ TEST(HeroGenPlaceholder, OneBareUnitOutsideAnyTree) {
     EXPECT_TRUE(dummy->hero_name.empty());
     EXPECT_TRUE(dummy->character_class_name.empty());
     // Statistics sent to it are dropped.
-    dummy->store_stat("damage_dealt", 10.0);
+    dummy->store_stat(keys::DAMAGE_DEALT, 10.0);
     EXPECT_TRUE(dummy->battle_stats.is_empty());
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
 #include "resources/hero_unlock_table.h"
+#include "resources/keys/profile_keys.h"
 
 namespace game {
 namespace {
@@ -61,7 +62,8 @@ const Expected EXPECTED[HeroUnlockTable::ROW_COUNT] = {
 engine::Dictionary achievements_with(const std::string& tag) {
     engine::Array unlocked;
     if (!tag.empty()) unlocked.push_back(engine::Variant(tag));
-    return engine::Dictionary{{"Locked", engine::Array()}, {"Unlocked", unlocked}};
+    return engine::Dictionary{{keys::achievements::LOCKED, engine::Array()},
+                              {keys::achievements::UNLOCKED, unlocked}};
 }
 
 // The classes a profile has earned, in table order.
@@ -104,7 +106,7 @@ TEST(HeroUnlockTable, ANewProfileEarnsNothingAndTheStartingClassesAreInNoRow) {
 }
 
 TEST(HeroUnlockTable, AnAchievementListThatIsNotAListUnlocksNothing) {
-    const engine::Dictionary broken{{"Unlocked", "map_1_quest1"}};
+    const engine::Dictionary broken{{keys::achievements::UNLOCKED, "map_1_quest1"}};
     EXPECT_FALSE(HeroUnlockTable::check_hero_unlock("", "map_1_quest1", broken, engine::Dictionary()));
     EXPECT_FALSE(
         HeroUnlockTable::check_hero_unlock("", "map_1_quest1", engine::Dictionary(), engine::Dictionary()));

@@ -6,6 +6,7 @@
 
 #include "../../common/combat_test_support.h"
 #include "resources/hit_calc.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "resources/target_hit_report.h"
@@ -170,7 +171,7 @@ TEST_F(HitCalcRolls, EvadeChanceAndRoll) {
     TargetHitReport report;
     const auto r = HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("damage, physical"),
                                          Dictionary(), make_stats(0, 0, 50, 0, 0, 0), Dictionary(),
-                                         Dictionary(), false, true, "str", skills, &report);
+                                         Dictionary(), false, true, keys::STR, skills, &report);
     const int64_t roll = replay.randi_range(RNG::COMBAT, 0, 99);
     EXPECT_DOUBLE_EQ(r.chance, 0.25);
     EXPECT_EQ(report.rolls.evade_roll, roll);
@@ -218,13 +219,13 @@ TEST_F(HitCalcRolls, NoRollWithoutKindOrWithTruestrike) {
     TargetHitReport report;
     auto r = HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("damage, physical, truestrike"),
                                    Dictionary(), make_stats(0, 0, 50, 0, 0, 0), Dictionary(), Dictionary(),
-                                   false, true, "dex", skills, &report);
+                                   false, true, keys::DEX, skills, &report);
     EXPECT_FALSE(r.success);
     EXPECT_DOUBLE_EQ(r.chance, -1.0);
     EXPECT_EQ(report.rolls.evade_roll, -1);
     r = HitCalc::try_to_block(rng, make_stats(50, 0, 0, 0, 0, 0), tags("damage, physical, unblockable"),
                               Dictionary(), make_stats(0, 0, 0, 0, 50, 0), Dictionary(), Dictionary(), false,
-                              true, "def", skills, &report);
+                              true, keys::DEF, skills, &report);
     EXPECT_DOUBLE_EQ(r.chance, -1.0);
     EXPECT_EQ(report.rolls.block_roll, -1);
     EXPECT_FALSE(HitCalc::calculate_crit_chance(
@@ -243,13 +244,13 @@ TEST(HitCalcEdge, ZeroChanceStillSucceedsOnRollZero) {
     rng.set_seed(seed);
     const auto evade = HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("physical"),
                                              Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(),
-                                             Dictionary(), false, true, "dex", skills);
+                                             Dictionary(), false, true, keys::DEX, skills);
     EXPECT_DOUBLE_EQ(evade.chance, 0.0);
     EXPECT_TRUE(evade.success);
     rng.set_seed(seed);
     const auto block = HitCalc::try_to_block(rng, make_stats(50, 0, 0, 0, 0, 0), tags("physical"),
                                              Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(),
-                                             Dictionary(), false, true, "def", skills);
+                                             Dictionary(), false, true, keys::DEF, skills);
     EXPECT_DOUBLE_EQ(block.chance, 0.0);
     EXPECT_TRUE(block.success);
 
@@ -260,14 +261,14 @@ TEST(HitCalcEdge, ZeroChanceStillSucceedsOnRollZero) {
     TargetHitReport report;
     EXPECT_TRUE(HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("physical, wet_attacker"),
                                       Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(), Dictionary(),
-                                      false, true, "dex", skills, &report)
+                                      false, true, keys::DEX, skills, &report)
                     .success);
     EXPECT_EQ(report.rolls.evade_roll, 0);
     const int64_t dry_seed = seed_with_first_roll([](int64_t roll) { return roll == 11; });
     rng.set_seed(dry_seed);
     EXPECT_FALSE(HitCalc::try_to_evade(rng, make_stats(0, 0, 50, 0, 0, 0), tags("physical, wet_attacker"),
                                        Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(), Dictionary(),
-                                       false, true, "dex", skills)
+                                       false, true, keys::DEX, skills)
                      .success);
 }
 
@@ -284,21 +285,23 @@ TEST_F(HitCalcRolls, BlockChanceTable) {
     };
     // Physical: 30 str against 10 def gives a ratio of 0.25.
     const std::vector<Case> cases = {
-        {"hero physical", true, "physical", "", "", "", "str", 0.125},
-        {"mob physical", false, "physical", "", "", "", "str", 0.0625},
-        {"deflect items and skill", true, "physical", "deflect_up:5", "", "phys_block_up:4", "str",
+        {"hero physical", true, "physical", "", "", "", keys::STR, 0.125},
+        {"mob physical", false, "physical", "", "", "", keys::STR, 0.0625},
+        {"deflect items and skill", true, "physical", "deflect_up:5", "", "phys_block_up:4", keys::STR,
          0.125 * 1.7},
-        {"deflect ignored on mobs", false, "physical", "deflect_up:5", "", "phys_block_up:4", "str", 0.0625},
-        {"physical shield", true, "physical", "", "physical_shield", "", "str", 0.375},
-        {"magic shield does not help a physical hit", true, "physical", "", "magic_shield", "", "str", 0.125},
-        {"mixed gains one shield", true, "physical, magic", "", "physical_shield, magic_shield", "", "str",
-         0.5 * 20.0 / 50.0 + 0.25},
-        {"def type bonus", true, "physical", "", "", "def_block_chance:100", "def", 0.25},
-        {"def bonus needs def type", true, "physical", "", "", "def_block_chance:100", "dex", 0.125},
-        {"surestrike", true, "physical, surestrike", "", "", "", "str", 0.125 / 4.0},
-        {"cap", true, "physical", "", "physical_shield, evade_next", "phys_block_up:400", "str", 0.5},
+        {"deflect ignored on mobs", false, "physical", "deflect_up:5", "", "phys_block_up:4", keys::STR,
+         0.0625},
+        {"physical shield", true, "physical", "", "physical_shield", "", keys::STR, 0.375},
+        {"magic shield does not help a physical hit", true, "physical", "", "magic_shield", "", keys::STR,
+         0.125},
+        {"mixed gains one shield", true, "physical, magic", "", "physical_shield, magic_shield", "",
+         keys::STR, 0.5 * 20.0 / 50.0 + 0.25},
+        {"def type bonus", true, "physical", "", "", "def_block_chance:100", keys::DEF, 0.25},
+        {"def bonus needs def type", true, "physical", "", "", "def_block_chance:100", keys::DEX, 0.125},
+        {"surestrike", true, "physical, surestrike", "", "", "", keys::STR, 0.125 / 4.0},
+        {"cap", true, "physical", "", "physical_shield, evade_next", "phys_block_up:400", keys::STR, 0.5},
         // Magic: 30 mag against 30 mdf.
-        {"magic", true, "magic", "mag_deflect_up:2", "", "mag_block_chance:4", "str", 0.5 * 1.4 * 0.5},
+        {"magic", true, "magic", "mag_deflect_up:2", "", "mag_block_chance:4", keys::STR, 0.5 * 1.4 * 0.5},
     };
     for (const Case& c : cases) {
         skills.skill_tags = tags(c.skill);

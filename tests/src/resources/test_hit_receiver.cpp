@@ -7,6 +7,9 @@
 
 #include "../../common/combat_test_support.h"
 #include "resources/hit_receiver.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 
@@ -165,8 +168,8 @@ TEST_F(Receiving, KilledIsPredictedAndRecorded) {
     EXPECT_DOUBLE_EQ(report().damage.final_damage, 50.0);
     EXPECT_DOUBLE_EQ(report().hp_after, 0.0);
     EXPECT_EQ(report().result, "DAMAGED");
-    EXPECT_DOUBLE_EQ(target.stat_total("damage_taken"), 50.0);
-    EXPECT_DOUBLE_EQ(sender.stat_total("damage_dealt"), 50.0);
+    EXPECT_DOUBLE_EQ(target.stat_total(keys::DAMAGE_TAKEN), 50.0);
+    EXPECT_DOUBLE_EQ(sender.stat_total(keys::DAMAGE_DEALT), 50.0);
     EXPECT_EQ(sender.damage_dealt_calls, 1);
     // The number shown is the amount, not the health lost.
     EXPECT_EQ(target.texts.back().first, "80");
@@ -176,7 +179,7 @@ TEST_F(Receiving, KilledIsPredictedAndRecorded) {
     EXPECT_EQ(event.get("src_name").as_string(), "Bo");
     EXPECT_DOUBLE_EQ(event.get("amount").as_float(), 50.0);
     EXPECT_DOUBLE_EQ(event.get("hp_cur").as_float(), 0.0);
-    EXPECT_EQ(battle.statistics.back(), std::make_pair(std::string("damage_dealt"), 50.0));
+    EXPECT_EQ(battle.statistics.back(), std::make_pair(std::string(keys::DAMAGE_DEALT), 50.0));
     EXPECT_EQ(battle.events.back(), std::make_pair(std::string("damage"), 50.0));
 }
 
@@ -195,7 +198,7 @@ TEST_F(Receiving, AbsorbedHitReturnsNoneAndShowsNothing) {
 TEST_F(Receiving, HeroTargetsTakeHalfUnlessAntihero) {
     hit(kSure, make_stats(100, 0, 0, 0, 0, 0));
     EXPECT_DOUBLE_EQ(1000.0 - target.current_health, 50.0);
-    EXPECT_DOUBLE_EQ(target.stat_total("potential_damage"), 50.0);
+    EXPECT_DOUBLE_EQ(target.stat_total(keys::POTENTIAL_DAMAGE), 50.0);
     snapshot.set(engine::StringName("antihero"), true);
     target.current_health = 1000.0;
     hit(kSure, make_stats(100, 0, 0, 0, 0, 0));
@@ -234,7 +237,7 @@ TEST_F(Receiving, ZeroAmountIsBlockedForMobsToo) {
     target.hero = false;
     EXPECT_EQ(hit("damage, physical", make_stats(0, 0, 0, 0, 0, 0)), HitReceiver::BLOCKED);
     EXPECT_EQ(target.texts.back().first, "BLOCKED");
-    EXPECT_DOUBLE_EQ(target.stat_total("attacks_blocked"), 1.0);
+    EXPECT_DOUBLE_EQ(target.stat_total(keys::ATTACKS_BLOCKED), 1.0);
     EXPECT_TRUE(battle.events.empty()); // the blocked-damage event is for heroes only
     // No evade, block or critical roll was made.
     EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
@@ -261,14 +264,14 @@ TEST_F(Receiving, HealAtFullHealthShowsItsNumberAndRecordsNothing) {
               HitReceiver::CONNECTED | HitReceiver::HEALED);
     EXPECT_EQ(target.texts.back(), std::make_pair(std::string("40"), int64_t(3)));
     EXPECT_EQ(target.combat_log->get_count(), 0);
-    EXPECT_FALSE(sender.has_stat("healing_dealt"));
+    EXPECT_FALSE(sender.has_stat(keys::HEALING_DEALT));
     EXPECT_TRUE(battle.events.empty());
     EXPECT_EQ(report().result, "");
 
     target.current_health = 990.0;
     hit("heal, magic", make_stats(0, 0, 0, 40, 0, 0));
     EXPECT_DOUBLE_EQ(target.current_health, 1000.0);
-    EXPECT_DOUBLE_EQ(sender.stat_total("healing_dealt"), 10.0);
+    EXPECT_DOUBLE_EQ(sender.stat_total(keys::HEALING_DEALT), 10.0);
     EXPECT_EQ(report().result, "HEALED");
     EXPECT_DOUBLE_EQ(report().damage.final_damage, 10.0);
     EXPECT_TRUE(report().was_heal);
@@ -293,7 +296,7 @@ TEST_F(Receiving, CriticalHitMultiplier) {
     EXPECT_TRUE(report().crit);
     EXPECT_DOUBLE_EQ(1000.0 - target.current_health, 75.0);
     EXPECT_EQ(target.texts.back().second, 2);
-    EXPECT_DOUBLE_EQ(sender.stat_total("crits"), 1.0);
+    EXPECT_DOUBLE_EQ(sender.stat_total(keys::CRITS), 1.0);
     // crit_up x1.25 and crit_dam_up v x v/10 on top of 1.5; boost_crit_damage only against mobs.
     battle.combat_skills.active_skill_tags = tags("boost_crit_damage:100");
     target.current_health = 1000.0;
@@ -366,7 +369,7 @@ TEST_F(Receiving, DrawOrderOfCriticalExtrasOnAMob) {
     EXPECT_EQ(target.pass_draws[0], pre);
     EXPECT_EQ(target.pass_draws[1], dmg);
     EXPECT_EQ(target.pass_draws[2], post);
-    EXPECT_EQ(!target.forced.empty() && target.forced[0].first == "brittle", brittle <= 0.5);
+    EXPECT_EQ(!target.forced.empty() && target.forced[0].first == keys::status::BRITTLE, brittle <= 0.5);
     EXPECT_EQ(sender.aoe_calls, blast <= 0.5 ? 1 : 0);
     EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
@@ -386,7 +389,7 @@ TEST_F(Receiving, GamblersFallacyMakesEveryBlastFireAndAGoneSenderDrawsNone) {
     target.damage_pass_result = 2000.0;
     hit("damage, physical, truestrike, unblockable, auto_crit", make_stats(100, 0, 0, 0, 0, 0));
     EXPECT_EQ(target.last_attacker, &dummy);
-    EXPECT_FALSE(dummy.has_stat("crits"));
+    EXPECT_FALSE(dummy.has_stat(keys::CRITS));
     EXPECT_EQ(battle.streams.randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
 
@@ -416,7 +419,7 @@ TEST_F(Receiving, BigBlastsGrowTheCriticalBlastWithinABound) {
 }
 
 TEST_F(Receiving, HeroEvadesAndItsEffects) {
-    target.chara_type = "dex";
+    target.chara_type = keys::DEX;
     target.passive_tags = tags("evade_next");
     target.item_tags = tags("item_crit_on_dodge:2");
     battle.combat_skills.active_skill_tags = tags("key_deflective_dodge");
@@ -425,8 +428,8 @@ TEST_F(Receiving, HeroEvadesAndItsEffects) {
     EXPECT_EQ(hit("damage, physical", make_stats(100, 0, 1000, 0, 0, 0)), HitReceiver::EVADED);
     EXPECT_DOUBLE_EQ(target.crit_mult, 1.1);
     EXPECT_EQ(target.texts.back().first, "DODGED");
-    EXPECT_EQ(target.forced.back(), std::make_pair(std::string("shield"), int64_t(-1)));
-    EXPECT_DOUBLE_EQ(target.stat_total("attacks_dodged"), 1.0);
+    EXPECT_EQ(target.forced.back(), std::make_pair(std::string(keys::status::SHIELD), int64_t(-1)));
+    EXPECT_DOUBLE_EQ(target.stat_total(keys::ATTACKS_DODGED), 1.0);
     EXPECT_EQ(report().result, "DODGED");
     ASSERT_EQ(target.post_calls.size(), 1u);
     EXPECT_FALSE(target.post_calls[0].hit_connected);
@@ -484,7 +487,7 @@ TEST_F(Receiving, EconomyFastForwardTakesEveryHitButOnTheFinalBoss) {
 TEST_F(Receiving, AfterAttackedReactionReadsTheSummary) {
     Dictionary summary;
     summary.set(engine::StringName("sender_character_id"), int64_t(7));
-    summary.set(engine::StringName("attacks_taken"), int64_t(3));
+    summary.set(engine::StringName(keys::ATTACKS_TAKEN), int64_t(3));
     HitReceiver::process_after_attacked_reaction(target, summary, battle);
     EXPECT_EQ(target.after_sender, &sender);
     EXPECT_EQ(target.after_attacks, 3);

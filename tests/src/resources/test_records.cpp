@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "build_config.h"
+#include "resources/keys/stat_keys.h"
 
 #include <stdlib.h>
 
@@ -61,28 +62,28 @@ TEST(Records, NewRecordDefaults) {
 TEST(Records, HeroDictionaryTemplates) {
     engine::Dictionary hero = DataCatalog::default_hero_dict();
     EXPECT_EQ(static_cast<size_t>(hero.size()), keys::HERO_DICT_KEYS.size());
-    EXPECT_EQ(hero.get("level"), engine::Variant(1.0));
-    EXPECT_TRUE(hero.get("level").is_float());
-    EXPECT_EQ(hero.get("max_health"), engine::Variant(100.0));
-    EXPECT_EQ(hero.get("base_health"), engine::Variant(100.0));
-    EXPECT_EQ(hero.get("charge_speed"), engine::Variant(0.5));
-    EXPECT_TRUE(hero.get("spawn_index").is_int());
-    EXPECT_EQ(hero.get("spawn_index"), engine::Variant(-1));
-    EXPECT_EQ(hero.get("row"), engine::Variant(-1));
-    EXPECT_EQ(hero.keys().get(0), engine::Variant("hero_name"));
-    EXPECT_EQ(hero.keys().get(22), engine::Variant("row"));
+    EXPECT_EQ(hero.get(keys::LEVEL), engine::Variant(1.0));
+    EXPECT_TRUE(hero.get(keys::LEVEL).is_float());
+    EXPECT_EQ(hero.get(keys::MAX_HEALTH), engine::Variant(100.0));
+    EXPECT_EQ(hero.get(keys::BASE_HEALTH), engine::Variant(100.0));
+    EXPECT_EQ(hero.get(keys::CHARGE_SPEED), engine::Variant(0.5));
+    EXPECT_TRUE(hero.get(keys::SPAWN_INDEX).is_int());
+    EXPECT_EQ(hero.get(keys::SPAWN_INDEX), engine::Variant(-1));
+    EXPECT_EQ(hero.get(keys::ROW), engine::Variant(-1));
+    EXPECT_EQ(hero.keys().get(0), engine::Variant(keys::HERO_NAME));
+    EXPECT_EQ(hero.keys().get(22), engine::Variant(keys::ROW));
     // Changing a copy, nested containers included, never reaches the next copy.
-    hero.get("stats").as_dictionary().set("str", 5.0);
-    hero.set("level", 9.0);
-    EXPECT_TRUE(DataCatalog::default_hero_dict().get("stats").as_dictionary().is_empty());
-    EXPECT_EQ(DataCatalog::default_hero_dict().get("level"), engine::Variant(1.0));
+    hero.get(keys::STATS).as_dictionary().set(keys::STR, 5.0);
+    hero.set(keys::LEVEL, 9.0);
+    EXPECT_TRUE(DataCatalog::default_hero_dict().get(keys::STATS).as_dictionary().is_empty());
+    EXPECT_EQ(DataCatalog::default_hero_dict().get(keys::LEVEL), engine::Variant(1.0));
 
     engine::Dictionary stats = DataCatalog::default_battle_stat_dict();
     EXPECT_EQ(static_cast<size_t>(stats.size()), keys::BATTLE_STAT_KEYS.size());
-    EXPECT_EQ(stats.get("time_active"), engine::Variant(int64_t{1}));
-    EXPECT_EQ(stats.get("boss_dps"), engine::Variant(int64_t{0}));
-    stats.get("special_stats").as_dictionary().set("targets_stunned", 1.0);
-    EXPECT_TRUE(DataCatalog::default_battle_stat_dict().get("special_stats").as_dictionary().is_empty());
+    EXPECT_EQ(stats.get(keys::TIME_ACTIVE), engine::Variant(int64_t{1}));
+    EXPECT_EQ(stats.get(keys::BOSS_DPS), engine::Variant(int64_t{0}));
+    stats.get(keys::SPECIAL_STATS).as_dictionary().set("targets_stunned", 1.0);
+    EXPECT_TRUE(DataCatalog::default_battle_stat_dict().get(keys::SPECIAL_STATS).as_dictionary().is_empty());
     EXPECT_TRUE(DataCatalog::has(DataCatalog::comma_countries, "pt_BR"));
     EXPECT_FALSE(DataCatalog::has(DataCatalog::comma_countries, "en"));
 }

@@ -19,6 +19,7 @@
 #include "engine/store/store_factory.h"
 #include "engine/testing/harness.h"
 #include "game_services.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/skill_resource.h"
 #include "scenes/objects/pan_zoom_camera.h"
 #include "scenes/objects/skill_node.h"
@@ -158,7 +159,7 @@ protected:
     int64_t saved_points() {
         services->file_manager()->flush_saves();
         const engine::Dictionary profile = services->file_manager()->load_player_data();
-        return profile.get("skill_points", int64_t{-1}).as_int();
+        return profile.get(keys::profile::SKILL_POINTS, int64_t{-1}).as_int();
     }
 
     TempUserDir user_dir;

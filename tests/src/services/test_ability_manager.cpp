@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "common/units_test_support.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game::testing {
 namespace {
@@ -290,7 +293,7 @@ TEST_F(AbilityManagerTest, ComboChainStunsTheFirstSurvivorAndStops) {
     ASSERT_EQ(b->seen_mults.size(), 1u);
     EXPECT_DOUBLE_EQ(b->seen_mults[0], 2.0 * 0.9);
     EXPECT_TRUE(c->seen_mults.empty());
-    EXPECT_EQ(b->status_tags.get(StringName("stun"), 0).as_int(), 5);
+    EXPECT_EQ(b->status_tags.get(StringName(keys::status::STUN), 0).as_int(), 5);
 }
 
 class FakeSpecialScene : public SpecialSceneFactory {
@@ -393,7 +396,7 @@ TEST_F(AbilityManagerTest, ResetKeepsDictionariesSharedWithOthersIntact) {
     Ref<AbilityRequest> a = am->obtain_request();
     const Dictionary shared{{StringName("damage"), 1}};
     a->attack_tags = shared;
-    a->attack_stats.set(StringName("str"), 5.0); // written in place into the request's own dictionary
+    a->attack_stats.set(StringName(keys::STR), 5.0); // written in place into the request's own dictionary
     const Dictionary own_stats = a->attack_stats;
     a->reset();
     EXPECT_TRUE(a->attack_tags.is_empty());
@@ -412,7 +415,7 @@ TEST_F(AbilityManagerTest, HitsOfADeadSenderStillLand) {
     ASSERT_FALSE(sender->active);
     advance(0);
     EXPECT_LT(mob->current_health, 1000.0);
-    EXPECT_DOUBLE_EQ(sender->battle_stats.get(StringName("damage_dealt")).as_float(), 0.0);
+    EXPECT_DOUBLE_EQ(sender->battle_stats.get(StringName(keys::DAMAGE_DEALT)).as_float(), 0.0);
 }
 
 } // namespace

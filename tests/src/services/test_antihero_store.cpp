@@ -9,6 +9,8 @@
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/var_serializer.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "services/antihero_store.h"
 #include "services/file_manager.h"
 
@@ -21,7 +23,8 @@ using engine::Dictionary;
 using engine::Variant;
 
 Dictionary antihero(const char* cls, double level, int64_t row, int64_t index) {
-    return Dictionary{{"hero_class", cls}, {"level", level}, {"row", row}, {"spawn_index", index}};
+    return Dictionary{
+        {keys::HERO_CLASS, cls}, {keys::LEVEL, level}, {keys::ROW, row}, {keys::SPAWN_INDEX, index}};
 }
 
 Dictionary team() {
@@ -41,7 +44,7 @@ protected:
 // pending write lands in its own file.
 TEST_F(AntiheroStoreTest, ARecordComesBackWholeAndLeavesTheProfileItsOwnFile) {
     files.start();
-    const Dictionary profile{{"version", 1.115}};
+    const Dictionary profile{{keys::profile::VERSION, 1.115}};
     files.save_player_data(profile);
     store.save(team());
     EXPECT_EQ(store.load(), team());
@@ -64,7 +67,7 @@ TEST_F(AntiheroStoreTest, AnUnusableFileIsKeptAsideAndLoadsNothing) {
         Variant stored; // nil: bytes that are no saved value at all
     };
     Dictionary no_class = team();
-    no_class.set("antiheroes", Array{Dictionary{{"level", 3.0}}});
+    no_class.set("antiheroes", Array{Dictionary{{keys::LEVEL, 3.0}}});
     Dictionary huge_level = team();
     huge_level.set("antiheroes", Array{antihero("WIZARD_CLASS_NAME", 1e12, 0, 1)});
     Dictionary bad_row = team();

@@ -11,6 +11,9 @@
 #include "engine/io/config_file.h"
 #include "engine/io/var_serializer.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -113,8 +116,8 @@ TEST_F(FileManagerTest, ShutdownWritesEverythingHandedIn) {
 TEST_F(FileManagerTest, QueuedCopyIsDeepAndNotChangedByTheCaller) {
     engine::Dictionary profile = sample_profile(1);
     files.save_player_data(profile);
-    profile.set("skill_points", int64_t{99});
-    profile.get("events").as_dictionary().set("kills", 0.0);
+    profile.set(keys::profile::SKILL_POINTS, int64_t{99});
+    profile.get(keys::profile::EVENTS).as_dictionary().set("kills", 0.0);
     files.flush_saves();
     EXPECT_EQ(files.load_player_data(), sample_profile(1));
 }
@@ -128,7 +131,7 @@ TEST_F(FileManagerTest, TypesSurviveTheRoundTrip) {
     files.flush_saves();
     const engine::Dictionary loaded = files.load_player_data();
     EXPECT_TRUE(loaded.get("whole_float").is_float());
-    EXPECT_TRUE(loaded.get("skill_points").is_int());
+    EXPECT_TRUE(loaded.get(keys::profile::SKILL_POINTS).is_int());
     EXPECT_EQ(loaded.get("cell").as_vector2i(), engine::Vector2i(3, -4));
     EXPECT_EQ(loaded.get("tint").as_color(), engine::Color(1.0f, 0.5f, 0.25f, 1.0f));
 }
@@ -153,7 +156,7 @@ TEST_F(FileManagerTest, EmptyMainProfileBesideGoodBackupLoadsTheBackup) {
 
 TEST_F(FileManagerTest, InvalidMainProfileRestoresBackupByteForByte) {
     engine::Dictionary bad;
-    bad.set("skill_points", int64_t{3}); // neither "version" nor "skill_tags"
+    bad.set(keys::profile::SKILL_POINTS, int64_t{3}); // neither "version" nor "skill_tags"
     write_value(main_profile(), bad);
     write_value(backup_profile(), sample_profile(6));
     engine::LogCapture log;
@@ -644,19 +647,19 @@ TEST_F(FileManagerTest, AnEndedAdventureThatCannotBeRemovedIsMarkedAndNeverLoade
 
 engine::Dictionary sample_settings() {
     engine::Dictionary s;
-    s.set("show_ability_text", true);
-    s.set("resolution", int64_t{2});
-    s.set("fps_limit", int64_t{-1});
-    s.set("gauge_setting", int64_t{0});
-    s.set("master", 0.7);
-    s.set("ability_text_scale", 1.0);
-    s.set("locale", "en");
+    s.set(keys::setting::SHOW_ABILITY_TEXT, true);
+    s.set(keys::setting::RESOLUTION, int64_t{2});
+    s.set(keys::setting::FPS_LIMIT, int64_t{-1});
+    s.set(keys::setting::GAUGE_SETTING, int64_t{0});
+    s.set(keys::setting::MASTER, 0.7);
+    s.set(keys::setting::ABILITY_TEXT_SCALE, 1.0);
+    s.set(keys::setting::LOCALE, "en");
     return s;
 }
 
 TEST_F(FileManagerTest, SettingsRoundTripThroughTheConfigFile) {
     engine::Dictionary settings = sample_settings();
-    settings.set("gauge_setting", int64_t{2});
+    settings.set(keys::setting::GAUGE_SETTING, int64_t{2});
     files.save_settings(settings);
     files.flush_saves();
     EXPECT_FALSE(FileSystem::real().exists(dir.file("settings.cfg.tmp")));
@@ -669,8 +672,8 @@ TEST_F(FileManagerTest, SettingsLoadRules) {
     dir.write("settings.cfg", "[settings]\nresolution = 5\nmaster = 0.25\nextra_key = 3\n");
     engine::Dictionary settings = sample_settings();
     EXPECT_FALSE(files.load_settings(settings)) << "no locale entry";
-    EXPECT_EQ(settings.get("resolution"), engine::Variant(int64_t{5}));
-    EXPECT_EQ(settings.get("master"), engine::Variant(0.25));
+    EXPECT_EQ(settings.get(keys::setting::RESOLUTION), engine::Variant(int64_t{5}));
+    EXPECT_EQ(settings.get(keys::setting::MASTER), engine::Variant(0.25));
     EXPECT_FALSE(settings.has("extra_key"));
 
     FileSystem::real().remove(dir.file("settings.cfg"));
@@ -693,7 +696,7 @@ TEST_F(FileManagerTest, SettingsValuesAreCheckedAgainstTheirDefaults) {
     engine::LogCapture log;
     EXPECT_TRUE(files.load_settings(settings));
     engine::Dictionary expected = sample_settings();
-    expected.set("locale", "de");
+    expected.set(keys::setting::LOCALE, "de");
     EXPECT_EQ(settings, expected);
     EXPECT_EQ(log.warning_count(), 6u);
 }
@@ -718,7 +721,7 @@ TEST_F(FileManagerTest, DamagedSettingsLinesAreRefusedOneByOne) {
         engine::Dictionary settings = sample_settings();
         engine::LogCapture log;
         files.load_settings(settings);
-        EXPECT_EQ(settings.get("resolution"), engine::Variant(int64_t{4})) << c.name;
+        EXPECT_EQ(settings.get(keys::setting::RESOLUTION), engine::Variant(int64_t{4})) << c.name;
         EXPECT_EQ(log.warning_count(), c.refused_lines.size()) << c.name;
         for (int line : c.refused_lines)
             EXPECT_TRUE(log.has_warning("line " + std::to_string(line) + ":")) << c.name << " line " << line;
@@ -735,17 +738,17 @@ TEST_F(FileManagerTest, SettingsHeaderInAnyCaseAndWholeNumbersForFractions) {
               "[Settings]\nmaster = 1\nability_text_scale = 2\nresolution = 3\nlocale = \"fr\"\n");
     engine::Dictionary settings = sample_settings();
     EXPECT_TRUE(files.load_settings(settings));
-    EXPECT_EQ(settings.get("master"), engine::Variant(1.0));
-    EXPECT_EQ(settings.get("ability_text_scale"), engine::Variant(2.0));
-    EXPECT_EQ(settings.get("resolution"), engine::Variant(int64_t{3}));
-    EXPECT_EQ(settings.get("locale"), engine::Variant("fr"));
+    EXPECT_EQ(settings.get(keys::setting::MASTER), engine::Variant(1.0));
+    EXPECT_EQ(settings.get(keys::setting::ABILITY_TEXT_SCALE), engine::Variant(2.0));
+    EXPECT_EQ(settings.get(keys::setting::RESOLUTION), engine::Variant(int64_t{3}));
+    EXPECT_EQ(settings.get(keys::setting::LOCALE), engine::Variant("fr"));
     EXPECT_FALSE(files.keeps_settings_file());
     // A whole number out of a fraction's range is still refused.
     dir.write("settings.cfg", "[settings]\nmaster = 3\n");
     engine::Dictionary again = sample_settings();
     engine::LogCapture log;
     files.load_settings(again);
-    EXPECT_EQ(again.get("master"), engine::Variant(0.7));
+    EXPECT_EQ(again.get(keys::setting::MASTER), engine::Variant(0.7));
     EXPECT_TRUE(log.has_warning("line 2: setting master refused"));
 }
 
@@ -758,7 +761,7 @@ TEST_F(FileManagerTest, SettingsWriteFailureIsReportedAndKeepsTheOldFile) {
         ScopedFaultyFileSystem layer;
         layer.faults().fail_always(op, engine::ERR_FILE_CANT_WRITE, "settings.cfg");
         engine::LogCapture log;
-        settings.set("resolution", int64_t{7});
+        settings.set(keys::setting::RESOLUTION, int64_t{7});
         files.save_settings(settings);
         files.flush_saves();
         EXPECT_TRUE(log.has_error("Failed to save settings: "));
@@ -770,32 +773,33 @@ TEST_F(FileManagerTest, SettingsWriteFailureIsReportedAndKeepsTheOldFile) {
 
 TEST_F(FileManagerTest, TypeCheckAgainstDefaults) {
     engine::Dictionary defaults;
-    defaults.set("skill_points", int64_t{0});
-    defaults.set("version", 1.115);
-    defaults.set("loadouts", engine::Array());
-    defaults.set("tutorial", engine::Dictionary());
+    defaults.set(keys::profile::SKILL_POINTS, int64_t{0});
+    defaults.set(keys::profile::VERSION, 1.115);
+    defaults.set(keys::profile::LOADOUTS, engine::Array());
+    defaults.set(keys::profile::TUTORIAL, engine::Dictionary());
     engine::Dictionary loaded;
-    loaded.set("skill_points", "lots");
-    loaded.set("version", int64_t{1});
-    loaded.set("loadouts", "oops");
-    loaded.set("tutorial", engine::Dictionary{{"magic", true}});
+    loaded.set(keys::profile::SKILL_POINTS, "lots");
+    loaded.set(keys::profile::VERSION, int64_t{1});
+    loaded.set(keys::profile::LOADOUTS, "oops");
+    loaded.set(keys::profile::TUTORIAL, engine::Dictionary{{keys::tutorial::MAGIC, true}});
     loaded.set("unknown", 5);
     engine::LogCapture log;
     FileManager::check_types_against_defaults(loaded, defaults, "profile");
-    EXPECT_EQ(loaded.get("skill_points"), engine::Variant(int64_t{0}));
-    EXPECT_TRUE(loaded.get("version").is_float());
-    EXPECT_TRUE(loaded.get("loadouts").is_array());
-    EXPECT_EQ(loaded.get("tutorial"), engine::Variant(engine::Dictionary{{"magic", true}}));
+    EXPECT_EQ(loaded.get(keys::profile::SKILL_POINTS), engine::Variant(int64_t{0}));
+    EXPECT_TRUE(loaded.get(keys::profile::VERSION).is_float());
+    EXPECT_TRUE(loaded.get(keys::profile::LOADOUTS).is_array());
+    EXPECT_EQ(loaded.get(keys::profile::TUTORIAL),
+              engine::Variant(engine::Dictionary{{keys::tutorial::MAGIC, true}}));
     EXPECT_EQ(loaded.get("unknown"), engine::Variant(5));
     EXPECT_EQ(log.warning_count(), 2u);
 
     engine::Dictionary stored = sample_profile(1);
-    stored.set("loadouts", "oops");
+    stored.set(keys::profile::LOADOUTS, "oops");
     files.save_player_data(stored);
     files.flush_saves();
     const engine::Dictionary checked = files.load_player_data(defaults);
-    EXPECT_TRUE(checked.get("loadouts").is_array());
-    EXPECT_EQ(checked.get("skill_points"), engine::Variant(int64_t{1}));
+    EXPECT_TRUE(checked.get(keys::profile::LOADOUTS).is_array());
+    EXPECT_EQ(checked.get(keys::profile::SKILL_POINTS), engine::Variant(int64_t{1}));
 }
 
 TEST_F(FileManagerTest, PlaytestModeUsesItsOwnFile) {
@@ -809,10 +813,10 @@ TEST_F(FileManagerTest, PlaytestModeUsesItsOwnFile) {
 
 TEST_F(FileManagerTest, HeroDebugDumpSortsAndNumbersItsFiles) {
     engine::Array heroes;
-    heroes.push_back(
-        engine::Dictionary{{"hero_name", "B"}, {"row", 1}, {"spawn_index", 0}, {"hero_class", "K"}});
-    heroes.push_back(engine::Dictionary{{"hero_name", "A"}, {"row", 0}, {"spawn_index", 2}});
-    heroes.push_back(engine::Dictionary{{"row", 0}});
+    heroes.push_back(engine::Dictionary{
+        {keys::HERO_NAME, "B"}, {keys::ROW, 1}, {keys::SPAWN_INDEX, 0}, {keys::HERO_CLASS, "K"}});
+    heroes.push_back(engine::Dictionary{{keys::HERO_NAME, "A"}, {keys::ROW, 0}, {keys::SPAWN_INDEX, 2}});
+    heroes.push_back(engine::Dictionary{{keys::ROW, 0}});
     files.write_save_hero_array_debug(heroes, "start");
     files.write_save_hero_array_debug(heroes);
     EXPECT_EQ(dir.read("hero_save_debug/hero_save_001.txt"),

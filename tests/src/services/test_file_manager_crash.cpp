@@ -15,6 +15,7 @@
 #include "engine/core/log_capture.h"
 #include "engine/io/file_system.h"
 #include "engine/io/var_serializer.h"
+#include "resources/keys/profile_keys.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -23,8 +24,8 @@ namespace {
 // A profile big enough that a kill often lands in the middle of a write.
 engine::Dictionary numbered_profile(int64_t n) {
     engine::Dictionary d;
-    d.set("version", 1.115);
-    d.set("skill_points", n);
+    d.set(keys::profile::VERSION, 1.115);
+    d.set(keys::profile::SKILL_POINTS, n);
     engine::Array filler;
     for (int64_t i = 0; i < 4000; ++i)
         filler.push_back(n * 10000 + i);
@@ -33,7 +34,7 @@ engine::Dictionary numbered_profile(int64_t n) {
 }
 
 bool profile_is_whole(const engine::Dictionary& d) {
-    const int64_t n = d.get("skill_points").as_int();
+    const int64_t n = d.get(keys::profile::SKILL_POINTS).as_int();
     return d == numbered_profile(n);
 }
 
@@ -97,7 +98,8 @@ TEST(FileManagerCrash, ProfileSurvivesKillsAtRandomMoments) {
         const engine::Dictionary loaded = files.load_player_data();
         ASSERT_FALSE(loaded.is_empty()) << "after kill " << kills;
         ASSERT_TRUE(profile_is_whole(loaded)) << "after kill " << kills;
-        ASSERT_TRUE(handed_in.count(loaded.get("skill_points").as_int())) << "after kill " << kills;
+        ASSERT_TRUE(handed_in.count(loaded.get(keys::profile::SKILL_POINTS).as_int()))
+            << "after kill " << kills;
     }
     EXPECT_GE(kills, 10);
 }

@@ -21,6 +21,8 @@
 #include "../../common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/var_serializer.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -41,7 +43,8 @@ std::string cut_profile() {
 }
 
 engine::Dictionary settings_defaults() {
-    return engine::Dictionary{{"master", 0.7}, {"resolution", int64_t{2}}, {"locale", "en"}};
+    return engine::Dictionary{
+        {keys::setting::MASTER, 0.7}, {keys::setting::RESOLUTION, int64_t{2}}, {keys::setting::LOCALE, "en"}};
 }
 
 class FileDamageTest : public ::testing::Test {
@@ -131,7 +134,7 @@ TEST_F(FileDamageTest, DamagedFilesAreKeptAsideBeforeAnythingReplacesThem) {
              f.load_settings(settings);
              settings = settings_defaults();
              f.load_settings(settings);
-             EXPECT_EQ(settings.get("resolution"), engine::Variant(int64_t{4}));
+             EXPECT_EQ(settings.get(keys::setting::RESOLUTION), engine::Variant(int64_t{4}));
              f.save_settings(settings);
              f.flush_saves();
          },
@@ -224,7 +227,8 @@ TEST_F(FileDamageTest, MessagesSayWhy) {
         {"empty", "", "Profile save failed validation: " + dir.file("profile.save") + " (it is empty)"},
         {"garbage", "not a save", "(it is not a save file or it is damaged)"},
         {"a list", encoded(engine::Variant(engine::Array{1, 2})), "(it does not hold a dictionary)"},
-        {"no version", encoded(engine::Variant(engine::Dictionary{{"skill_points", int64_t{3}}})),
+        {"no version",
+         encoded(engine::Variant(engine::Dictionary{{keys::profile::SKILL_POINTS, int64_t{3}}})),
          "(it has neither \"version\" nor \"skill_tags\")"},
     };
     for (const Case& c : cases) {

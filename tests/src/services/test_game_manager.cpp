@@ -7,6 +7,7 @@
 
 #include "engine/core/log_capture.h"
 #include "game_state_test_support.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game::testing {
 namespace {
@@ -195,9 +196,9 @@ TEST_F(EconomyTest, PartyQueriesAskTheDirectorWhileItExists) {
     EXPECT_EQ(gm->get_party_average_level(), 3.0);
     EXPECT_EQ(gm->get_party_hero_count(), 0);
     for (int64_t level : {2, 3, 3})
-        gm->run().party_array.push_back(engine::Dictionary{{"level", level}});
+        gm->run().party_array.push_back(engine::Dictionary{{keys::LEVEL, level}});
     EXPECT_EQ(gm->get_party_average_level(), 2.0);
-    gm->run().party_array = engine::Array{engine::Dictionary{{"level", int64_t{0}}}};
+    gm->run().party_array = engine::Array{engine::Dictionary{{keys::LEVEL, int64_t{0}}}};
     EXPECT_EQ(gm->get_party_average_level(), 1.0) << "at least 1";
     EXPECT_EQ(gm->get_party_hero_count(), 1);
 

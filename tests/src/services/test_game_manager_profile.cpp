@@ -11,6 +11,7 @@
 #include "engine/io/var_serializer.h"
 #include "game_state_test_support.h"
 #include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
 
 namespace game::testing {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchang
     ScopedEnv spanish("LC_ALL", "es_MX.UTF-8");
     start();
     EXPECT_EQ(gm->session().os_language, "es");
-    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("es_419"));
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE), engine::Variant("es_419"));
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "es_419");
     EXPECT_EQ(gm->progress().skill_points, 0);
     EXPECT_EQ(gm->progress().glossary_unlocks.size(), 5);
@@ -56,20 +57,22 @@ TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchang
 
     const engine::Dictionary profile = read_profile(dir.file("profile.save"));
     EXPECT_EQ(key_list(profile), PROFILE_KEYS);
-    EXPECT_EQ(profile.get("version"), engine::Variant(1.115));
-    EXPECT_EQ(profile.get("selected_locale"), engine::Variant("es_419"));
-    EXPECT_EQ(profile.get("autoplay_settings").as_dictionary().size(), 23);
-    EXPECT_EQ(profile.get("loadouts").as_array().size(), 5);
-    EXPECT_EQ(profile.get("glossary_unlocks"),
+    EXPECT_EQ(profile.get(keys::profile::VERSION), engine::Variant(1.115));
+    EXPECT_EQ(profile.get(keys::profile::SELECTED_LOCALE), engine::Variant("es_419"));
+    EXPECT_EQ(profile.get(keys::profile::AUTOPLAY_SETTINGS).as_dictionary().size(), 23);
+    EXPECT_EQ(profile.get(keys::profile::LOADOUTS).as_array().size(), 5);
+    EXPECT_EQ(profile.get(keys::profile::GLOSSARY_UNLOCKS),
               engine::Variant(engine::Array{"WARRIOR_CLASS_NAME", "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME",
                                             "RANGER_CLASS_NAME", "CLERIC_CLASS_NAME"}));
 
     engine::ConfigFile config;
     ASSERT_EQ(config.load(dir.file("settings.cfg")), engine::OK);
     EXPECT_EQ(config.keys("settings"), key_list(GameManager::init_settings()));
-    EXPECT_EQ(config.get_value("settings", "locale"), engine::Variant("es_419"));
-    EXPECT_EQ(config.get_value("settings", "master"), engine::Variant(0.7));
-    EXPECT_EQ(config.get_value("settings", "fps_limit"), engine::Variant(int64_t{-1}));
+    EXPECT_EQ(config.get_value("settings", keys::setting::LOCALE), engine::Variant("es_419"));
+    EXPECT_EQ(config.get_value("settings", keys::setting::MASTER),
+              keys::setting_start_value(keys::setting::MASTER));
+    EXPECT_EQ(config.get_value("settings", keys::setting::FPS_LIMIT),
+              keys::setting_start_value(keys::setting::FPS_LIMIT));
 
     const std::vector<uint8_t> profile_bytes = file_bytes(dir.file("profile.save"));
     const std::vector<uint8_t> settings_bytes = file_bytes(dir.file("settings.cfg"));
@@ -82,7 +85,8 @@ TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchang
     files->flush_saves();
     EXPECT_EQ(gm->settings(), first_settings);
     EXPECT_EQ(gm->profile(), first_profile);
-    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("es_419")) << "the stored locale wins";
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE), engine::Variant("es_419"))
+        << "the stored locale wins";
     stop();
     EXPECT_EQ(file_bytes(dir.file("profile.save")), profile_bytes);
     EXPECT_EQ(file_bytes(dir.file("settings.cfg")), settings_bytes);
@@ -120,24 +124,25 @@ TEST(GameManagerLocale, NormalisesToASupportedLocale) {
 
 TEST_F(ProfileTest, StoredLocaleIsNormalisedAndRewritten) {
     engine::ConfigFile config;
-    config.set_value("settings", "locale", "en_US");
-    config.set_value("settings", "gauge_setting", int64_t{2});
-    config.set_value("settings", "vfx_limit", int64_t{99});
+    config.set_value("settings", keys::setting::LOCALE, "en_US");
+    config.set_value("settings", keys::setting::GAUGE_SETTING, int64_t{2});
+    config.set_value("settings", keys::setting::VFX_LIMIT, int64_t{99});
     config.set_value("settings", "unknown_key", true);
     ASSERT_EQ(config.save(dir.file("settings.cfg")), engine::OK);
     {
         engine::LogCapture log;
         start();
-        EXPECT_TRUE(log.has_warning("vfx_limit")) << "an index out of range is refused";
+        EXPECT_TRUE(log.has_warning(keys::setting::VFX_LIMIT)) << "an index out of range is refused";
     }
-    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("en"));
-    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{2}));
-    EXPECT_EQ(gm->settings().get("vfx_limit"), engine::Variant(int64_t{2}));
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE), engine::Variant("en"));
+    EXPECT_EQ(gm->settings().get(keys::setting::GAUGE_SETTING), engine::Variant(int64_t{2}));
+    EXPECT_EQ(gm->settings().get(keys::setting::VFX_LIMIT),
+              keys::setting_start_value(keys::setting::VFX_LIMIT));
     EXPECT_FALSE(gm->settings().has("unknown_key"));
     files->flush_saves();
     engine::ConfigFile written;
     ASSERT_EQ(written.load(dir.file("settings.cfg")), engine::OK);
-    EXPECT_EQ(written.get_value("settings", "locale"), engine::Variant("en"));
+    EXPECT_EQ(written.get_value("settings", keys::setting::LOCALE), engine::Variant("en"));
 }
 
 // A hand-edited settings file with one line the game cannot read: every other setting is taken, the
@@ -158,27 +163,29 @@ TEST_F(ProfileTest, OneBadSettingsLineKeepsTheRestAndTheFile) {
         EXPECT_TRUE(log.has_warning("line 5")) << "new_option = yes";
         EXPECT_FALSE(log.has_warning("yes"));
     }
-    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("de"));
-    EXPECT_EQ(gm->settings().get("music"), engine::Variant(0.25));
-    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{3}));
-    EXPECT_EQ(gm->settings().get("master"), engine::Variant(1.0)) << "a whole number for a fraction";
-    EXPECT_EQ(gm->settings().get("sfx"), engine::Variant(1.0)) << "the refused line keeps its default";
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE), engine::Variant("de"));
+    EXPECT_EQ(gm->settings().get(keys::setting::MUSIC), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings().get(keys::setting::GAUGE_SETTING), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->settings().get(keys::setting::MASTER), engine::Variant(1.0))
+        << "a whole number for a fraction";
+    EXPECT_EQ(gm->settings().get(keys::setting::SFX), engine::Variant(1.0))
+        << "the refused line keeps its default";
     files->flush_saves();
     EXPECT_EQ(dir.read("settings.cfg"), text) << "start-up must not write over the player's file";
     // A change the player makes writes the file again, with what was read.
-    gm->settings().set("sfx", 0.5);
+    gm->settings().set(keys::setting::SFX, 0.5);
     gm->settings_changed.emit();
     restart();
-    EXPECT_EQ(gm->settings().get("music"), engine::Variant(0.25));
-    EXPECT_EQ(gm->settings().get("sfx"), engine::Variant(0.5));
+    EXPECT_EQ(gm->settings().get(keys::setting::MUSIC), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings().get(keys::setting::SFX), engine::Variant(0.5));
 }
 
 TEST_F(ProfileTest, ChangedSettingsAreWrittenAndSurviveARestart) {
     start();
-    gm->settings().set("gauge_setting", int64_t{3});
+    gm->settings().set(keys::setting::GAUGE_SETTING, int64_t{3});
     gm->settings_changed.emit();
     restart();
-    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->settings().get(keys::setting::GAUGE_SETTING), engine::Variant(int64_t{3}));
 }
 
 TEST_F(ProfileTest, OlderProfilesAreRepaired) {
@@ -189,12 +196,17 @@ TEST_F(ProfileTest, OlderProfilesAreRepaired) {
     };
     const std::vector<Case> cases{
         {"earned points without a balance",
-         engine::Dictionary{{"version", 1.0}, {"total_skill_points_earned", int64_t{5000}}}, 2000},
+         engine::Dictionary{{keys::profile::VERSION, 1.0},
+                            {keys::profile::TOTAL_SKILL_POINTS_EARNED, int64_t{5000}}},
+         2000},
         {"few earned points",
-         engine::Dictionary{{"version", 1.0}, {"total_skill_points_earned", int64_t{300}}}, 300},
+         engine::Dictionary{{keys::profile::VERSION, 1.0},
+                            {keys::profile::TOTAL_SKILL_POINTS_EARNED, int64_t{300}}},
+         300},
         {"a balance of 0 stays",
-         engine::Dictionary{
-             {"version", 1.0}, {"total_skill_points_earned", int64_t{5000}}, {"skill_points", int64_t{0}}},
+         engine::Dictionary{{keys::profile::VERSION, 1.0},
+                            {keys::profile::TOTAL_SKILL_POINTS_EARNED, int64_t{5000}},
+                            {keys::profile::SKILL_POINTS, int64_t{0}}},
          0},
     };
     for (const Case& c : cases) {
@@ -213,12 +225,13 @@ TEST_F(ProfileTest, OldSkillTagsBecomeInfiniteLevelsAndAreRebuilt) {
     write_profile(
         dir.file("profile.save"),
         engine::Dictionary{
-            {"skill_tags",
+            {keys::profile::SKILL_TAGS,
              engine::Dictionary{{"coins_up", int64_t{7}}, {"reroll", int64_t{99}}, {"all_stats_up", 3.9}}},
-            {"infinite_skill_levels", engine::Dictionary{{"all_stats_up", int64_t{1}}}},
-            {"unlocked_skills", engine::Array{int64_t{11}}},
-            {"saved_skill_dict", saved},
-            {"loadouts", engine::Array{engine::Dictionary(), engine::Dictionary(), engine::Dictionary()}},
+            {keys::profile::INFINITE_SKILL_LEVELS, engine::Dictionary{{"all_stats_up", int64_t{1}}}},
+            {keys::profile::UNLOCKED_SKILLS, engine::Array{int64_t{11}}},
+            {keys::profile::SAVED_SKILL_DICT, saved},
+            {keys::profile::LOADOUTS,
+             engine::Array{engine::Dictionary(), engine::Dictionary(), engine::Dictionary()}},
             {"mystery_key", "kept"}});
     start();
     EXPECT_EQ(gm->progress().infinite_skill_levels.get("coins_up"), engine::Variant(int64_t{7}));
@@ -239,11 +252,11 @@ TEST_F(ProfileTest, OldSkillTagsBecomeInfiniteLevelsAndAreRebuilt) {
 TEST_F(ProfileTest, DamagedValuesFallBackToTheirDefaults) {
     write_profile(dir.file("profile.save"),
                   engine::Dictionary{{"version", 1.115},
-                                     {"loadouts", "not a list"},
-                                     {"selected_loadout", int64_t{9}},
-                                     {"last_mode_select", int64_t{-4}},
+                                     {keys::profile::LOADOUTS, "not a list"},
+                                     {keys::profile::SELECTED_LOADOUT, int64_t{9}},
+                                     {keys::profile::LAST_MODE_SELECT, int64_t{-4}},
                                      {"tutorial", int64_t{3}},
-                                     {"skill_points", int64_t{-20}},
+                                     {keys::profile::SKILL_POINTS, int64_t{-20}},
                                      {"events", engine::Dictionary{{"mob_killed", 4.0}}}});
     engine::LogCapture log;
     start();
@@ -253,8 +266,8 @@ TEST_F(ProfileTest, DamagedValuesFallBackToTheirDefaults) {
     EXPECT_EQ(gm->progress().skill_points, 0);
     EXPECT_EQ(gm->progress().tutorial.size(), 12) << "a tutorial that is no dictionary gets the start flags";
     EXPECT_EQ(gm->progress().events.get("mob_killed"), engine::Variant(4.0)) << "good values are kept";
-    EXPECT_TRUE(log.has_warning("selected_loadout"));
-    EXPECT_TRUE(log.has_warning("loadouts"));
+    EXPECT_TRUE(log.has_warning(keys::profile::SELECTED_LOADOUT));
+    EXPECT_TRUE(log.has_warning(keys::profile::LOADOUTS));
     gm->restart_game(); // indexes the selected loadout
 }
 
@@ -269,13 +282,13 @@ TEST_F(ProfileTest, CountersThatAreNoNumberAreDropped) {
                       {"events",
                        engine::Dictionary{
                            {"mob_killed", 4.0}, {"not_a_number", nan}, {"endless", inf}, {"text", "ten"}}},
-                      {"glossary_counts", engine::Dictionary{{"SLIME_MOB_NAME", int64_t{3}},
-                                                             {"BAT_MOB_NAME", int64_t{-3}},
-                                                             {"RAT_MOB_NAME", 2.5}}},
-                      {"infinite_skill_levels",
+                      {keys::profile::GLOSSARY_COUNTS, engine::Dictionary{{"SLIME_MOB_NAME", int64_t{3}},
+                                                                          {"BAT_MOB_NAME", int64_t{-3}},
+                                                                          {"RAT_MOB_NAME", 2.5}}},
+                      {keys::profile::INFINITE_SKILL_LEVELS,
                        engine::Dictionary{{"coins_up", int64_t{2}}, {"all_stats_up", int64_t{-1}}}},
-                      {"total_skill_points_earned", int64_t{-5}},
-                      {"full_game_skill_points_earned", int64_t{-7}}});
+                      {keys::profile::TOTAL_SKILL_POINTS_EARNED, int64_t{-5}},
+                      {keys::profile::FULL_GAME_SKILL_POINTS_EARNED, int64_t{-7}}});
     engine::LogCapture log;
     start();
     EXPECT_EQ(key_list(gm->progress().events), (std::vector<std::string>{"mob_killed"}));
@@ -294,14 +307,16 @@ TEST_F(ProfileTest, CountersThatAreNoNumberAreDropped) {
 }
 
 TEST_F(ProfileTest, LoadedFieldsShareTheProfileContainers) {
-    write_profile(
-        dir.file("profile.save"),
-        engine::Dictionary{{"version", 1.115}, {"known_synergies", engine::Array{"BARD_CLASS_NAME"}}});
+    write_profile(dir.file("profile.save"),
+                  engine::Dictionary{{keys::profile::VERSION, 1.115},
+                                     {keys::profile::KNOWN_SYNERGIES, engine::Array{"BARD_CLASS_NAME"}}});
     start();
     gm->progress().known_synergies.push_back("MONK_CLASS_NAME");
-    EXPECT_EQ(gm->profile().get("known_synergies").as_array().size(), 2);
-    EXPECT_FALSE(
-        gm->profile().get("autoplay_settings").as_dictionary().is_same(gm->setup().autoplay_settings))
+    EXPECT_EQ(gm->profile().get(keys::profile::KNOWN_SYNERGIES).as_array().size(), 2);
+    EXPECT_FALSE(gm->profile()
+                     .get(keys::profile::AUTOPLAY_SETTINGS)
+                     .as_dictionary()
+                     .is_same(gm->setup().autoplay_settings))
         << "autoplay settings are a copy";
 }
 
@@ -313,7 +328,7 @@ TEST_F(ProfileTest, GlossaryUnlocksOnceAndSaves) {
     gm->unlock_glossary("WARRIOR_CLASS_NAME");
     EXPECT_EQ(gm->progress().glossary_unlocks.size(), 6);
     files->flush_saves();
-    EXPECT_EQ(read_profile(dir.file("profile.save")).get("glossary_unlocks").as_array().back(),
+    EXPECT_EQ(read_profile(dir.file("profile.save")).get(keys::profile::GLOSSARY_UNLOCKS).as_array().back(),
               engine::Variant("SLIME_MOB_NAME"));
 }
 
@@ -330,13 +345,15 @@ TEST_F(ProfileTest, HeldWritesAndRebuildsHappenOnceAtTheLastRelease) {
     EXPECT_FALSE(gm->progress().skill_tags.has("reroll")) << "the rebuild waits while held";
     gm->release_profile_writes();
     files->flush_saves();
-    EXPECT_FALSE(read_profile(path).get("unlocked_skills").as_array().has(int64_t{1})) << "still held once";
+    EXPECT_FALSE(read_profile(path).get(keys::profile::UNLOCKED_SKILLS).as_array().has(int64_t{1}))
+        << "still held once";
     gm->release_profile_writes();
     EXPECT_EQ(gm->progress().skill_tags.get("reroll"), engine::Variant(int64_t{3}));
     files->flush_saves();
     const engine::Dictionary written = read_profile(path);
-    EXPECT_EQ(written.get("unlocked_skills").as_array().size(), 2);
-    EXPECT_EQ(written.get("skill_tags").as_dictionary().get("reroll"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(written.get(keys::profile::UNLOCKED_SKILLS).as_array().size(), 2);
+    EXPECT_EQ(written.get(keys::profile::SKILL_TAGS).as_dictionary().get("reroll"),
+              engine::Variant(int64_t{3}));
     // A release without a hold does nothing, and writes go straight through again.
     gm->release_profile_writes();
     gm->unlock_skill(3, "Node C", "reroll", 1, 4);
@@ -348,7 +365,7 @@ TEST_F(ProfileTest, ResetErasesProgressButKeepsSettings) {
     files->save_adventure_data(sample_adventure(1));
     files->flush_saves();
     ASSERT_TRUE(files->has_adventure_data());
-    gm->settings().set("gauge_setting", int64_t{1});
+    gm->settings().set(keys::setting::GAUGE_SETTING, int64_t{1});
     gm->progress().skill_points = 500;
     gm->unlock_skill(3, "n", "reroll", 1, 1);
     gm->unlock_achievement("quest3_done");
@@ -366,10 +383,11 @@ TEST_F(ProfileTest, ResetErasesProgressButKeepsSettings) {
     EXPECT_FALSE(gm->progress().endless_unlocked);
     EXPECT_FALSE(gm->get_achievement_status("quest3_done"));
     EXPECT_TRUE(gm->setup().loadouts[0].as_dictionary().is_empty());
-    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{1}));
+    EXPECT_EQ(gm->settings().get(keys::setting::GAUGE_SETTING), engine::Variant(int64_t{1}));
     EXPECT_EQ(gm->run().temp_events.get("wave_reached"), engine::Variant(3.0)) << "per-run counters stay";
     files->flush_saves();
-    EXPECT_EQ(read_profile(dir.file("profile.save")).get("skill_points"), engine::Variant(int64_t{0}));
+    EXPECT_EQ(read_profile(dir.file("profile.save")).get(keys::profile::SKILL_POINTS),
+              engine::Variant(int64_t{0}));
 }
 
 TEST_F(ProfileTest, AQuest3AchievementOpensEndlessMode) {
@@ -389,20 +407,20 @@ namespace game::testing {
 namespace {
 
 TEST_F(ProfileTest, WithoutAStoredLocaleTheProfilesLocaleIsUsed) {
-    write_profile(dir.file("profile.save"),
-                  engine::Dictionary{{"version", 1.115}, {"selected_locale", "pt_PT"}});
+    write_profile(dir.file("profile.save"), engine::Dictionary{{keys::profile::VERSION, 1.115},
+                                                               {keys::profile::SELECTED_LOCALE, "pt_PT"}});
     engine::ConfigFile config;
-    config.set_value("settings", "master", 0.25);
+    config.set_value("settings", keys::setting::MASTER, 0.25);
     ASSERT_EQ(config.save(dir.file("settings.cfg")), engine::OK);
     start();
-    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("pt_BR"));
-    EXPECT_EQ(gm->settings().get("master"), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE), engine::Variant("pt_BR"));
+    EXPECT_EQ(gm->settings().get(keys::setting::MASTER), engine::Variant(0.25));
     files->flush_saves();
     engine::ConfigFile written;
     ASSERT_EQ(written.load(dir.file("settings.cfg")), engine::OK);
-    EXPECT_EQ(written.get_value("settings", "locale"), engine::Variant("pt_BR"))
+    EXPECT_EQ(written.get_value("settings", keys::setting::LOCALE), engine::Variant("pt_BR"))
         << "a settings write was queued";
-    EXPECT_EQ(written.get_value("settings", "master"), engine::Variant(0.25));
+    EXPECT_EQ(written.get_value("settings", keys::setting::MASTER), engine::Variant(0.25));
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include "engine/core/log_capture.h"
 #include "game_state_test_support.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game::testing {
 namespace {
@@ -123,12 +126,12 @@ TEST_F(RunTest, AnUltimateDuringAnotherGetsNoEmphasis) {
     EXPECT_FALSE(gm->battle().char_ulting);
 
     calls.clear();
-    gm->settings().set("ultimate_vfx", int64_t{1});
+    gm->settings().set(keys::setting::ULTIMATE_VFX, int64_t{1});
     gm->trigger_ultimate_slowdown(hero);
     EXPECT_TRUE(calls.empty()) << "slow motion only";
     EXPECT_LT(run_slow_motion(), 1.0);
     gm->finished_ultimate();
-    gm->settings().set("ultimate_vfx", int64_t{3});
+    gm->settings().set(keys::setting::ULTIMATE_VFX, int64_t{3});
     gm->battle().recent_ults = 0.0;
     gm->trigger_ultimate_slowdown(hero);
     EXPECT_EQ(gm->battle().recent_ults, 1.0) << "still counted";
@@ -166,8 +169,8 @@ TEST_F(RunTest, HeroDeathWithHeroesLeftShakesAndDips) {
     EXPECT_EQ(tree->get_time_scale(), 1.0);
     EXPECT_EQ(ended, 0);
 
-    gm->settings().set("disable_slow_mo", true);
-    gm->settings().set("disable_screen_shake", true);
+    gm->settings().set(keys::setting::DISABLE_SLOW_MO, true);
+    gm->settings().set(keys::setting::DISABLE_SCREEN_SHAKE, true);
     calls.clear();
     gm->hero_died(hero);
     EXPECT_EQ(tree->get_time_scale(), 1.0);
@@ -191,7 +194,7 @@ TEST_F(RunTest, TheLastHeroLosesTheRunExceptInTheDebugRoom) {
     EXPECT_TRUE(calls.empty());
 
     gm->dev().debug_room = false;
-    gm->settings().set("disable_slow_mo", true); // the lost run dips anyway
+    gm->settings().set(keys::setting::DISABLE_SLOW_MO, true); // the lost run dips anyway
     gm->hero_died(hero);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(gm->run().game_active);
@@ -256,7 +259,7 @@ TEST_F(RunTest, RestartResetsTheRunSilently) {
     int coin_signals = 0;
     gm->coins_changed.connect([&](int64_t) { ++coin_signals; });
     const engine::Array party = gm->run().party_array;
-    gm->run().party_array.push_back(engine::Dictionary{{"level", int64_t{3}}});
+    gm->run().party_array.push_back(engine::Dictionary{{keys::LEVEL, int64_t{3}}});
     gm->resources().coins = 500;
     gm->resources().supply_max = 30;
     gm->battle().game_speed = 4;
@@ -270,7 +273,7 @@ TEST_F(RunTest, RestartResetsTheRunSilently) {
     gm->run().every_other_item = false;
     gm->battle().char_ulting = true;
     gm->setup().loadouts[0] = GameManager::make_default_loadout();
-    gm->setup().autoplay_settings.set("auto_hero", true);
+    gm->setup().autoplay_settings.set(keys::autoplay::AUTO_HERO, true);
     gm->restart_game();
     EXPECT_EQ(gm->resources().coins, 0);
     EXPECT_EQ(gm->resources().supply_max, 10);
@@ -288,8 +291,8 @@ TEST_F(RunTest, RestartResetsTheRunSilently) {
     EXPECT_FALSE(gm->battle().char_ulting);
     EXPECT_EQ(calls, (CallLog{"adventure_manager:reset", "steam_manager:clear_battle_leaderboard"}));
     const engine::Dictionary stored =
-        gm->setup().loadouts[0].as_dictionary().get("autoplay_settings").as_dictionary();
-    EXPECT_EQ(stored.get("auto_hero"), engine::Variant(true));
+        gm->setup().loadouts[0].as_dictionary().get(keys::profile::AUTOPLAY_SETTINGS).as_dictionary();
+    EXPECT_EQ(stored.get(keys::autoplay::AUTO_HERO), engine::Variant(true));
     EXPECT_FALSE(stored.is_same(gm->setup().autoplay_settings)) << "a deep copy";
     EXPECT_TRUE(gm->setup().loadouts[1].as_dictionary().is_empty()) << "an empty loadout stays empty";
 }
@@ -299,25 +302,25 @@ TEST_F(RunTest, RestartResetsTheRunSilently) {
 TEST_F(RunTest, SuspendedIdleBuySwitchesComeBackAtTheRunsEnd) {
     gm->setup().loadouts[0] = GameManager::make_default_loadout();
     gm->setup().selected_loadout = 0;
-    gm->setup().autoplay_settings.set("auto_hero", true);
-    gm->setup().autoplay_settings.set("auto_item", false);
+    gm->setup().autoplay_settings.set(keys::autoplay::AUTO_HERO, true);
+    gm->setup().autoplay_settings.set(keys::autoplay::AUTO_ITEM, false);
     gm->suspend_idle_buy_switches();
-    EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_hero", true).as_bool());
+    EXPECT_FALSE(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_HERO, true).as_bool());
     gm->suspend_idle_buy_switches();
     gm->restart_game();
     const engine::Dictionary stored =
-        gm->setup().loadouts[0].as_dictionary().get("autoplay_settings").as_dictionary();
-    EXPECT_TRUE(stored.get("auto_hero", false).as_bool()) << "the first values came back";
-    EXPECT_FALSE(stored.get("auto_item", true).as_bool());
-    EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_hero", false).as_bool());
+        gm->setup().loadouts[0].as_dictionary().get(keys::profile::AUTOPLAY_SETTINGS).as_dictionary();
+    EXPECT_TRUE(stored.get(keys::autoplay::AUTO_HERO, false).as_bool()) << "the first values came back";
+    EXPECT_FALSE(stored.get(keys::autoplay::AUTO_ITEM, true).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_HERO, false).as_bool());
 
     gm->suspend_idle_buy_switches();
     gm->resume_idle_buy_switches();
-    EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_hero", false).as_bool())
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_HERO, false).as_bool())
         << "a refused Load gives them back";
-    gm->setup().autoplay_settings.set("auto_hero", false);
+    gm->setup().autoplay_settings.set(keys::autoplay::AUTO_HERO, false);
     gm->restart_game();
-    EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_hero", true).as_bool())
+    EXPECT_FALSE(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_HERO, true).as_bool())
         << "nothing is left to come back";
 }
 
@@ -336,11 +339,14 @@ TEST_F(RunTest, EnteringScenes) {
 }
 
 engine::Dictionary stat_entry(const char* id, int64_t kills, double damage) {
-    return engine::Dictionary{
-        {"hero_id", id},           {"kills", kills},
-        {"damage_dealt", damage},  {"alive", int64_t{0}},
-        {"start_lvl", int64_t{3}}, {"special_stats", engine::Dictionary{{"bounties_claimed", int64_t{1}}}},
-        {"hero_name", "Algyn"},    {"hero_dict", engine::Dictionary{{"level", int64_t{3}}}}};
+    return engine::Dictionary{{keys::HERO_ID, id},
+                              {"kills", kills},
+                              {keys::DAMAGE_DEALT, damage},
+                              {keys::ALIVE, int64_t{0}},
+                              {keys::START_LVL, int64_t{3}},
+                              {keys::SPECIAL_STATS, engine::Dictionary{{"bounties_claimed", int64_t{1}}}},
+                              {keys::HERO_NAME, "Algyn"},
+                              {"hero_dict", engine::Dictionary{{keys::LEVEL, int64_t{3}}}}};
 }
 
 TEST_F(RunTest, MergingStoresAddsAndPreviewsLeaveTotalsAlone) {
@@ -362,27 +368,29 @@ TEST_F(RunTest, MergingStoresAddsAndPreviewsLeaveTotalsAlone) {
     EXPECT_EQ(gm->run().adventure_stats, before) << "previews change nothing";
 
     engine::Dictionary second = stat_entry("a", 3, 2.0);
-    second.set("alive", int64_t{1});
-    second.set("start_lvl", int64_t{7});
-    second.set("hero_name", "Renamed");
-    second.set("special_stats", engine::Dictionary{{"bounties_claimed", int64_t{2}}, {"close_calls", 1.5}});
+    second.set(keys::ALIVE, int64_t{1});
+    second.set(keys::START_LVL, int64_t{7});
+    second.set(keys::HERO_NAME, "Renamed");
+    second.set(keys::SPECIAL_STATS,
+               engine::Dictionary{{"bounties_claimed", int64_t{2}}, {keys::CLOSE_CALLS, 1.5}});
     merged = gm->merge_battle_into_adventure(engine::Array{second}, true);
     const engine::Dictionary a = gm->run().adventure_stats[0].as_dictionary();
     EXPECT_EQ(a.get("kills"), engine::Variant(int64_t{5}));
-    EXPECT_EQ(a.get("damage_dealt"), engine::Variant(12.5));
-    EXPECT_EQ(a.get("alive"), engine::Variant(int64_t{1}));
-    EXPECT_EQ(a.get("start_lvl"), engine::Variant(int64_t{7}));
-    EXPECT_EQ(a.get("hero_name"), engine::Variant("Renamed"));
-    EXPECT_EQ(a.get("special_stats").as_dictionary().get("bounties_claimed"), engine::Variant(int64_t{3}));
-    EXPECT_EQ(a.get("special_stats").as_dictionary().get("close_calls"), engine::Variant(1.5));
+    EXPECT_EQ(a.get(keys::DAMAGE_DEALT), engine::Variant(12.5));
+    EXPECT_EQ(a.get(keys::ALIVE), engine::Variant(int64_t{1}));
+    EXPECT_EQ(a.get(keys::START_LVL), engine::Variant(int64_t{7}));
+    EXPECT_EQ(a.get(keys::HERO_NAME), engine::Variant("Renamed"));
+    EXPECT_EQ(a.get(keys::SPECIAL_STATS).as_dictionary().get("bounties_claimed"),
+              engine::Variant(int64_t{3}));
+    EXPECT_EQ(a.get(keys::SPECIAL_STATS).as_dictionary().get(keys::CLOSE_CALLS), engine::Variant(1.5));
     EXPECT_EQ(gm->run().recent_battle_stats.size(), 1);
 
     // Mixed kinds: an integer onto a float starts from 0, a float onto an integer adds as floats.
-    engine::Dictionary mixed{{"hero_id", "a"}, {"kills", 0.5}, {"damage_dealt", int64_t{4}}};
+    engine::Dictionary mixed{{keys::HERO_ID, "a"}, {"kills", 0.5}, {keys::DAMAGE_DEALT, int64_t{4}}};
     gm->merge_battle_into_adventure(engine::Array{mixed}, true);
     const engine::Dictionary m = gm->run().adventure_stats[0].as_dictionary();
     EXPECT_EQ(m.get("kills"), engine::Variant(5.5));
-    EXPECT_EQ(m.get("damage_dealt"), engine::Variant(int64_t{4}));
+    EXPECT_EQ(m.get(keys::DAMAGE_DEALT), engine::Variant(int64_t{4}));
     // Adding twice with storing counts twice.
     gm->merge_battle_into_adventure(engine::Array{stat_entry("b", 1, 1.0)}, true);
     gm->merge_battle_into_adventure(engine::Array{stat_entry("b", 1, 1.0)}, true);
@@ -413,7 +421,7 @@ TEST_F(RunTest, AchievementsRationsAndBossPhases) {
     gm->unlock_achievement("ACH_1", 50);
     gm->unlock_achievement("ACH_1", 50);
     EXPECT_TRUE(gm->get_achievement_status("ACH_1"));
-    EXPECT_EQ(gm->progress().achievements.get("Unlocked").as_array().size(), 1);
+    EXPECT_EQ(gm->progress().achievements.get(keys::achievements::UNLOCKED).as_array().size(), 1);
     EXPECT_EQ(gm->progress().skill_points, 0) << "the tracker pays the points itself";
 
     std::vector<int64_t> rations;

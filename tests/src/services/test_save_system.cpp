@@ -8,6 +8,7 @@
 #include "../../common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/var_serializer.h"
+#include "resources/keys/unit_keys.h"
 #include "services/save_system.h"
 
 namespace game {
@@ -17,7 +18,7 @@ class SaveSystemTest : public ::testing::Test {
 protected:
     bool save(const std::string& slot, int64_t difficulty) {
         engine::Dictionary map{{"tiles", engine::Array{1, 2, 3}}};
-        engine::Array party{engine::Dictionary{{"hero_name", "Algyn"}, {"level", 2.5}}};
+        engine::Array party{engine::Dictionary{{keys::HERO_NAME, "Algyn"}, {keys::LEVEL, 2.5}}};
         engine::Dictionary poi{{engine::Vector2i(2, 3), "ruin"}};
         engine::Array enemies{engine::Dictionary{{"cell", engine::Vector2i(1, 1)}}};
         return saves.save_game(slot, map, party, difficulty, engine::Array{}, poi, engine::Vector2i(4, 5),
@@ -42,7 +43,7 @@ TEST_F(SaveSystemTest, CreatesItsFolderAndRoundTrips) {
     EXPECT_EQ(loaded.get("points_of_interest").as_dictionary().get(engine::Vector2i(2, 3)),
               engine::Variant("ruin"));
     EXPECT_EQ(loaded.keys(), (engine::Array{"version", "timestamp", "mapdata", "party_array", "difficulty",
-                                            "stats", "points_of_interest", "hero_cell", "enemies"}));
+                                            keys::STATS, "points_of_interest", "hero_cell", "enemies"}));
 }
 
 TEST_F(SaveSystemTest, CorruptAndOldSlots) {

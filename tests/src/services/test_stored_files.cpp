@@ -8,6 +8,8 @@
 #include "build_config.h"
 #include "engine/core/log_capture.h"
 #include "game_state_test_support.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
 
 namespace game::testing {
 namespace {
@@ -36,9 +38,10 @@ TEST_F(StoredFilesTest, AnOlderProfileAndSettingsFileLoadUnchanged) {
     EXPECT_EQ(gm->progress().full_game_skill_points_earned, 95);
     EXPECT_EQ(gm->progress().unlocked_skills, (engine::Array{int64_t{3}, int64_t{7}}));
     EXPECT_EQ(gm->progress().infinite_skill_levels, (engine::Dictionary{{"all_stats_up", int64_t{4}}}));
-    EXPECT_EQ(gm->progress().achievements.get("Unlocked"), engine::Variant(engine::Array{"quest1"}));
-    EXPECT_EQ(gm->progress().tutorial.get("synergy"), engine::Variant(true));
-    EXPECT_EQ(gm->progress().tutorial.get("move_characters"), engine::Variant(false));
+    EXPECT_EQ(gm->progress().achievements.get(keys::achievements::UNLOCKED),
+              engine::Variant(engine::Array{"quest1"}));
+    EXPECT_EQ(gm->progress().tutorial.get(keys::tutorial::SYNERGY), engine::Variant(true));
+    EXPECT_EQ(gm->progress().tutorial.get(keys::tutorial::MOVE_CHARACTERS), engine::Variant(false));
     EXPECT_EQ(gm->setup().starting_party, (engine::Array{"KNIGHT_CLASS_NAME"}));
     EXPECT_EQ(gm->setup().disabled_heroes, (engine::Array{"BARD_CLASS_NAME"}));
     EXPECT_EQ(gm->setup().disabled_items, (engine::Array{"Iron Sword"}));
@@ -46,21 +49,22 @@ TEST_F(StoredFilesTest, AnOlderProfileAndSettingsFileLoadUnchanged) {
     EXPECT_EQ(gm->progress().glossary_counts.get("KNIGHT_CLASS_NAME"), engine::Variant(int64_t{12}));
     EXPECT_EQ(gm->setup().last_mode_select, 1);
     EXPECT_EQ(gm->progress().events.get("coins_gained"), engine::Variant(1234.5));
-    EXPECT_EQ(gm->setup().autoplay_settings.get("auto_hero"), engine::Variant(true));
-    EXPECT_EQ(gm->setup().last_game_settings.get("difficulty"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->setup().autoplay_settings.get(keys::autoplay::AUTO_HERO), engine::Variant(true));
+    EXPECT_EQ(gm->setup().last_game_settings.get(keys::last_game::DIFFICULTY), engine::Variant(int64_t{3}));
     EXPECT_EQ(gm->setup().loadouts.size(), 5);
-    EXPECT_EQ(gm->setup().loadouts[2].as_dictionary().get("id"), engine::Variant(int64_t{2}));
+    EXPECT_EQ(gm->setup().loadouts[2].as_dictionary().get(keys::loadout::ID), engine::Variant(int64_t{2}));
     EXPECT_EQ(gm->setup().selected_loadout, 2);
     // The settings, changed ones and defaults alike.
-    EXPECT_EQ(gm->settings().get("master"), engine::Variant(0.45));
-    EXPECT_EQ(gm->settings().get("small_sfx"), engine::Variant(0.3));
-    EXPECT_EQ(gm->settings().get("vfx_limit"), engine::Variant(int64_t{1}));
-    EXPECT_EQ(gm->settings().get("fps_limit"), engine::Variant(int64_t{120}));
-    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{2}));
-    EXPECT_EQ(gm->settings().get("aura_transparency"), engine::Variant(0.25));
-    EXPECT_EQ(gm->settings().get("show_damage_numbers"), engine::Variant(false));
-    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("de"));
-    EXPECT_EQ(gm->settings().get("reduce_bg_effects"), engine::Variant(0.7));
+    EXPECT_EQ(gm->settings().get(keys::setting::MASTER), engine::Variant(0.45));
+    EXPECT_EQ(gm->settings().get(keys::setting::SMALL_SFX), engine::Variant(0.3));
+    EXPECT_EQ(gm->settings().get(keys::setting::VFX_LIMIT), engine::Variant(int64_t{1}));
+    EXPECT_EQ(gm->settings().get(keys::setting::FPS_LIMIT), engine::Variant(int64_t{120}));
+    EXPECT_EQ(gm->settings().get(keys::setting::GAUGE_SETTING), engine::Variant(int64_t{2}));
+    EXPECT_EQ(gm->settings().get(keys::setting::AURA_TRANSPARENCY), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings().get(keys::setting::SHOW_DAMAGE_NUMBERS), engine::Variant(false));
+    EXPECT_EQ(gm->settings().get(keys::setting::LOCALE), engine::Variant("de"));
+    EXPECT_EQ(gm->settings().get(keys::setting::REDUCE_BG_EFFECTS),
+              keys::setting_start_value(keys::setting::REDUCE_BG_EFFECTS));
     // Writing both again gives the files as they were.
     gm->save_profile();
     gm->settings_changed.emit();

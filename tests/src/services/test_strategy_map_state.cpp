@@ -8,6 +8,7 @@
 #include "../../common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/variant.h"
+#include "resources/keys/unit_keys.h"
 #include "services/save_system.h"
 #include "services/strategy_map_state.h"
 #include "tile_world/map_data.h"
@@ -27,9 +28,9 @@ Dictionary good_payload() {
     return Dictionary{{"version", int64_t{1}},
                       {"timestamp", 1.5},
                       {"mapdata", map->to_dict()},
-                      {"party_array", Array{Dictionary{{"hero_name", "Algyn"}}}},
+                      {"party_array", Array{Dictionary{{keys::HERO_NAME, "Algyn"}}}},
                       {"difficulty", int64_t{7}},
-                      {"stats", Array{Dictionary{{"hero_id", "Algyn"}}}},
+                      {keys::STATS, Array{Dictionary{{keys::HERO_ID, "Algyn"}}}},
                       {"points_of_interest",
                        Dictionary{{Vector2i(2, 2), Dictionary{{"point_owner", int64_t{1}},
                                                               {"upgrades", Array{true, false, false}}}}}},

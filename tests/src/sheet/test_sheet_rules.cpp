@@ -11,6 +11,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/i18n/translation_server.h"
 #include "resources/glossary_resource.h"
+#include "resources/keys/stat_keys.h"
 #include "scenes/objects/ability_panel.h"
 #include "scenes/screens/character_sheet.h"
 
@@ -185,11 +186,14 @@ TEST(CharacterSheetRules, TheSpeedTooltipCountsHundredthsRaisedToTheNextWholeNum
 }
 
 TEST(CharacterSheetRules, ShapeshiftTurnsEachTypeIntoTheNextOfTheCycle) {
-    const std::vector<std::pair<const char*, const char*>> cases{
-        {"str", "dex"}, {"dex", "def"}, {"def", "mag"}, {"mag", "str"}, {"none", "none"}};
+    const std::vector<std::pair<const char*, const char*>> cases{{keys::STR, keys::DEX},
+                                                                 {keys::DEX, keys::DEF},
+                                                                 {keys::DEF, keys::MAG},
+                                                                 {keys::MAG, keys::STR},
+                                                                 {"none", "none"}};
     for (const auto& [from, to] : cases)
         EXPECT_EQ(CharacterSheet::shapeshifted(from), to) << from;
-    EXPECT_STREQ(CharacterSheet::type_key("def"), "DEFENSE_CHAR_TITLE");
+    EXPECT_STREQ(CharacterSheet::type_key(keys::DEF), "DEFENSE_CHAR_TITLE");
     EXPECT_STREQ(CharacterSheet::type_key("none"), "NONE");
 }
 

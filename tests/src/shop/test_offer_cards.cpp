@@ -1,6 +1,7 @@
 // The offer cards by themselves: cards away during a restock, slides cut short, free cards, fallback
 // items, the adventure's free refreshes and its replacement of a taken buy-once item.
 #include "resources/item_catalog.h"
+#include "resources/keys/unit_keys.h"
 #include "shop_test_support.h"
 
 namespace game {
@@ -23,7 +24,7 @@ TEST_F(OfferCardsTest, ACardAwayDuringARestockRollsOutOfSightWithTheKindAskedFor
     EXPECT_FALSE(card->is_visible()) << "rolled out of sight";
     EXPECT_NE(card->character_dict, before);
     EXPECT_TRUE(card->generate_evolved);
-    EXPECT_TRUE(card->character_dict.get(StringName("has_evolved"), false).as_bool());
+    EXPECT_TRUE(card->character_dict.get(StringName(keys::HAS_EVOLVED), false).as_bool());
     card->come_in();
     settle();
     EXPECT_TRUE(card->is_visible());
@@ -49,7 +50,7 @@ TEST_F(OfferCardsTest, AHeroCardSentAwayMidSlideKeepsItsOfferUntilItHasFadedOut)
     EXPECT_FALSE(card->is_sliding());
     card->register_hero(tavern->hero_classes(), true, false);
     EXPECT_NE(card->character_dict, shown) << "once gone, a restock is rolled out of sight";
-    EXPECT_TRUE(card->character_dict.get(StringName("has_evolved"), false).as_bool());
+    EXPECT_TRUE(card->character_dict.get(StringName(keys::HAS_EVOLVED), false).as_bool());
 }
 
 TEST_F(OfferCardsTest, AnItemCardSentAwayWhileSlidingHidesWithoutTakingItsItem) {

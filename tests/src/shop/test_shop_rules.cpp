@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "engine/core/string_name.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "scenes/objects/item_purchase_button.h"
 #include "scenes/objects/purchase_button.h"
@@ -167,9 +169,9 @@ TEST(ShopRules, SpecialKindChancesAndPrices) {
     EXPECT_EQ(PurchaseButton::ascended_chance(5000), 0.5);
     const auto hero = [](double level, double highest) {
         engine::Dictionary stats;
-        for (const char* k : {"str", "con", "dex", "mag", "def", "mdf"})
+        for (const char* k : {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
             stats.set(engine::StringName(k), 10.0);
-        stats.set(engine::StringName("dex"), highest);
+        stats.set(engine::StringName(keys::DEX), highest);
         return engine::Dictionary{{engine::StringName("level"), level}, {engine::StringName("stats"), stats}};
     };
     struct Case {
@@ -191,11 +193,11 @@ TEST(ShopRules, SpecialKindChancesAndPrices) {
 
 TEST(ShopRules, ShownStatsAndSpeedWords) {
     engine::Dictionary stats;
-    for (const char* k : {"str", "con", "dex", "mag", "def", "mdf"})
+    for (const char* k : {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
         stats.set(engine::StringName(k), 100.0);
     const engine::Dictionary hero{
         {engine::StringName("stats"), stats},
-        {engine::StringName("scaling_array"),
+        {engine::StringName(keys::SCALING_ARRAY),
          engine::Array{int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{4}, int64_t{5}}}};
     const auto plain = PurchaseButton::displayed_stats(hero, false, false);
     const auto evolved = PurchaseButton::displayed_stats(hero, false, true);

@@ -2,6 +2,8 @@
 // kinds, types and quantity limits filter; outside idle mode the switches buy at random; a refresh is
 // taken when nothing suits and coins are plentiful.
 #include "interfaces/item_manager_interface.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/stat_keys.h"
 #include "scenes/characters/hero.h"
 #include "shop_test_support.h"
 
@@ -21,8 +23,8 @@ public:
         gm->run().game_active = true;
         gm->run().idle_mode = true;
         gm->setup().autoplay_settings = GameManager::default_autoplay_settings();
-        set("auto_hero", true);
-        set("auto_item", false);
+        set(keys::autoplay::AUTO_HERO, true);
+        set(keys::autoplay::AUTO_ITEM, false);
         // Four cards on the board, none of them dear; no item on offer.
         tavern->buttons[3]->went_away = false;
         for (ItemPurchaseButton* c : tavern->item_buttons)
@@ -32,7 +34,7 @@ public:
         // The ticks are the test's own.
         tavern->auto_purchase_timer->stop();
     }
-    void set(const char* key, const Variant& value) {
+    void set(std::string_view key, const Variant& value) {
         gm->setup().autoplay_settings.set(StringName(key), value);
     }
     static Array names(std::initializer_list<const char*> list) {
@@ -63,7 +65,9 @@ public:
         for (size_t i = 0; i < 4; ++i)
             offer(tavern->buttons[i], hero_class(classes[i]), types[i], 10);
     }
-    void priority(std::initializer_list<const char*> list) { set("hero_priority", names(list)); }
+    void priority(std::initializer_list<const char*> list) {
+        set(keys::autoplay::HERO_PRIORITY, names(list));
+    }
     Tavern* shop() { return tavern; }
     void add_heroes(const char* cls, int count) {
         for (int i = 0; i < count; ++i)
@@ -84,7 +88,7 @@ const PickCase PICK_CASES[] = {
     {"the priority list beats the card order",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"bard", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"bard", "priest", "knight", "priest"}, {keys::DEF, keys::DEF, keys::DEF, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME", "BARD_CLASS_NAME"});
      },
      3},
@@ -92,53 +96,53 @@ const PickCase PICK_CASES[] = {
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
          p.add_heroes("knight", 2);
-         p.board({"bard", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"bard", "priest", "knight", "priest"}, {keys::DEF, keys::DEF, keys::DEF, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME", "BARD_CLASS_NAME"});
-         p.set("quantity_limits", Dictionary{{"KNIGHT_CLASS_NAME", int64_t{2}}});
+         p.set(keys::autoplay::QUANTITY_LIMITS, Dictionary{{"KNIGHT_CLASS_NAME", int64_t{2}}});
      },
      1},
     {"a limit not yet reached still buys",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
          p.add_heroes("knight", 1);
-         p.board({"bard", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"bard", "priest", "knight", "priest"}, {keys::DEF, keys::DEF, keys::DEF, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME", "BARD_CLASS_NAME"});
-         p.set("quantity_limits", Dictionary{{"KNIGHT_CLASS_NAME", int64_t{2}}});
+         p.set(keys::autoplay::QUANTITY_LIMITS, Dictionary{{"KNIGHT_CLASS_NAME", int64_t{2}}});
      },
      3},
     {"an ascended offer matches by either part, though the other is excluded",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"priest", "priest", "priest", "bard"}, {"def", "def", "def", "str"});
+         p.board({"priest", "priest", "priest", "bard"}, {keys::DEF, keys::DEF, keys::DEF, keys::STR});
          p.shop()->buttons[3]->generate_ascended = true;
          p.shop()->buttons[3]->hero_prio_names = {"KNIGHT_CLASS_NAME", "MONK_CLASS_NAME"};
          p.priority({"MONK_CLASS_NAME"});
-         p.set("idle_disabled_heroes", p.names({"KNIGHT_CLASS_NAME"}));
+         p.set(keys::autoplay::IDLE_DISABLED_HEROES, p.names({"KNIGHT_CLASS_NAME"}));
      },
      4},
     {"a synergy offer with synergy buying off is passed over for a later ordinary one",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"knight", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"knight", "priest", "knight", "priest"}, {keys::DEF, keys::DEF, keys::DEF, keys::DEF});
          p.shop()->buttons[0]->generate_evolved = true;
          p.priority({"KNIGHT_CLASS_NAME"});
-         p.set("buy_synergy_heroes", false);
+         p.set(keys::autoplay::BUY_SYNERGY_HEROES, false);
      },
      3},
     {"an excluded class is never bought",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"knight", "priest", "priest", "priest"}, {"def", "def", "def", "def"});
+         p.board({"knight", "priest", "priest", "priest"}, {keys::DEF, keys::DEF, keys::DEF, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME"});
-         p.set("idle_disabled_heroes", p.names({"KNIGHT_CLASS_NAME"}));
+         p.set(keys::autoplay::IDLE_DISABLED_HEROES, p.names({"KNIGHT_CLASS_NAME"}));
      },
      0},
     {"a switched-off type is passed over",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"knight", "priest", "knight", "priest"}, {"str", "def", "dex", "def"});
+         p.board({"knight", "priest", "knight", "priest"}, {keys::STR, keys::DEF, keys::DEX, keys::DEF});
          p.priority({"KNIGHT_CLASS_NAME"});
-         p.set("buy_str_heroes", false);
+         p.set(keys::autoplay::BUY_STR_HEROES, false);
      },
      3},
     {"a hero of no type is never bought",
@@ -151,7 +155,7 @@ const PickCase PICK_CASES[] = {
     {"an offer the coins do not cover is skipped",
      [](TavernAutoplayTest& t) {
          auto& p = static_cast<PriorityPick&>(t);
-         p.board({"knight", "priest", "knight", "priest"}, {"def", "def", "def", "def"});
+         p.board({"knight", "priest", "knight", "priest"}, {keys::DEF, keys::DEF, keys::DEF, keys::DEF});
          p.shop()->buttons[0]->price = 1000;
          p.priority({"KNIGHT_CLASS_NAME"});
      },
@@ -171,10 +175,10 @@ TEST_F(TavernAutoplayTest, ARefreshIsTakenOnlyWhenCoinsAreWellAboveTheDearestOff
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.coins << " " << c.highest << " " << c.reroll);
         for (PurchaseButton* card : tavern->buttons) {
-            offer(card, hero_class("knight"), "def", c.highest);
+            offer(card, hero_class("knight"), keys::DEF, c.highest);
             card->hired = false;
         }
-        set("hero_priority", names({"NOBODY"}));
+        set(keys::autoplay::HERO_PRIORITY, names({"NOBODY"}));
         tavern->reroll_cost = c.reroll;
         gm->set_coin_balance(Variant(c.coins), true);
         harness->advance_seconds(1.3);
@@ -185,7 +189,7 @@ TEST_F(TavernAutoplayTest, ARefreshIsTakenOnlyWhenCoinsAreWellAboveTheDearestOff
 
 TEST_F(TavernAutoplayTest, OutsideIdleModeEachTickBuysOneRandomItemAndOneRandomHero) {
     gm->run().idle_mode = false;
-    set("auto_item", true);
+    set(keys::autoplay::AUTO_ITEM, true);
     gm->set_coin_balance(Variant(int64_t{100000}), true);
     const char* kinds[] = {"knight", "bard", "monk", "priest"};
     for (size_t i = 0; i < 4; ++i)
@@ -215,14 +219,14 @@ TEST_F(TavernAutoplayTest, OutsideIdleModeEachTickBuysOneRandomItemAndOneRandomH
 }
 
 TEST_F(TavernAutoplayTest, NothingIsBoughtOutsideABattleOrWithBothSwitchesOff) {
-    offer(tavern->buttons[0], hero_class("knight"), "def", 10);
-    set("hero_priority", names({"KNIGHT_CLASS_NAME"}));
+    offer(tavern->buttons[0], hero_class("knight"), keys::DEF, 10);
+    set(keys::autoplay::HERO_PRIORITY, names({"KNIGHT_CLASS_NAME"}));
     gm->run().game_active = false;
     EXPECT_EQ(tick(), 0);
     gm->run().game_active = true;
-    set("auto_hero", false);
+    set(keys::autoplay::AUTO_HERO, false);
     EXPECT_EQ(tick(), 0);
-    set("auto_hero", true);
+    set(keys::autoplay::AUTO_HERO, true);
     EXPECT_EQ(tick(), 1);
 }
 
@@ -233,8 +237,8 @@ namespace game {
 namespace {
 
 TEST_F(TavernAutoplayTest, ItemPrioritiesAndExclusionsPickTheItemCard) {
-    set("auto_hero", false);
-    set("auto_item", true);
+    set(keys::autoplay::AUTO_HERO, false);
+    set(keys::autoplay::AUTO_ITEM, true);
     gm->set_coin_balance(Variant(int64_t{100000}), true);
     const char* paths[] = {"resources/items/endless/fine_weapons", "resources/items/endless/plate_armor",
                            "resources/items/endless/boots_of_speed"};
@@ -256,9 +260,9 @@ TEST_F(TavernAutoplayTest, ItemPrioritiesAndExclusionsPickTheItemCard) {
             card->register_item(item(paths[i]));
         }
         harness->advance_seconds(0.1);
-        set("item_priority", names(c.priority));
-        set("idle_disabled_items", names(c.disabled));
-        gm->setup().autoplay_settings.set(StringName("quantity_limits"),
+        set(keys::autoplay::ITEM_PRIORITY, names(c.priority));
+        set(keys::autoplay::IDLE_DISABLED_ITEMS, names(c.disabled));
+        gm->setup().autoplay_settings.set(StringName(keys::autoplay::QUANTITY_LIMITS),
                                           Dictionary{{"Plate Armor", c.limit_of_plate}});
         tavern->_on_auto_purchase_timer_timeout();
         int bought = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "build_config.h"
+#include "resources/keys/unit_keys.h"
 
 #include <cstdlib>
 #include <string>
@@ -104,7 +105,7 @@ TEST_F(TavernScreenTest, AHiredHeroEntersTheBattleAndIsPaidForOnce) {
     ASSERT_NE(card, nullptr);
     gm->set_coin_balance(engine::Variant(card->price + 5), true);
     const int64_t supply = gm->resources().supply_current;
-    const std::string name = card->character_dict.get(engine::StringName("hero_name")).as_string();
+    const std::string name = card->character_dict.get(engine::StringName(keys::HERO_NAME)).as_string();
     harness->click(centre(card->hire_button));
     harness->advance_frames(2);
     EXPECT_TRUE(card->hired);

@@ -6,6 +6,7 @@
 #include "engine/i18n/translation_server.h"
 #include "interfaces/item_manager_interface.h"
 #include "resources/item_catalog.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/audio_button.h"
@@ -316,8 +317,8 @@ TEST_F(TavernShopTest, TheSaveRecordRestoresTheSameShopAndIsUsedUpOnce) {
     EXPECT_EQ(tavern->temp_purchased_heroes.size(), 1);
     for (size_t i = 0; i < tavern->buttons.size(); ++i) {
         const Dictionary now = tavern->buttons[i]->to_dict();
-        EXPECT_EQ(now.get("character_dict").as_dictionary().get(StringName("hero_name")),
-                  hero_records[i].get("character_dict").as_dictionary().get(StringName("hero_name")));
+        EXPECT_EQ(now.get("character_dict").as_dictionary().get(StringName(keys::HERO_NAME)),
+                  hero_records[i].get("character_dict").as_dictionary().get(StringName(keys::HERO_NAME)));
         EXPECT_EQ(now.get("hired"), hero_records[i].get("hired"));
         EXPECT_EQ(now.get("went_away"), hero_records[i].get("went_away"));
         EXPECT_EQ(now.get("price"), hero_records[i].get("price"));

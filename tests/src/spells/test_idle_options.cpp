@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/game_root_test_support.h"
@@ -17,6 +18,7 @@
 #include "resources/char_class.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_resource.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/objects/idle_options.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/magic_panel.h"
@@ -82,7 +84,7 @@ protected:
         harness->advance_frames(1);
         return editor;
     }
-    Array key(const char* k) const {
+    Array key(std::string_view k) const {
         return gm->setup().autoplay_settings.get(StringName(k), Array()).as_array();
     }
     ResourceOrderRow* row(size_t i) const { return editor->ordered_list.at(i); }
@@ -108,48 +110,54 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
     };
     for (const RepairCase& c : cases) {
         Dictionary s;
-        if (!c.version.is_nil()) s.set(StringName("idle_priority_version"), c.version);
-        s.set(StringName("hero_priority"), names({heroes[2], "Gone Class"}));
-        s.set(StringName("idle_disabled_heroes"), names({heroes[5]}));
-        s.set(StringName("idle_disabled_items"), names({"Item B"}));
-        s.set(StringName("idle_disabled_spells"), names({"Comet"}));
-        s.set(StringName("idol_priority"), names({"Idol 3", "Idol 0"}));
+        if (!c.version.is_nil()) s.set(StringName(keys::autoplay::IDLE_PRIORITY_VERSION), c.version);
+        s.set(StringName(keys::autoplay::HERO_PRIORITY), names({heroes[2], "Gone Class"}));
+        s.set(StringName(keys::autoplay::IDLE_DISABLED_HEROES), names({heroes[5]}));
+        s.set(StringName(keys::autoplay::IDLE_DISABLED_ITEMS), names({"Item B"}));
+        s.set(StringName(keys::autoplay::IDLE_DISABLED_SPELLS), names({"Comet"}));
+        s.set(StringName(keys::autoplay::IDOL_PRIORITY), names({"Idol 3", "Idol 0"}));
         gm->setup().autoplay_settings = s;
         make_editor(false);
-        EXPECT_EQ(key("idle_disabled_heroes").size(), c.heroes_kept ? 1 : 0) << c.what;
-        EXPECT_EQ(key("idle_disabled_items").size(), c.items_kept ? 1 : 0) << c.what;
-        EXPECT_EQ(key("idle_disabled_spells").size(), c.spells_kept ? 1 : 0) << c.what;
-        EXPECT_EQ(gm->setup().autoplay_settings.get(StringName("idle_priority_version"), 0).as_int(), 2);
+        EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), c.heroes_kept ? 1 : 0) << c.what;
+        EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_ITEMS).size(), c.items_kept ? 1 : 0) << c.what;
+        EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_SPELLS).size(), c.spells_kept ? 1 : 0) << c.what;
+        EXPECT_EQ(
+            gm->setup().autoplay_settings.get(StringName(keys::autoplay::IDLE_PRIORITY_VERSION), 0).as_int(),
+            2);
         // Every entry missing from a priority key is appended at its end, in list order.
-        const std::vector<std::string> hp = strings(key("hero_priority"));
+        const std::vector<std::string> hp = strings(key(keys::autoplay::HERO_PRIORITY));
         ASSERT_EQ(hp.size(), 7u) << c.what;
         EXPECT_EQ(hp[0], heroes[2]);
         EXPECT_EQ(hp[2], heroes[0]);
-        EXPECT_EQ(strings(key("item_priority")), (std::vector<std::string>{"Item A", "Item B"}));
-        EXPECT_EQ(key("spells_priority").size(), 15);
+        EXPECT_EQ(strings(key(keys::autoplay::ITEM_PRIORITY)),
+                  (std::vector<std::string>{"Item A", "Item B"}));
+        EXPECT_EQ(key(keys::autoplay::SPELLS_PRIORITY).size(), 15);
         // The hero list follows the saved order; the idols not listed count as switched off.
         EXPECT_EQ(IdleOptions::name_of(editor->hero_list[0]), heroes[2]);
-        EXPECT_EQ(strings(key("idol_priority")), (std::vector<std::string>{"Idol 3", "Idol 0"}));
-        EXPECT_TRUE(key("ascend_priority").is_empty());
-        EXPECT_EQ(gm->setup().autoplay_settings.get(StringName("quantity_limits"), Variant()).get_type(),
+        EXPECT_EQ(strings(key(keys::autoplay::IDOL_PRIORITY)),
+                  (std::vector<std::string>{"Idol 3", "Idol 0"}));
+        EXPECT_TRUE(key(keys::autoplay::ASCEND_PRIORITY).is_empty());
+        EXPECT_EQ(gm->setup()
+                      .autoplay_settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Variant())
+                      .get_type(),
                   Variant::DICTIONARY);
     }
     // An empty idol list is refilled with every idol, all switched on.
-    gm->setup().autoplay_settings = Dictionary{{StringName("idol_priority"), Array()}};
+    gm->setup().autoplay_settings = Dictionary{{StringName(keys::autoplay::IDOL_PRIORITY), Array()}};
     make_editor();
-    EXPECT_EQ(key("idol_priority").size(), 5);
+    EXPECT_EQ(key(keys::autoplay::IDOL_PRIORITY).size(), 5);
     // A saved class the tab lacks is dropped the first time the heroes tab shows.
     gm->setup().autoplay_settings =
-        Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                   {StringName("hero_priority"), names({"Gone Class", heroes[1]})}};
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}},
+                   {StringName(keys::autoplay::HERO_PRIORITY), names({"Gone Class", heroes[1]})}};
     make_editor();
-    EXPECT_EQ(key("hero_priority").size(), 6);
-    EXPECT_EQ(strings(key("hero_priority"))[0], heroes[1]);
+    EXPECT_EQ(key(keys::autoplay::HERO_PRIORITY).size(), 6);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY))[0], heroes[1]);
 }
 
 TEST_F(IdleOptionsTest, TheTabsShowTheirListsWithTheirHeaders) {
     gm->setup().autoplay_settings =
-        Dictionary{{StringName("idol_priority"), names({"Idol 3", "Idol 0", "Idol 1"})}};
+        Dictionary{{StringName(keys::autoplay::IDOL_PRIORITY), names({"Idol 3", "Idol 0", "Idol 1"})}};
     make_editor();
     EXPECT_EQ(editor->current_target_resource, "heroes");
     EXPECT_EQ(editor->header()->get_tr_key(), "Purchase Priority");
@@ -177,7 +185,7 @@ TEST_F(IdleOptionsTest, TheTabsAndSwitchesFollowAChangeOfLanguage) {
     texts.add_translation("de", "AUTO_HERO", "Helden kaufen");
     texts.set_locale("en");
     make_editor();
-    auto* hire = dynamic_cast<engine::CheckBox*>(editor->find_child("auto_hero", false));
+    auto* hire = dynamic_cast<engine::CheckBox*>(editor->find_child(keys::autoplay::AUTO_HERO, false));
     ASSERT_NE(hire, nullptr);
     EXPECT_EQ(editor->tab_button("heroes")->get_text(), "Heroes");
     EXPECT_EQ(hire->get_text(), "Buy heroes");
@@ -201,78 +209,86 @@ TEST_F(IdleOptionsTest, MovesPutTheEntryInThePlaceOfTheRowItWasDroppedOn) {
         {-1, 0, {0, 1, 2, 3, 4, 5}}, {9, 0, {0, 1, 2, 3, 4, 5}},
     };
     for (const MoveCase& c : cases) {
-        gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                                                   {StringName("idle_disabled_heroes"), names({heroes[5]})}};
+        gm->setup().autoplay_settings =
+            Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}},
+                       {StringName(keys::autoplay::IDLE_DISABLED_HEROES), names({heroes[5]})}};
         make_editor();
         editor->move_requested(c.from, c.to);
         std::vector<std::string> expected;
         for (int i : c.order)
             expected.push_back(heroes[static_cast<size_t>(i)]);
-        EXPECT_EQ(strings(key("hero_priority")), expected) << c.from << " -> " << c.to;
+        EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)), expected) << c.from << " -> " << c.to;
     }
 }
 
 TEST_F(IdleOptionsTest, SwitchingOffKeepsTheMinimumAndMovesTheEntryToTheEnd) {
     gm->setup().autoplay_settings =
-        Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                   {StringName("idle_disabled_heroes"), names({heroes[3], heroes[4]})},
-                   {StringName("ascend_priority"), names({heroes[1]})}};
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}},
+                   {StringName(keys::autoplay::IDLE_DISABLED_HEROES), names({heroes[3], heroes[4]})},
+                   {StringName(keys::autoplay::ASCEND_PRIORITY), names({heroes[1]})}};
     make_editor();
     // Four enabled: switching one off works and puts it at the end; it leaves the ascension marks.
     editor->disable_toggled(1);
-    EXPECT_EQ(strings(key("hero_priority")).back(), heroes[1]);
-    EXPECT_TRUE(key("ascend_priority").is_empty());
-    EXPECT_EQ(key("idle_disabled_heroes").size(), 3);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)).back(), heroes[1]);
+    EXPECT_TRUE(key(keys::autoplay::ASCEND_PRIORITY).is_empty());
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), 3);
     // Three enabled: refused.
     editor->disable_toggled(0);
-    EXPECT_EQ(key("idle_disabled_heroes").size(), 3);
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), 3);
     EXPECT_FALSE(row(0)->is_disabled);
     // Switching back on puts it just after the enabled block.
     editor->disable_toggled(5);
-    EXPECT_EQ(strings(key("hero_priority"))[3], heroes[1]);
-    EXPECT_EQ(key("idle_disabled_heroes").size(), 2);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY))[3], heroes[1]);
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), 2);
     // Idols: off leaves idol_priority, on comes back after the last enabled one.
     editor->show_resource_list("idols");
     editor->disable_toggled(0);
-    EXPECT_EQ(strings(key("idol_priority")),
+    EXPECT_EQ(strings(key(keys::autoplay::IDOL_PRIORITY)),
               (std::vector<std::string>{"Idol 1", "Idol 2", "Idol 3", "Idol 4"}));
     editor->disable_toggled(4);
-    EXPECT_EQ(strings(key("idol_priority")),
+    EXPECT_EQ(strings(key(keys::autoplay::IDOL_PRIORITY)),
               (std::vector<std::string>{"Idol 1", "Idol 2", "Idol 3", "Idol 4", "Idol 0"}));
     // Every spell may be switched off.
     editor->show_resource_list("spells");
     for (int i = 0; i < 15; ++i)
         editor->disable_toggled(0);
-    EXPECT_EQ(key("idle_disabled_spells").size(), 15);
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_SPELLS).size(), 15);
 }
 
 TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
-    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}}};
     make_editor();
     editor->ascend_toggled(3, true);
     editor->ascend_toggled(1, true);
-    EXPECT_EQ(strings(key("ascend_priority")), (std::vector<std::string>{heroes[1], heroes[3]}));
+    EXPECT_EQ(strings(key(keys::autoplay::ASCEND_PRIORITY)),
+              (std::vector<std::string>{heroes[1], heroes[3]}));
     editor->ascend_toggled(1, false);
-    EXPECT_EQ(strings(key("ascend_priority")), (std::vector<std::string>{heroes[3]}));
+    EXPECT_EQ(strings(key(keys::autoplay::ASCEND_PRIORITY)), (std::vector<std::string>{heroes[3]}));
     editor->quantity_changed(2, 4);
     const Dictionary limits =
-        gm->setup().autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+        gm->setup()
+            .autoplay_settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary())
+            .as_dictionary();
     EXPECT_EQ(limits.get(StringName(heroes[2]), 0).as_int(), 4);
     editor->show_resource_list("spells");
     editor->quantity_changed(0, 9);
-    EXPECT_EQ(
-        gm->setup().autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary().size(),
-        1);
+    EXPECT_EQ(gm->setup()
+                  .autoplay_settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary())
+                  .as_dictionary()
+                  .size(),
+              1);
     // The switches write their keys at once; the filters count as on when missing.
     EXPECT_TRUE(editor->switch_box("buy_str_heroes")->is_pressed());
     EXPECT_TRUE(editor->hero_shade()->is_visible());
     harness->click(editor->switch_box("auto_hero")->get_global_rect().get_center());
-    EXPECT_TRUE(gm->setup().autoplay_settings.get(StringName("auto_hero"), false).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(StringName(keys::autoplay::AUTO_HERO), false).as_bool());
     EXPECT_FALSE(editor->hero_shade()->is_visible());
 }
 
 TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
-    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}}};
     make_editor();
     if (const char* shot = std::getenv("SPELLS_SHOT")) {
         engine::TranslationServer::singleton().load_folder(
@@ -282,16 +298,18 @@ TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
         harness->save_png(shot);
     }
     harness->drag(centre(4), centre(1), 10);
-    EXPECT_EQ(strings(key("hero_priority"))[1], heroes[4]) << "mouse drag from 5th to 2nd place";
-    const std::vector<std::string> before = strings(key("hero_priority"));
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY))[1], heroes[4])
+        << "mouse drag from 5th to 2nd place";
+    const std::vector<std::string> before = strings(key(keys::autoplay::HERO_PRIORITY));
     harness->touch_drag(0, centre(0), centre(3), 10);
-    const std::vector<std::string> after = strings(key("hero_priority"));
+    const std::vector<std::string> after = strings(key(keys::autoplay::HERO_PRIORITY));
     EXPECT_EQ(after[3], before[0]) << "touch drag from 1st to 4th place";
     EXPECT_EQ(after[0], before[1]);
 }
 
 TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
-    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}}};
     make_editor();
     double now = 0.0;
     for (ResourceOrderRow* r : editor->row_pool())
@@ -304,8 +322,8 @@ TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
         harness->advance_frames(1);
     }
     harness->send(engine::InputEventScreenTouch::make(0, false, at));
-    EXPECT_EQ(strings(key("idle_disabled_heroes")), (std::vector<std::string>{held}));
-    EXPECT_EQ(strings(key("hero_priority")).back(), held);
+    EXPECT_EQ(strings(key(keys::autoplay::IDLE_DISABLED_HEROES)), (std::vector<std::string>{held}));
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)).back(), held);
     // A touch lifted early does nothing.
     harness->send(engine::InputEventScreenTouch::make(0, true, centre(0)));
     now += 0.3;
@@ -313,15 +331,16 @@ TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
     harness->send(engine::InputEventScreenTouch::make(0, false, centre(0)));
     now += 1.0;
     harness->advance_frames(2);
-    EXPECT_EQ(key("idle_disabled_heroes").size(), 1);
+    EXPECT_EQ(key(keys::autoplay::IDLE_DISABLED_HEROES).size(), 1);
 }
 
 TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
-    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName(keys::autoplay::IDLE_PRIORITY_VERSION), int64_t{2}}};
     make_editor();
     editor->move_requested(4, 0);
     editor->disable_toggled(1);
-    const std::vector<std::string> order = strings(key("hero_priority"));
+    const std::vector<std::string> order = strings(key(keys::autoplay::HERO_PRIORITY));
     gm->save_profile();
     services->file_manager()->flush_saves();
     // The game quits and starts again on the same user folder.
@@ -335,9 +354,9 @@ TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
     harness->advance_frames(1);
     gm = services->game_manager();
     gm->run().idle_mode = true;
-    EXPECT_EQ(strings(key("hero_priority")), order);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)), order);
     make_editor();
-    EXPECT_EQ(strings(key("hero_priority")), order);
+    EXPECT_EQ(strings(key(keys::autoplay::HERO_PRIORITY)), order);
     EXPECT_EQ(IdleOptions::name_of(row(0)->resource_data), heroes[4]);
     EXPECT_TRUE(row(5)->is_disabled);
 }

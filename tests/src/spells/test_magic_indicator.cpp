@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "resources/keys/status_keys.h"
 #include "resources/magic_resource.h"
 #include "scenes/objects/magic_indicator.h"
 
@@ -71,11 +72,13 @@ TEST(MagicIndicatorRules, StrengthIsMagicPowerTimesTheMultiplierRaisedBySpellBoo
 
 TEST(MagicIndicatorRules, TagTextBecomesStatusesWithTheirLengths) {
     const Dictionary a = MagicIndicator::parse_add_tags("rooted:8, slow:6");
-    EXPECT_EQ(a.get(StringName("rooted"), 0).as_int(), 8);
-    EXPECT_EQ(a.get(StringName("slow"), 0).as_int(), 6);
+    EXPECT_EQ(a.get(StringName(keys::status::ROOTED), 0).as_int(), 8);
+    EXPECT_EQ(a.get(StringName(keys::status::SLOW), 0).as_int(), 6);
     EXPECT_EQ(a.size(), 2);
     EXPECT_TRUE(MagicIndicator::parse_add_tags("chain_lightning").has(StringName("chain_lightning")));
-    EXPECT_EQ(MagicIndicator::parse_add_tags("haste:3,haste:8").get(StringName("haste"), 0).as_int(), 8);
+    EXPECT_EQ(
+        MagicIndicator::parse_add_tags("haste:3,haste:8").get(StringName(keys::status::HASTE), 0).as_int(),
+        8);
     EXPECT_EQ(MagicIndicator::parse_add_tags("mark:abc").get(StringName("mark"), Variant()).as_string(),
               "abc");
     EXPECT_TRUE(MagicIndicator::parse_add_tags("").is_empty());

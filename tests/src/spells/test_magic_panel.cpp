@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
+#include "resources/keys/profile_keys.h"
 #include "services/game_manager.h"
 #include "src/spells/spells_test_support.h"
 
@@ -196,15 +197,15 @@ TEST_F(SpellPanelTest, AutoCastFollowsThePriorityList) {
             priority.append(n);
         for (const std::string& n : c.disabled)
             disabled.append(n);
-        gm->setup().autoplay_settings.set(StringName("spells_priority"), priority);
-        gm->setup().autoplay_settings.set(StringName("idle_disabled_spells"), disabled);
+        gm->setup().autoplay_settings.set(StringName(keys::autoplay::SPELLS_PRIORITY), priority);
+        gm->setup().autoplay_settings.set(StringName(keys::autoplay::IDLE_DISABLED_SPELLS), disabled);
         MagicResource* picked = panel->try_auto_cast();
         EXPECT_EQ(picked != nullptr ? picked->magic_name : std::string(), c.expected) << c.what;
     }
     // With an empty list the pick is a seeded draw among the affordable spells.
     make_panel({"Comet", "Frost_Nova", "Aegis", "Simulacrum"});
     panel->current_mana = 80;
-    gm->setup().autoplay_settings.set(StringName("spells_priority"), Array());
+    gm->setup().autoplay_settings.set(StringName(keys::autoplay::SPELLS_PRIORITY), Array());
     for (int i = 0; i < 20; ++i) {
         MagicResource* picked = panel->try_auto_cast();
         ASSERT_NE(picked, nullptr);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "build_config.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/unit_keys.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -118,7 +120,9 @@ protected:
     AchievementTracker* start(std::vector<Ref<Achievement>> list) {
         return tree.get_root()->add_child(make(std::move(list)));
     }
-    engine::Array unlocked() const { return gm->progress().achievements.get("Unlocked").as_array(); }
+    engine::Array unlocked() const {
+        return gm->progress().achievements.get(game::keys::achievements::UNLOCKED).as_array();
+    }
 
     LogCapture log;
     SceneTree tree;
@@ -430,14 +434,34 @@ TEST(AchievementRecords, BadFieldsAreRefusedWithTheReason) {
 // so none waits for a report that never comes. "key_to_success" alone is unlocked directly by the
 // skill tree.
 TEST(AchievementRecords, EveryTrackedRecordWatchesACounterTheGameReports) {
-    const std::set<std::string> reported{
-        "coins_collected", "skill_gems_collected", "active_heroes",      "coins_spent",
-        "item_purchased",  "battle_skill_gems",    "hero_ultimate_used", "magic_used",
-        "hero_killed",     "mob_killed",           "exp_distribute",     "damage",
-        "healing_dealt",   "blocked_damage",       "bosses_killed",      "vezeveradu_killed",
-        "hero_entered",    "mob_entered",          "boss_entered",       "new_wave",
-        "wave_reached",    "endless_wave_reached", "daily_wave_reached", "special_quest_1",
-        "special_quest_2", "special_quest_3",      "special_quest_4",    "special_quest_5"};
+    const std::set<std::string> reported{"coins_collected",
+                                         "skill_gems_collected",
+                                         "active_heroes",
+                                         "coins_spent",
+                                         "item_purchased",
+                                         "battle_skill_gems",
+                                         "hero_ultimate_used",
+                                         "magic_used",
+                                         "hero_killed",
+                                         "mob_killed",
+                                         "exp_distribute",
+                                         "damage",
+                                         game::keys::HEALING_DEALT,
+                                         "blocked_damage",
+                                         "bosses_killed",
+                                         "vezeveradu_killed",
+                                         "hero_entered",
+                                         "mob_entered",
+                                         "boss_entered",
+                                         "new_wave",
+                                         "wave_reached",
+                                         "endless_wave_reached",
+                                         "daily_wave_reached",
+                                         "special_quest_1",
+                                         "special_quest_2",
+                                         "special_quest_3",
+                                         "special_quest_4",
+                                         "special_quest_5"};
     LogCapture log;
     const std::vector<Ref<Achievement>> records = AchievementTracker::game_records();
     EXPECT_EQ(log.error_count(), 0u);

@@ -15,6 +15,7 @@
 #include "engine/audio/polyphonic_player.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/timer.h"
+#include "resources/keys/profile_keys.h"
 #include "services/audio_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
@@ -452,7 +453,7 @@ TEST_F(AudioManagerTest, LevelsFollowCachedVolumeAndCrowd) {
     EXPECT_NEAR(audio->starts[1].db, -4.0 - 6.0206, 1e-3);
     // Autoplay spells in idle mode are 10 dB quieter.
     gm->run().idle_mode = true;
-    gm->setup().autoplay_settings["auto_magic"] = true;
+    gm->setup().autoplay_settings[keys::autoplay::AUTO_MAGIC] = true;
     audio->starts.clear();
     audio->play_magic_sfx(2);
     ASSERT_EQ(count(), 1u);

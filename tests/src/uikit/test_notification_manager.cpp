@@ -12,6 +12,7 @@
 #include "interfaces/notification_hud_interface.h"
 #include "resources/achievement.h"
 #include "resources/combat_log_buffer.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/notification_manager.h"
 #include "scenes/objects/char_icon.h"
@@ -136,7 +137,7 @@ TEST_F(NotificationTest, AchievementArrivalSparksShakesAndSounds) {
     gm->register_camera(camera);
     for (bool shake_off : {false, true}) {
         SCOPED_TRACE(shake_off);
-        gm->settings()["disable_screen_shake"] = shake_off;
+        gm->settings()[keys::setting::DISABLE_SCREEN_SHAKE] = shake_off;
         camera->trauma.clear();
         audio->starts.clear();
         NotificationItem* card = show(2, NotificationItem::LARGE, 5.0);

@@ -17,6 +17,7 @@
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/build_button.h"
 #include "scenes/objects/building_scene.h"
@@ -141,7 +142,7 @@ TEST(BaseWindow, RealClicksPlaceABuildingAndARealDragOfEightPixelsPlacesNothing)
             GameManager* gm = services.game_manager();
             for (const engine::Variant& lesson : gm->progress().tutorial.keys())
                 gm->progress().tutorial.set(lesson, true);
-            gm->settings().set(engine::StringName("disable_screen_shake"), true);
+            gm->settings().set(engine::StringName(keys::setting::DISABLE_SCREEN_SHAKE), true);
             // A run under way with a party, every blueprint and the coins for two villages.
             gm->run().game_mode = GameManager::ADVENTURE;
             gm->run().party_array.push_back(

@@ -22,6 +22,7 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/label.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -99,8 +100,8 @@ TEST(DeveloperWindow, TheBenchSavesItsPagesAndPreviewsAPairClickedOnItsToggles) 
     GameWindow window(display.name());
     const auto windowed = [](engine::SceneTree& tree, GameServices& services) {
         all_lessons_seen(tree, services);
-        services.game_manager()->settings().set("fullscreen_mode", false);
-        services.game_manager()->settings().set("resolution", RESOLUTION);
+        services.game_manager()->settings().set(keys::setting::FULLSCREEN_MODE, false);
+        services.game_manager()->settings().set(keys::setting::RESOLUTION, RESOLUTION);
     };
     size_t pages = 0;
     std::string preview;
@@ -269,8 +270,8 @@ TEST(DeveloperWindow, ADeveloperSpawnsAHeroInTheDebugRoomWithRealClicks) {
     // A window of a saved size (a whole multiple of the canvas) rather than the full screen.
     const auto windowed = [](engine::SceneTree& tree, GameServices& services) {
         all_lessons_seen(tree, services);
-        services.game_manager()->settings().set("fullscreen_mode", false);
-        services.game_manager()->settings().set("resolution", RESOLUTION);
+        services.game_manager()->settings().set(keys::setting::FULLSCREEN_MODE, false);
+        services.game_manager()->settings().set(keys::setting::RESOLUTION, RESOLUTION);
     };
     engine::TranslationServer::singleton().load_folder(
         engine::path::join(engine::path::data_dir(), "translations"));

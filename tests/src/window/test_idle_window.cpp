@@ -11,6 +11,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/screens/main_menu.h"
 #include "services/game_manager.h"
@@ -32,7 +33,7 @@ TEST(IdleWindow, AMenuThatDoesNotChangeIsNotDrawnAgainButAHoverIs) {
     const int code = run_game_window(
         display, std::string(GameManager::MAIN_MENU_SCENE), {"--fixed-fps", "60", "--seconds", "20"},
         [](engine::SceneTree&, GameServices& services) {
-            services.game_manager()->settings().set("fullscreen_mode", false);
+            services.game_manager()->settings().set(keys::setting::FULLSCREEN_MODE, false);
         },
         [&](engine::SceneTree& tree, GameServices&) {
             ++frame;

@@ -22,6 +22,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/check_box.h"
 #include "game_services.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/screens/credits_screen.h"
 #include "scenes/screens/main_menu.h"
@@ -225,8 +226,8 @@ void walk_the_menu(int64_t resolution, MenuPointerScript& script, int& code) {
         display, std::string(GameManager::MAIN_MENU_SCENE), {"--fixed-fps", "60", "--seconds", "90"},
         [&script, resolution](engine::SceneTree&, GameServices& services) {
             GameManager* gm = services.game_manager();
-            gm->settings().set("fullscreen_mode", false);
-            gm->settings().set("resolution", resolution);
+            gm->settings().set(keys::setting::FULLSCREEN_MODE, false);
+            gm->settings().set(keys::setting::RESOLUTION, resolution);
             script.set_services(&services);
         },
         [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });

@@ -16,6 +16,7 @@
 #include "common/binary_test_support.h"
 #include "common/reference_profile_support.h"
 #include "reference_profiles.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/screens/skill_screen.h"
 #include "services/game_manager.h"
 
@@ -77,9 +78,10 @@ TEST(ReferenceProfiles, EachRecipeSpendsItsPointsOnTheGamesTreeAsAPlayerCould) {
         const ProfileRecipe recipe = reference_recipe(name);
         EXPECT_EQ(recipe.name, name);
         const engine::Dictionary profile = ReferenceProfiles::build(recipe, tree);
-        const engine::Array unlocked = profile.get("unlocked_skills", engine::Array()).as_array();
+        const engine::Array unlocked =
+            profile.get(keys::profile::UNLOCKED_SKILLS, engine::Array()).as_array();
         const engine::Dictionary saved =
-            profile.get("saved_skill_dict", engine::Dictionary()).as_dictionary();
+            profile.get(keys::profile::SAVED_SKILL_DICT, engine::Dictionary()).as_dictionary();
         // Every node paid for at its record's cost, and in reach when it was taken.
         std::set<int64_t> taken;
         for (const TreeNode& n : tree)
@@ -101,24 +103,25 @@ TEST(ReferenceProfiles, EachRecipeSpendsItsPointsOnTheGamesTreeAsAPlayerCould) {
         }
         int64_t stat_ups = 0;
         for (const auto& [key, level] :
-             profile.get("infinite_skill_levels", engine::Dictionary()).as_dictionary())
+             profile.get(keys::profile::INFINITE_SKILL_LEVELS, engine::Dictionary()).as_dictionary())
             stat_ups += level.as_int();
-        const int64_t bank = profile.get("skill_points", int64_t{-1}).as_int();
+        const int64_t bank = profile.get(keys::profile::SKILL_POINTS, int64_t{-1}).as_int();
         EXPECT_GE(bank, 0);
         EXPECT_LE(spent + bank, recipe.skill_points);
-        EXPECT_EQ(profile.get("total_skill_points_earned", int64_t{-1}).as_int(), recipe.skill_points);
+        EXPECT_EQ(profile.get(keys::profile::TOTAL_SKILL_POINTS_EARNED, int64_t{-1}).as_int(),
+                  recipe.skill_points);
         EXPECT_EQ(recipe.stat_up_share > 0.0, stat_ups > 0);
         // More play, more of the tree.
         EXPECT_GT(static_cast<int64_t>(unlocked.size()), nodes_before);
         nodes_before = static_cast<int64_t>(unlocked.size());
-        const engine::Array achieved = profile.get("achievements", engine::Dictionary())
+        const engine::Array achieved = profile.get(keys::profile::ACHIEVEMENTS, engine::Dictionary())
                                            .as_dictionary()
-                                           .get("Unlocked", engine::Array())
+                                           .get(keys::achievements::UNLOCKED, engine::Array())
                                            .as_array();
         EXPECT_EQ(achieved.size(), static_cast<int64_t>(recipe.achievements.size()));
-        EXPECT_EQ(profile.get("tutorial", engine::Dictionary())
+        EXPECT_EQ(profile.get(keys::profile::TUTORIAL, engine::Dictionary())
                       .as_dictionary()
-                      .get("move_characters", false)
+                      .get(keys::tutorial::MOVE_CHARACTERS, false)
                       .as_bool(),
                   recipe.lessons_seen);
     }

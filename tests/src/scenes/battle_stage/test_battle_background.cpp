@@ -7,6 +7,7 @@
 #include "common/scene_test_support.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/timer.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/battle_background.h"
 #include "services/game_manager.h"
 
@@ -25,7 +26,8 @@ protected:
         bg = root()->add_child(std::move(made));
     }
     void set_setting(double value) {
-        gm.settings().set(engine::Variant(engine::StringName("reduce_bg_effects")), engine::Variant(value));
+        gm.settings().set(engine::Variant(engine::StringName(keys::setting::REDUCE_BG_EFFECTS)),
+                          engine::Variant(value));
         gm.settings_changed.emit();
     }
     std::set<int> on_features() const {
@@ -157,7 +159,7 @@ TEST_F(BattleBackgroundTest, ReduceBackgroundEffects) {
             EXPECT_LE(bg->effect_timer()->get_wait_time(), 15.0 / m);
         }
     }
-    gm.settings().erase(engine::Variant(engine::StringName("reduce_bg_effects")));
+    gm.settings().erase(engine::Variant(engine::StringName(keys::setting::REDUCE_BG_EFFECTS)));
     gm.settings_changed.emit();
     EXPECT_DOUBLE_EQ(bg->map_effect_mult, 0.6);
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/panel.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_camera.h"
@@ -48,7 +49,7 @@ protected:
         harness->click(ok->get_global_position() + ok->get_size() * 0.5f);
         harness->advance_frames(2);
     }
-    bool flag(const char* key) const {
+    bool flag(std::string_view key) const {
         return gm->progress().tutorial.get(Variant(engine::StringName(key)), false).as_bool();
     }
     std::string key() const { return tutorial->text()->get_tr_key(); }
@@ -72,7 +73,7 @@ TEST_F(TutorialTest, FreshProfileMoveLessonThroughThePointer) {
     harness->advance_frames(1); // the pointer is placed one frame after the panel
     EXPECT_EQ(key(), "TUTORIAL1");
     EXPECT_EQ(button(), "Continue");
-    EXPECT_TRUE(flag("move_characters"));
+    EXPECT_TRUE(flag(keys::tutorial::MOVE_CHARACTERS));
     EXPECT_EQ(tutorial->circle()->get_global_position(), knight_hero->get_global_position());
     EXPECT_TRUE(stage->tutorial_active);
     EXPECT_TRUE(stage->tutorial_timer()->is_stopped());
@@ -148,8 +149,8 @@ TEST_F(TutorialTest, ALessonsWindowStaysOnTheCanvasWhileTheCameraShakes) {
 TEST_F(TutorialTest, LessonOrderAndPendingSubjects) {
     stage->report_aura(knight_hero);
     EXPECT_EQ(key(), "TUTORIAL6") << "the aura lesson comes first";
-    EXPECT_TRUE(flag("auras"));
-    EXPECT_FALSE(flag("move_characters"));
+    EXPECT_TRUE(flag(keys::tutorial::AURAS));
+    EXPECT_FALSE(flag(keys::tutorial::MOVE_CHARACTERS));
     stage->report_synergy(knight_hero, true);
     EXPECT_EQ(key(), "TUTORIAL6") << "a report during a lesson is ignored";
     tutorial->_on_timeout_timeout(); // a "Continue" step moves on
@@ -198,7 +199,9 @@ TEST_F(TutorialTest, SkipAndReplay) {
     tutorial->skip_box()->set_pressed(true);
     tutorial->_on_ok_button_pressed();
     press_ok();
-    for (const char* key_name : {"synergy", "magic", "auras", "pick_ups", "boss_attack", "supply"})
+    for (std::string_view key_name :
+         {keys::tutorial::SYNERGY, keys::tutorial::MAGIC, keys::tutorial::AURAS, keys::tutorial::PICK_UPS,
+          keys::tutorial::BOSS_ATTACK, keys::tutorial::SUPPLY})
         EXPECT_TRUE(flag(key_name)) << key_name;
     harness->advance_seconds(0.5);
     stage->report_aura(knight_hero);

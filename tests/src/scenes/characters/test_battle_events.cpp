@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/units_test_support.h"
 #include "engine/scene/timer.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
@@ -17,7 +20,7 @@ using engine::StringName;
 using engine::Vector2;
 using testing::BattleTest;
 
-Dictionary tags(std::initializer_list<std::pair<const char*, int64_t>> entries) {
+Dictionary tags(std::initializer_list<std::pair<std::string_view, int64_t>> entries) {
     Dictionary d;
     for (const auto& [k, v] : entries)
         d.set(StringName(k), v);
@@ -61,7 +64,7 @@ TEST_F(BattleEventsTest, FixedAreaTagSets) {
     Dictionary oil = base.duplicate();
     oil.set(StringName("oil_explosion"), int64_t{1});
     oil.set(StringName("fire"), int64_t{1});
-    oil.set(StringName("burn"), int64_t{3});
+    oil.set(StringName(keys::status::BURN), int64_t{3});
     Dictionary oil_bonus = oil.duplicate();
     oil_bonus.set(StringName("oil_bonus"), int64_t{1});
     struct Case {
@@ -141,40 +144,40 @@ TEST_F(BattleEventsTest, AdjustedStatsAreTheCachedDictionaryItself) {
 
 TEST_F(BattleEventsTest, ForcedStatusRefusals) {
     Character* hero = add_unit(Character::Kind::HERO, 100.0);
-    hero->resistances = tags({{"frozen", 1}});
+    hero->resistances = tags({{keys::status::FROZEN, 1}});
     struct Case {
         const char* what;
-        const char* held;
+        std::string_view held;
         int64_t held_length;
-        const char* status;
+        std::string_view status;
         int64_t length;
         bool accepted;
     };
-    for (const Case& c :
-         std::vector<Case>{{"shield of 3 refuses permanent", "shield", 3, "shield", -1, false},
-                           {"permanent shield accepts 5", "shield", -1, "shield", 5, true},
-                           {"longer wins", "slow", 6, "slow", 4, false},
-                           {"equal length accepted", "slow", 4, "slow", 4, true},
-                           {"resisted frozen refused", "", 0, "frozen", 5, false},
-                           {"new status", "", 0, "haste", 3, true}}) {
+    for (const Case& c : std::vector<Case>{
+             {"shield of 3 refuses permanent", keys::status::SHIELD, 3, keys::status::SHIELD, -1, false},
+             {"permanent shield accepts 5", keys::status::SHIELD, -1, keys::status::SHIELD, 5, true},
+             {"longer wins", keys::status::SLOW, 6, keys::status::SLOW, 4, false},
+             {"equal length accepted", keys::status::SLOW, 4, keys::status::SLOW, 4, true},
+             {"resisted frozen refused", "", 0, keys::status::FROZEN, 5, false},
+             {"new status", "", 0, keys::status::HASTE, 3, true}}) {
         hero->status_tags = Dictionary();
-        if (*c.held != '\0') hero->status_tags.set(StringName(c.held), c.held_length);
+        if (!c.held.empty()) hero->status_tags.set(StringName(c.held), c.held_length);
         EXPECT_EQ(add_forced_status(*hero, c.status, c.length), c.accepted) << c.what;
     }
     EXPECT_FALSE(hero->presence().frozen());
     auto* placed = tree->get_root()->create_child<Character>(Character::Kind::HERO);
     std::unique_ptr<engine::Node> outside = tree->get_root()->remove_child(placed);
-    EXPECT_FALSE(add_forced_status(*placed, "haste", 3));
+    EXPECT_FALSE(add_forced_status(*placed, keys::status::HASTE, 3));
 }
 
 TEST_F(BattleEventsTest, BuffAndDebuffQueries) {
     Character* hero = add_unit(Character::Kind::HERO, 100.0);
     EXPECT_FALSE(is_debuffed(*hero));
     EXPECT_FALSE(is_buffed(*hero));
-    hero->status_tags = tags({{"poison", 3}});
+    hero->status_tags = tags({{keys::status::POISON, 3}});
     EXPECT_TRUE(is_debuffed(*hero));
     EXPECT_FALSE(is_buffed(*hero));
-    hero->status_tags = tags({{"buff", 3}});
+    hero->status_tags = tags({{keys::status::BUFF, 3}});
     EXPECT_TRUE(is_buffed(*hero));
 }
 
@@ -236,7 +239,7 @@ TEST_F(BattleEventsTest, DirectorMarksTheSideStaleAsUnitsComeAndGo) {
 
 TEST_F(BattleEventsTest, ExpDistributeMultiplier) {
     Character* hero = add_unit(Character::Kind::HERO, 100.0);
-    hero->chara_type = "dex";
+    hero->chara_type = keys::DEX;
     hero->item_tags = tags({{"dex_exp", 10}, {"str_exp", 40}});
     gm->run().difficulty_mod = 24.0;
     gm->run().turbo_mode = true;
@@ -244,7 +247,7 @@ TEST_F(BattleEventsTest, ExpDistributeMultiplier) {
     gm->run().turbo_mode = false;
     gm->run().difficulty_mod = 4.0;
     hero->item_tags = tags({{"idol_of_learning", 2}});
-    hero->status_tags = tags({{"quick_learning", 3}});
+    hero->status_tags = tags({{keys::status::QUICK_LEARNING, 3}});
     gm->progress().active_skill_tags = tags({{"building_exp", 50}});
     EXPECT_DOUBLE_EQ(exp_distribute_multiplier(*hero), 1.0 + 0.4 + 1.0 + 0.5);
 }
@@ -315,11 +318,11 @@ TEST_F(BattleEventsTest, ExpDistributeSharesAThirdWithSynergyPartners) {
 
 TEST_F(BattleEventsTest, TickDamageHealsAndFloatingNumbers) {
     Character* hero = add_unit(Character::Kind::HERO, 100.0);
-    hero->status_tags = tags({{"invulnerable", 2}});
-    EXPECT_DOUBLE_EQ(take_tick_damage(*hero, tags({{"poison", 1}}), 10.0, "Poison"), 0.0);
+    hero->status_tags = tags({{keys::status::INVULNERABLE, 2}});
+    EXPECT_DOUBLE_EQ(take_tick_damage(*hero, tags({{keys::status::POISON, 1}}), 10.0, "Poison"), 0.0);
     EXPECT_DOUBLE_EQ(hero->current_health, 100.0);
     hero->status_tags = Dictionary();
-    const double lost = take_tick_damage(*hero, tags({{"poison", 1}}), 10.0, "Poison");
+    const double lost = take_tick_damage(*hero, tags({{keys::status::POISON, 1}}), 10.0, "Poison");
     EXPECT_GT(lost, 0.0);
     EXPECT_DOUBLE_EQ(hero->current_health, 100.0 - lost);
 

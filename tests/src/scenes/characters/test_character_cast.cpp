@@ -8,6 +8,7 @@
 #include "common/units_test_support.h"
 #include "resources/hero_gen.h"
 #include "resources/hit_calc.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/managers/ascension_manager.h"
 
@@ -263,7 +264,7 @@ TEST_F(CastTest, CounterattackHitsItsAttackerAndKeepsTheCharge) {
     EXPECT_TRUE(tags.has(StringName("melee")));
     EXPECT_FALSE(tags.has(StringName("magic")));
     EXPECT_EQ(director->texts.back().first, "Counter");
-    EXPECT_EQ(hero->battle_stats.get(StringName("ability_used")).as_int(), 0);
+    EXPECT_EQ(hero->battle_stats.get(StringName(keys::ABILITY_USED)).as_int(), 0);
     hero->ability_finished();
     EXPECT_DOUBLE_EQ(hero->casting().current_charge(), 42.0);
     EXPECT_FALSE(hero->casting().counter_attacking());
@@ -509,7 +510,7 @@ TEST_F(CastTest, CastFromChargeBarToTargetHealth) {
     }
     ASSERT_TRUE(hero->casting().using_ability());
     EXPECT_EQ(hero->get_current_animation(), "ability");
-    EXPECT_EQ(hero->battle_stats.get(StringName("ability_used")).as_int(), 1);
+    EXPECT_EQ(hero->battle_stats.get(StringName(keys::ABILITY_USED)).as_int(), 1);
     hero->anim_ready();
     EXPECT_DOUBLE_EQ(mob->current_health, 500.0); // nothing lands before the queue delivers
     advance(16);
@@ -520,8 +521,8 @@ TEST_F(CastTest, CastFromChargeBarToTargetHealth) {
                       .amount);
     ASSERT_GT(expected, 0.0);
     EXPECT_DOUBLE_EQ(mob->current_health, 500.0 - expected);
-    EXPECT_DOUBLE_EQ(mob->battle_stats.get(StringName("damage_taken")).as_float(), expected);
-    EXPECT_DOUBLE_EQ(hero->battle_stats.get(StringName("damage_dealt")).as_float(), expected);
+    EXPECT_DOUBLE_EQ(mob->battle_stats.get(StringName(keys::DAMAGE_TAKEN)).as_float(), expected);
+    EXPECT_DOUBLE_EQ(hero->battle_stats.get(StringName(keys::DAMAGE_DEALT)).as_float(), expected);
     EXPECT_EQ(rules_of(hero).damage_dealt_calls, 1);
     hero->ability_finished();
     EXPECT_FALSE(hero->casting().using_ability());

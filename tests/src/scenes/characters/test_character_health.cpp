@@ -9,6 +9,9 @@
 #include "common/units_test_support.h"
 #include "engine/core/log_capture.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game::testing {
 namespace {
@@ -63,7 +66,7 @@ TEST_F(HealthTest, PotionRevivesTheHeroAndHealsAndShieldsTheParty) {
     EXPECT_FALSE(gm->run().owned_consumables[0]);
     EXPECT_EQ(director->potions_used, 1);
     EXPECT_DOUBLE_EQ(friend_hero->current_health, 1000.0);
-    EXPECT_TRUE(friend_hero->status_tags.has(StringName("shield")));
+    EXPECT_TRUE(friend_hero->status_tags.has(StringName(keys::status::SHIELD)));
     EXPECT_TRUE(director->died_mobs.empty());
     EXPECT_FALSE(director->has_event("hero_killed"));
 }
@@ -76,7 +79,7 @@ TEST_F(HealthTest, IdolOfSecondChancesSavesOnceThenTheHeroDies) {
     hero->change_health(0.0, -1.0);
     EXPECT_TRUE(hero->active);
     EXPECT_DOUBLE_EQ(hero->current_health, 800.0);
-    EXPECT_TRUE(hero->status_tags.has(StringName("cheated_death")));
+    EXPECT_TRUE(hero->status_tags.has(StringName(keys::status::CHEATED_DEATH)));
     const engine::PackedInt32Array events = hero->combat_log->get_all_indices();
     ASSERT_EQ(events.size(), 1);
     const Dictionary heal = hero->combat_log->read_event(events[0]);
@@ -90,7 +93,7 @@ TEST_F(HealthTest, IdolOfSecondChancesSavesOnceThenTheHeroDies) {
 
 TEST_F(HealthTest, ResilientUnitEndsAtOneHealth) {
     Character* mob = add_unit(Character::Kind::MOB, 100);
-    mob->passive_tags.set(StringName("resilient"), 1);
+    mob->passive_tags.set(StringName(keys::status::RESILIENT), 1);
     mob->change_health(0.0, -1.0);
     EXPECT_TRUE(mob->active);
     EXPECT_DOUBLE_EQ(mob->current_health, 1.0);
@@ -131,7 +134,7 @@ TEST_F(HealthTest, NoUnitIsKilledTwice) {
     EXPECT_EQ(died, 1);
     EXPECT_EQ(director->died_mobs.size(), 1u);
     EXPECT_DOUBLE_EQ(director->event_total("mob_killed"), 1.0);
-    EXPECT_EQ(killer->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
+    EXPECT_EQ(killer->battle_stats.get(StringName(keys::ENEMIES_KILLED)).as_int(), 1);
     EXPECT_FALSE(mob->active);
     EXPECT_FALSE(mob->presence().targetable());
     // A hit that arrives later is refused.
@@ -244,7 +247,7 @@ TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
         unit->character_manager = director;
         unit->is_boss = c.boss;
         unit->speed_scale = c.speed;
-        unit->growth().stats().set(StringName("con"), 0.0);
+        unit->growth().stats().set(StringName(keys::CON), 0.0);
         unit->entered_play();
         EXPECT_DOUBLE_EQ(unit->spawn_protection_wait_time(), c.game_seconds);
         const int frames = static_cast<int>(std::lround(c.game_seconds / c.speed * 60.0));
@@ -311,15 +314,15 @@ TEST_F(HealthTest, EconomyFastForwardKillsMobsWithOneHitAndPaysItsCoinTags) {
     EXPECT_DOUBLE_EQ(mob->current_health, 0.0);
     EXPECT_FALSE(mob->active);
     EXPECT_EQ(mob->relations().last_attacker(), hero);
-    EXPECT_EQ(hero->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
+    EXPECT_EQ(hero->battle_stats.get(StringName(keys::ENEMIES_KILLED)).as_int(), 1);
 
     CoinUnit* marked = add_typed<CoinUnit>(Character::Kind::MOB, 500);
     EXPECT_EQ(marked->_receive_economy_fast_forward(TagParser::parse_tags("moneybags:3"), hero->character_id,
                                                     from_hero),
               HitReceiver::CONNECTED | HitReceiver::STATUS_ONLY);
     EXPECT_DOUBLE_EQ(marked->current_health, 500.0);
-    EXPECT_EQ(marked->status_tags.get(StringName("moneybags")).as_int(), 3);
-    EXPECT_EQ(marked->get_special_character("moneybags"), hero);
+    EXPECT_EQ(marked->status_tags.get(StringName(keys::status::MONEYBAGS)).as_int(), 3);
+    EXPECT_EQ(marked->get_special_character(keys::status::MONEYBAGS), hero);
     EXPECT_TRUE(marked->drops.empty());
 
     Character* other_hero = add_unit(Character::Kind::HERO, 100);
@@ -337,11 +340,11 @@ TEST_F(HealthTest, EconomyFastForwardBountyPaysItsClaimer) {
     plain->_check_economy_fast_forward_zero_health();
     EXPECT_TRUE(plain->drops.empty());
     CoinUnit* bounty = add_typed<CoinUnit>(Character::Kind::MOB, 100);
-    bounty->status_tags.set(StringName("bounty_claim"), 5);
-    bounty->add_special_character("bounty_claim", hero);
+    bounty->status_tags.set(StringName(keys::status::BOUNTY_CLAIM), 5);
+    bounty->add_special_character(keys::status::BOUNTY_CLAIM, hero);
     bounty->_check_economy_fast_forward_zero_health();
     EXPECT_EQ(count_drops(*bounty, false, true), 1);
-    EXPECT_DOUBLE_EQ(hero->battle_stats.get(StringName("special_stats"))
+    EXPECT_DOUBLE_EQ(hero->battle_stats.get(StringName(keys::SPECIAL_STATS))
                          .as_dictionary()
                          .get(StringName("bounties_claimed"), 0.0)
                          .as_float(),

@@ -6,6 +6,9 @@
 
 #include "common/units_test_support.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game::testing {
 namespace {
@@ -18,7 +21,7 @@ class StatsTest : public BattleTest {
 protected:
     double stat(Character* c, const char* key) { return c->battle_stats.get(StringName(key)).as_float(); }
     double special(Character* c, const char* key) {
-        return c->battle_stats.get(StringName("special_stats"))
+        return c->battle_stats.get(StringName(keys::SPECIAL_STATS))
             .as_dictionary()
             .get(StringName(key), 0.0)
             .as_float();
@@ -45,14 +48,14 @@ TEST_F(StatsTest, ExperienceLoopAndClosedForm) {
         hero->level = c.level;
         hero->growth().set_experience(0.0);
         hero->growth().set_exp_required(Character::get_exp_to_level(c.level + 1.0));
-        const double before_end = stat(hero, "end_lvl");
+        const double before_end = stat(hero, keys::END_LVL);
         hero->add_experience(c.gain_factor * hero->growth().exp_required(), 1.0);
         EXPECT_NEAR(hero->level, c.end_level, 1e-9);
         if (c.exp_left >= 0.0) {
             EXPECT_NEAR(hero->growth().experience(), c.exp_left, 0.01);
         }
         EXPECT_NEAR(hero->growth().exp_required(), 60.0 * std::pow(c.end_level + 1.0, 1.8), 1e-6);
-        EXPECT_NEAR(stat(hero, "end_lvl") - before_end, c.end_level - c.level, 1e-9);
+        EXPECT_NEAR(stat(hero, keys::END_LVL) - before_end, c.end_level - c.level, 1e-9);
         EXPECT_EQ(director->texts.back().first, "Level Up!");
     }
 }
@@ -60,13 +63,13 @@ TEST_F(StatsTest, ExperienceLoopAndClosedForm) {
 TEST_F(StatsTest, AddLevelsRaisesEndLevelByExactlyTheCount) {
     for (double n : {2.5, 12.0, 3.0}) {
         Character* hero = add_unit(Character::Kind::HERO, 100);
-        const double before = stat(hero, "end_lvl");
-        const double str_before = hero->growth().stats().get(StringName("str")).as_float();
+        const double before = stat(hero, keys::END_LVL);
+        const double str_before = hero->growth().stats().get(StringName(keys::STR)).as_float();
         const double level_before = hero->level;
         hero->add_levels(n, hero->growth().scaling_array());
-        EXPECT_DOUBLE_EQ(stat(hero, "end_lvl") - before, n);
+        EXPECT_DOUBLE_EQ(stat(hero, keys::END_LVL) - before, n);
         EXPECT_DOUBLE_EQ(hero->level - level_before, n);
-        EXPECT_GT(hero->growth().stats().get(StringName("str")).as_float(), str_before);
+        EXPECT_GT(hero->growth().stats().get(StringName(keys::STR)).as_float(), str_before);
         EXPECT_EQ(hero->growth().stat_biases().size(), 6);
     }
 }
@@ -91,23 +94,23 @@ TEST_F(StatsTest, AUnitWithoutStreamsReportsItAndDrawsNothing) {
 TEST_F(StatsTest, DamageStatisticsRouting) {
     Character* hero = add_unit(Character::Kind::HERO, 100);
     // Final-boss damage: boss damage and the special counter, never "damage_dealt" or its rate.
-    hero->store_stat("damage_dealt", 50.0, true, true);
-    EXPECT_DOUBLE_EQ(stat(hero, "boss_damage_dealt"), 50.0);
+    hero->store_stat(keys::DAMAGE_DEALT, 50.0, true, true);
+    EXPECT_DOUBLE_EQ(stat(hero, keys::BOSS_DAMAGE_DEALT), 50.0);
     EXPECT_DOUBLE_EQ(special(hero, "vezeveradu_damage"), 50.0);
-    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt"), 0.0);
-    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt_dps"), 0.0);
+    EXPECT_DOUBLE_EQ(stat(hero, keys::DAMAGE_DEALT), 0.0);
+    EXPECT_DOUBLE_EQ(stat(hero, keys::DAMAGE_DEALT_DPS), 0.0);
     // A summon's damage reaches its owner, but not the owner's boss damage.
     Character* summon = add_unit(Character::Kind::HERO, 100);
     summon->is_summon = true;
     summon->relations().set_summon_owner(hero);
-    summon->store_stat("damage_dealt", 30.0, true);
-    EXPECT_DOUBLE_EQ(stat(summon, "boss_damage_dealt"), 30.0);
-    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt"), 30.0);
+    summon->store_stat(keys::DAMAGE_DEALT, 30.0, true);
+    EXPECT_DOUBLE_EQ(stat(summon, keys::BOSS_DAMAGE_DEALT), 30.0);
+    EXPECT_DOUBLE_EQ(stat(hero, keys::DAMAGE_DEALT), 30.0);
     EXPECT_DOUBLE_EQ(special(hero, "summon_damage"), 30.0);
-    EXPECT_DOUBLE_EQ(stat(hero, "boss_damage_dealt"), 50.0);
+    EXPECT_DOUBLE_EQ(stat(hero, keys::BOSS_DAMAGE_DEALT), 50.0);
     // Text replaces, a missing numeric key stays missing.
-    hero->store_stat("hero_name", engine::Variant("Ada"));
-    EXPECT_EQ(hero->battle_stats.get(StringName("hero_name")).as_string(), "Ada");
+    hero->store_stat(keys::HERO_NAME, engine::Variant("Ada"));
+    EXPECT_EQ(hero->battle_stats.get(StringName(keys::HERO_NAME)).as_string(), "Ada");
     hero->store_stat("no_such_counter", 3);
     EXPECT_FALSE(hero->battle_stats.has(StringName("no_such_counter")));
 }
@@ -116,15 +119,15 @@ TEST_F(StatsTest, RollingRatesOverSixtySeconds) {
     Character* hero = add_unit(Character::Kind::HERO, 100);
     director->msec = 5000;
     for (int i = 0; i < 6; ++i)
-        hero->store_stat("damage_dealt", 100.0);
-    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt_dps"), 10.0);
+        hero->store_stat(keys::DAMAGE_DEALT, 100.0);
+    EXPECT_DOUBLE_EQ(stat(hero, keys::DAMAGE_DEALT_DPS), 10.0);
     for (int i = 0; i < 5; ++i)
-        hero->store_stat("attacks_taken", 1);
-    EXPECT_DOUBLE_EQ(stat(hero, "attacks_taken_dps"), 5.0);
+        hero->store_stat(keys::ATTACKS_TAKEN, 1);
+    EXPECT_DOUBLE_EQ(stat(hero, keys::ATTACKS_TAKEN_DPS), 5.0);
     director->msec = 5000 + 60000;
-    EXPECT_DOUBLE_EQ(hero->get_dps60("damage_dealt"), 0.0);
-    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt_dps"), 10.0); // kept until the next damage
-    EXPECT_DOUBLE_EQ(hero->get_dps60("healing_dealt"), 0.0);
+    EXPECT_DOUBLE_EQ(hero->get_dps60(keys::DAMAGE_DEALT), 0.0);
+    EXPECT_DOUBLE_EQ(stat(hero, keys::DAMAGE_DEALT_DPS), 10.0); // kept until the next damage
+    EXPECT_DOUBLE_EQ(hero->get_dps60(keys::HEALING_DEALT), 0.0);
 }
 
 TEST_F(StatsTest, SmallHealsDoNothing) {
@@ -146,35 +149,35 @@ TEST_F(StatsTest, KillAndAssistCredit) {
     Character* bard = add_unit(Character::Kind::HERO, 100);
     Character* healer = add_unit(Character::Kind::HERO, 100);
     Character* victim = add_unit(Character::Kind::MOB, 100);
-    killer->add_special_character("haste", bard);
-    killer->add_special_character("buff", healer);
-    killer->add_special_character("assist", killer); // never its own source
-    victim->add_special_character("slow", healer);
+    killer->add_special_character(keys::status::HASTE, bard);
+    killer->add_special_character(keys::status::BUFF, healer);
+    killer->add_special_character(keys::status::ASSIST, killer); // never its own source
+    victim->add_special_character(keys::status::SLOW, healer);
     victim->set_last_attacker(killer);
     victim->change_health(0.0, -1.0);
-    EXPECT_EQ(killer->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
-    EXPECT_EQ(killer->battle_stats.get(StringName("kill_assists")).as_int(), 0);
-    EXPECT_EQ(bard->battle_stats.get(StringName("kill_assists")).as_int(), 1);
-    EXPECT_EQ(healer->battle_stats.get(StringName("kill_assists")).as_int(), 2);
+    EXPECT_EQ(killer->battle_stats.get(StringName(keys::ENEMIES_KILLED)).as_int(), 1);
+    EXPECT_EQ(killer->battle_stats.get(StringName(keys::KILL_ASSISTS)).as_int(), 0);
+    EXPECT_EQ(bard->battle_stats.get(StringName(keys::KILL_ASSISTS)).as_int(), 1);
+    EXPECT_EQ(healer->battle_stats.get(StringName(keys::KILL_ASSISTS)).as_int(), 2);
     EXPECT_GT(director->event_total("exp_distribute"), 0.0);
 }
 
 TEST_F(StatsTest, PooledMobStartsWithAFreshRecord) {
     Character* mob = add_unit(Character::Kind::MOB, 100);
-    mob->store_stat("attacks_taken", 3);
+    mob->store_stat(keys::ATTACKS_TAKEN, 3);
     mob->leave_play();
     EXPECT_TRUE(mob->battle_stats.is_empty());
     EXPECT_DOUBLE_EQ(mob->level, 0.0);
     mob->init_stats();
-    EXPECT_EQ(mob->battle_stats.get(StringName("attacks_taken")).as_int(), 0);
-    EXPECT_EQ(mob->battle_stats.get(StringName("alive")).as_int(), 0);
+    EXPECT_EQ(mob->battle_stats.get(StringName(keys::ATTACKS_TAKEN)).as_int(), 0);
+    EXPECT_EQ(mob->battle_stats.get(StringName(keys::ALIVE)).as_int(), 0);
 }
 
 // A mob leaving play empties its tag lists; whoever still holds one of the old lists (a request, a
 // record) keeps it as it was, and one that nobody holds is emptied in its own room.
 TEST_F(StatsTest, APooledMobEmptiesItsTagsWithoutTouchingTheOnesOthersHold) {
     Character* mob = add_unit(Character::Kind::MOB, 100);
-    const StringName stun("stun"), tough("tough");
+    const StringName stun(keys::status::STUN), tough(keys::status::TOUGH);
     mob->status_tags.set(stun, 2);
     mob->passive_tags.set(tough, 1);
     mob->loadout().set_ability_tags(Array{Dictionary{{StringName("damage"), 1}}});
@@ -219,7 +222,7 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
         std::vector<Character*> heroes, mobs;
         for (int i = 0; i < 3; ++i) {
             Character* h = add_unit(Character::Kind::HERO, 400, 15 + i, 3);
-            h->growth().stats().set(StringName("dex"), 8.0 + i);
+            h->growth().stats().set(StringName(keys::DEX), 8.0 + i);
             h->loadout().set_ability(engine::make_ref<AbilityResource>());
             h->loadout().ability()->ability_name = "Strike";
             h->loadout().set_ultimate(engine::make_ref<AbilityResource>());
@@ -236,7 +239,7 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
         }
         for (int i = 0; i < 4; ++i) {
             Character* m = add_unit(Character::Kind::MOB, 600, 12, 4 + i);
-            m->growth().stats().set(StringName("dex"), 5.0);
+            m->growth().stats().set(StringName(keys::DEX), 5.0);
             m->loadout().set_ability(engine::make_ref<AbilityResource>());
             m->loadout().ability()->ability_name = "Bite";
             m->loadout().set_ability_tags(TagParser::parse_tag_blocks("(damage,physical)"));
@@ -264,7 +267,7 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
             am->tick();
         }
         for (Character* c : heroes)
-            log += c->battle_stats.get(StringName("damage_dealt")).stringify() + ";";
+            log += c->battle_stats.get(StringName(keys::DAMAGE_DEALT)).stringify() + ";";
         for (Character* c : mobs)
             log += engine::Variant(c->current_health).stringify() + ";";
         for (Character* c : heroes) {

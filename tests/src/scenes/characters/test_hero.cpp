@@ -9,6 +9,10 @@
 #include "engine/os/time.h"
 #include "engine/render/image_texture.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/gauge_bar.h"
 
 namespace game::testing {
@@ -51,7 +55,8 @@ TEST_F(HeroUnitTest, SetUpSteps) {
 
     auto* simulacrum =
         add_hero(fire, "Sim", 5, Vector2(140, 100), nullptr, false, [](Hero& h) { h.is_simulacrum = true; });
-    EXPECT_EQ(simulacrum->status_tags.get(StringName("simulacrum")).as_int(), 37); // 30 x 1.25, cut
+    EXPECT_EQ(simulacrum->status_tags.get(StringName(keys::status::SIMULACRUM)).as_int(),
+              37); // 30 x 1.25, cut
     EXPECT_TRUE(simulacrum->passive_tags.has(StringName("fire_type")));
 
     auto unbuilt = std::make_unique<Hero>();
@@ -67,15 +72,15 @@ TEST_F(HeroUnitTest, SetUpSteps) {
     unbuilt->figure_streams = &director->streams;
     Hero* h = scene->add_child(std::move(unbuilt));
     EXPECT_EQ(h->growth().scaling_array().size(), 6);
-    for (const char* s : {"str", "con", "dex", "mag", "def", "mdf"})
+    for (const char* s : {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF})
         EXPECT_GE(h->growth().stats().get(StringName(s)).as_float(), 1.0);
     EXPECT_TRUE(h->passive_tags.has(StringName("ice_type")));
     EXPECT_NE(h->sprite_holder->get_modulate(), h->base_modulate);
-    EXPECT_EQ(h->status_tags.get(StringName("cheated_death")).as_int(), -1);
+    EXPECT_EQ(h->status_tags.get(StringName(keys::status::CHEATED_DEATH)).as_int(), -1);
     EXPECT_TRUE(h->has_evolved);
     EXPECT_EQ(h->loadout().ability_tags().size(), h->loadout().syn_ability_tags().size());
     EXPECT_EQ(count("evolved:"), 0) << "a saved evolution is quiet";
-    EXPECT_EQ(h->battle_stats.get(StringName("character_class")).stringify(), "KNIGHT_CLASS_NAME_SYN");
+    EXPECT_EQ(h->battle_stats.get(StringName(keys::CHARACTER_CLASS)).stringify(), "KNIGHT_CLASS_NAME_SYN");
     harness->advance_frames(2);
     EXPECT_TRUE(h->presence().entering_play());
     EXPECT_EQ(h->get_current_animation(), "run_in");
@@ -86,41 +91,43 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     FakeSpawnPoint* p = add_point(1, 4, Vector2(100, 100));
     knight->syn_from = "SQUIRE_CLASS_NAME";
     Hero* h = add_hero(knight, "Ada", 7, Vector2(), p);
-    h->growth().set_stat_biases(Dictionary{{StringName("str"), 0.7}});
+    h->growth().set_stat_biases(Dictionary{{StringName(keys::STR), 0.7}});
     h->casting().set_charge_speed(0.8);
     h->growth().set_base_health(140.0);
     h->synergy_state().set_syn_experience(12.5);
     h->casting().set_current_ult(40.0);
-    h->add_forced_status("cheated_death", -1);
+    h->add_forced_status(keys::status::CHEATED_DEATH, -1);
     Dictionary d = h->convert_to_dict();
-    EXPECT_EQ(d.get(StringName("hero_name")).stringify(), "Ada");
-    EXPECT_EQ(d.get(StringName("row")).as_int(), 1);
-    EXPECT_EQ(d.get(StringName("spawn_index")).as_int(), 4);
-    EXPECT_EQ(d.get(StringName("hero_class")).stringify(), "KNIGHT_CLASS_NAME");
-    EXPECT_EQ(d.get(StringName("texture")).stringify(), knight->art.char_texture);
-    EXPECT_EQ(d.get(StringName("base_class")).stringify(), "KNIGHT_CLASS_NAME");
-    EXPECT_EQ(d.get(StringName("synergy_class")).stringify(), "SQUIRE_CLASS_NAME") << "the synergy source";
-    EXPECT_DOUBLE_EQ(d.get(StringName("charge_speed")).as_float(), 0.8);
-    EXPECT_DOUBLE_EQ(d.get(StringName("base_health")).as_float(), 140.0);
-    EXPECT_DOUBLE_EQ(d.get(StringName("stat_biases")).as_dictionary().get(StringName("str")).as_float(), 0.7);
-    EXPECT_DOUBLE_EQ(d.get(StringName("syn_exp")).as_float(), 12.5);
-    EXPECT_DOUBLE_EQ(d.get(StringName("ultimate_charge")).as_float(), 40.0);
-    EXPECT_TRUE(d.get(StringName("cheated_death")).as_bool());
-    EXPECT_EQ(d.get(StringName("ascended_class1")).stringify(), "");
-    h->growth().stats().set(StringName("str"), int64_t{999});
-    EXPECT_EQ(d.get(StringName("stats")).as_dictionary().get(StringName("str")).as_int(), 999);
+    EXPECT_EQ(d.get(StringName(keys::HERO_NAME)).stringify(), "Ada");
+    EXPECT_EQ(d.get(StringName(keys::ROW)).as_int(), 1);
+    EXPECT_EQ(d.get(StringName(keys::SPAWN_INDEX)).as_int(), 4);
+    EXPECT_EQ(d.get(StringName(keys::HERO_CLASS)).stringify(), "KNIGHT_CLASS_NAME");
+    EXPECT_EQ(d.get(StringName(keys::TEXTURE)).stringify(), knight->art.char_texture);
+    EXPECT_EQ(d.get(StringName(keys::BASE_CLASS)).stringify(), "KNIGHT_CLASS_NAME");
+    EXPECT_EQ(d.get(StringName(keys::SYNERGY_CLASS)).stringify(), "SQUIRE_CLASS_NAME")
+        << "the synergy source";
+    EXPECT_DOUBLE_EQ(d.get(StringName(keys::CHARGE_SPEED)).as_float(), 0.8);
+    EXPECT_DOUBLE_EQ(d.get(StringName(keys::BASE_HEALTH)).as_float(), 140.0);
+    EXPECT_DOUBLE_EQ(
+        d.get(StringName(keys::STAT_BIASES)).as_dictionary().get(StringName(keys::STR)).as_float(), 0.7);
+    EXPECT_DOUBLE_EQ(d.get(StringName(keys::SYN_EXP)).as_float(), 12.5);
+    EXPECT_DOUBLE_EQ(d.get(StringName(keys::ULTIMATE_CHARGE)).as_float(), 40.0);
+    EXPECT_TRUE(d.get(StringName(keys::status::CHEATED_DEATH)).as_bool());
+    EXPECT_EQ(d.get(StringName(keys::ASCENDED_CLASS1)).stringify(), "");
+    h->growth().stats().set(StringName(keys::STR), int64_t{999});
+    EXPECT_EQ(d.get(StringName("stats")).as_dictionary().get(StringName(keys::STR)).as_int(), 999);
     h->growth().scaling_array().set(0, int64_t{5});
-    EXPECT_EQ(d.get(StringName("scaling_array")).as_array().get(0).as_int(), 5);
+    EXPECT_EQ(d.get(StringName(keys::SCALING_ARRAY)).as_array().get(0).as_int(), 5);
 
     auto asc = make_class("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
     asc->saved.ascended_from = {"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"};
     auto* a = add_hero(asc, "Asc", 7, Vector2(200, 100), nullptr, false);
     Dictionary ad = a->convert_to_dict();
-    EXPECT_EQ(ad.get(StringName("ascended_class1")).stringify(), "");
+    EXPECT_EQ(ad.get(StringName(keys::ASCENDED_CLASS1)).stringify(), "");
     a->is_ascended = true;
     ad = a->convert_to_dict();
-    EXPECT_EQ(ad.get(StringName("ascended_class1")).stringify(), "KNIGHT_CLASS_NAME");
-    EXPECT_EQ(ad.get(StringName("ascended_class2")).stringify(), "WIZARD_CLASS_NAME");
+    EXPECT_EQ(ad.get(StringName(keys::ASCENDED_CLASS1)).stringify(), "KNIGHT_CLASS_NAME");
+    EXPECT_EQ(ad.get(StringName(keys::ASCENDED_CLASS2)).stringify(), "WIZARD_CLASS_NAME");
 }
 
 // An ascended hero's statistics and saved class follow its pair key, whatever its shown name is in
@@ -132,12 +139,12 @@ TEST_F(HeroUnitTest, AscendedHeroIsKnownByItsPairKey) {
         asc->saved.ascended_from = {"WIZARD_CLASS_NAME", "KNIGHT_CLASS_NAME"};
         Hero* a = add_hero(asc, "Asc", 7, Vector2(200, 100), nullptr, false,
                            [](Hero& hero) { hero.is_ascended = true; });
-        EXPECT_EQ(a->battle_stats.get(StringName("hero_id")).stringify(),
+        EXPECT_EQ(a->battle_stats.get(StringName(keys::HERO_ID)).stringify(),
                   "Asc KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME")
             << shown;
         const Dictionary d = a->convert_to_dict();
-        EXPECT_EQ(d.get(StringName("hero_class")).stringify(), "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
-        EXPECT_EQ(d.get(StringName("base_class")).stringify(), "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
+        EXPECT_EQ(d.get(StringName(keys::HERO_CLASS)).stringify(), "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
+        EXPECT_EQ(d.get(StringName(keys::BASE_CLASS)).stringify(), "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
     }
 }
 
@@ -266,7 +273,7 @@ TEST_F(HeroUnitTest, SetUpDisplay) {
     EXPECT_TRUE(h->loadout().ultimate_tags().is_empty());
     EXPECT_EQ(h->loadout().ultimate_animation().size(), 1);
     EXPECT_EQ(h->loadout().ultimate_sfx(), 3);
-    auto* log = h->battle_stats.get(StringName("combat_log")).as_object<CombatLogBuffer>();
+    auto* log = h->battle_stats.get(StringName(keys::COMBAT_LOG)).as_object<CombatLogBuffer>();
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->char_name, "Ice");
     EXPECT_EQ(log->char_class, "FROST_CLASS_NAME");
@@ -294,7 +301,7 @@ TEST_F(HeroUnitTest, HealthCheck) {
     engine::Ref<engine::Texture> strip(engine::ImageTexture::create_from_rgba(6, 1, rgba.data()));
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100), nullptr, true,
                        [&](Hero& hero) { hero.char_strip = strip; });
-    auto close_calls = [&] { return h->battle_stats.get(StringName("close_calls")).as_float(); };
+    auto close_calls = [&] { return h->battle_stats.get(StringName(keys::CLOSE_CALLS)).as_float(); };
     const double before = close_calls();
     h->current_health = h->max_health * 0.5;
     h->health_check();
@@ -324,8 +331,9 @@ TEST_F(HeroUnitTest, GaugeSettings) {
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        gm->settings().set(StringName("gauge_setting"), c.setting);
-        gm->settings().set(StringName("hp_bar_transparency"), 0.25 * static_cast<double>(c.setting));
+        gm->settings().set(StringName(keys::setting::GAUGE_SETTING), c.setting);
+        gm->settings().set(StringName(keys::setting::HP_BAR_TRANSPARENCY),
+                           0.25 * static_cast<double>(c.setting));
         gm->settings_changed.emit();
         EXPECT_EQ(h->gauges().charge_shown(), c.charge);
         EXPECT_EQ(h->gauges().small_ult_shown(), c.small_ult);
@@ -397,23 +405,23 @@ TEST_F(HeroUnitTest, GaugesAreDrawnBelowTheFigure) {
 // stores the tag rules' status tick.
 TEST_F(HeroUnitTest, PassiveTick) {
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100), nullptr, false);
-    auto active_time = [&] { return h->battle_stats.get(StringName("time_active")).as_float(); };
+    auto active_time = [&] { return h->battle_stats.get(StringName(keys::TIME_ACTIVE)).as_float(); };
     const double before = active_time();
     h->_on_passive_timer_timeout();
     EXPECT_EQ(active_time(), before);
     h->entered_play();
-    h->status_tags.set(StringName("burn"), int64_t{3});
+    h->status_tags.set(StringName(keys::status::BURN), int64_t{3});
     h->_on_passive_timer_timeout();
     h->_on_passive_timer_timeout();
     EXPECT_EQ(active_time(), before + 2);
-    EXPECT_EQ(h->status_tags.get(StringName("burn")).as_int(), 3);
+    EXPECT_EQ(h->status_tags.get(StringName(keys::status::BURN)).as_int(), 3);
 }
 
 // End of battle: relaxing clears the statuses and plays at once only from "idle"; leaving runs out;
 // an ascended hero has its own cheer.
 TEST_F(HeroUnitTest, EndOfBattle) {
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
-    h->status_tags.set(StringName("burn"), int64_t{3});
+    h->status_tags.set(StringName(keys::status::BURN), int64_t{3});
     h->presence().set_current_animation("idle");
     h->relax();
     EXPECT_FALSE(h->active);

@@ -6,6 +6,8 @@
 #include "common/hero_test_support.h"
 #include "engine/render/image_texture.h"
 #include "engine/scene/scene_registry.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game::testing {
 namespace {
@@ -154,7 +156,7 @@ TEST_F(SynergyTest, SharedPartnerSpendClearsReadiness) {
     EXPECT_DOUBLE_EQ(z->synergy_state().syn_experience(), 0.5 * t);
     EXPECT_FALSE(w2->synergy_state().ready_to_evolve());
     EXPECT_EQ(w1->loadout().ability_tags().size(), w1->loadout().syn_ability_tags().size());
-    EXPECT_EQ(w1->battle_stats.get(StringName("character_class")).stringify(), "WARRIOR_CLASS_NAME_SYN");
+    EXPECT_EQ(w1->battle_stats.get(StringName(keys::CHARACTER_CLASS)).stringify(), "WARRIOR_CLASS_NAME_SYN");
     EXPECT_NE(std::find(hooks.calls.begin(), hooks.calls.end(), "evolved:W1"), hooks.calls.end());
 
     const double before = z->synergy_state().syn_experience();
@@ -220,7 +222,7 @@ TEST_F(SynergyTest, AutomaticEvolution) {
     float x = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        gm->settings().set(StringName("auto_synergy"), c.auto_setting);
+        gm->settings().set(StringName(keys::setting::AUTO_SYNERGY), c.auto_setting);
         gm->run().idle_mode = c.idle;
         hooks.calls.clear();
         Hero* w = add_hero(warrior, "W", 10, Vector2(x, 100));
@@ -289,12 +291,13 @@ TEST_F(SynergyTest, EvolvedSprite) {
     EXPECT_NE(w->sprite->get_sprite_frames().get(), own);
     EXPECT_EQ(w->combat_log->char_class, "WARRIOR_CLASS_NAME_SYN");
     EXPECT_EQ(w->combat_log->char_texture.as_object(), w->syn_sprite.as_object());
-    EXPECT_EQ(w->battle_stats.get(StringName("character_texture")).stringify(), warrior->art.char_texture);
+    EXPECT_EQ(w->battle_stats.get(StringName(keys::CHARACTER_TEXTURE)).stringify(),
+              warrior->art.char_texture);
 
     warrior->art.syn_texture = "assets/sprites/heroes/warrior_syn.png";
     Hero* own_strip = add_hero(warrior, "V", 10, Vector2(140, 100));
     own_strip->synergy_evolve(nullptr);
-    EXPECT_EQ(own_strip->battle_stats.get(StringName("character_texture")).stringify(),
+    EXPECT_EQ(own_strip->battle_stats.get(StringName(keys::CHARACTER_TEXTURE)).stringify(),
               "assets/sprites/heroes/warrior_syn.png");
 }
 

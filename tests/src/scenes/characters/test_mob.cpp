@@ -12,6 +12,8 @@
 #include "engine/os/time.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/timer.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/gauge_bar.h"
@@ -286,10 +288,10 @@ TEST_F(MobTest, OrdinaryMobSizeHealthAndEntrance) {
     EXPECT_EQ(mob->loadout().special_type(), Character::FIRE);
     EXPECT_TRUE(mob->passive_tags.has(StringName("fire_type")));
     EXPECT_EQ(mob->boss_hp_bar, nullptr);
-    EXPECT_EQ(mob->battle_stats.get("hero_id", "").as_string(), "TEST_MOB_NAME");
+    EXPECT_EQ(mob->battle_stats.get(keys::HERO_ID, "").as_string(), "TEST_MOB_NAME");
     ASSERT_TRUE(mob->combat_log);
     EXPECT_EQ(mob->combat_log->char_class, "TEST_MOB_NAME");
-    EXPECT_TRUE(mob->battle_stats.has(StringName("combat_log")));
+    EXPECT_TRUE(mob->battle_stats.has(StringName(keys::COMBAT_LOG)));
     // The empty animation list gets "stab" per action.
     ASSERT_EQ(mob->loadout().ability_animation().size(), 1);
     EXPECT_EQ(mob->loadout().ability_animation().get(0).as_string(), "stab");
@@ -328,7 +330,7 @@ TEST_F(MobTest, MindControlledMobJoinsThePartyOnlyWithAFreeSupplyPlace) {
         Mob* mob = add_mob(cls, false, 4.0);
         mob->define_mob();
         mob->entered_play();
-        mob->status_tags.set(StringName("mind_control"), int64_t{10});
+        mob->status_tags.set(StringName(keys::status::MIND_CONTROL), int64_t{10});
         const double level_at_flight = mob->level;
         EXPECT_GE(level_at_flight, 4.0);
         int ran = 0;
@@ -340,7 +342,7 @@ TEST_F(MobTest, MindControlledMobJoinsThePartyOnlyWithAFreeSupplyPlace) {
             EXPECT_EQ(gm->resources().supply_current, 5);
             ASSERT_EQ(gm->run().party_array.size(), 1);
             ASSERT_EQ(battle.spawned_heroes.size(), 1u);
-            EXPECT_NEAR(battle.spawned_heroes[0].get("level", 0.0).as_float(), level_at_flight, 1e-9);
+            EXPECT_NEAR(battle.spawned_heroes[0].get(keys::LEVEL, 0.0).as_float(), level_at_flight, 1e-9);
         } else {
             EXPECT_EQ(gm->resources().supply_current, 5);
             EXPECT_EQ(gm->run().party_array.size(), 0);
@@ -357,7 +359,7 @@ TEST_F(MobTest, BossThatJoinsLetsItsBarGo) {
     boss->entered_play();
     Mob::BossBar* bar = boss->boss_hp_bar;
     ASSERT_NE(bar, nullptr);
-    boss->status_tags.set(StringName("mind_control"), int64_t{10});
+    boss->status_tags.set(StringName(keys::status::MIND_CONTROL), int64_t{10});
     boss->leave_via_running_away();
     EXPECT_EQ(battle.left, std::vector<Mob::BossBar*>{bar});
     EXPECT_FALSE(boss->presence().targetable());

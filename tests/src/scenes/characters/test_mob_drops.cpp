@@ -12,6 +12,7 @@
 #include "engine/scene/node.h"
 #include "interfaces/adventure_loot_interface.h"
 #include "interfaces/loot_manager_interface.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/mob.h"
@@ -158,7 +159,7 @@ TEST_F(MobDropsTest, BossesHalfDropsAndBounties) {
         gm->run().difficulty_mod = c.difficulty;
         Mob* mob = add_dropper(1.0, c.boss);
         Mob* claimer = add_dropper(1.0);
-        mob->add_special_character("bounty_claim", claimer);
+        mob->add_special_character(keys::status::BOUNTY_CLAIM, claimer);
         double paid_total = 0.0;
         for (uint64_t seed = 1; seed <= 30; ++seed) {
             drop(mob, seed, c.half, c.bounty);
@@ -185,7 +186,7 @@ TEST_F(MobDropsTest, BountyWithoutItsClaimerStillPays) {
     Mob* mob = add_dropper(1.0);
     {
         Mob* claimer = add_dropper(1.0);
-        mob->add_special_character("bounty_claim", claimer);
+        mob->add_special_character(keys::status::BOUNTY_CLAIM, claimer);
         claimer->queue_free();
         step_frames(1);
     }
@@ -481,11 +482,11 @@ TEST_F(MobDropsTest, MindControlMakesAMobRunForTenTicks) {
     mob->entered_play();
     mob->active = true;
     mob->presence().set_current_animation("idle");
-    EXPECT_TRUE(mob->try_add_forced_status("mind_control", 3));
+    EXPECT_TRUE(mob->try_add_forced_status(keys::status::MIND_CONTROL, 3));
     EXPECT_TRUE(mob->presence().is_running());
     EXPECT_FALSE(mob->active);
     EXPECT_EQ(mob->get_current_animation(), "run_away");
-    EXPECT_EQ(mob->status_tags.get("mind_control", 0).as_int(), 10);
+    EXPECT_EQ(mob->status_tags.get(keys::status::MIND_CONTROL, 0).as_int(), 10);
 }
 
 } // namespace

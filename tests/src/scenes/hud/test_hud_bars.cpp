@@ -9,6 +9,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
 #include "hud_test_support.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/boss_bar.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/hud.h"
@@ -150,7 +151,7 @@ TEST_F(HudBarsTest, BossBarsTakeSlotsInOrderAndCloseUpWhenOneLeaves) {
 }
 
 TEST_F(HudBarsTest, BossArrivalSlowsToTheFirstStepWhenTheSettingAsks) {
-    gm->settings().set(engine::Variant(engine::StringName("reduce_speed_boss")), true);
+    gm->settings().set(engine::Variant(engine::StringName(keys::setting::REDUCE_SPEED_BOSS)), true);
     hud->on_game_speed_pressed(2);
     arrive();
     EXPECT_EQ(hud->current_speed, 0);

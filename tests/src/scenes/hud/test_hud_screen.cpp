@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log_capture.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
 #include "services/audio_manager.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/i18n/translation_server.h"
@@ -84,7 +87,7 @@ protected:
         hud = services->run_hud();
         ASSERT_NE(hud, nullptr);
     }
-    void set_setting(const char* key, bool value) {
+    void set_setting(std::string_view key, bool value) {
         gm->settings().set(engine::Variant(engine::StringName(key)), value);
         gm->settings_changed.emit();
     }
@@ -141,7 +144,7 @@ TEST_F(HudScreenTest, SpeedStepsGoRoundWithThePointer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.faster << " " << c.button);
-        set_setting("faster_speeds", c.faster);
+        set_setting(keys::setting::FASTER_SPEEDS, c.faster);
         hud->on_game_speed_pressed(0);
         for (int64_t step : c.steps) {
             harness->click(centre(hud->speed_button()), c.button);
@@ -272,12 +275,16 @@ TEST_F(HudScreenTest, AutoBuySwitchesWriteTheAutoplaySettings) {
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(item, nullptr);
     harness->click(centre(hero));
-    EXPECT_TRUE(gm->setup().autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
-    EXPECT_FALSE(gm->setup().autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+    EXPECT_TRUE(
+        gm->setup().autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_HERO), false).as_bool());
+    EXPECT_FALSE(
+        gm->setup().autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_ITEM), false).as_bool());
     harness->click(centre(item));
     harness->click(centre(hero));
-    EXPECT_FALSE(gm->setup().autoplay_settings.get(engine::StringName("auto_hero"), true).as_bool());
-    EXPECT_TRUE(gm->setup().autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+    EXPECT_FALSE(
+        gm->setup().autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_HERO), true).as_bool());
+    EXPECT_TRUE(
+        gm->setup().autoplay_settings.get(engine::StringName(keys::autoplay::AUTO_ITEM), false).as_bool());
 }
 
 TEST_F(HudScreenTest, CountersShowTheResources) {

@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/units_test_support.h"
 #include "interfaces/status_row_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/managers/tag_check_manager.h"
 
 namespace game::testing {
@@ -98,23 +100,23 @@ protected:
     int64_t seed_ = SEED;
 };
 
-inline engine::Dictionary tags(std::initializer_list<std::pair<const char*, engine::Variant>> entries) {
+inline engine::Dictionary tags(std::initializer_list<std::pair<std::string_view, engine::Variant>> entries) {
     engine::Dictionary d;
     for (const auto& [k, v] : entries)
         d[engine::StringName(k)] = v;
     return d;
 }
 
-inline double num(const engine::Dictionary& d, const char* key) {
+inline double num(const engine::Dictionary& d, std::string_view key) {
     return TagParser::number(d, engine::StringName(key));
 }
 
 // A battle statistic and a special statistic of a unit (0 when absent).
-inline double stat(const Character* unit, const char* name) {
+inline double stat(const Character* unit, std::string_view name) {
     return TagParser::number(unit->battle_stats, engine::StringName(name));
 }
-inline double special(const Character* unit, const char* name) {
-    return TagParser::number(unit->battle_stats.get(engine::StringName("special_stats")).as_dictionary(),
+inline double special(const Character* unit, std::string_view name) {
+    return TagParser::number(unit->battle_stats.get(engine::StringName(keys::SPECIAL_STATS)).as_dictionary(),
                              engine::StringName(name));
 }
 

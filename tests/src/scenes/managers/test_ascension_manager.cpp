@@ -16,6 +16,8 @@
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "engine/render/image.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_enums.h"
 #include "resources/record_loader.h"
 #include "resources/tag_parser.h"
@@ -63,8 +65,8 @@ Ref<CharClass> hero(const std::string& key, std::array<int64_t, 6> grades,
     c->synergy_ability = ability(key + "_SYNERGY", "damage, physical, melee", "", "slash", 3);
     c->ultimate = ability(key + "_ULTIMATE", "(damage, magic), (heal:5)", "(all_enemies), (all_allies)",
                           "burst, glow", 7);
-    c->resistances = key == "KNIGHT" ? "poison" : "";
-    c->weaknesses = key == "KNIGHT" ? "" : "stun";
+    c->resistances = key == "KNIGHT" ? keys::status::POISON : "";
+    c->weaknesses = key == "KNIGHT" ? "" : keys::status::STUN;
     return c;
 }
 
@@ -214,7 +216,7 @@ TEST_F(Ascension, TwoPeasants) {
                           out->growth.mag_scaling, out->growth.def_scaling})
         EXPECT_EQ(grade, 4); // (1, 1) gives 2, plus 2
     EXPECT_EQ(out->growth.mdf_scaling, 3);
-    EXPECT_EQ(out->passive->ability_tags, "super_vengeance");
+    EXPECT_EQ(out->passive->ability_tags, keys::status::SUPER_VENGEANCE);
     EXPECT_EQ(out->passive->ability_desc, "Legendary wrath");
     EXPECT_EQ(out->passive->ability_target_tags, "");
     EXPECT_EQ(out->ability->ability_tags, "random_ascended");
@@ -276,8 +278,8 @@ TEST_F(Ascension, AdditiveRiders) {
     aa->combined_desc = "A_COMBINED";
     auto bb = ability("B", "damage, magic", "", "beam", 5);
     bb->combined_additive = true;
-    bb->combined_tags = "auto_crit";
-    bb->combined_target_tags = "marked";
+    bb->combined_tags = keys::status::AUTO_CRIT;
+    bb->combined_target_tags = keys::status::MARKED;
     bb->combined_desc = "B_COMBINED";
     Ref<AbilityResource> out = m.combine_action_ability(aa, bb);
     EXPECT_EQ(out->ability_tags, "(damage, auto_crit), (heal, auto_crit)");
@@ -479,7 +481,7 @@ TEST_F(Ascension, BadCacheFilesAreIgnoredAndRebuilt) {
         {"not an object", [](auto&, auto&) { return std::string("[1, 2]"); }},
         {"other pair", [&](auto& root, auto&) { return set(root, "pair_key", "A__B"); }},
         {"no record", [&](auto& root, auto&) { return set(root, "record", 5); }},
-        {"wrong type", [&](auto&, auto& rec) { return set(rec, "base_health", "lots"); }},
+        {"wrong type", [&](auto&, auto& rec) { return set(rec, keys::BASE_HEALTH, "lots"); }},
         {"grade out of range", [&](auto&, auto& rec) { return set(rec, "str_scaling", 99); }},
         {"ability not inline",
          [&](auto&, auto& rec) { return set(rec, "passive", "resources/heroes/warrior"); }},
@@ -659,10 +661,10 @@ TEST_F(Ascension, CombineCharactersMakesAHeroOneLevelAboveTheHigher) {
     const engine::Dictionary hero_dict =
         m.combine_characters(testing::plain_heroes(rng), hero("WIZARD", {}), 7.0, hero("KNIGHT", {}), 12.0);
     ASSERT_FALSE(hero_dict.is_empty());
-    EXPECT_DOUBLE_EQ(hero_dict.get("level").as_float(), 13.0);
-    EXPECT_TRUE(hero_dict.get("is_ascended").as_bool());
-    EXPECT_EQ(hero_dict.get("ascended_class1").as_string(), "KNIGHT_CLASS_NAME");
-    EXPECT_EQ(hero_dict.get("ascended_class2").as_string(), "WIZARD_CLASS_NAME");
+    EXPECT_DOUBLE_EQ(hero_dict.get(keys::LEVEL).as_float(), 13.0);
+    EXPECT_TRUE(hero_dict.get(keys::IS_ASCENDED).as_bool());
+    EXPECT_EQ(hero_dict.get(keys::ASCENDED_CLASS1).as_string(), "KNIGHT_CLASS_NAME");
+    EXPECT_EQ(hero_dict.get(keys::ASCENDED_CLASS2).as_string(), "WIZARD_CLASS_NAME");
     EXPECT_TRUE(
         m.combine_characters(testing::plain_heroes(rng), hero("WIZARD", {}), 1.0, Ref<CharClass>(), 1.0)
             .is_empty());

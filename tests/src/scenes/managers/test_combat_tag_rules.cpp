@@ -9,6 +9,8 @@
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/variant.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "scenes/managers/combat_tag_rules.h"
 
 namespace game {
@@ -104,14 +106,15 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
          60.0},
         {"runic mark with a boost",
          dict({{"damage", 100.0},
-               {"status_tags", dict({{"runic_mark", 3}})},
+               {"status_tags", dict({{keys::status::RUNIC_MARK, 3}})},
                {"attack_tags", dict({{"mark_boost", 10}})}}),
          145.0},
-        {"marked", dict({{"damage", 100.0}, {"status_tags", dict({{"marked", 3}})}}), 125.0},
-        {"rooted single target", dict({{"damage", 100.0}, {"status_tags", dict({{"rooted", 3}})}}), 120.0},
+        {"marked", dict({{"damage", 100.0}, {"status_tags", dict({{keys::status::MARKED, 3}})}}), 125.0},
+        {"rooted single target",
+         dict({{"damage", 100.0}, {"status_tags", dict({{keys::status::ROOTED, 3}})}}), 120.0},
         {"rooted under an area hit",
          dict({{"damage", 100.0},
-               {"status_tags", dict({{"rooted", 3}})},
+               {"status_tags", dict({{keys::status::ROOTED, 3}})},
                {"attack_tags", dict({{"aoe", 1}})}}),
          100.0},
         {"hero boost for a hero attacker",
@@ -119,14 +122,14 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
         {"hero boost against the party", dict({{"damage", 100.0}, {"hero_boost", true}}), 60.0},
         {"duel against an outsider",
          dict({{"damage", 100.0},
-               {"status_tags", dict({{"duel", 3}})},
+               {"status_tags", dict({{keys::status::DUEL, 3}})},
                {"target_current_target_active", true},
                {"target_current_target_id", 7},
                {"source_id", 8}}),
          0.0},
         {"duel against the duellist",
          dict({{"damage", 100.0},
-               {"status_tags", dict({{"duel", 3}})},
+               {"status_tags", dict({{keys::status::DUEL, 3}})},
                {"target_current_target_active", true},
                {"target_current_target_id", 7},
                {"source_id", 7}}),
@@ -138,17 +141,18 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
          dict({{"damage", 10.0},
                {"target_current_health", 300.0},
                {"target_is_boss", true},
-               {"attack_tags", dict({{"bring_low", 1}})}}),
+               {"attack_tags", dict({{keys::status::BRING_LOW, 1}})}}),
          20.0},
         {"a hit is rounded half away from zero", dict({{"damage", 2.5}}), 3.0},
         {"heal under doom",
-         dict(
-             {{"damage", 100.0}, {"attack_tags", dict({{"heal", 1}})}, {"status_tags", dict({{"doom", 3}})}}),
+         dict({{"damage", 100.0},
+               {"attack_tags", dict({{"heal", 1}})},
+               {"status_tags", dict({{keys::status::DOOM, 3}})}}),
          75.0},
         {"heal ignores marks",
          dict({{"damage", 100.0},
                {"attack_tags", dict({{"heal", 1}})},
-               {"status_tags", dict({{"marked", 3}})}}),
+               {"status_tags", dict({{keys::status::MARKED, 3}})}}),
          100.0},
         {"reduced healing on a hero",
          dict({{"damage", 100.0},
@@ -159,19 +163,19 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
         {"str double damage at a skill of 100 without a roll",
          dict({{"damage", 10.0},
                {"source_is_hero", true},
-               {"source_chara_type", "str"},
+               {"source_chara_type", keys::STR},
                {"active_skill_tags", dict({{"str_double_damage", 100}})}}),
          20.0},
         {"str double damage at a skill of 50 without a roll",
          dict({{"damage", 10.0},
                {"source_is_hero", true},
-               {"source_chara_type", "str"},
+               {"source_chara_type", keys::STR},
                {"active_skill_tags", dict({{"str_double_damage", 50}})}}),
          10.0},
         {"str double damage at a skill of 50 with a low roll",
          dict({{"damage", 10.0},
                {"source_is_hero", true},
-               {"source_chara_type", "str"},
+               {"source_chara_type", keys::STR},
                {"rolls", dict({{"str_double_damage", 0.5}})},
                {"active_skill_tags", dict({{"str_double_damage", 50}})}}),
          20.0},
@@ -189,26 +193,26 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
 
 TEST(CombatTagRulesTest, AShieldTakesTheHitAndIsUsedUp) {
     const Dictionary out = CombatTagRules::check_damage_tags_data(
-        dict({{"damage", 40.0}, {"status_tags", dict({{"shield", -1}})}}));
+        dict({{"damage", 40.0}, {"status_tags", dict({{keys::status::SHIELD, -1}})}}));
     EXPECT_EQ(out.get("damage").as_float(), 0.0);
-    EXPECT_FALSE(out.get("status_tags").as_dictionary().has("shield"));
+    EXPECT_FALSE(out.get("status_tags").as_dictionary().has(keys::status::SHIELD));
     EXPECT_EQ(types(out), (std::vector<std::string>{"remove_special_character", "status_ui_remove",
                                                     "stats_require_update"}));
-    EXPECT_EQ(of_type(out, "status_ui_remove")[0].get("tag").as_string(), "shield");
+    EXPECT_EQ(of_type(out, "status_ui_remove")[0].get("tag").as_string(), keys::status::SHIELD);
 }
 
 TEST(CombatTagRulesTest, AnIceShieldGoesBeforeTheShieldAndFreezesTheAttackerOnALowRoll) {
     const Dictionary out = CombatTagRules::check_damage_tags_data(
         dict({{"damage", 40.0},
               {"source_id", 5},
-              {"rolls", dict({{"ice_shield", 0.2}})},
-              {"status_tags", dict({{"shield", -1}, {"ice_shield", -1}})}}));
+              {"rolls", dict({{keys::status::ICE_SHIELD, 0.2}})},
+              {"status_tags", dict({{keys::status::SHIELD, -1}, {keys::status::ICE_SHIELD, -1}})}}));
     const Dictionary status = out.get("status_tags").as_dictionary();
-    EXPECT_TRUE(status.has("shield"));
-    EXPECT_FALSE(status.has("ice_shield"));
+    EXPECT_TRUE(status.has(keys::status::SHIELD));
+    EXPECT_FALSE(status.has(keys::status::ICE_SHIELD));
     const auto forced = of_type(out, "forced_status_source");
     ASSERT_EQ(forced.size(), 1u);
-    EXPECT_EQ(forced[0].get("tag").as_string(), "frozen");
+    EXPECT_EQ(forced[0].get("tag").as_string(), keys::status::FROZEN);
     EXPECT_EQ(forced[0].get("length").as_int(), 5);
     EXPECT_EQ(forced[0].get("source_id").as_int(), 5);
 }
@@ -219,9 +223,9 @@ TEST(CombatTagRulesTest, ThornsComeFromTheAmountBeforeTheShieldAndStartAChainWit
               {"source_id", 9},
               {"target_is_hero", false},
               {"source_is_hero", false},
-              {"passive_tags", dict({{"thorns", 10}})},
+              {"passive_tags", dict({{keys::status::THORNS, 10}})},
               {"active_skill_tags", dict({{"key_prickly_personality", 1}})},
-              {"status_tags", dict({{"shield", -1}})}}));
+              {"status_tags", dict({{keys::status::SHIELD, -1}})}}));
     // Both sides are the mob side: no thorns at all.
     EXPECT_TRUE(of_type(out, "apply_thorns_damage").empty());
 
@@ -229,16 +233,16 @@ TEST(CombatTagRulesTest, ThornsComeFromTheAmountBeforeTheShieldAndStartAChainWit
         dict({{"damage", 33.0},
               {"source_id", 9},
               {"target_is_hero", true},
-              {"passive_tags", dict({{"thorns", 10}})},
+              {"passive_tags", dict({{keys::status::THORNS, 10}})},
               {"active_skill_tags", dict({{"key_prickly_personality", 1}})},
-              {"status_tags", dict({{"shield", -1}})}}));
+              {"status_tags", dict({{keys::status::SHIELD, -1}})}}));
     EXPECT_EQ(hero_hit.get("damage").as_float(), 0.0);
     EXPECT_EQ(types(hero_hit)[0], "spawn_thorns_chain");
     const auto chain = of_type(hero_hit, "spawn_thorns_chain");
     const Dictionary stats = chain[0].get("stats").as_dictionary();
-    EXPECT_EQ(stats.get("str").as_float(), 4.0); // ceil(33 x 10 / 100)
-    EXPECT_EQ(stats.get("dex").as_float(), 4.0);
-    EXPECT_EQ(stats.get("mdf").as_float(), 0.0);
+    EXPECT_EQ(stats.get(keys::STR).as_float(), 4.0); // ceil(33 x 10 / 100)
+    EXPECT_EQ(stats.get(keys::DEX).as_float(), 4.0);
+    EXPECT_EQ(stats.get(keys::MDF).as_float(), 0.0);
     const auto thorns = of_type(hero_hit, "apply_thorns_damage");
     ASSERT_EQ(thorns.size(), 1u);
     EXPECT_EQ(thorns[0].get("damage").as_float(), 4.0);
@@ -249,10 +253,10 @@ TEST(CombatTagRulesTest, ThornsComeFromTheAmountBeforeTheShieldAndStartAChainWit
         dict({{"damage", 33.0},
               {"source_id", 9},
               {"target_is_hero", true},
-              {"passive_tags", dict({{"thorns", 10}})},
-              {"status_tags", dict({{"invulnerable", 2}, {"shield", -1}})}}));
+              {"passive_tags", dict({{keys::status::THORNS, 10}})},
+              {"status_tags", dict({{keys::status::INVULNERABLE, 2}, {keys::status::SHIELD, -1}})}}));
     EXPECT_TRUE(of_type(invulnerable, "apply_thorns_damage").empty());
-    EXPECT_TRUE(invulnerable.get("status_tags").as_dictionary().has("shield"));
+    EXPECT_TRUE(invulnerable.get("status_tags").as_dictionary().has(keys::status::SHIELD));
     const auto negated = of_type(invulnerable, "store_special_stat_parent");
     ASSERT_EQ(negated.size(), 1u);
     EXPECT_EQ(negated[0].get("amount").as_float(), 33.0);
@@ -264,21 +268,21 @@ TEST(CombatTagRulesTest, NoAttackerMeansNoRecordsThatActOnOne) {
               {"target_is_hero", true},
               {"target_max_health", 50.0},
               {"target_current_health", 40.0},
-              {"rolls", dict({{"fear_shield", 0.0}})},
-              {"passive_tags", dict({{"thorns", 50}})},
+              {"rolls", dict({{keys::status::FEAR_SHIELD, 0.0}})},
+              {"passive_tags", dict({{keys::status::THORNS, 50}})},
               {"attack_tags", dict({{"divine_shield", 1}})},
-              {"status_tags", dict({{"fear_shield", 3}, {"aegis_mark", 3}})}}));
+              {"status_tags", dict({{keys::status::FEAR_SHIELD, 3}, {keys::status::AEGIS_MARK, 3}})}}));
     for (const char* t : {"forced_status_source", "apply_thorns_damage", "store_special_stat_source"})
         EXPECT_TRUE(of_type(damage, t).empty()) << t;
     // The divine shield itself still lands.
-    EXPECT_EQ(damage.get("status_tags").as_dictionary().get("shield").as_int(), -1);
+    EXPECT_EQ(damage.get("status_tags").as_dictionary().get(keys::status::SHIELD).as_int(), -1);
 
-    const Dictionary targeted =
-        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"buff", 3}, {"shield", 1}})},
-                                                       {"buff_tags", Array{"buff", "shield"}},
-                                                       {"item_tags", dict({{"heal_when_buffed", 5}})},
-                                                       {"target_max_health", 100.0},
-                                                       {"source_stats_mag", 10.0}}));
+    const Dictionary targeted = CombatTagRules::check_targeted_tags_data(
+        dict({{"incoming_tags", dict({{keys::status::BUFF, 3}, {keys::status::SHIELD, 1}})},
+              {"buff_tags", Array{keys::status::BUFF, keys::status::SHIELD}},
+              {"item_tags", dict({{"heal_when_buffed", 5}})},
+              {"target_max_health", 100.0},
+              {"source_stats_mag", 10.0}}));
     EXPECT_TRUE(of_type(targeted, "store_special_stat_source").empty());
     EXPECT_TRUE(of_type(targeted, "heal_parent_from_source").empty());
     const auto special = of_type(targeted, "add_special_character");
@@ -303,20 +307,20 @@ TEST(CombatTagRulesTest, WithoutRollsOnlyTheChainFiresAndTheChanceRulesStayQuiet
                                                        {"source_is_hero", true},
                                                        {"target_is_hero", true},
                                                        {"active_map_mods", dict({{"scary_enemies", 100}})},
-                                                       {"stats", dict({{"mag", 12.0}})}}));
+                                                       {"stats", dict({{keys::MAG, 12.0}})}}));
     EXPECT_EQ(types(out), std::vector<std::string>{"spawn_chain_lightning"});
     const Dictionary chain = of_type(out, "spawn_chain_lightning")[0];
     EXPECT_EQ(chain.get("power").as_int(), 2);
     EXPECT_EQ(chain.get("source_id").as_int(), 3);
-    EXPECT_EQ(chain.get("stats").as_dictionary().get("mag").as_float(), 12.0);
+    EXPECT_EQ(chain.get("stats").as_dictionary().get(keys::MAG).as_float(), 12.0);
     EXPECT_TRUE(out.get("status_tags").as_dictionary().is_empty());
 
     // Arcane repetition needs the predicted outcome without a roll.
     auto arcane = [](bool predicted) {
         Dictionary skills = dict({{"key_arcane_repetition", 1}});
         if (predicted) skills["mod_predicted_outcome"] = 1;
-        return CombatTagRules::check_targeted_tags_data(
-            dict({{"source_is_hero", true}, {"source_chara_type", "mag"}, {"active_skill_tags", skills}}));
+        return CombatTagRules::check_targeted_tags_data(dict(
+            {{"source_is_hero", true}, {"source_chara_type", keys::MAG}, {"active_skill_tags", skills}}));
     };
     EXPECT_TRUE(of_type(arcane(false), "spawn_bounce").empty());
     ASSERT_EQ(of_type(arcane(true), "spawn_bounce").size(), 1u);
@@ -346,16 +350,16 @@ TEST(CombatTagRulesTest, RollsDecideEachChanceRule) {
         CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"lightning", 1}})},
                                                        {"rolls", dict({{"lightning", 0.0}})},
                                                        {"source_id", 4}}));
-    EXPECT_EQ(stunned.get("status_tags").as_dictionary().get("stun").as_int(), 2);
+    EXPECT_EQ(stunned.get("status_tags").as_dictionary().get(keys::status::STUN).as_int(), 2);
     EXPECT_EQ(of_type(stunned, "store_special_stat_source")[0].get("stat").as_string(), "enemies_stunned");
 }
 
 TEST(CombatTagRulesTest, MarksReplaceEachOtherAndTheRunicMarkWins) {
     const Dictionary out = CombatTagRules::check_targeted_tags_data(
-        dict({{"incoming_tags", dict({{"aegis_mark", 5}, {"runic_mark", 5}})}}));
+        dict({{"incoming_tags", dict({{keys::status::AEGIS_MARK, 5}, {keys::status::RUNIC_MARK, 5}})}}));
     const Dictionary status = out.get("status_tags").as_dictionary();
     EXPECT_EQ(status.size(), 1);
-    EXPECT_EQ(status.get("runic_mark").as_int(), 5);
+    EXPECT_EQ(status.get(keys::status::RUNIC_MARK).as_int(), 5);
     std::vector<std::string> shown, gone;
     for (const Dictionary& r : of_type(out, "status_ui_refresh"))
         shown.push_back(r.get("tag").as_string());
@@ -371,25 +375,26 @@ TEST(CombatTagRulesTest, MobResistanceRollRefusesUpToTheResistance) {
         bool lands;
     };
     for (const Case& c : std::vector<Case>{{int64_t(30), false}, {int64_t(31), true}, {Variant(), true}}) {
-        Dictionary input = dict({{"incoming_tags", dict({{"poison", 4}})},
+        Dictionary input = dict({{"incoming_tags", dict({{keys::status::POISON, 4}})},
                                  {"target_is_mob", true},
-                                 {"debuff_tags", Array{"poison"}},
-                                 {"mob_resistances", dict({{"poison", 30}})}});
+                                 {"debuff_tags", Array{keys::status::POISON}},
+                                 {"mob_resistances", dict({{keys::status::POISON, 30}})}});
         if (!c.roll.is_nil()) input["mob_resistance_roll"] = c.roll;
         const Dictionary out = CombatTagRules::check_targeted_tags_data(input);
-        EXPECT_EQ(out.get("status_tags").as_dictionary().has("poison"), c.lands) << c.roll.as_int();
+        EXPECT_EQ(out.get("status_tags").as_dictionary().has(keys::status::POISON), c.lands)
+            << c.roll.as_int();
         // A refusal leaves no icon or stats record behind.
         if (!c.lands) {
             EXPECT_TRUE(of_type(out, "status_ui_refresh").empty());
         }
     }
     // The default roll refuses nothing below a resistance of 101.
-    const Dictionary strong =
-        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"poison", 4}})},
-                                                       {"target_is_mob", true},
-                                                       {"debuff_tags", Array{"poison"}},
-                                                       {"mob_resistances", dict({{"poison", 101}})}}));
-    EXPECT_FALSE(strong.get("status_tags").as_dictionary().has("poison"));
+    const Dictionary strong = CombatTagRules::check_targeted_tags_data(
+        dict({{"incoming_tags", dict({{keys::status::POISON, 4}})},
+              {"target_is_mob", true},
+              {"debuff_tags", Array{keys::status::POISON}},
+              {"mob_resistances", dict({{keys::status::POISON, 101}})}}));
+    EXPECT_FALSE(strong.get("status_tags").as_dictionary().has(keys::status::POISON));
 }
 
 TEST(CombatTagRulesTest, RefreshLengthsFollowTheSnapshotRule) {
@@ -403,44 +408,45 @@ TEST(CombatTagRulesTest, RefreshLengthsFollowTheSnapshotRule) {
     };
     for (const Case& c : cases) {
         Dictionary status;
-        if (!c.present.is_nil()) status["duel"] = c.present;
+        if (!c.present.is_nil()) status[keys::status::DUEL] = c.present;
         const Dictionary out = CombatTagRules::check_targeted_tags_data(
-            dict({{"incoming_tags", dict({{"duel", c.incoming}})}, {"status_tags", status}}));
-        EXPECT_EQ(out.get("status_tags").as_dictionary().get("duel").as_int(), c.stored)
+            dict({{"incoming_tags", dict({{keys::status::DUEL, c.incoming}})}, {"status_tags", status}}));
+        EXPECT_EQ(out.get("status_tags").as_dictionary().get(keys::status::DUEL).as_int(), c.stored)
             << c.present.as_int() << " + " << c.incoming;
     }
     // No item buff duration here: a new buff keeps its length.
     const Dictionary buffed =
-        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"buff", 4}})},
-                                                       {"buff_tags", Array{"buff"}},
+        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{keys::status::BUFF, 4}})},
+                                                       {"buff_tags", Array{keys::status::BUFF}},
                                                        {"item_tags", dict({{"item_buff_duration", 1}})}}));
-    EXPECT_EQ(buffed.get("status_tags").as_dictionary().get("buff").as_int(), 4);
+    EXPECT_EQ(buffed.get("status_tags").as_dictionary().get(keys::status::BUFF).as_int(), 4);
 }
 
 TEST(CombatTagRulesTest, TheFastPassTestsBurnResistanceAndMakesNoSpecialRecords) {
-    const Dictionary input = dict({{"full_path", false},
-                                   {"incoming_tags", dict({{"burn", 3}, {"buff", 2}, {"stun_chance", 50}})},
-                                   {"rolls", dict({{"stun_chance", 0.1}})},
-                                   {"resistances", dict({{"burn", true}})}});
+    const Dictionary input = dict(
+        {{"full_path", false},
+         {"incoming_tags", dict({{keys::status::BURN, 3}, {keys::status::BUFF, 2}, {"stun_chance", 50}})},
+         {"rolls", dict({{"stun_chance", 0.1}})},
+         {"resistances", dict({{keys::status::BURN, true}})}});
     const Dictionary out = CombatTagRules::check_targeted_tags_data(input);
     const Dictionary status = out.get("status_tags").as_dictionary();
-    EXPECT_FALSE(status.has("burn"));
-    EXPECT_EQ(status.get("buff").as_int(), 2);
-    EXPECT_EQ(status.get("stun").as_int(), 6);
+    EXPECT_FALSE(status.has(keys::status::BURN));
+    EXPECT_EQ(status.get(keys::status::BUFF).as_int(), 2);
+    EXPECT_EQ(status.get(keys::status::STUN).as_int(), 6);
     EXPECT_TRUE(of_type(out, "add_special_character").empty());
     EXPECT_EQ(out.get("special_text").as_string(), "");
 }
 
 TEST(CombatTagRulesTest, TheInputIsNeverChanged) {
-    const Dictionary status = dict({{"shield", -1}, {"marked", 2}});
-    const Dictionary incoming = dict({{"runic_mark", 3}, {"random_buff", 1}, {"inspire", 30}});
-    const Dictionary resist = dict({{"stun", true}});
+    const Dictionary status = dict({{keys::status::SHIELD, -1}, {keys::status::MARKED, 2}});
+    const Dictionary incoming = dict({{keys::status::RUNIC_MARK, 3}, {"random_buff", 1}, {"inspire", 30}});
+    const Dictionary resist = dict({{keys::status::STUN, true}});
     const Dictionary input = dict({{"damage", 40.0},
                                    {"status_tags", status},
                                    {"incoming_tags", incoming},
                                    {"resistances", resist},
                                    {"item_tags", dict({{"slow_immune", 1}})},
-                                   {"chosen_random_buff", "haste"}});
+                                   {"chosen_random_buff", keys::status::HASTE}});
     const Dictionary before = input.duplicate(true);
     CombatTagRules::check_damage_tags_data(input);
     CombatTagRules::check_targeted_tags_data(input);
@@ -457,7 +463,7 @@ TEST(CombatTagRulesTest, InspireTopsUpTheChargeAndNamesIt) {
     ASSERT_EQ(charge.size(), 1u);
     EXPECT_EQ(charge[0].get("amount").as_float(), 20.0);
     EXPECT_EQ(out.get("special_text").as_string(), "INSPIRED");
-    EXPECT_EQ(out.get("status_tags").as_dictionary().get("assist").as_int(), 1);
+    EXPECT_EQ(out.get("status_tags").as_dictionary().get(keys::status::ASSIST).as_int(), 1);
     // assist shows no icon.
     EXPECT_TRUE(of_type(out, "status_ui_refresh").empty());
 

@@ -12,6 +12,8 @@
 #include "common/units_test_support.h"
 #include "engine/threads/worker_thread_pool.h"
 #include "interfaces/tag_continuation_interface.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "scenes/managers/combat_damage_tag_batch_resolver_node.h"
 #include "scenes/managers/combat_damage_tag_threader.h"
 #include "scenes/managers/combat_tag_rules.h"
@@ -75,7 +77,7 @@ protected:
         ASSERT_EQ(tree->get_physics_frame(), before + 1);
     }
     static Dictionary numbered(int64_t i) {
-        return Dictionary{{"damage", double(i)}, {"status_tags", Dictionary{{"poison", 2}}}};
+        return Dictionary{{"damage", double(i)}, {"status_tags", Dictionary{{keys::status::POISON, 2}}}};
     }
 
     std::unique_ptr<engine::WorkerThreadPool> pool;
@@ -186,54 +188,58 @@ TEST_F(ResolverTest, AResultForAUnitThatDiedLeftOrWasFreedIsDropped) {
 
 // Snapshots that exercise most of both passes.
 std::vector<Dictionary> snapshot_table() {
-    const Array buffs{"buff", "haste", "shield", "regen"};
-    const Array debuffs{"poison",     "burn",       "stun",   "slow", "marked",
-                        "runic_mark", "aegis_mark", "frozen", "doom"};
+    const Array buffs{keys::status::BUFF, keys::status::HASTE, keys::status::SHIELD, keys::status::REGEN};
+    const Array debuffs{keys::status::POISON,     keys::status::BURN,   keys::status::STUN,
+                        keys::status::SLOW,       keys::status::MARKED, keys::status::RUNIC_MARK,
+                        keys::status::AEGIS_MARK, keys::status::FROZEN, keys::status::DOOM};
     std::vector<Dictionary> t;
     t.push_back(Dictionary());
-    t.push_back(Dictionary{{"damage", 40.0}, {"status_tags", Dictionary{{"shield", -1}}}});
-    t.push_back(Dictionary{{"damage", 33.0},
-                           {"source_id", 4},
-                           {"target_is_hero", true},
-                           {"passive_tags", Dictionary{{"thorns", 10}}},
-                           {"attack_tags", Dictionary{{"idol_of_power", 2}, {"divine_shield", 1}}},
-                           {"status_tags", Dictionary{{"ice_shield", -1}, {"marked", 3}}},
-                           {"rolls", Dictionary{{"ice_shield", 0.1}}},
-                           {"target_max_health", 50.0},
-                           {"target_current_health", 40.0}});
+    t.push_back(Dictionary{{"damage", 40.0}, {"status_tags", Dictionary{{keys::status::SHIELD, -1}}}});
+    t.push_back(
+        Dictionary{{"damage", 33.0},
+                   {"source_id", 4},
+                   {"target_is_hero", true},
+                   {"passive_tags", Dictionary{{keys::status::THORNS, 10}}},
+                   {"attack_tags", Dictionary{{"idol_of_power", 2}, {"divine_shield", 1}}},
+                   {"status_tags", Dictionary{{keys::status::ICE_SHIELD, -1}, {keys::status::MARKED, 3}}},
+                   {"rolls", Dictionary{{keys::status::ICE_SHIELD, 0.1}}},
+                   {"target_max_health", 50.0},
+                   {"target_current_health", 40.0}});
     t.push_back(Dictionary{{"damage", 80.0},
                            {"attack_tags", Dictionary{{"heal", 1}}},
-                           {"status_tags", Dictionary{{"doom", 2}, {"aura_improved_buffs", 1}}},
+                           {"status_tags", Dictionary{{keys::status::DOOM, 2}, {"aura_improved_buffs", 1}}},
                            {"target_is_hero", true},
                            {"active_skill_tags", Dictionary{{"skill_first_aid", 20}}}});
-    t.push_back(Dictionary{{"incoming_tags", Dictionary{{"buff", 3},
-                                                        {"poison", 4},
+    t.push_back(Dictionary{{"incoming_tags", Dictionary{{keys::status::BUFF, 3},
+                                                        {keys::status::POISON, 4},
                                                         {"poison_intensity", 2},
                                                         {"chain_lightning", 2},
-                                                        {"armor_break", 3},
+                                                        {keys::status::ARMOR_BREAK, 3},
                                                         {"freeze_chance", 50},
-                                                        {"aegis_mark", 5},
-                                                        {"runic_mark", 5}}},
+                                                        {keys::status::AEGIS_MARK, 5},
+                                                        {keys::status::RUNIC_MARK, 5}}},
                            {"rolls", Dictionary{{"freeze_chance", 0.2}, {"chain_lightning", 0.9}}},
-                           {"status_tags", Dictionary{{"haste", 3}}},
+                           {"status_tags", Dictionary{{keys::status::HASTE, 3}}},
                            {"buff_tags", buffs},
                            {"debuff_tags", debuffs},
                            {"target_is_mob", true},
                            {"source_id", 6},
                            {"source_is_hero", true},
-                           {"source_chara_type", "dex"},
+                           {"source_chara_type", keys::DEX},
                            {"active_skill_tags", Dictionary{{"key_ricochet_shot", 2}}},
-                           {"stats", Dictionary{{"dex", 14.0}}}});
-    t.push_back(
-        Dictionary{{"full_path", false},
-                   {"incoming_tags", Dictionary{{"frozen", 1}, {"burn", 2}, {"haste", 3}, {"marked", 4}}},
-                   {"resistances", Dictionary{{"burn", true}}},
-                   {"buff_tags", buffs},
-                   {"debuff_tags", debuffs}});
+                           {"stats", Dictionary{{keys::DEX, 14.0}}}});
+    t.push_back(Dictionary{{"full_path", false},
+                           {"incoming_tags", Dictionary{{keys::status::FROZEN, 1},
+                                                        {keys::status::BURN, 2},
+                                                        {keys::status::HASTE, 3},
+                                                        {keys::status::MARKED, 4}}},
+                           {"resistances", Dictionary{{keys::status::BURN, true}}},
+                           {"buff_tags", buffs},
+                           {"debuff_tags", debuffs}});
     t.push_back(
         Dictionary{{"incoming_tags", Dictionary{{"random_buff", 1}, {"random_debuff", 1}, {"inspire", 40}}},
-                   {"chosen_random_buff", "regen"},
-                   {"chosen_random_debuff", "stun"},
+                   {"chosen_random_buff", keys::status::REGEN},
+                   {"chosen_random_debuff", keys::status::STUN},
                    {"target_is_hero", true},
                    {"status_resist_chance", 0.5},
                    {"rolls", Dictionary{{"status_resist_chance", 0.7}}},
@@ -274,10 +280,10 @@ TEST_F(ResolverTest, BatchResultsEqualTheRuleOnTheMainThread) {
 
 TEST_F(ResolverTest, ACheckedSnapshotIsCopiedSoTheCallerMayChangeItAtOnce) {
     damage->enabled = true;
-    Dictionary status{{"shield", -1}};
+    Dictionary status{{keys::status::SHIELD, -1}};
     Dictionary snapshot{{"damage", 40.0}, {"status_tags", status}};
     damage->queue_damage_tag_check(unit, snapshot, Dictionary());
-    status.erase("shield");
+    status.erase(keys::status::SHIELD);
     snapshot["damage"] = 1.0;
     tick_after_batch(damage);
     tick_after_batch(damage);

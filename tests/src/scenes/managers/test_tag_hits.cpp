@@ -1,4 +1,7 @@
 // The tag rules of a hit: the damage pass, the charge factors, temporary stats and their breakdown.
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "tag_rules_fixture.h"
 
 namespace game::testing {
@@ -44,9 +47,11 @@ TEST_F(TagHitsTest, DamagePassStepsGiveTheirAmounts) {
         {"3 weak 2 halves a heal too", Character::Kind::MOB, 100, 50, false, false, false, none, none, none,
          tags({{"heal", 1}, {"weak", 2}}), MOB, 10, 1, 0, 0, 5},
         {"9 mark boost 20 on marked", Character::Kind::MOB, 1000, 1000, false, false, false, none,
-         tags({{"marked", 3}}), none, tags({{"damage", 1}, {"mark_boost", 20}}), MOB, 100, 1, 0, 0, 145},
+         tags({{keys::status::MARKED, 3}}), none, tags({{"damage", 1}, {"mark_boost", 20}}), MOB, 100, 1, 0,
+         0, 145},
         {"9 runic and marked count once", Character::Kind::MOB, 1000, 1000, false, false, false, none,
-         tags({{"marked", 3}, {"runic_mark", 3}}), none, tags({{"damage", 1}}), MOB, 100, 1, 0, 0, 135},
+         tags({{keys::status::MARKED, 3}, {keys::status::RUNIC_MARK, 3}}), none, tags({{"damage", 1}}), MOB,
+         100, 1, 0, 0, 135},
         {"12 honour of a duel against a mob", Character::Kind::MOB, 1000, 1000, false, false, false, none,
          none, none, tags({{"damage", 1}, {"dueling_intensity", 4}, {"extra_honor", 1}, {"super_honor", 1}}),
          MOB, 100, 1, 0, 0, 132},
@@ -60,16 +65,16 @@ TEST_F(TagHitsTest, DamagePassStepsGiveTheirAmounts) {
          tags({{"intangible", 1}}), none, none, tags({{"damage", 1}, {"physical", 1}}), MOB, 100, 1, 0, 0,
          50},
         {"20 an invulnerable target takes nothing", Character::Kind::MOB, 1000, 1000, false, false, false,
-         none, tags({{"invulnerable", 3}, {"shield", -1}}), none, tags({{"damage", 1}}), MOB, 100, 1, 0, 0,
-         0},
+         none, tags({{keys::status::INVULNERABLE, 3}, {keys::status::SHIELD, -1}}), none,
+         tags({{"damage", 1}}), MOB, 100, 1, 0, 0, 0},
         {"20 deflected missiles", Character::Kind::MOB, 1000, 1000, false, false, false,
-         tags({{"deflect_missiles", 1}}), none, none, tags({{"damage", 1}, {"ranged", 1}, {"physical", 1}}),
-         MOB, 100, 1, 0, 0, 0},
+         tags({{keys::status::DEFLECT_MISSILES, 1}}), none, none,
+         tags({{"damage", 1}, {"ranged", 1}, {"physical", 1}}), MOB, 100, 1, 0, 0, 0},
         {"21-23 a heal ignores marks and shields", Character::Kind::MOB, 1000, 500, false, false, false, none,
-         tags({{"marked", 3}, {"shield", -1}}), tags({{"idol_of_glass", 2}}),
+         tags({{keys::status::MARKED, 3}, {keys::status::SHIELD, -1}}), tags({{"idol_of_glass", 2}}),
          tags({{"heal", 1}, {"strong", 2}}), MOB, 50, 1, 0, 0, 100},
         {"22 doom cuts healing", Character::Kind::MOB, 1000, 500, false, false, false, none,
-         tags({{"doom", 3}}), none, tags({{"heal", 1}}), MOB, 100, 1, 0, 0, 75},
+         tags({{keys::status::DOOM, 3}}), none, tags({{"heal", 1}}), MOB, 100, 1, 0, 0, 75},
         {"24 demi heal", Character::Kind::MOB, 1000, 500, false, false, false, none, none, none,
          tags({{"heal", 1}, {"demi_heal", 1}}), MOB, 3, 1, 0, 0, 500},
         {"27 halves round away from zero", Character::Kind::MOB, 1000, 1000, false, false, false, none, none,
@@ -81,11 +86,11 @@ TEST_F(TagHitsTest, DamagePassStepsGiveTheirAmounts) {
         {"10 healthy hurter above half", Character::Kind::MOB, 1000, 600, false, false, false, none, none,
          none, tags({{"damage", 1}, {"healthy_hurter", 1}}), MOB, 100, 1, 0, 0, 125},
         {"14 bring low adds a tenth of the health", Character::Kind::MOB, 1000, 500, false, false, false,
-         none, none, none, tags({{"damage", 1}, {"bring_low", 1}}), MOB, 100, 1, 0, 0, 150},
+         none, none, none, tags({{"damage", 1}, {keys::status::BRING_LOW, 1}}), MOB, 100, 1, 0, 0, 150},
         {"8 a rooted single target", Character::Kind::MOB, 1000, 1000, false, false, false, none,
-         tags({{"rooted", 3}}), none, tags({{"damage", 1}}), MOB, 100, 1, 0, 0, 120},
+         tags({{keys::status::ROOTED, 3}}), none, tags({{"damage", 1}}), MOB, 100, 1, 0, 0, 120},
         {"8 not on an area hit", Character::Kind::MOB, 1000, 1000, false, false, false, none,
-         tags({{"rooted", 3}}), none, tags({{"damage", 1}, {"aoe", 1}}), MOB, 100, 1, 0, 0, 100},
+         tags({{keys::status::ROOTED, 3}}), none, tags({{"damage", 1}, {"aoe", 1}}), MOB, 100, 1, 0, 0, 100},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -130,76 +135,78 @@ TEST_F(TagHitsTest, DamagePassSourceAndRunSteps) {
     const auto M = Character::Kind::MOB;
     const auto H = Character::Kind::HERO;
     const Row rows[] = {
-        {"4.1 double damage for a str hero", HERO, "str", 0, 1, false, M, "str", false, 1000,
+        {"4.1 double damage for a str hero", HERO, keys::STR, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"str_double_damage", 100}}), none, none, none, hit, none, false, 200},
-        {"4.1 not for another type", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+        {"4.1 not for another type", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"str_double_damage", 100}}), none, none, none, hit, none, false, 100},
-        {"4.2 wide arcs", HERO, "str", 0, 1, false, M, "str", false, 1000, tags({{"key_wide_arcs", 1}}), none,
-         none, none, hit, none, false, 80},
-        {"4.2 not with the scythe", HERO, "str", 0, 1, false, M, "str", false, 1000,
+        {"4.2 wide arcs", HERO, keys::STR, 0, 1, false, M, keys::STR, false, 1000,
+         tags({{"key_wide_arcs", 1}}), none, none, none, hit, none, false, 80},
+        {"4.2 not with the scythe", HERO, keys::STR, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"key_wide_arcs", 1}, {"mod_scythe", 1}}), none, none, none, hit, none, false, 100},
-        {"4.2 the front row with heroes behind", HERO, "str", 1, 1, false, M, "str", false, 1000, none, none,
-         none, none, hit, none, false, 110},
-        {"4.2 not once the back row is empty", HERO, "str", 1, 1, true, M, "str", false, 1000, none, none,
-         none, none, hit, none, false, 100},
-        {"4.2 a departed hero's description still counts", GONE, "", 0, 1, false, M, "str", false, 1000,
+        {"4.2 the front row with heroes behind", HERO, keys::STR, 1, 1, false, M, keys::STR, false, 1000,
+         none, none, none, none, hit, none, false, 110},
+        {"4.2 not once the back row is empty", HERO, keys::STR, 1, 1, true, M, keys::STR, false, 1000, none,
+         none, none, none, hit, none, false, 100},
+        {"4.2 a departed hero's description still counts", GONE, "", 0, 1, false, M, keys::STR, false, 1000,
          tags({{"key_wide_arcs", 1}}), none, none, none, hit,
-         tags({{"is_hero", true}, {"chara_type", "str"}}), false, 80},
-        {"4.3 unlucky", HERO, "dex", 0, 1, false, M, "str", false, 1000, tags({{"key_unlucky", 20}}), none,
-         none, none, hit, none, false, 120},
-        {"4.4 counterattacks", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+         tags({{"is_hero", true}, {"chara_type", keys::STR}}), false, 80},
+        {"4.3 unlucky", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000, tags({{"key_unlucky", 20}}),
+         none, none, none, hit, none, false, 120},
+        {"4.4 counterattacks", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"key_counterattacks", 50}}), none, none, none, tags({{"damage", 1}, {"counterattack", 1}}),
          none, false, 150},
-        {"4.5 robin hood", HERO, "dex", 0, 1, false, M, "str", false, 1000, tags({{"key_robinhood", 1}}),
-         none, none, none, tags({{"damage", 1}, {"ranged", 1}, {"physical", 1}}), none, false, 150},
-        {"4.5 not on a magic shot", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+        {"4.5 robin hood", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000,
+         tags({{"key_robinhood", 1}}), none, none, none,
+         tags({{"damage", 1}, {"ranged", 1}, {"physical", 1}}), none, false, 150},
+        {"4.5 not on a magic shot", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"key_robinhood", 1}}), none, none, none,
          tags({{"damage", 1}, {"ranged", 1}, {"physical", 1}, {"magic", 1}}), none, false, 100},
-        {"4.6 element skills", HERO, "mag", 0, 1, false, M, "str", false, 1000,
+        {"4.6 element skills", HERO, keys::MAG, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"key_fire_damage", 10}, {"key_ice_damage", 20}, {"key_lightning_damage", 30}}), none, none,
          none, tags({{"damage", 1}, {"fire", 1}, {"lightning", 1}}), none, false, 143},
-        {"4.7 boss damage on a boss", HERO, "dex", 0, 1, false, M, "str", true, 1000, none, none, none, none,
-         tags({{"damage", 1}, {"boost_boss_damage", 10}}), none, false, 130},
-        {"4.7 not on a mob", HERO, "dex", 0, 1, false, M, "str", false, 1000, none, none, none, none,
+        {"4.7 boss damage on a boss", HERO, keys::DEX, 0, 1, false, M, keys::STR, true, 1000, none, none,
+         none, none, tags({{"damage", 1}, {"boost_boss_damage", 10}}), none, false, 130},
+        {"4.7 not on a mob", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000, none, none, none, none,
          tags({{"damage", 1}, {"boost_boss_damage", 10}}), none, false, 100},
-        {"4.8 opening move at full health", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+        {"4.8 opening move at full health", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"skill_opening_move", 50}}), none, none, none, hit, none, false, 150},
-        {"4.8 not once hurt", HERO, "dex", 0, 1, false, M, "str", false, 999,
+        {"4.8 not once hurt", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 999,
          tags({{"skill_opening_move", 50}}), none, none, none, hit, none, false, 100},
-        {"4.9 the developer boost for heroes", HERO, "dex", 0, 1, false, M, "str", false, 1000, none, none,
-         none, none, hit, none, true, 140},
-        {"5.1 and against them", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none, none, hit,
-         none, true, 60},
-        {"5.2 all damage reduction", MOB, "str", 0, 1, false, H, "str", false, 1000,
+        {"4.9 the developer boost for heroes", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000, none,
+         none, none, none, hit, none, true, 140},
+        {"5.1 and against them", MOB, keys::STR, 0, 1, false, H, keys::STR, false, 1000, none, none, none,
+         none, hit, none, true, 60},
+        {"5.2 all damage reduction", MOB, keys::STR, 0, 1, false, H, keys::STR, false, 1000,
          tags({{"all_dmg_red", 50}}), none, none, none, hit, none, false, 90},
-        {"5.3 lethal enemies on a hero", MOB, "str", 0, 1, false, H, "str", false, 1000, none,
+        {"5.3 lethal enemies on a hero", MOB, keys::STR, 0, 1, false, H, keys::STR, false, 1000, none,
          tags({{"lethal_enemies", 50}}), none, none, hit, none, false, 150},
-        {"5.3 not on a mob", MOB, "str", 0, 1, false, M, "str", false, 1000, none,
+        {"5.3 not on a mob", MOB, keys::STR, 0, 1, false, M, keys::STR, false, 1000, none,
          tags({{"lethal_enemies", 50}}), none, none, hit, none, false, 100},
-        {"5.4 a defender against physical hits", MOB, "str", 0, 1, false, H, "def", false, 1000,
+        {"5.4 a defender against physical hits", MOB, keys::STR, 0, 1, false, H, keys::DEF, false, 1000,
          tags({{"key_def_physical", 1}}), none, none, none, tags({{"damage", 1}, {"physical", 1}}), none,
          false, 50},
-        {"8 singling out for a hero", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+        {"8 singling out for a hero", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"skill_single_out", 20}}), none, none, none, hit, none, false, 120},
-        {"8 not on a hit of many", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+        {"8 not on a hit of many", HERO, keys::DEX, 0, 1, false, M, keys::STR, false, 1000,
          tags({{"skill_single_out", 20}}), none, none, none, tags({{"damage", 1}, {"multiple", 2}}), none,
          false, 100},
-        {"11 oil explosion with the oil bonus", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none,
-         none, none, tags({{"damage", 1}, {"oil_explosion", 1}, {"oil_bonus", 1}}), none, false, 200},
-        {"11 not without it", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none, none,
+        {"11 oil explosion with the oil bonus", MOB, keys::STR, 0, 1, false, H, keys::STR, false, 1000, none,
+         none, none, none, tags({{"damage", 1}, {"oil_explosion", 1}, {"oil_bonus", 1}}), none, false, 200},
+        {"11 not without it", MOB, keys::STR, 0, 1, false, H, keys::STR, false, 1000, none, none, none, none,
          tags({{"damage", 1}, {"oil_explosion", 1}}), none, false, 100},
-        {"14 rage adds by the source's health", MOB, "str", 0, 0.5, false, H, "str", false, 1000, none, none,
-         none, tags({{"rage", 3}}), hit, none, false, 150},
-        {"15 brittle and frozen boosts", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none,
-         tags({{"brittle", 3}, {"frozen", 3}}),
+        {"14 rage adds by the source's health", MOB, keys::STR, 0, 0.5, false, H, keys::STR, false, 1000,
+         none, none, none, tags({{keys::status::RAGE, 3}}), hit, none, false, 150},
+        {"15 brittle and frozen boosts", MOB, keys::STR, 0, 1, false, H, keys::STR, false, 1000, none, none,
+         none, tags({{keys::status::BRITTLE, 3}, {keys::status::FROZEN, 3}}),
          tags({{"damage", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}}), none, false, 121},
-        {"15 a boost needs its status", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none,
-         tags({{"brittle", 3}}), tags({{"damage", 1}, {"frozen_boost", 1}}), none, false, 100},
-        {"23 first aid and better healing on a hero", MOB, "str", 0, 1, false, H, "str", false, 500,
+        {"15 a boost needs its status", MOB, keys::STR, 0, 1, false, H, keys::STR, false, 1000, none, none,
+         none, tags({{keys::status::BRITTLE, 3}}), tags({{"damage", 1}, {"frozen_boost", 1}}), none, false,
+         100},
+        {"23 first aid and better healing on a hero", MOB, keys::STR, 0, 1, false, H, keys::STR, false, 500,
          tags({{"skill_first_aid", 10}}), tags({{"better_healing", 20}, {"reduced_healing", 50}}), none, none,
          tags({{"heal", 1}}), none, false, 66},
-        {"21 the improved-buffs aura", MOB, "str", 0, 1, false, M, "str", false, 500, none, none, none,
-         tags({{"aura_improved_buffs", 1}}), tags({{"heal", 1}}), none, false, 110},
+        {"21 the improved-buffs aura", MOB, keys::STR, 0, 1, false, M, keys::STR, false, 500, none, none,
+         none, tags({{"aura_improved_buffs", 1}}), tags({{"heal", 1}}), none, false, 110},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -231,21 +238,22 @@ TEST_F(TagHitsTest, DamagePassSourceAndRunSteps) {
     reseed_where(2, [](const std::vector<double>& d) { return d[0] < 0.5 && d[1] < 0.5; });
     Character* target = real_unit(Character::Kind::HERO, 1000.0);
     Character* mob = real_unit(Character::Kind::MOB, 100.0);
-    rules(target).check_damage_tags(Dictionary(),
-                                    tags({{"fear_shield", 3}, {"fire_shield", 3}, {"aegis_mark", 3}}),
-                                    tags({{"damage", 1}}), Dictionary(), 10, 1, mob, true, Dictionary());
-    EXPECT_EQ(mob->status_tags.get(StringName("fear")).as_int(), 4);
-    EXPECT_EQ(mob->status_tags.get(StringName("burn")).as_int(), 4);
-    EXPECT_EQ(mob->status_tags.get(StringName("shield")).as_int(), -1);
+    rules(target).check_damage_tags(
+        Dictionary(),
+        tags({{keys::status::FEAR_SHIELD, 3}, {keys::status::FIRE_SHIELD, 3}, {keys::status::AEGIS_MARK, 3}}),
+        tags({{"damage", 1}}), Dictionary(), 10, 1, mob, true, Dictionary());
+    EXPECT_EQ(mob->status_tags.get(StringName(keys::status::FEAR)).as_int(), 4);
+    EXPECT_EQ(mob->status_tags.get(StringName(keys::status::BURN)).as_int(), 4);
+    EXPECT_EQ(mob->status_tags.get(StringName(keys::status::SHIELD)).as_int(), -1);
 
     // 26: a pressure reload fills the bar of an evolved unit that is reloading.
     Character* gunner = real_unit(Character::Kind::HERO, 1000.0);
     gunner->casting().set_current_charge(10.0);
-    rules(gunner).check_damage_tags(tags({{"pressure_reload", 1}}), tags({{"reloading", -1}}),
+    rules(gunner).check_damage_tags(tags({{"pressure_reload", 1}}), tags({{keys::status::RELOADING, -1}}),
                                     tags({{"damage", 1}}), Dictionary(), 10, 1, mob, true, Dictionary());
     EXPECT_EQ(gunner->casting().current_charge(), 10.0); // neither ascended nor evolved
     gunner->has_evolved = true;
-    rules(gunner).check_damage_tags(tags({{"pressure_reload", 1}}), tags({{"reloading", -1}}),
+    rules(gunner).check_damage_tags(tags({{"pressure_reload", 1}}), tags({{keys::status::RELOADING, -1}}),
                                     tags({{"damage", 1}}), Dictionary(), 10, 1, mob, true, Dictionary());
     EXPECT_EQ(gunner->casting().current_charge(), Character::FULL_BAR);
 
@@ -260,27 +268,28 @@ TEST_F(TagHitsTest, ShieldsAreUsedUpOneAtATimeAndDuelsAndDivineShields) {
     Character* target = real_unit(Character::Kind::HERO, 1000.0);
     Character* mob = real_unit(Character::Kind::MOB);
     const Dictionary hit = tags({{"damage", 1}});
-    auto result = rules(target).check_damage_tags(Dictionary(), tags({{"ice_shield", -1}, {"shield", -1}}),
-                                                  hit, Dictionary(), 100, 1, mob, true, Dictionary());
+    auto result = rules(target).check_damage_tags(
+        Dictionary(), tags({{keys::status::ICE_SHIELD, -1}, {keys::status::SHIELD, -1}}), hit, Dictionary(),
+        100, 1, mob, true, Dictionary());
     EXPECT_EQ(result.amount, 0.0);
-    EXPECT_FALSE(result.status.has(StringName("ice_shield")));
-    EXPECT_TRUE(result.status.has(StringName("shield")));
+    EXPECT_FALSE(result.status.has(StringName(keys::status::ICE_SHIELD)));
+    EXPECT_TRUE(result.status.has(StringName(keys::status::SHIELD)));
 
     // Anyone but the duelling target's own opponent deals nothing.
     Character* opponent = real_unit(Character::Kind::MOB);
     target->casting().set_current_target(engine::WeakRef<Character>(opponent));
-    result = rules(target).check_damage_tags(Dictionary(), tags({{"duel", 3}}), hit, Dictionary(), 100, 1,
-                                             mob, true, Dictionary());
+    result = rules(target).check_damage_tags(Dictionary(), tags({{keys::status::DUEL, 3}}), hit, Dictionary(),
+                                             100, 1, mob, true, Dictionary());
     EXPECT_EQ(result.amount, 0.0);
-    result = rules(target).check_damage_tags(Dictionary(), tags({{"duel", 3}}), hit, Dictionary(), 100, 1,
-                                             opponent, true, Dictionary());
+    result = rules(target).check_damage_tags(Dictionary(), tags({{keys::status::DUEL, 3}}), hit, Dictionary(),
+                                             100, 1, opponent, true, Dictionary());
     EXPECT_EQ(result.amount, 100.0);
 
     // A heal that overfills a unit, even at full health, grants a permanent shield.
     result =
         rules(target).check_damage_tags(Dictionary(), Dictionary(), tags({{"heal", 1}, {"divine_shield", 1}}),
                                         Dictionary(), 10, 1, mob, true, Dictionary());
-    EXPECT_EQ(result.status.get(StringName("shield")).as_int(), -1);
+    EXPECT_EQ(result.status.get(StringName(keys::status::SHIELD)).as_int(), -1);
     EXPECT_EQ(special(mob, "shields_granted"), 1.0);
 }
 
@@ -290,21 +299,22 @@ TEST_F(TagHitsTest, ThornsStrikeBackFromTheAmountBeforeShields) {
     Character* mob = real_unit(Character::Kind::MOB, 100.0);
     mob->current_health = 10.0;
     auto result =
-        rules(hero).check_damage_tags(tags({{"thorns", 15}}), tags({{"shield", -1}}), tags({{"damage", 1}}),
-                                      Dictionary(), 100, 1, mob, true, Dictionary());
+        rules(hero).check_damage_tags(tags({{keys::status::THORNS, 15}}), tags({{keys::status::SHIELD, -1}}),
+                                      tags({{"damage", 1}}), Dictionary(), 100, 1, mob, true, Dictionary());
     EXPECT_EQ(result.amount, 0.0);
     EXPECT_EQ(mob->current_health, 0.0);
     EXPECT_EQ(special(hero, "thorns_damage"), 10.0);
-    EXPECT_EQ(stat(hero, "damage_dealt"), 10.0);
+    EXPECT_EQ(stat(hero, keys::DAMAGE_DEALT), 10.0);
     // An invulnerable target deals no thorns.
     Character* other = real_unit(Character::Kind::MOB, 100.0);
-    rules(hero).check_damage_tags(tags({{"thorns", 15}, {"invulnerable", 1}}), Dictionary(),
-                                  tags({{"damage", 1}}), Dictionary(), 100, 1, other, true, Dictionary());
+    rules(hero).check_damage_tags(tags({{keys::status::THORNS, 15}, {keys::status::INVULNERABLE, 1}}),
+                                  Dictionary(), tags({{"damage", 1}}), Dictionary(), 100, 1, other, true,
+                                  Dictionary());
     EXPECT_EQ(other->current_health, 100.0);
     // Thorns need one hero and one mob.
     Character* ally = real_unit(Character::Kind::HERO, 100.0);
-    rules(hero).check_damage_tags(tags({{"thorns", 15}}), Dictionary(), tags({{"damage", 1}}), Dictionary(),
-                                  100, 1, ally, true, Dictionary());
+    rules(hero).check_damage_tags(tags({{keys::status::THORNS, 15}}), Dictionary(), tags({{"damage", 1}}),
+                                  Dictionary(), 100, 1, ally, true, Dictionary());
     EXPECT_EQ(ally->current_health, 100.0);
 }
 
@@ -322,17 +332,19 @@ TEST_F(TagHitsTest, DamagePassDrawsOnlyWhereItsStepsRoll) {
         {"a hero-sourced hit always rolls for double damage", hero, {}, {}, tags({{"damage", 1}}), 1},
         {"a mob-sourced hit does not", mob, {}, {}, tags({{"damage", 1}}), 0},
         {"a hero-sourced heal does not", hero, {}, {}, tags({{"heal", 1}}), 0},
-        {"coin charm, fear and fire shields, moneybags", mob, tags({{"fear_shield", 3}, {"fire_shield", 3}}),
-         tags({{"moneybags", 1}, {"small_moneybags", 1}}), tags({{"damage", 1}, {"drop_coins_charm", 1}}), 5},
+        {"coin charm, fear and fire shields, moneybags", mob,
+         tags({{keys::status::FEAR_SHIELD, 3}, {keys::status::FIRE_SHIELD, 3}}),
+         tags({{keys::status::MONEYBAGS, 1}, {"small_moneybags", 1}}),
+         tags({{"damage", 1}, {"drop_coins_charm", 1}}), 5},
         {"the ice shield rolls for the frozen sender",
          mob,
-         tags({{"ice_shield", -1}}),
+         tags({{keys::status::ICE_SHIELD, -1}}),
          {},
          tags({{"damage", 1}}),
          1},
         {"no reactive shield without a sender",
          nullptr,
-         tags({{"fear_shield", 3}, {"ice_shield", -1}}),
+         tags({{keys::status::FEAR_SHIELD, 3}, {keys::status::ICE_SHIELD, -1}}),
          {},
          tags({{"damage", 1}}),
          0},
@@ -362,27 +374,31 @@ TEST_F(TagHitsTest, ChargeFactorsAgreeLiveAndOnTheSheet) {
     };
     const Dictionary none;
     const Row rows[] = {
-        {1, true, "str", 1, none, none, none, tags({{"action_speed_up", 50}}), 0, 1, 1.1,
+        {1, true, keys::STR, 1, none, none, none, tags({{"action_speed_up", 50}}), 0, 1, 1.1,
          "Skill: Action Charge Up"},
-        {2, true, "str", 1, none, none, none, tags({{"mod_tradeoff", 20}}), 0, 1, 0.8, "Skill: Tradeoff"},
-        {3, true, "str", 0, none, none, none, none, 0, 1, 0.9, "In Back Row"},
-        {4, true, "dex", 0, none, none, none, tags({{"dex_speed", 30}}), 0, 1, 1.3, "Skill: Nimble"},
-        {5, true, "mag", 1, none, none, none, tags({{"mag_speed_boost", 25}}), 0, 1, 1.25,
+        {2, true, keys::STR, 1, none, none, none, tags({{"mod_tradeoff", 20}}), 0, 1, 0.8, "Skill: Tradeoff"},
+        {3, true, keys::STR, 0, none, none, none, none, 0, 1, 0.9, "In Back Row"},
+        {4, true, keys::DEX, 0, none, none, none, tags({{"dex_speed", 30}}), 0, 1, 1.3, "Skill: Nimble"},
+        {5, true, keys::MAG, 1, none, none, none, tags({{"mag_speed_boost", 25}}), 0, 1, 1.25,
          "Skill: Rapid Casting"},
-        {6, false, "str", 1, none, none, none, none, 25, 1, 2.0, "Difficulty Scaling"},
-        {7, false, "str", 1, none, tags({{"parry_stance", 3}}), none, none, 0, 1, 0.25,
+        {6, false, keys::STR, 1, none, none, none, none, 25, 1, 2.0, "Difficulty Scaling"},
+        {7, false, keys::STR, 1, none, tags({{keys::status::PARRY_STANCE, 3}}), none, none, 0, 1, 0.25,
          "Status: Parry Stance"},
-        {8, false, "str", 1, none, tags({{"aura_speed", 1}}), tags({{"item_auras", 1}}), none, 0, 1, 1.125,
-         "Status: Aura Speed"},
-        {9, false, "str", 1, none, none, tags({{"speed_up", 2}}), none, 0, 1, 1.1, "Item: Boots of Speed"},
-        {10, false, "str", 1, tags({{"haste", 1}}), none, none, none, 0, 1, 2.0, "Haste"},
-        {11, false, "str", 1, none, tags({{"super_haste", 3}}), none, none, 0, 1, 5.0, "Super Haste"},
-        {12, false, "str", 1, none, tags({{"buff", 3}}), none, none, 0, 1, 1.1, "Buff"},
-        {13, false, "str", 1, none, tags({{"slow", 3}}), none, none, 0, 1, 0.5, "SLOW_STATUS"},
-        {14, false, "str", 1, none, tags({{"reloading", -1}}), none, none, 0, 0, 0.3, "Reloading"},
-        {15, false, "str", 1, tags({{"ammo", 3}}), none, none, none, 0, 1, 5.0, "Ammo Left: 3"},
-        {16, false, "str", 1, none, tags({{"stun", 3}, {"haste", 3}}), none, none, 0, 1, 0.0,
-         "Stunned or Frozen"},
+        {8, false, keys::STR, 1, none, tags({{"aura_speed", 1}}), tags({{"item_auras", 1}}), none, 0, 1,
+         1.125, "Status: Aura Speed"},
+        {9, false, keys::STR, 1, none, none, tags({{"speed_up", 2}}), none, 0, 1, 1.1,
+         "Item: Boots of Speed"},
+        {10, false, keys::STR, 1, tags({{keys::status::HASTE, 1}}), none, none, none, 0, 1, 2.0, "Haste"},
+        {11, false, keys::STR, 1, none, tags({{keys::status::SUPER_HASTE, 3}}), none, none, 0, 1, 5.0,
+         "Super Haste"},
+        {12, false, keys::STR, 1, none, tags({{keys::status::BUFF, 3}}), none, none, 0, 1, 1.1, "Buff"},
+        {13, false, keys::STR, 1, none, tags({{keys::status::SLOW, 3}}), none, none, 0, 1, 0.5,
+         "SLOW_STATUS"},
+        {14, false, keys::STR, 1, none, tags({{keys::status::RELOADING, -1}}), none, none, 0, 0, 0.3,
+         "Reloading"},
+        {15, false, keys::STR, 1, tags({{"ammo", 3}}), none, none, none, 0, 1, 5.0, "Ammo Left: 3"},
+        {16, false, keys::STR, 1, none, tags({{keys::status::STUN, 3}, {keys::status::HASTE, 3}}), none, none,
+         0, 1, 0.0, "Stunned or Frozen"},
     };
     constexpr double BASE = 2.0, SCALE = 1.5;
     for (const Row& r : rows) {
@@ -396,10 +412,10 @@ TEST_F(TagHitsTest, ChargeFactorsAgreeLiveAndOnTheSheet) {
         gm->run().difficulty_mod = r.difficulty;
         const double live = rules(unit).check_charge_tags(r.passive, r.status, r.items, BASE, SCALE);
         EXPECT_NEAR(live, BASE * SCALE * r.factor, 1e-9);
-        Dictionary sheet{{StringName("str"), Dictionary()}};
+        Dictionary sheet{{StringName(keys::STR), Dictionary()}};
         const double total = rules(unit).check_charge_tags(r.passive, r.status, r.items, BASE, SCALE, &sheet);
         EXPECT_NEAR(total, BASE * r.factor, 1e-9);
-        const Dictionary entry = sheet.get(StringName("charge_speed")).as_dictionary();
+        const Dictionary entry = sheet.get(StringName(keys::CHARGE_SPEED)).as_dictionary();
         EXPECT_EQ(num(entry, "base"), BASE);
         EXPECT_NEAR(num(entry, "total"), total, 1e-9);
         const Array lines = entry.get(StringName("lines")).as_array();
@@ -418,23 +434,27 @@ TEST_F(TagHitsTest, ChargeFactorsAgreeLiveAndOnTheSheet) {
     EXPECT_DOUBLE_EQ(rules(back).check_charge_tags(Dictionary(), Dictionary(), Dictionary(), 1.0, 1.0), 1.0);
     // A stunned unit's last line takes back all of the speed before it.
     Character* stunned = real_unit(Character::Kind::MOB);
-    Dictionary sheet{{StringName("str"), Dictionary()}};
-    rules(stunned).check_charge_tags(Dictionary(), tags({{"frozen", 3}, {"super_haste", 3}}), Dictionary(),
-                                     1.0, 1.0, &sheet);
+    Dictionary sheet{{StringName(keys::STR), Dictionary()}};
+    rules(stunned).check_charge_tags(Dictionary(),
+                                     tags({{keys::status::FROZEN, 3}, {keys::status::SUPER_HASTE, 3}}),
+                                     Dictionary(), 1.0, 1.0, &sheet);
     const Array lines =
-        sheet.get(StringName("charge_speed")).as_dictionary().get(StringName("lines")).as_array();
+        sheet.get(StringName(keys::CHARGE_SPEED)).as_dictionary().get(StringName("lines")).as_array();
     EXPECT_DOUBLE_EQ(num(lines.get(lines.size() - 1).as_dictionary(), "delta"), -5.0);
     // Haste, super haste and slow together.
-    EXPECT_DOUBLE_EQ(rules(stunned).check_charge_tags(Dictionary(),
-                                                      tags({{"haste", 3}, {"super_haste", 3}, {"slow", 3}}),
-                                                      Dictionary(), 1.0, 1.0),
-                     5.0);
+    EXPECT_DOUBLE_EQ(
+        rules(stunned).check_charge_tags(
+            Dictionary(),
+            tags({{keys::status::HASTE, 3}, {keys::status::SUPER_HASTE, 3}, {keys::status::SLOW, 3}}),
+            Dictionary(), 1.0, 1.0),
+        5.0);
 }
 
 // --- temporary stats ------------------------------------------------------------------------------
 
 Dictionary six(double v) {
-    return tags({{"str", v}, {"con", v}, {"dex", v}, {"mag", v}, {"def", v}, {"mdf", v}});
+    return tags(
+        {{keys::STR, v}, {keys::CON, v}, {keys::DEX, v}, {keys::MAG, v}, {keys::DEF, v}, {keys::MDF, v}});
 }
 
 TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
@@ -455,7 +475,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
     const Row rows[] = {
         {"P1 strength with mastery",
          true,
-         "str",
+         keys::STR,
          false,
          false,
          none,
@@ -471,7 +491,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {14, 10, 10, 10, 10, 10}},
         {"P7 battle hardened",
          true,
-         "str",
+         keys::STR,
          false,
          false,
          none,
@@ -487,7 +507,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {15, 10, 10, 10, 13, 13}},
         {"P8 raises con too",
          true,
-         "dex",
+         keys::DEX,
          false,
          false,
          none,
@@ -503,7 +523,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {11, 11, 11, 11, 11, 11}},
         {"P10 a mob at difficulty 5",
          false,
-         "str",
+         keys::STR,
          false,
          false,
          none,
@@ -519,7 +539,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {16, 16, 16, 16, 16, 16}},
         {"P10 a boss",
          false,
-         "str",
+         keys::STR,
          true,
          false,
          none,
@@ -535,7 +555,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {22, 22, 22, 22, 22, 22}},
         {"P10 the final boss in battle mode",
          false,
-         "str",
+         keys::STR,
          true,
          true,
          none,
@@ -551,7 +571,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {19, 19, 19, 19, 19, 19}},
         {"P10 the final boss in an adventure",
          false,
-         "str",
+         keys::STR,
          true,
          true,
          none,
@@ -567,7 +587,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {25, 25, 25, 25, 25, 25}},
         {"P10 learning idols among the heroes",
          false,
-         "str",
+         keys::STR,
          false,
          false,
          none,
@@ -583,7 +603,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {14, 14, 14, 14, 14, 14}},
         {"P10 difficulty 0 weakens",
          false,
-         "str",
+         keys::STR,
          false,
          false,
          none,
@@ -599,7 +619,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {9, 9, 9, 9, 9, 9}},
         {"A1 ascended",
          true,
-         "str",
+         keys::STR,
          false,
          false,
          none,
@@ -615,7 +635,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {14, 11, 11, 11, 11, 11}},
         {"A12 champion on a defender rounds up",
          true,
-         "def",
+         keys::DEF,
          false,
          false,
          none,
@@ -647,10 +667,10 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {10, 10, 10, 10, 10, 10}},
         {"A34 and A36 buff and haste",
          true,
-         "dex",
+         keys::DEX,
          false,
          false,
-         tags({{"buff", 3}, {"haste", 3}}),
+         tags({{keys::status::BUFF, 3}, {keys::status::HASTE, 3}}),
          none,
          none,
          none,
@@ -663,10 +683,10 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {13, 10, 16, 13, 13, 13}},
         {"A47 one armor break",
          true,
-         "str",
+         keys::STR,
          false,
          false,
-         tags({{"armor_break", -1}, {"armor_break_stacks", 1}}),
+         tags({{keys::status::ARMOR_BREAK, -1}, {"armor_break_stacks", 1}}),
          none,
          none,
          none,
@@ -679,10 +699,10 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {10, 10, 10, 10, 9, 10}},
         {"A47 seven armor breaks",
          true,
-         "str",
+         keys::STR,
          false,
          false,
-         tags({{"armor_break", -1}, {"armor_break_stacks", 7}}),
+         tags({{keys::status::ARMOR_BREAK, -1}, {"armor_break_stacks", 7}}),
          none,
          none,
          none,
@@ -695,11 +715,11 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {10, 10, 10, 10, 5, 10}},
         {"A27 a passive super vengeance",
          true,
-         "str",
+         keys::STR,
          false,
          false,
          none,
-         tags({{"super_vengeance", 1}}),
+         tags({{keys::status::SUPER_VENGEANCE, 1}}),
          none,
          none,
          0,
@@ -711,10 +731,10 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {20, 10, 20, 20, 20, 20}},
         {"A29 dueling doubled in an ultimate",
          true,
-         "str",
+         keys::STR,
          false,
          false,
-         tags({{"dueling", -1}, {"dueling_intensity", 2}}),
+         tags({{keys::status::DUELING, -1}, {"dueling_intensity", 2}}),
          none,
          none,
          none,
@@ -727,10 +747,10 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {28, 10, 28, 28, 28, 28}},
         {"A44 doubled defence",
          true,
-         "str",
+         keys::STR,
          false,
          false,
-         tags({{"double_def", 3}}),
+         tags({{keys::status::DOUBLE_DEF, 3}}),
          none,
          none,
          none,
@@ -743,12 +763,12 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {10, 10, 10, 10, 20, 20}},
         {"A20 and A39 item and status def_up",
          true,
-         "str",
+         keys::STR,
          false,
          false,
-         tags({{"def_up", 3}}),
+         tags({{keys::status::DEF_UP, 3}}),
          none,
-         tags({{"def_up", 1}}),
+         tags({{keys::status::DEF_UP, 1}}),
          none,
          0,
          0,
@@ -759,10 +779,10 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
          {10, 10, 10, 10, 14, 10}},
         {"frozen",
          true,
-         "str",
+         keys::STR,
          false,
          false,
-         tags({{"frozen", 3}, {"haste", 3}}),
+         tags({{keys::status::FROZEN, 3}, {keys::status::HASTE, 3}}),
          none,
          none,
          none,
@@ -788,7 +808,7 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
         const Dictionary out = rules(unit).get_temp_stats(six(10), r.status, r.passive, r.items, 0, r.evolved,
                                                           r.ascended, r.ultimate, false);
         const Dictionary stats = out.get(StringName("stats")).as_dictionary();
-        const char* keys[] = {"str", "con", "dex", "mag", "def", "mdf"};
+        const char* keys[] = {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF};
         for (size_t i = 0; i < 6; ++i)
             EXPECT_DOUBLE_EQ(num(stats, keys[i]), r.expected[i]) << keys[i];
         EXPECT_TRUE(out.get(StringName("breakdown")).as_dictionary().is_empty());
@@ -816,7 +836,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
     const Dictionary none;
     const Row rows[] = {
         {"P2 agility with mastery",
-         "dex",
+         keys::DEX,
          none,
          none,
          none,
@@ -827,7 +847,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 14, 10, 10, 10}},
         {"P3 health",
-         "str",
+         keys::STR,
          none,
          none,
          none,
@@ -838,7 +858,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 15, 10, 10, 10, 10}},
         {"P4 magic with a little mastery",
-         "mag",
+         keys::MAG,
          none,
          none,
          none,
@@ -849,7 +869,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 12, 10, 10}},
         {"P5-P6 defence and wisdom share the defence mastery",
-         "def",
+         keys::DEF,
          none,
          none,
          none,
@@ -860,7 +880,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 10, 16, 16}},
         {"P9 false idols raise con too",
-         "str",
+         keys::STR,
          none,
          none,
          none,
@@ -871,7 +891,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {12, 12, 12, 12, 12, 12}},
         {"A2 evolved by grade",
-         "str",
+         keys::STR,
          none,
          none,
          none,
@@ -882,7 +902,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {12, 10, 10, 10, 10, 10}},
         {"A3 idol of false gods once evolved",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"idol_of_gods", 1}}),
@@ -893,7 +913,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {13, 12, 12, 12, 12, 12}},
         {"A3 not before",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"idol_of_gods", 1}}),
@@ -904,7 +924,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 10, 10, 10}},
         {"A4 reduced stats",
-         "str",
+         keys::STR,
          none,
          none,
          none,
@@ -915,7 +935,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {8, 10, 8, 8, 8, 8}},
         {"A5 arcane academy rounds up",
-         "mag",
+         keys::MAG,
          none,
          none,
          none,
@@ -926,7 +946,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 12, 10, 12}},
         {"A6 barracks",
-         "str",
+         keys::STR,
          none,
          none,
          none,
@@ -937,7 +957,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {12, 12, 10, 10, 10, 10}},
         {"A7 dojo",
-         "dex",
+         keys::DEX,
          none,
          none,
          none,
@@ -948,7 +968,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 12, 10, 12, 10}},
         {"A8 the farm rounds to the nearest",
-         "str",
+         keys::STR,
          none,
          none,
          none,
@@ -959,7 +979,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 11, 11, 11, 11}},
         {"A9 unity with two others of the class",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"idol_of_unity", 5}}),
@@ -970,7 +990,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {12, 10, 12, 12, 12, 12}},
         {"A10 individualism among five classes",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"idol_of_individualism", 2}}),
@@ -981,7 +1001,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 11, 11, 11, 11}},
         {"A11 loneliness at a supply of 15",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"idol_of_loneliness", 1}}),
@@ -992,7 +1012,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 11, 11, 11, 11}},
         {"A13 heavy weapons on a str hero",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"str_stats", 5}}),
@@ -1003,7 +1023,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 11, 11, 11, 11}},
         {"A13 not on another type",
-         "dex",
+         keys::DEX,
          none,
          none,
          tags({{"str_stats", 5}}),
@@ -1014,7 +1034,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 10, 10, 10}},
         {"A14 hooded garb",
-         "dex",
+         keys::DEX,
          none,
          none,
          tags({{"dex_stats", 5}}),
@@ -1025,7 +1045,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 11, 11, 11, 11}},
         {"A15 arcane wardrobe",
-         "mag",
+         keys::MAG,
          none,
          none,
          tags({{"mag_stats", 5}}),
@@ -1036,7 +1056,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 11, 11, 11, 11}},
         {"A16 protector's shield",
-         "def",
+         keys::DEF,
          none,
          none,
          tags({{"def_stats", 5}}),
@@ -1047,7 +1067,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 11, 11, 11, 11}},
         {"A17-A19 weapons, cape and staves round up",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"str_up", 1}, {"item_dex_up", 1}, {"mag_up", 1}}),
@@ -1058,7 +1078,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 11, 11, 10, 10}},
         {"A21 and A23 charm and ring on defence",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"item_def_hp", 1}, {"defense_up", 1}}),
@@ -1069,7 +1089,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 10, 12, 11}},
         {"A22 magician's charm",
-         "str",
+         keys::STR,
          none,
          none,
          tags({{"item_mag_mdf", 1}}),
@@ -1080,8 +1100,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 11, 10, 11}},
         {"A24 thrill on strength",
-         "str",
-         tags({{"thrill", 3}, {"thrill_intensity", 2}}),
+         keys::STR,
+         tags({{keys::status::THRILL, 3}, {"thrill_intensity", 2}}),
          none,
          none,
          none,
@@ -1091,8 +1111,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {14, 10, 10, 10, 10, 10}},
         {"A24 and on agility with thrilling speed",
-         "str",
-         tags({{"thrill", 3}, {"thrill_intensity", 2}}),
+         keys::STR,
+         tags({{keys::status::THRILL, 3}, {"thrill_intensity", 2}}),
          none,
          none,
          tags({{"mod_thrilling_speed", 1}}),
@@ -1102,9 +1122,9 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {14, 10, 14, 10, 10, 10}},
         {"A25 money motivated with 30 coins",
-         "str",
+         keys::STR,
          none,
-         tags({{"money_motivated", 1}}),
+         tags({{keys::status::MONEY_MOTIVATED, 1}}),
          none,
          none,
          none,
@@ -1113,8 +1133,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 18, 10, 10, 10}},
         {"A26 power increase",
-         "str",
-         tags({{"gain_power", -1}, {"power_intensity", 20}}),
+         keys::STR,
+         tags({{keys::status::GAIN_POWER, -1}, {"power_intensity", 20}}),
          none,
          none,
          none,
@@ -1124,8 +1144,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {12, 10, 12, 12, 12, 12}},
         {"A27 vengeance",
-         "str",
-         tags({{"vengeance", 5}}),
+         keys::STR,
+         tags({{keys::status::VENGEANCE, 5}}),
          none,
          none,
          none,
@@ -1135,8 +1155,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {15, 10, 15, 15, 15, 15}},
         {"A28 high roller",
-         "str",
-         tags({{"high_roller", 5}}),
+         keys::STR,
+         tags({{keys::status::HIGH_ROLLER, 5}}),
          none,
          none,
          none,
@@ -1146,7 +1166,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {15, 10, 15, 15, 15, 15}},
         {"A30-A32 paladin, smith and shield mage auras",
-         "str",
+         keys::STR,
          tags({{"aura_defense", 1}, {"aura_str", 1}, {"aura_mag", 2}}),
          none,
          none,
@@ -1157,7 +1177,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {11, 10, 10, 11, 11, 11}},
         {"A33 the tamer's aura",
-         "str",
+         keys::STR,
          tags({{"aura_improved_summons", 1}}),
          none,
          none,
@@ -1168,7 +1188,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {12, 10, 12, 12, 12, 12}},
         {"A33 stronger with item auras",
-         "str",
+         keys::STR,
          tags({{"aura_improved_summons", 1}}),
          none,
          tags({{"item_auras", 1}}),
@@ -1179,8 +1199,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {13, 10, 13, 13, 13, 13}},
         {"A35 strongly cursed",
-         "str",
-         tags({{"strong_curse", 3}, {"cursed", 3}}),
+         keys::STR,
+         tags({{keys::status::STRONG_CURSE, 3}, {keys::status::CURSED, 3}}),
          none,
          none,
          none,
@@ -1190,8 +1210,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {7, 10, 7, 7, 7, 7}},
         {"A35 cursed",
-         "str",
-         tags({{"cursed", 3}}),
+         keys::STR,
+         tags({{keys::status::CURSED, 3}}),
          none,
          none,
          none,
@@ -1201,8 +1221,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {9, 10, 9, 9, 9, 9}},
         {"A35 the curse debuff changes no stat",
-         "str",
-         tags({{"curse", 3}}),
+         keys::STR,
+         tags({{keys::status::CURSE, 3}}),
          none,
          none,
          none,
@@ -1212,8 +1232,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 10, 10, 10}},
         {"A37-A38 slow and blinded",
-         "str",
-         tags({{"slow", 3}, {"blinded", 3}}),
+         keys::STR,
+         tags({{keys::status::SLOW, 3}, {keys::status::BLINDED, 3}}),
          none,
          none,
          none,
@@ -1223,8 +1243,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 4, 10, 10, 10}},
         {"A40 magic defence up",
-         "str",
-         tags({{"mdf_up", 3}}),
+         keys::STR,
+         tags({{keys::status::MDF_UP, 3}}),
          none,
          none,
          none,
@@ -1234,8 +1254,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {10, 10, 10, 10, 10, 13}},
         {"A41-A43 doubled",
-         "str",
-         tags({{"double_str", 3}, {"double_dex", 3}, {"double_mag", 3}}),
+         keys::STR,
+         tags({{keys::status::DOUBLE_STR, 3}, {keys::status::DOUBLE_DEX, 3}, {keys::status::DOUBLE_MAG, 3}}),
          none,
          none,
          none,
@@ -1245,8 +1265,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {20, 10, 20, 20, 10, 10}},
         {"A45-A46 fear and dazed",
-         "str",
-         tags({{"fear", 3}, {"dazed", 3}}),
+         keys::STR,
+         tags({{keys::status::FEAR, 3}, {keys::status::DAZED, 3}}),
          none,
          none,
          none,
@@ -1256,8 +1276,8 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          0,
          {8, 10, 8, 10, 8, 8}},
         {"A48 a summon",
-         "str",
-         tags({{"summoned", -1}}),
+         keys::STR,
+         tags({{keys::status::SUMMONED, -1}}),
          none,
          none,
          none,
@@ -1266,8 +1286,18 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
          false,
          0,
          {8, 10, 8, 8, 8, 8}},
-        {"A49 an ultimate", "str", none, none, none, none, none, false, true, 0, {20, 10, 20, 20, 20, 20}},
-        {"A50 fatigue", "str", none, none, none, none, none, false, false, 2, {8, 10, 8, 8, 8, 8}},
+        {"A49 an ultimate",
+         keys::STR,
+         none,
+         none,
+         none,
+         none,
+         none,
+         false,
+         true,
+         0,
+         {20, 10, 20, 20, 20, 20}},
+        {"A50 fatigue", keys::STR, none, none, none, none, none, false, false, 2, {8, 10, 8, 8, 8, 8}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -1280,7 +1310,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
         gm->resources().supply_current = 15;
         tags_director->shared_classes = 3;
         tags_director->unique_heroes = 5;
-        const char* keys[] = {"str", "con", "dex", "mag", "def", "mdf"};
+        const char* keys[] = {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF};
         for (const bool sheet : {false, true}) {
             SCOPED_TRACE(sheet ? "on the sheet" : "live");
             const Dictionary out = rules(unit).get_temp_stats(six(10), r.status, r.passive, r.items,
@@ -1314,35 +1344,43 @@ TEST_F(TagHitsTest, LiveStatRefreshesHandBackUnchangedStats) {
     const Dictionary raw = six(10);
     const Dictionary first = live(raw, Dictionary());
     EXPECT_TRUE(live(raw, Dictionary()).is_same(first));
-    EXPECT_TRUE(live(six(10), tags({{"assist", 1}})).is_same(first)); // equal stats from a new dictionary
+    EXPECT_TRUE(
+        live(six(10), tags({{keys::status::ASSIST, 1}})).is_same(first)); // equal stats from a new dictionary
 
-    const Dictionary buffed = live(raw, tags({{"buff", 3}}));
+    const Dictionary buffed = live(raw, tags({{keys::status::BUFF, 3}}));
     EXPECT_FALSE(buffed.is_same(first));
-    EXPECT_DOUBLE_EQ(num(buffed, "str"), 13.0);
-    EXPECT_DOUBLE_EQ(num(first, "str"), 10.0);
+    EXPECT_DOUBLE_EQ(num(buffed, keys::STR), 13.0);
+    EXPECT_DOUBLE_EQ(num(first, keys::STR), 10.0);
 
-    const Dictionary ultimate = live(raw, tags({{"buff", 3}}), true);
-    EXPECT_DOUBLE_EQ(num(ultimate, "str"), 25.0);
-    EXPECT_DOUBLE_EQ(num(live(raw, tags({{"buff", 3}})), "str"), 13.0);
-    EXPECT_TRUE(live(raw, tags({{"buff", 3}})).is_same(buffed));
+    const Dictionary ultimate = live(raw, tags({{keys::status::BUFF, 3}}), true);
+    EXPECT_DOUBLE_EQ(num(ultimate, keys::STR), 25.0);
+    EXPECT_DOUBLE_EQ(num(live(raw, tags({{keys::status::BUFF, 3}})), keys::STR), 13.0);
+    EXPECT_TRUE(live(raw, tags({{keys::status::BUFF, 3}})).is_same(buffed));
 
     // A stat written as a whole number in the raw stats comes back as a real, as it always did.
-    const Dictionary whole = live(
-        tags({{"str", 10}, {"con", 10}, {"dex", 10}, {"mag", 10}, {"def", 10}, {"mdf", 10}}), Dictionary());
-    EXPECT_TRUE(whole.get(StringName("str")).is_float());
+    const Dictionary whole = live(tags({{keys::STR, 10},
+                                        {keys::CON, 10},
+                                        {keys::DEX, 10},
+                                        {keys::MAG, 10},
+                                        {keys::DEF, 10},
+                                        {keys::MDF, 10}}),
+                                  Dictionary());
+    EXPECT_TRUE(whole.get(StringName(keys::STR)).is_float());
     EXPECT_EQ(raw.size(), 6);
 }
 
 TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {
     Character* unit = real_unit(Character::Kind::HERO);
-    unit->chara_type = "dex";
+    unit->chara_type = keys::DEX;
     unit->growth().set_scaling_array(Array{3, 0, 0, 0, 0, 0});
     gm->progress().active_skill_tags = tags({{"boost_str", 20}, {"key_str_mastery", 10}});
-    const Dictionary record = rules(unit)
-                                  .get_temp_stats(six(10), tags({{"buff", 3}, {"haste", 3}, {"frozen", 2}}),
-                                                  Dictionary(), Dictionary(), 0, true, false, false, true)
-                                  .get(StringName("breakdown"))
-                                  .as_dictionary();
+    const Dictionary record =
+        rules(unit)
+            .get_temp_stats(
+                six(10), tags({{keys::status::BUFF, 3}, {keys::status::HASTE, 3}, {keys::status::FROZEN, 2}}),
+                Dictionary(), Dictionary(), 0, true, false, false, true)
+            .get(StringName("breakdown"))
+            .as_dictionary();
     auto lines_of = [&](const char* stat) {
         std::vector<std::pair<std::string, double>> out;
         const Array lines = record.get(StringName(stat)).as_dictionary().get(StringName("lines")).as_array();
@@ -1365,17 +1403,18 @@ TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {
     // The pre-pass line carries its unrounded change; each later line is measured against the base
     // after the pre-pass (14) and rounded.
     expect_lines(
-        "str",
+        keys::STR,
         {{"Skill: Improved Strength", 4.0}, {"Synergy Scaling", 2.0}, {"Status: Temp Stat Buff", 4.0}});
     // A grade-0 stat gets no synergy line; the frozen line takes back the whole value.
-    expect_lines("dex", {{"Status: Temp Stat Buff", 3.0}, {"Status: Haste", 3.0}, {"Status: Frozen", -16.0}});
-    EXPECT_EQ(num(record.get(StringName("dex")).as_dictionary(), "total"), 0.0);
-    EXPECT_EQ(num(record.get(StringName("str")).as_dictionary(), "base"), 10.0);
+    expect_lines(keys::DEX,
+                 {{"Status: Temp Stat Buff", 3.0}, {"Status: Haste", 3.0}, {"Status: Frozen", -16.0}});
+    EXPECT_EQ(num(record.get(StringName(keys::DEX)).as_dictionary(), "total"), 0.0);
+    EXPECT_EQ(num(record.get(StringName(keys::STR)).as_dictionary(), "base"), 10.0);
 
     // Maximum health: each step a line, the idols and rings measured before their rounding up.
-    Dictionary health{{StringName("str"), Dictionary()}};
-    rules(unit).get_health_adjustments(tags({{"hp_up", 1}, {"idol_of_giants", 1}}), tags({{"summoned", 1}}),
-                                       101.0, false, true, &health);
+    Dictionary health{{StringName(keys::STR), Dictionary()}};
+    rules(unit).get_health_adjustments(tags({{"hp_up", 1}, {"idol_of_giants", 1}}),
+                                       tags({{keys::status::SUMMONED, 1}}), 101.0, false, true, &health);
     const Dictionary hp = health.get(StringName("hp")).as_dictionary();
     EXPECT_EQ(num(hp, "base"), 101.0);
     const Array lines = hp.get(StringName("lines")).as_array();
@@ -1403,7 +1442,14 @@ TEST_F(TagHitsTest, MaximumHealthAdjustments) {
         {"ascended with a ring of health", tags({{"hp_up", 2}}), {}, 100, false, true, 240, 240},
         {"ascended and evolved take only the ascension", {}, {}, 100, true, true, 200, 200},
         {"evolved", {}, {}, 100, true, false, 125, 125},
-        {"a summon keeps a fraction on the sheet", {}, tags({{"summoned", 1}}), 101, false, false, 66, 65.65},
+        {"a summon keeps a fraction on the sheet",
+         {},
+         tags({{keys::status::SUMMONED, 1}}),
+         101,
+         false,
+         false,
+         66,
+         65.65},
         {"idol of giants rounds up", tags({{"idol_of_giants", 1}}), {}, 101, false, false, 132, 132},
     };
     for (const Row& r : rows) {
@@ -1413,7 +1459,7 @@ TEST_F(TagHitsTest, MaximumHealthAdjustments) {
             num(rules(unit).get_health_adjustments(r.items, r.passive, r.base, r.evolved, r.ascended),
                 "max_hp"),
             r.max_hp);
-        Dictionary record{{StringName("str"), Dictionary()}};
+        Dictionary record{{StringName(keys::STR), Dictionary()}};
         const Dictionary out =
             rules(unit).get_health_adjustments(r.items, r.passive, r.base, r.evolved, r.ascended, &record);
         EXPECT_DOUBLE_EQ(num(out, "max_hp"), r.max_hp);
@@ -1421,8 +1467,8 @@ TEST_F(TagHitsTest, MaximumHealthAdjustments) {
     }
     Character* unit = real_unit(Character::Kind::HERO);
     gm->progress().active_skill_tags = tags({{"str_double_damage", 50}});
-    EXPECT_EQ(rules(unit).get_skill_percentage("str_double_damage", "str", "dex"), 0.0);
-    EXPECT_EQ(rules(unit).get_skill_percentage("str_double_damage", "str", "str"), 0.5);
+    EXPECT_EQ(rules(unit).get_skill_percentage("str_double_damage", keys::STR, keys::DEX), 0.0);
+    EXPECT_EQ(rules(unit).get_skill_percentage("str_double_damage", keys::STR, keys::STR), 0.5);
     EXPECT_EQ(rules(unit).get_skill_percentage("str_double_damage"), 0.5);
 }
 

@@ -1,5 +1,8 @@
 // What a hit puts on its receiver, what a cast carries, and what units do after casting, after being
 // attacked, on dealt damage, at zero health and on battle events.
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "tag_rules_fixture.h"
 
 #include <tuple>
@@ -25,7 +28,12 @@ protected:
                                                         alive, connected, source != nullptr, 1, "Hit");
     }
     static Dictionary six_stats() {
-        return tags({{"str", 10}, {"con", 0}, {"dex", 10}, {"mag", 8}, {"def", 0}, {"mdf", 0}});
+        return tags({{keys::STR, 10},
+                     {keys::CON, 0},
+                     {keys::DEX, 10},
+                     {keys::MAG, 8},
+                     {keys::DEF, 0},
+                     {keys::MDF, 0}});
     }
     // Each expected key holds its value in the tags, or is absent where the expected value is nil.
     static void expect_tags(const Dictionary& out, const Dictionary& expected) {
@@ -46,87 +54,108 @@ TEST_F(TagReactionsTest, TargetedTagsPutTheirStatusesOnTheReceiver) {
     struct Row {
         const char* what;
         Dictionary before, resistances, incoming;
-        const char* status; // the status looked at
-        int64_t length;     // 0: absent
+        std::string_view status; // the status looked at
+        int64_t length;          // 0: absent
         const char* text;
         const char* credit; // special stat of the source, or null
     };
     const Dictionary none;
     const Row rows[] = {
-        {"buff", none, none, tags({{"buff", 5}}), "buff", 5, "BUFFED", "heroes_buffed"},
-        {"evasive gives evade_next", none, none, tags({{"evasive", 3}}), "evade_next", 3, "", nullptr},
-        {"slow resisted", none, tags({{"slow", true}}), tags({{"slow", 4}}), "slow", 0, "", nullptr},
-        {"slow", none, none, tags({{"slow", 4}}), "slow", 4, "", nullptr},
-        {"a freeze lasts 5 ticks whatever it asks", none, none, tags({{"frozen", 9}}), "frozen", 5, "FROZEN",
-         "targets_frozen"},
-        {"haste ends slow", tags({{"slow", 5}}), none, tags({{"haste", 3}}), "slow", 0, "", "targets_hasted"},
-        {"a shield is permanent", none, none, tags({{"shield", 1}}), "shield", -1, "", "shields_granted"},
-        {"the plain mark not on a runic mark", tags({{"runic_mark", 5}}), none, tags({{"marked", 4}}),
-         "marked", 0, "", nullptr},
-        {"a runic mark keeps the plain one", tags({{"marked", 5}}), none, tags({{"runic_mark", 4}}), "marked",
-         5, "", "targets_marked"},
-        {"stun", none, none, tags({{"stun", 2}}), "stun", 2, "", "targets_stunned"},
-        {"stun resisted", none, tags({{"stun", true}}), tags({{"stun", 2}}), "stun", 0, "", nullptr},
-        {"stun when wet", tags({{"wet", 3}}), none, tags({{"stun_if_wet", 1}}), "stun", 4, "",
-         "targets_stunned"},
-        {"cured of poison", tags({{"poison", 3}}), none, tags({{"remove_poison", 1}}), "poison", 0, "",
-         "poison_cured"},
-        {"debuffs removed", tags({{"curse", 3}, {"slow", 3}, {"haste", 3}}), none,
-         tags({{"remove_debuffs", 1}}), "haste", 3, "", "debuffs_removed"},
-        {"a duel", none, none, tags({{"duel", 6}}), "duel", 6, "", nullptr},
-        {"frozen over buffed: the last text wins", none, none, tags({{"buff", 3}, {"frozen", 1}}), "buff", 3,
-         "FROZEN", "heroes_buffed"},
-        {"summon_buff on a unit that is no summon is a buff", none, none, tags({{"summon_buff", 4}}), "buff",
-         4, "BUFFED", "heroes_buffed"},
-        {"parry stance", none, none, tags({{"parry_stance", 3}}), "parry_stance", 3, "", nullptr},
-        {"major regen", none, none, tags({{"major_regen", 6}}), "major_regen", 6, "", nullptr},
-        {"riposte", none, none, tags({{"riposte", 5}}), "riposte", 5, "", nullptr},
-        {"doubled defence", none, none, tags({{"double_def", 4}}), "double_def", 4, "", nullptr},
-        {"goading", none, none, tags({{"goading", 2}}), "goading", 2, "", nullptr},
-        {"oil resisted", none, tags({{"oily", true}}), tags({{"oily", 5}}), "oily", 0, "", nullptr},
-        {"a strong curse", none, none, tags({{"strong_curse", 4}}), "strong_curse", 4, "", nullptr},
-        {"rooted", none, none, tags({{"rooted", 2}}), "rooted", 2, "", nullptr},
-        {"off balance", none, none, tags({{"off_balance", 2}}), "off_balance", 2, "", nullptr},
-        {"poison", none, none, tags({{"poison", 4}, {"poison_intensity", 3}}), "poison", 4, "", nullptr},
-        {"burn resisted", none, tags({{"burn", true}}), tags({{"burn", 3}}), "burn", 0, "", nullptr},
-        {"regeneration", none, none, tags({{"regen", 5}}), "regen", 5, "", nullptr},
-        {"super haste ends haste", tags({{"haste", 5}}), none, tags({{"super_haste", 3}}), "haste", 0, "",
-         "targets_hasted"},
-        {"super haste", none, none, tags({{"super_haste", 3}}), "super_haste", 3, "", "targets_hasted"},
-        {"invulnerable for its value", none, none, tags({{"invulnerable", 2}}), "invulnerable", 2, "",
-         nullptr},
-        {"an ice shield is permanent", none, none, tags({{"ice_shield", 1}}), "ice_shield", -1, "",
+        {"buff", none, none, tags({{keys::status::BUFF, 5}}), keys::status::BUFF, 5, "BUFFED",
+         "heroes_buffed"},
+        {"evasive gives evade_next", none, none, tags({{keys::status::EVASIVE, 3}}), keys::status::EVADE_NEXT,
+         3, "", nullptr},
+        {"slow resisted", none, tags({{keys::status::SLOW, true}}), tags({{keys::status::SLOW, 4}}),
+         keys::status::SLOW, 0, "", nullptr},
+        {"slow", none, none, tags({{keys::status::SLOW, 4}}), keys::status::SLOW, 4, "", nullptr},
+        {"a freeze lasts 5 ticks whatever it asks", none, none, tags({{keys::status::FROZEN, 9}}),
+         keys::status::FROZEN, 5, "FROZEN", "targets_frozen"},
+        {"haste ends slow", tags({{keys::status::SLOW, 5}}), none, tags({{keys::status::HASTE, 3}}),
+         keys::status::SLOW, 0, "", "targets_hasted"},
+        {"a shield is permanent", none, none, tags({{keys::status::SHIELD, 1}}), keys::status::SHIELD, -1, "",
          "shields_granted"},
-        {"buffs removed, debuffs kept", tags({{"haste", 3}, {"curse", 3}}), none, tags({{"remove_buffs", 1}}),
-         "curse", 3, "", "buffs_removed"},
-        {"an aegis mark", none, none, tags({{"aegis_mark", 4}}), "aegis_mark", 4, "", "targets_marked"},
-        {"a reverberating mark", none, none, tags({{"reverberating_mark", 4}}), "reverberating_mark", 4, "",
+        {"the plain mark not on a runic mark", tags({{keys::status::RUNIC_MARK, 5}}), none,
+         tags({{keys::status::MARKED, 4}}), keys::status::MARKED, 0, "", nullptr},
+        {"a runic mark keeps the plain one", tags({{keys::status::MARKED, 5}}), none,
+         tags({{keys::status::RUNIC_MARK, 4}}), keys::status::MARKED, 5, "", "targets_marked"},
+        {"stun", none, none, tags({{keys::status::STUN, 2}}), keys::status::STUN, 2, "", "targets_stunned"},
+        {"stun resisted", none, tags({{keys::status::STUN, true}}), tags({{keys::status::STUN, 2}}),
+         keys::status::STUN, 0, "", nullptr},
+        {"stun when wet", tags({{keys::status::WET, 3}}), none, tags({{"stun_if_wet", 1}}),
+         keys::status::STUN, 4, "", "targets_stunned"},
+        {"cured of poison", tags({{keys::status::POISON, 3}}), none, tags({{"remove_poison", 1}}),
+         keys::status::POISON, 0, "", "poison_cured"},
+        {"debuffs removed",
+         tags({{keys::status::CURSE, 3}, {keys::status::SLOW, 3}, {keys::status::HASTE, 3}}), none,
+         tags({{"remove_debuffs", 1}}), keys::status::HASTE, 3, "", "debuffs_removed"},
+        {"a duel", none, none, tags({{keys::status::DUEL, 6}}), keys::status::DUEL, 6, "", nullptr},
+        {"frozen over buffed: the last text wins", none, none,
+         tags({{keys::status::BUFF, 3}, {keys::status::FROZEN, 1}}), keys::status::BUFF, 3, "FROZEN",
+         "heroes_buffed"},
+        {"summon_buff on a unit that is no summon is a buff", none, none, tags({{"summon_buff", 4}}),
+         keys::status::BUFF, 4, "BUFFED", "heroes_buffed"},
+        {"parry stance", none, none, tags({{keys::status::PARRY_STANCE, 3}}), keys::status::PARRY_STANCE, 3,
+         "", nullptr},
+        {"major regen", none, none, tags({{keys::status::MAJOR_REGEN, 6}}), keys::status::MAJOR_REGEN, 6, "",
+         nullptr},
+        {"riposte", none, none, tags({{keys::status::RIPOSTE, 5}}), keys::status::RIPOSTE, 5, "", nullptr},
+        {"doubled defence", none, none, tags({{keys::status::DOUBLE_DEF, 4}}), keys::status::DOUBLE_DEF, 4,
+         "", nullptr},
+        {"goading", none, none, tags({{keys::status::GOADING, 2}}), keys::status::GOADING, 2, "", nullptr},
+        {"oil resisted", none, tags({{keys::status::OILY, true}}), tags({{keys::status::OILY, 5}}),
+         keys::status::OILY, 0, "", nullptr},
+        {"a strong curse", none, none, tags({{keys::status::STRONG_CURSE, 4}}), keys::status::STRONG_CURSE, 4,
+         "", nullptr},
+        {"rooted", none, none, tags({{keys::status::ROOTED, 2}}), keys::status::ROOTED, 2, "", nullptr},
+        {"off balance", none, none, tags({{keys::status::OFF_BALANCE, 2}}), keys::status::OFF_BALANCE, 2, "",
+         nullptr},
+        {"poison", none, none, tags({{keys::status::POISON, 4}, {"poison_intensity", 3}}),
+         keys::status::POISON, 4, "", nullptr},
+        {"burn resisted", none, tags({{keys::status::BURN, true}}), tags({{keys::status::BURN, 3}}),
+         keys::status::BURN, 0, "", nullptr},
+        {"regeneration", none, none, tags({{keys::status::REGEN, 5}}), keys::status::REGEN, 5, "", nullptr},
+        {"super haste ends haste", tags({{keys::status::HASTE, 5}}), none,
+         tags({{keys::status::SUPER_HASTE, 3}}), keys::status::HASTE, 0, "", "targets_hasted"},
+        {"super haste", none, none, tags({{keys::status::SUPER_HASTE, 3}}), keys::status::SUPER_HASTE, 3, "",
+         "targets_hasted"},
+        {"invulnerable for its value", none, none, tags({{keys::status::INVULNERABLE, 2}}),
+         keys::status::INVULNERABLE, 2, "", nullptr},
+        {"an ice shield is permanent", none, none, tags({{keys::status::ICE_SHIELD, 1}}),
+         keys::status::ICE_SHIELD, -1, "", "shields_granted"},
+        {"buffs removed, debuffs kept", tags({{keys::status::HASTE, 3}, {keys::status::CURSE, 3}}), none,
+         tags({{"remove_buffs", 1}}), keys::status::CURSE, 3, "", "buffs_removed"},
+        {"an aegis mark", none, none, tags({{keys::status::AEGIS_MARK, 4}}), keys::status::AEGIS_MARK, 4, "",
          "targets_marked"},
-        {"a plain mark", none, none, tags({{"marked", 4}}), "marked", 4, "", nullptr},
-        {"the bounty is the pre-pass's", none, none, tags({{"bounty_claim", 1}}), "bounty_claim", 0, "",
-         nullptr},
+        {"a reverberating mark", none, none, tags({{keys::status::REVERBERATING_MARK, 4}}),
+         keys::status::REVERBERATING_MARK, 4, "", "targets_marked"},
+        {"a plain mark", none, none, tags({{keys::status::MARKED, 4}}), keys::status::MARKED, 4, "", nullptr},
+        {"the bounty is the pre-pass's", none, none, tags({{keys::status::BOUNTY_CLAIM, 1}}),
+         keys::status::BOUNTY_CLAIM, 0, "", nullptr},
         // Step 8 with chances that cannot miss, on a hero's hit on a mob.
-        {"8.5 a sure freeze chance lasts 5", none, none, tags({{"freeze_chance", 100}}), "frozen", 5,
-         "FROZEN", "targets_frozen"},
-        {"8.5 a freeze ends haste", tags({{"haste", 3}}), none, tags({{"frozen", 2}}), "haste", 0, "FROZEN",
-         "targets_frozen"},
-        {"8.5 resisted", none, tags({{"frozen", true}}), tags({{"freeze_chance", 100}}), "frozen", 0, "",
+        {"8.5 a sure freeze chance lasts 5", none, none, tags({{"freeze_chance", 100}}), keys::status::FROZEN,
+         5, "FROZEN", "targets_frozen"},
+        {"8.5 a freeze ends haste", tags({{keys::status::HASTE, 3}}), none, tags({{keys::status::FROZEN, 2}}),
+         keys::status::HASTE, 0, "FROZEN", "targets_frozen"},
+        {"8.5 resisted", none, tags({{keys::status::FROZEN, true}}), tags({{"freeze_chance", 100}}),
+         keys::status::FROZEN, 0, "", nullptr},
+        {"8.6 oil", none, none, tags({{"oily_chance", 100}}), keys::status::OILY, 5, "", nullptr},
+        {"8.6 brittle", none, none, tags({{"brittle_chance", 100}}), keys::status::BRITTLE, 5, "", nullptr},
+        {"8.6 wet at a fifth of the value", none, none, tags({{"wet_chance", 20}}), keys::status::WET, 5, "",
          nullptr},
-        {"8.6 oil", none, none, tags({{"oily_chance", 100}}), "oily", 5, "", nullptr},
-        {"8.6 brittle", none, none, tags({{"brittle_chance", 100}}), "brittle", 5, "", nullptr},
-        {"8.6 wet at a fifth of the value", none, none, tags({{"wet_chance", 20}}), "wet", 5, "", nullptr},
-        {"8.7 burn", none, none, tags({{"burn_chance", 100}}), "burn", 5, "", nullptr},
-        {"8.10 stun chance", none, none, tags({{"stun_chance", 100}}), "stun", 6, "", "targets_stunned"},
-        {"8.10 a given stun wins over the chance", none, none, tags({{"stun", 2}, {"stun_chance", 100}}),
-         "stun", 2, "", "targets_stunned"},
-        {"8.11 doom", none, none, tags({{"doom_chance", 100}}), "doom", 6, "", "targets_doomed"},
-        {"8.12 curse", none, none, tags({{"curse_chance", 100}}), "curse", 6, "", "targets_cursed"},
-        {"8.12 resisted", none, tags({{"curse", true}}), tags({{"curse_chance", 100}}), "curse", 0, "",
-         nullptr},
-        {"8.13 marked on hit at 0.02 a point", none, none, tags({{"marked_on_hit", 50}}), "marked", 5, "",
-         nullptr},
-        {"8.13 not on a runic mark", tags({{"runic_mark", 3}}), none, tags({{"marked_on_hit", 50}}), "marked",
-         0, "", nullptr},
+        {"8.7 burn", none, none, tags({{"burn_chance", 100}}), keys::status::BURN, 5, "", nullptr},
+        {"8.10 stun chance", none, none, tags({{"stun_chance", 100}}), keys::status::STUN, 6, "",
+         "targets_stunned"},
+        {"8.10 a given stun wins over the chance", none, none,
+         tags({{keys::status::STUN, 2}, {"stun_chance", 100}}), keys::status::STUN, 2, "", "targets_stunned"},
+        {"8.11 doom", none, none, tags({{"doom_chance", 100}}), keys::status::DOOM, 6, "", "targets_doomed"},
+        {"8.12 curse", none, none, tags({{"curse_chance", 100}}), keys::status::CURSE, 6, "",
+         "targets_cursed"},
+        {"8.12 resisted", none, tags({{keys::status::CURSE, true}}), tags({{"curse_chance", 100}}),
+         keys::status::CURSE, 0, "", nullptr},
+        {"8.13 marked on hit at 0.02 a point", none, none, tags({{"marked_on_hit", 50}}),
+         keys::status::MARKED, 5, "", nullptr},
+        {"8.13 not on a runic mark", tags({{keys::status::RUNIC_MARK, 3}}), none,
+         tags({{"marked_on_hit", 50}}), keys::status::MARKED, 0, "", nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -152,11 +181,13 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
     // Lifelink only from a living sender; the intensity comes from the request, else 1.
     Character* hero = real_unit(Character::Kind::HERO);
     Character* receiver = real_unit(Character::Kind::HERO);
-    EXPECT_FALSE(post(receiver, nullptr, tags({{"lifelink", 3}})).status.has(StringName("lifelink")));
-    receiver->status_tags = post(receiver, hero, tags({{"lifelink", 3}})).status;
-    EXPECT_EQ(receiver->status_tags.get(StringName("lifelink")).as_int(), 3);
+    EXPECT_FALSE(post(receiver, nullptr, tags({{keys::status::LIFELINK, 3}}))
+                     .status.has(StringName(keys::status::LIFELINK)));
+    receiver->status_tags = post(receiver, hero, tags({{keys::status::LIFELINK, 3}})).status;
+    EXPECT_EQ(receiver->status_tags.get(StringName(keys::status::LIFELINK)).as_int(), 3);
     EXPECT_EQ(num(receiver->status_tags, "lifelink_intensity"), 1.0);
-    receiver->status_tags = post(receiver, hero, tags({{"poison", 3}, {"poison_intensity", 4}})).status;
+    receiver->status_tags =
+        post(receiver, hero, tags({{keys::status::POISON, 3}, {"poison_intensity", 4}})).status;
     EXPECT_EQ(num(receiver->status_tags, "poison_intensity"), 4.0);
 
     // A hero that wins the ignore-debuff roll keeps every table status but poison, burn and confusion,
@@ -164,26 +195,28 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
     Character* lucky = real_unit(Character::Kind::HERO);
     lucky->item_tags = tags({{"item_ignore_debuffs", 5}});
     const auto spared = post(lucky, real_unit(Character::Kind::MOB),
-                             tags({{"poison", 3},
-                                   {"burn", 3},
-                                   {"confusion", 3},
-                                   {"slow", 3},
-                                   {"goading", 3},
+                             tags({{keys::status::POISON, 3},
+                                   {keys::status::BURN, 3},
+                                   {keys::status::CONFUSION, 3},
+                                   {keys::status::SLOW, 3},
+                                   {keys::status::GOADING, 3},
                                    {"curse_chance", 100},
-                                   {"stun", 3},
+                                   {keys::status::STUN, 3},
                                    {"random_debuff", 1}}));
-    for (const char* gone : {"poison", "burn", "confusion", "curse", "stun"})
+    for (std::string_view gone : {keys::status::POISON, keys::status::BURN, keys::status::CONFUSION,
+                                  keys::status::CURSE, keys::status::STUN})
         EXPECT_FALSE(spared.status.has(StringName(gone))) << gone;
-    EXPECT_TRUE(spared.status.has(StringName("slow")));
-    EXPECT_TRUE(spared.status.has(StringName("goading")));
+    EXPECT_TRUE(spared.status.has(StringName(keys::status::SLOW)));
+    EXPECT_TRUE(spared.status.has(StringName(keys::status::GOADING)));
     EXPECT_EQ(spared.status.size(), 2);
 
     // Item immunities are written into the receiver's resistances for good.
     Character* immune = real_unit(Character::Kind::MOB);
     immune->item_tags = tags({{"slow_immune", 1}, {"item_freeze_immune", 1}});
-    EXPECT_FALSE(post(immune, hero, tags({{"slow", 3}, {"frozen", 1}})).status.has(StringName("slow")));
-    EXPECT_TRUE(immune->resistances.has(StringName("slow")));
-    EXPECT_TRUE(immune->resistances.has(StringName("frozen")));
+    EXPECT_FALSE(post(immune, hero, tags({{keys::status::SLOW, 3}, {keys::status::FROZEN, 1}}))
+                     .status.has(StringName(keys::status::SLOW)));
+    EXPECT_TRUE(immune->resistances.has(StringName(keys::status::SLOW)));
+    EXPECT_TRUE(immune->resistances.has(StringName(keys::status::FROZEN)));
     EXPECT_FALSE(immune->presence().frozen());
 
     // focus_me turns the receiver to the source, none when the source is gone; reload gives one shot.
@@ -197,7 +230,9 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
     // A summon under summon_buff is credited as a buffed summon.
     Character* summon = real_unit(Character::Kind::HERO);
     summon->is_summon = true;
-    EXPECT_EQ(post(summon, hero, tags({{"summon_buff", 4}})).status.get(StringName("buff")).as_int(), 4);
+    EXPECT_EQ(
+        post(summon, hero, tags({{"summon_buff", 4}})).status.get(StringName(keys::status::BUFF)).as_int(),
+        4);
     EXPECT_EQ(special(hero, "summons_buffed"), 1.0);
 
     // Magma faults and confusion zones reach the battle; a warg is a personal summon too.
@@ -271,14 +306,15 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
     const int64_t low = seed_;
     Character* hero = real_unit(Character::Kind::HERO);
     Character* struck = real_unit(Character::Kind::MOB);
-    EXPECT_EQ(post(struck, hero, tags({{"lightning", 1}})).status.get(StringName("stun")).as_int(), 3);
+    EXPECT_EQ(
+        post(struck, hero, tags({{"lightning", 1}})).status.get(StringName(keys::status::STUN)).as_int(), 3);
     reseed(low);
     Character* chilled = real_unit(Character::Kind::MOB);
-    EXPECT_EQ(post(chilled, hero, tags({{"ice", 1}})).status.get(StringName("slow")).as_int(), 3);
+    EXPECT_EQ(post(chilled, hero, tags({{"ice", 1}})).status.get(StringName(keys::status::SLOW)).as_int(), 3);
     EXPECT_EQ(special(hero, "targets_slowed"), 1.0);
     reseed(low);
     Character* frozen = real_unit(Character::Kind::MOB);
-    frozen->status_tags = tags({{"frozen", 4}});
+    frozen->status_tags = tags({{keys::status::FROZEN, 4}});
     post(frozen, hero, tags({{"ice", 1}}));
     EXPECT_EQ(draws(), 0); // a frozen unit is not slowed and draws nothing for it
 
@@ -286,14 +322,14 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
     gm->run().active_map_mods = tags({{"scary_enemies", 100}});
     Character* healed = real_unit(Character::Kind::HERO);
     reseed(SEED);
-    EXPECT_EQ(post(healed, hero, tags({{"heal", 1}})).status.get(StringName("fear")).as_int(), 3);
+    EXPECT_EQ(post(healed, hero, tags({{"heal", 1}})).status.get(StringName(keys::status::FEAR)).as_int(), 3);
     EXPECT_EQ(draws(), 2);
     gm->run().active_map_mods = Dictionary();
 
     // 9: arcane repetition of a mag hero bounces once and, with invigorating magic, charges the caster.
     RecordingFollowUps& battle = tags_director->follow_ups;
     Character* mage = real_unit(Character::Kind::HERO);
-    mage->chara_type = "mag";
+    mage->chara_type = keys::MAG;
     mage->casting().set_current_charge(10.0);
     gm->progress().active_skill_tags =
         tags({{"key_arcane_repetition", 1}, {"mod_predicted_outcome", 1}, {"mod_invigorating_magic", 20}});
@@ -317,15 +353,15 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
 
     // 10: a buff heals a receiver with the item by the source's base magic x value / 5.
     Character* priest = real_unit(Character::Kind::HERO);
-    priest->growth().stats()[StringName("mag")] = 30.0;
+    priest->growth().stats()[StringName(keys::MAG)] = 30.0;
     Character* ward = real_unit(Character::Kind::HERO, 100.0);
     ward->current_health = 50.0;
     ward->item_tags = tags({{"heal_when_buffed", 5}});
-    post(ward, priest, tags({{"buff", 3}}));
+    post(ward, priest, tags({{keys::status::BUFF, 3}}));
     EXPECT_EQ(ward->current_health, 80.0);
-    EXPECT_EQ(stat(priest, "healing_dealt"), 30.0);
-    post(ward, priest, tags({{"buff", 3}, {"thrill", 1}}));
-    post(ward, priest, tags({{"buff", 3}, {"heal", 1}}));
+    EXPECT_EQ(stat(priest, keys::HEALING_DEALT), 30.0);
+    post(ward, priest, tags({{keys::status::BUFF, 3}, {keys::status::THRILL, 1}}));
+    post(ward, priest, tags({{keys::status::BUFF, 3}, {"heal", 1}}));
     EXPECT_EQ(ward->current_health, 80.0);
 }
 
@@ -339,41 +375,42 @@ TEST_F(TagReactionsTest, TheFastTargetedPass) {
     const auto result =
         rules(mob).check_targeted_tags_fast(Dictionary(),
                                             tags({{"damage", 1},
-                                                  {"buff", 3},
-                                                  {"evasive", 2},
-                                                  {"burn", 4},
-                                                  {"poison", 3},
+                                                  {keys::status::BUFF, 3},
+                                                  {keys::status::EVASIVE, 2},
+                                                  {keys::status::BURN, 4},
+                                                  {keys::status::POISON, 3},
                                                   {"poison_intensity", 2},
-                                                  {"shield", 1},
-                                                  {"armor_break", 2},
-                                                  {"frozen", 9},
+                                                  {keys::status::SHIELD, 1},
+                                                  {keys::status::ARMOR_BREAK, 2},
+                                                  {keys::status::FROZEN, 9},
                                                   {"stun_chance", 100},
-                                                  {"marked", 4},
-                                                  {"curse", 3}}),
+                                                  {keys::status::MARKED, 4},
+                                                  {keys::status::CURSE, 3}}),
                                             six_stats(), mob->item_tags, mob->resistances, hero, 1, "Hit");
     EXPECT_TRUE(result.damage_or_heal);
     EXPECT_EQ(result.special_text, "");
     const Dictionary& st = result.status;
-    EXPECT_EQ(st.get(StringName("buff")).as_int(), 3);
-    EXPECT_EQ(st.get(StringName("evade_next")).as_int(), 2);
-    EXPECT_EQ(st.get(StringName("burn")).as_int(), 4);
+    EXPECT_EQ(st.get(StringName(keys::status::BUFF)).as_int(), 3);
+    EXPECT_EQ(st.get(StringName(keys::status::EVADE_NEXT)).as_int(), 2);
+    EXPECT_EQ(st.get(StringName(keys::status::BURN)).as_int(), 4);
     EXPECT_FALSE(st.has(StringName("burn_intensity"))); // burn takes no intensity here
     EXPECT_EQ(num(st, "poison_intensity"), 2.0);
-    EXPECT_EQ(st.get(StringName("shield")).as_int(), -1);
+    EXPECT_EQ(st.get(StringName(keys::status::SHIELD)).as_int(), -1);
     EXPECT_EQ(num(st, "armor_break_stacks"), 2.0);
-    EXPECT_EQ(st.get(StringName("frozen")).as_int(), 5);
-    EXPECT_FALSE(st.has(StringName("stun")));  // the item immunity holds
-    EXPECT_FALSE(st.has(StringName("curse"))); // not one of its tags
-    EXPECT_EQ(st.get(StringName("marked")).as_int(), 4);
-    EXPECT_EQ(mob->get_special_character("buff"), nullptr);
-    EXPECT_EQ(mob->get_special_character("frozen"), hero);
+    EXPECT_EQ(st.get(StringName(keys::status::FROZEN)).as_int(), 5);
+    EXPECT_FALSE(st.has(StringName(keys::status::STUN)));  // the item immunity holds
+    EXPECT_FALSE(st.has(StringName(keys::status::CURSE))); // not one of its tags
+    EXPECT_EQ(st.get(StringName(keys::status::MARKED)).as_int(), 4);
+    EXPECT_EQ(mob->get_special_character(keys::status::BUFF), nullptr);
+    EXPECT_EQ(mob->get_special_character(keys::status::FROZEN), hero);
     EXPECT_EQ(special(hero, "shields_granted"), 1.0);
     EXPECT_EQ(draws(), 0); // a given freeze takes no roll, and the stun is never rolled while immune
 
     // Tag texts of the rule node.
-    EXPECT_EQ(TagCheckManager::parse_tags_as_string(
-                  tags({{"damage", true}, {"off", false}, {"burn", 3}, {"weak", 0.5}, {"summon", "worms"}})),
-              "damage, burn:3, weak:0.5");
+    EXPECT_EQ(
+        TagCheckManager::parse_tags_as_string(tags(
+            {{"damage", true}, {"off", false}, {keys::status::BURN, 3}, {"weak", 0.5}, {"summon", "worms"}})),
+        "damage, burn:3, weak:0.5");
     EXPECT_EQ(TagCheckManager::split_tags(" damage,, burn:3 ,weak "),
               (std::vector<std::string>{"damage", "burn:3", "weak"}));
     EXPECT_TRUE(TagCheckManager::split_tags("").empty());
@@ -392,13 +429,13 @@ TEST_F(TagReactionsTest, TargetedPassValuesOfChargePowerAndArmor) {
     EXPECT_EQ(receiver->casting().current_charge(), 99.5);
     EXPECT_EQ(result.special_text, "");
 
-    receiver->status_tags = post(receiver, source, tags({{"gain_power", 4}})).status;
-    EXPECT_EQ(receiver->status_tags.get(StringName("gain_power")).as_int(), -1);
+    receiver->status_tags = post(receiver, source, tags({{keys::status::GAIN_POWER, 4}})).status;
+    EXPECT_EQ(receiver->status_tags.get(StringName(keys::status::GAIN_POWER)).as_int(), -1);
     EXPECT_EQ(num(receiver->status_tags, "power_intensity"), 1.0);
-    receiver->status_tags = post(receiver, source, tags({{"gain_power", 4}})).status;
+    receiver->status_tags = post(receiver, source, tags({{keys::status::GAIN_POWER, 4}})).status;
     EXPECT_EQ(num(receiver->status_tags, "power_intensity"), 5.0);
 
-    receiver->status_tags = post(receiver, source, tags({{"armor_break", 3}})).status;
+    receiver->status_tags = post(receiver, source, tags({{keys::status::ARMOR_BREAK, 3}})).status;
     EXPECT_EQ(num(receiver->status_tags, "armor_break_stacks"), 3.0);
     EXPECT_EQ(special(source, "armor_breaks"), 3.0);
 
@@ -419,11 +456,15 @@ TEST_F(TagReactionsTest, GateAndHeroRollsComeInTheirOrder) {
         bool slowed;
     };
     const Row rows[] = {
-        {"a killing blow applies nothing", mob, tags({{"slow", 3}, {"fire", 1}}), false, true, 0, false},
-        {"unless unstoppable", mob, tags({{"slow", 3}, {"unstoppable", 1}}), false, true, 0, true},
-        {"an evaded hit on a hero draws nothing", hero, tags({{"slow", 3}}), true, false, 0, false},
-        {"a hero receiver rolls to ignore debuffs", hero, tags({{"slow", 3}}), true, true, 1, true},
-        {"a mob receiver does not", mob, tags({{"slow", 3}}), true, true, 0, true},
+        {"a killing blow applies nothing", mob, tags({{keys::status::SLOW, 3}, {"fire", 1}}), false, true, 0,
+         false},
+        {"unless unstoppable", mob, tags({{keys::status::SLOW, 3}, {"unstoppable", 1}}), false, true, 0,
+         true},
+        {"an evaded hit on a hero draws nothing", hero, tags({{keys::status::SLOW, 3}}), true, false, 0,
+         false},
+        {"a hero receiver rolls to ignore debuffs", hero, tags({{keys::status::SLOW, 3}}), true, true, 1,
+         true},
+        {"a mob receiver does not", mob, tags({{keys::status::SLOW, 3}}), true, true, 0, true},
         {"an element rolls its side effect", mob, tags({{"fire", 1}}), true, true, 1, false},
         {"a chance rolls", mob, tags({{"curse_chance", 10}, {"doom_chance", 10}}), true, true, 2, false},
     };
@@ -434,7 +475,7 @@ TEST_F(TagReactionsTest, GateAndHeroRollsComeInTheirOrder) {
         const auto result =
             post(r.receiver, mob == r.receiver ? hero : mob, r.incoming, r.alive, r.connected);
         EXPECT_EQ(draws(), r.draws);
-        EXPECT_EQ(result.status.has(StringName("slow")), r.slowed);
+        EXPECT_EQ(result.status.has(StringName(keys::status::SLOW)), r.slowed);
     }
 }
 
@@ -444,10 +485,10 @@ TEST_F(TagReactionsTest, ChancesReadTheirScales) {
     const int64_t seed = seed_;
     Character* hero = real_unit(Character::Kind::HERO);
     Character* wet = real_unit(Character::Kind::MOB);
-    EXPECT_TRUE(post(wet, hero, tags({{"wet_chance", 4}})).status.has(StringName("wet")));
+    EXPECT_TRUE(post(wet, hero, tags({{"wet_chance", 4}})).status.has(StringName(keys::status::WET)));
     reseed(seed);
     Character* oily = real_unit(Character::Kind::MOB);
-    EXPECT_FALSE(post(oily, hero, tags({{"oily_chance", 4}})).status.has(StringName("oily")));
+    EXPECT_FALSE(post(oily, hero, tags({{"oily_chance", 4}})).status.has(StringName(keys::status::OILY)));
     // Only a hero's hit on a mob makes these rolls.
     reseed(seed);
     Character* other_hero = real_unit(Character::Kind::HERO);
@@ -474,7 +515,7 @@ TEST_F(TagReactionsTest, RandomBuffsGoOnACopyAndBouncesFollowTheSourcesSkills) {
         buffs += result.status.has(StringName(b)) ? 1 : 0;
     EXPECT_LE(buffs, 1);
 
-    hero->chara_type = "dex";
+    hero->chara_type = keys::DEX;
     gm->progress().active_skill_tags = tags({{"key_ricochet_shot", 2}, {"mod_perfect_bounce", 1}});
     Character* mob = real_unit(Character::Kind::MOB);
     post(mob, hero, tags({{"damage", 1}}));
@@ -534,7 +575,7 @@ TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
     battle.near = {neighbour};
     post(receiver, hero, tags({{"collect", 1}, {"oily_area", 1}}));
     EXPECT_EQ(special(receiver, "coins_found"), 12.0);
-    EXPECT_EQ(neighbour->status_tags.get(StringName("oily")).as_int(), 6);
+    EXPECT_EQ(neighbour->status_tags.get(StringName(keys::status::OILY)).as_int(), 6);
 
     // A wolf becomes the personal summon; commanded again it acts at once.
     Character* wolf = real_unit(Character::Kind::HERO);
@@ -559,38 +600,38 @@ TEST_F(TagReactionsTest, BurnOnAFrozenReceiverThawsItButTheFireSideEffectEndsThe
     Character* hero = real_unit(Character::Kind::HERO);
     Character* mob = real_unit(Character::Kind::MOB);
     mob->freeze();
-    mob->status_tags = tags({{"frozen", 5}});
-    mob->status_tags = post(mob, hero, tags({{"burn", 3}})).status;
+    mob->status_tags = tags({{keys::status::FROZEN, 5}});
+    mob->status_tags = post(mob, hero, tags({{keys::status::BURN, 3}})).status;
     EXPECT_FALSE(mob->presence().frozen());
-    EXPECT_TRUE(mob->status_tags.has(StringName("frozen")));
+    EXPECT_TRUE(mob->status_tags.has(StringName(keys::status::FROZEN)));
     EXPECT_EQ(num(mob->status_tags, "burn_intensity"), 1.0);
     // The fire side effect on a draw at most 0.15 removes the freeze altogether.
     reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
     Character* other = real_unit(Character::Kind::MOB);
-    other->status_tags = tags({{"frozen", 5}});
+    other->status_tags = tags({{keys::status::FROZEN, 5}});
     other->status_tags = post(other, hero, tags({{"fire", 1}})).status;
-    EXPECT_FALSE(other->status_tags.has(StringName("frozen")));
-    EXPECT_EQ(other->status_tags.get(StringName("burn")).as_int(), 3);
+    EXPECT_FALSE(other->status_tags.has(StringName(keys::status::FROZEN)));
+    EXPECT_EQ(other->status_tags.get(StringName(keys::status::BURN)).as_int(), 3);
 }
 
 TEST_F(TagReactionsTest, TheBountyMarkIsSetBeforeTheHitAndPaysAtZeroHealth) {
     Character* hero = real_unit(Character::Kind::HERO);
     Character* mob = real_unit(Character::Kind::MOB);
     mob->status_tags =
-        rules(mob).check_targeted_tags_pre(mob->status_tags, tags({{"bounty_claim", 1}}), hero);
-    EXPECT_EQ(mob->status_tags.get(StringName("bounty_claim")).as_int(), 1);
-    EXPECT_EQ(mob->get_special_character("bounty_claim"), hero);
+        rules(mob).check_targeted_tags_pre(mob->status_tags, tags({{keys::status::BOUNTY_CLAIM, 1}}), hero);
+    EXPECT_EQ(mob->status_tags.get(StringName(keys::status::BOUNTY_CLAIM)).as_int(), 1);
+    EXPECT_EQ(mob->get_special_character(keys::status::BOUNTY_CLAIM), hero);
     rules(mob).check_on_zero_health(mob->passive_tags, mob->status_tags);
     EXPECT_EQ(special(hero, "bounties_claimed"), 1.0);
     // A resilient unit survives once at 1 health and pays no bounty.
     Character* tough = real_unit(Character::Kind::MOB);
-    tough->passive_tags = tags({{"resilient", 1}});
-    tough->status_tags = tags({{"bounty_claim", 1}});
-    tough->add_special_character("bounty_claim", hero);
+    tough->passive_tags = tags({{keys::status::RESILIENT, 1}});
+    tough->status_tags = tags({{keys::status::BOUNTY_CLAIM, 1}});
+    tough->add_special_character(keys::status::BOUNTY_CLAIM, hero);
     tough->current_health = 0.0;
     rules(tough).check_on_zero_health(tough->passive_tags, tough->status_tags);
     EXPECT_EQ(tough->current_health, 1.0);
-    EXPECT_FALSE(tough->passive_tags.has(StringName("resilient")));
+    EXPECT_FALSE(tough->passive_tags.has(StringName(keys::status::RESILIENT)));
     EXPECT_EQ(special(hero, "bounties_claimed"), 1.0);
 }
 
@@ -609,27 +650,28 @@ TEST_F(TagReactionsTest, EnrichmentAddsWhatTheCasterCarries) {
         {"3-4 fire type", tags({{"fire_type", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
          tags({{"fire", 1}, {"burn_chance", 20}, {"burn_intensity", 2}})},
         {"4 fire type leaves a burning ability alone", tags({{"fire_type", 1}}), none, none,
-         tags({{"burn", 3}}), 0, 0, tags({{"burn_chance", absent}, {"burn_intensity", absent}})},
+         tags({{keys::status::BURN, 3}}), 0, 0, tags({{"burn_chance", absent}, {"burn_intensity", absent}})},
         {"4 an authored burn chance wins", tags({{"fire_type", 1}}), none, none, tags({{"burn_chance", 50}}),
          0, 0, tags({{"burn_chance", 50}, {"burn_intensity", absent}})},
-        {"14-15 brittle on hit, no brittle attacker", tags({{"on_hit_brittle", 1}}), tags({{"brittle", 3}}),
-         none, tags({{"damage", 1}}), 0, 0, tags({{"brittle", 5}, {"brittle_attacker", absent}})},
-        {"15 a brittle caster", none, tags({{"brittle", 3}}), none, tags({{"damage", 1}}), 0, 0,
+        {"14-15 brittle on hit, no brittle attacker", tags({{"on_hit_brittle", 1}}),
+         tags({{keys::status::BRITTLE, 3}}), none, tags({{"damage", 1}}), 0, 0,
+         tags({{keys::status::BRITTLE, 5}, {"brittle_attacker", absent}})},
+        {"15 a brittle caster", none, tags({{keys::status::BRITTLE, 3}}), none, tags({{"damage", 1}}), 0, 0,
          tags({{"brittle_attacker", 1}})},
         {"41 idol of poison on a physical action", none, none, tags({{"idol_of_poison", 1}}),
-         tags({{"physical", 1}}), 0, 0, tags({{"poison", 5}})},
+         tags({{"physical", 1}}), 0, 0, tags({{keys::status::POISON, 5}})},
         {"41 idol of poison raises poison", none, none, tags({{"idol_of_poison", 1}}),
-         tags({{"physical", 1}, {"poison", 3}}), 0, 0, tags({{"poison", 5}})},
-        {"34 longer oil", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"oily", 5}}), 0, 0,
-         tags({{"oily", 10}})},
+         tags({{"physical", 1}, {keys::status::POISON, 3}}), 0, 0, tags({{keys::status::POISON, 5}})},
+        {"34 longer oil", tags({{"oily_duration_bonus", 1}}), none, none, tags({{keys::status::OILY, 5}}), 0,
+         0, tags({{keys::status::OILY, 10}})},
         {"34 no oil, no bonus", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
-         tags({{"oily", absent}})},
+         tags({{keys::status::OILY, absent}})},
         {"36 sieges with even rows", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 2, 2,
          tags({{"idol_of_sieges", absent}})},
         {"36 sieges with a thin back row", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}),
          1, 2, tags({{"idol_of_sieges", 1}})},
-        {"32 bring low takes away crits", none, tags({{"bring_low", 3}}), none, tags({{"damage", 1}}), 0, 0,
-         tags({{"bring_low", 1}, {"no_crit", 1}})},
+        {"32 bring low takes away crits", none, tags({{keys::status::BRING_LOW, 3}}), none,
+         tags({{"damage", 1}}), 0, 0, tags({{keys::status::BRING_LOW, 1}, {"no_crit", 1}})},
         {"28 oil on physical hits", none, none, tags({{"item_phys_oily", 2}}), tags({{"physical", 1}}), 0, 0,
          tags({{"oily_chance", 10}})},
         {"39 power only on ultimates", none, none, tags({{"idol_of_power", 1}}), tags({{"damage", 1}}), 0, 0,
@@ -664,75 +706,76 @@ TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
     const Dictionary none;
     const Variant absent;
     const Row rows[] = {
-        {"1 a dex hero's crit chance skill", "dex", tags({{"dex_cit_chance", 10}}), none, none, none,
+        {"1 a dex hero's crit chance skill", keys::DEX, tags({{"dex_cit_chance", 10}}), none, none, none,
          tags({{"damage", 1}}), false, tags({{"dex_cit_chance", 10}})},
-        {"1 not for a str hero", "str", tags({{"dex_cit_chance", 10}}), none, none, none,
+        {"1 not for a str hero", keys::STR, tags({{"dex_cit_chance", 10}}), none, none, none,
          tags({{"damage", 1}}), false, tags({{"dex_cit_chance", absent}})},
-        {"1 the ability's own value wins", "dex", tags({{"dex_cit_chance", 10}}), none, none, none,
+        {"1 the ability's own value wins", keys::DEX, tags({{"dex_cit_chance", 10}}), none, none, none,
          tags({{"dex_cit_chance", 30}}), false, tags({{"dex_cit_chance", 30}})},
-        {"2 crit_mult is overwritten", "str", none, none, none, none, tags({{"crit_mult", 3}}), false,
+        {"2 crit_mult is overwritten", keys::STR, none, none, none, none, tags({{"crit_mult", 3}}), false,
          tags({{"crit_mult", 1.5}})},
-        {"4 an authored burn intensity stays", "str", none, tags({{"fire_type", 1}}), none, none,
+        {"4 an authored burn intensity stays", keys::STR, none, tags({{"fire_type", 1}}), none, none,
          tags({{"burn_intensity", 5}}), false, tags({{"burn_chance", 20}, {"burn_intensity", 5}})},
-        {"5-6 ice type", "str", none, tags({{"ice_type", 1}}), none, none, tags({{"damage", 1}}), false,
+        {"5-6 ice type", keys::STR, none, tags({{"ice_type", 1}}), none, none, tags({{"damage", 1}}), false,
          tags({{"ice", 1}, {"freeze_chance", 20}})},
-        {"6 not on a freezing ability", "str", none, tags({{"ice_type", 1}}), none, none,
-         tags({{"frozen", 1}}), false, tags({{"ice", 1}, {"freeze_chance", absent}})},
-        {"7-8 lightning type", "str", none, tags({{"lightning_type", 1}}), none, none, tags({{"damage", 1}}),
-         false, tags({{"lightning", 1}, {"stun_chance", 20}})},
-        {"8 an authored stun chance wins", "str", none, tags({{"lightning_type", 1}}), none, none,
+        {"6 not on a freezing ability", keys::STR, none, tags({{"ice_type", 1}}), none, none,
+         tags({{keys::status::FROZEN, 1}}), false, tags({{"ice", 1}, {"freeze_chance", absent}})},
+        {"7-8 lightning type", keys::STR, none, tags({{"lightning_type", 1}}), none, none,
+         tags({{"damage", 1}}), false, tags({{"lightning", 1}, {"stun_chance", 20}})},
+        {"8 an authored stun chance wins", keys::STR, none, tags({{"lightning_type", 1}}), none, none,
          tags({{"stun_chance", 40}}), false, tags({{"stun_chance", 40}})},
-        {"9 curse type", "str", none, tags({{"curse_type", 1}}), none, none, tags({{"damage", 1}}), false,
+        {"9 curse type", keys::STR, none, tags({{"curse_type", 1}}), none, none, tags({{"damage", 1}}), false,
          tags({{"curse_chance", 20}})},
-        {"9 not on a cursing ability", "str", none, tags({{"curse_type", 1}}), none, none,
-         tags({{"curse", 3}}), false, tags({{"curse_chance", absent}})},
-        {"10 doom type", "str", none, tags({{"doom_type", 1}}), none, none, tags({{"damage", 1}}), false,
+        {"9 not on a cursing ability", keys::STR, none, tags({{"curse_type", 1}}), none, none,
+         tags({{keys::status::CURSE, 3}}), false, tags({{"curse_chance", absent}})},
+        {"10 doom type", keys::STR, none, tags({{"doom_type", 1}}), none, none, tags({{"damage", 1}}), false,
          tags({{"doom_chance", 20}})},
-        {"10 not on a dooming ability", "str", none, tags({{"doom_type", 1}}), none, none,
-         tags({{"doom", 3}}), false, tags({{"doom_chance", absent}})},
-        {"11-13 crit statuses and passives", "str", none, tags({{"crit_str", 1}}),
-         tags({{"auto_crit", 3}, {"crit_up", 2}}), none, tags({{"damage", 1}}), false,
-         tags({{"auto_crit", 1}, {"crit_str", 1}, {"crit_up", 1}})},
-        {"16 a wet caster", "str", none, none, tags({{"wet", 3}}), none, tags({{"damage", 1}}), false,
-         tags({{"wet_attacker", 1}})},
-        {"17-19 boosts of the passives", "str", none,
+        {"10 not on a dooming ability", keys::STR, none, tags({{"doom_type", 1}}), none, none,
+         tags({{keys::status::DOOM, 3}}), false, tags({{"doom_chance", absent}})},
+        {"11-13 crit statuses and passives", keys::STR, none, tags({{keys::status::CRIT_STR, 1}}),
+         tags({{keys::status::AUTO_CRIT, 3}, {keys::status::CRIT_UP, 2}}), none, tags({{"damage", 1}}), false,
+         tags({{keys::status::AUTO_CRIT, 1}, {keys::status::CRIT_STR, 1}, {keys::status::CRIT_UP, 1}})},
+        {"16 a wet caster", keys::STR, none, none, tags({{keys::status::WET, 3}}), none,
+         tags({{"damage", 1}}), false, tags({{"wet_attacker", 1}})},
+        {"17-19 boosts of the passives", keys::STR, none,
          tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}}), none, none,
          tags({{"damage", 1}}), false, tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}})},
-        {"21 the duel's intensity", "str", none, none, tags({{"dueling", -1}, {"dueling_intensity", 3}}),
-         none, tags({{"damage", 1}}), false, tags({{"dueling_intensity", 3}})},
+        {"21 the duel's intensity", keys::STR, none, none,
+         tags({{keys::status::DUELING, -1}, {"dueling_intensity", 3}}), none, tags({{"damage", 1}}), false,
+         tags({{"dueling_intensity", 3}})},
         // Three copies of the critical edge: the hit's critical damage x 40 / 10.
-        {"24-27 items on the hit", "str", none, none, none,
+        {"24-27 items on the hit", keys::STR, none, none, none,
          tags({{"critical_up", 2}, {"crit_dam_up", 3}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}}),
          tags({{"damage", 1}}), false,
          tags({{"critical_up", 2}, {"crit_dam_up", 40}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}})},
-        {"25 one copy of the edge doubles critical damage", "str", none, none, none,
+        {"25 one copy of the edge doubles critical damage", keys::STR, none, none, none,
          tags({{"crit_dam_up", 1}}), tags({{"damage", 1}}), false, tags({{"crit_dam_up", 20}})},
-        {"24 the ability's own value wins", "str", none, none, none, tags({{"critical_up", 2}}),
+        {"24 the ability's own value wins", keys::STR, none, none, none, tags({{"critical_up", 2}}),
          tags({{"critical_up", 7}}), false, tags({{"critical_up", 7}})},
-        {"28 no oil on a magic hit", "str", none, none, none, tags({{"item_phys_oily", 2}}),
+        {"28 no oil on a magic hit", keys::STR, none, none, none, tags({{"item_phys_oily", 2}}),
          tags({{"magic", 1}}), false, tags({{"oily_chance", absent}})},
-        {"29 water on magic hits", "str", none, none, none, tags({{"item_magic_wet", 1}}),
+        {"29 water on magic hits", keys::STR, none, none, none, tags({{"item_magic_wet", 1}}),
          tags({{"magic", 1}}), false, tags({{"wet_chance", 5}})},
-        {"29 not on a physical hit", "str", none, none, none, tags({{"item_magic_wet", 1}}),
+        {"29 not on a physical hit", keys::STR, none, none, none, tags({{"item_magic_wet", 1}}),
          tags({{"physical", 1}}), false, tags({{"wet_chance", absent}})},
-        {"30-31 brittle on crit and boss damage", "str", none, none, none,
+        {"30-31 brittle on crit and boss damage", keys::STR, none, none, none,
          tags({{"item_brittle_on_crit", 2}, {"item_boss_damage", 3}}), tags({{"damage", 1}}), false,
          tags({{"brittle_on_crit", 2}, {"boost_boss_damage", 3}})},
-        {"33 mark boost", "str", none, tags({{"mark_boost", 20}}), none, none, tags({{"damage", 1}}), false,
-         tags({{"mark_boost", 20}})},
-        {"35 idol of glass", "str", none, none, none, tags({{"idol_of_glass", 1}}), tags({{"damage", 1}}),
+        {"33 mark boost", keys::STR, none, tags({{"mark_boost", 20}}), none, none, tags({{"damage", 1}}),
+         false, tags({{"mark_boost", 20}})},
+        {"35 idol of glass", keys::STR, none, none, none, tags({{"idol_of_glass", 1}}), tags({{"damage", 1}}),
          false, tags({{"idol_of_glass", 1}})},
-        {"37 lineage in the largest class group", "str", none, none, none, tags({{"idol_of_lineage", 2}}),
+        {"37 lineage in the largest class group", keys::STR, none, none, none, tags({{"idol_of_lineage", 2}}),
          tags({{"damage", 1}}), true, tags({{"idol_of_lineage", 2}})},
-        {"37 not outside it", "str", none, none, none, tags({{"idol_of_lineage", 2}}), tags({{"damage", 1}}),
-         false, tags({{"idol_of_lineage", absent}})},
-        {"38 and 40 idols of magic and steel", "str", none, none, none,
+        {"37 not outside it", keys::STR, none, none, none, tags({{"idol_of_lineage", 2}}),
+         tags({{"damage", 1}}), false, tags({{"idol_of_lineage", absent}})},
+        {"38 and 40 idols of magic and steel", keys::STR, none, none, none,
          tags({{"idol_of_magic", 1}, {"idol_of_steel", 2}}), tags({{"damage", 1}}), false,
          tags({{"idol_of_magic", 1}, {"idol_of_steel", 2}})},
-        {"39 power on an ultimate", "str", none, none, none, tags({{"idol_of_power", 1}}),
+        {"39 power on an ultimate", keys::STR, none, none, none, tags({{"idol_of_power", 1}}),
          tags({{"damage", 1}, {"ultimate", 1}}), false, tags({{"idol_of_power", 1}})},
-        {"41 no poison on a magic action", "str", none, none, none, tags({{"idol_of_poison", 1}}),
-         tags({{"magic", 1}}), false, tags({{"poison", absent}})},
+        {"41 no poison on a magic action", keys::STR, none, none, none, tags({{"idol_of_poison", 1}}),
+         tags({{"magic", 1}}), false, tags({{keys::status::POISON, absent}})},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -798,7 +841,7 @@ TEST_F(TagReactionsTest, AnUnchangedEnrichmentHandsBackItsTagsAndAChangedOneMake
     EXPECT_EQ(num(first, "crit_mult"), 1.5);
     EXPECT_EQ(in_order(harder), first_enrichment(Dictionary()));
 
-    const Dictionary brittle = tags({{"brittle", 3}});
+    const Dictionary brittle = tags({{keys::status::BRITTLE, 3}});
     const Dictionary from_brittle = rules(caster).append_attack_tags(Dictionary(), brittle, items, action);
     EXPECT_FALSE(from_brittle.is_same(harder));
     EXPECT_EQ(num(from_brittle, "brittle_attacker"), 1.0);
@@ -809,12 +852,12 @@ TEST_F(TagReactionsTest, AnUnchangedEnrichmentHandsBackItsTagsAndAChangedOneMake
 
 TEST_F(TagReactionsTest, CastEndsSettleMultipliersAmmunitionAndEvasion) {
     Character* gunner = real_unit(Character::Kind::HERO);
-    const Dictionary passive = tags({{"ammo", 3}, {"evasive", 1}, {"tough", 1}});
+    const Dictionary passive = tags({{"ammo", 3}, {keys::status::EVASIVE, 1}, {keys::status::TOUGH, 1}});
     gunner->attack_mult = 1.6;
     for (int cast = 0; cast < 9; ++cast) {
         auto [p, s] = rules(gunner).after_ability_effects(passive, gunner->status_tags, 1.0);
         gunner->status_tags = s;
-        EXPECT_EQ(gunner->status_tags.get(StringName("evade_next")).as_int(), -1);
+        EXPECT_EQ(gunner->status_tags.get(StringName(keys::status::EVADE_NEXT)).as_int(), -1);
     }
     EXPECT_EQ(special(gunner, "bullets_fired"), 6.0);
     EXPECT_EQ(special(gunner, "reloads"), 3.0);
@@ -823,15 +866,16 @@ TEST_F(TagReactionsTest, CastEndsSettleMultipliersAmmunitionAndEvasion) {
     // Any attack spends the evasion.
     auto after =
         rules(gunner).after_attacked_effects(passive, gunner->status_tags, Dictionary(), 1.0, nullptr, 1);
-    EXPECT_FALSE(after.status.has(StringName("evade_next")));
+    EXPECT_FALSE(after.status.has(StringName(keys::status::EVADE_NEXT)));
 
     // Under focus_target the multiplier keeps growing, and dueling stays while the target stands.
     Character* focused = real_unit(Character::Kind::HERO);
     Character* foe = real_unit(Character::Kind::MOB);
     focused->casting().set_current_target(engine::WeakRef<Character>(foe));
     focused->attack_mult = 1.4;
-    auto [p, s] = rules(focused).after_ability_effects(tags({{"focus_target", 1}}), Dictionary(), 1.0);
-    EXPECT_EQ(s.get(StringName("dueling")).as_int(), -1);
+    auto [p, s] =
+        rules(focused).after_ability_effects(tags({{keys::status::FOCUS_TARGET, 1}}), Dictionary(), 1.0);
+    EXPECT_EQ(s.get(StringName(keys::status::DUELING)).as_int(), -1);
     EXPECT_EQ(num(s, "dueling_intensity"), 1.0);
     EXPECT_EQ(focused->attack_mult, 1.4);
 }
@@ -848,7 +892,7 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
     rules(hero).after_attacked_effects(tags({{"orc_rage", 1}, {"grudge", 1}}), Dictionary(), Dictionary(),
                                        1.0, mob, 3);
     EXPECT_DOUBLE_EQ(hero->attack_mult, 1.6);
-    EXPECT_EQ(mob->status_tags.get(StringName("marked")).as_int(), 6);
+    EXPECT_EQ(mob->status_tags.get(StringName(keys::status::MARKED)).as_int(), 6);
 
     // Riposte against three attacks counters with 1 - 0.5^3: a draw of 0.8 counters three attacks, not one.
     reseed_where(1, [](const std::vector<double>& d) { return d[0] > 0.5 && d[0] < 0.875; });
@@ -857,14 +901,14 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
         reseed(seed);
         Character* fencer = real_unit(Character::Kind::HERO);
         fencer->casting().set_using_ability(true); // a won counter while casting is lost
-        rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob,
-                                             attacks);
+        rules(fencer).after_attacked_effects(tags({{keys::status::RIPOSTE, 1}}), Dictionary(), Dictionary(),
+                                             1.0, mob, attacks);
         EXPECT_EQ(draws(), 1);
         EXPECT_FALSE(fencer->casting().counter_attacking());
         reseed(seed);
         fencer->casting().set_using_ability(false);
-        rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob,
-                                             attacks);
+        rules(fencer).after_attacked_effects(tags({{keys::status::RIPOSTE, 1}}), Dictionary(), Dictionary(),
+                                             1.0, mob, attacks);
         EXPECT_EQ(special(fencer, "countered"), counters ? 1.0 : 0.0);
     }
     // Cowards: never a boss, only at a third of the health or below.
@@ -883,19 +927,20 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
 TEST_F(TagReactionsTest, LifestealRecordsWhatHealthIsMissing) {
     Character* hero = real_unit(Character::Kind::HERO, 100.0);
     hero->current_health = 50.0;
-    rules(hero).check_on_damage_dealt(Dictionary(), tags({{"lifelink", 5}}), Dictionary(), Dictionary(),
-                                      10.0);
+    rules(hero).check_on_damage_dealt(Dictionary(), tags({{keys::status::LIFELINK, 5}}), Dictionary(),
+                                      Dictionary(), 10.0);
     EXPECT_EQ(special(hero, "health_drained"), 1.0); // ceil(0.5) = 1, recorded
     EXPECT_EQ(hero->current_health, 50.0);           // and a gain of 1 does not heal
-    rules(hero).check_on_damage_dealt(tags({{"attack_lifelink", 10}}), Dictionary(), tags({{"lifelink", 3}}),
-                                      tags({{"idol_of_draining", 1}}), 100.0);
+    rules(hero).check_on_damage_dealt(tags({{"attack_lifelink", 10}}), Dictionary(),
+                                      tags({{keys::status::LIFELINK, 3}}), tags({{"idol_of_draining", 1}}),
+                                      100.0);
     // 10 % of the hit, 1 % of a lifelink status without intensity and 10 % of one draining idol.
     EXPECT_EQ(hero->current_health, 50.0 + 21.0);
     EXPECT_EQ(special(hero, "health_drained"), 22.0);
     // At full health nothing is recorded.
     Character* full = real_unit(Character::Kind::HERO, 100.0);
-    rules(full).check_on_damage_dealt(Dictionary(), tags({{"lifelink", 50}}), Dictionary(), Dictionary(),
-                                      10.0);
+    rules(full).check_on_damage_dealt(Dictionary(), tags({{keys::status::LIFELINK, 50}}), Dictionary(),
+                                      Dictionary(), 10.0);
     EXPECT_EQ(special(full, "health_drained"), 0.0);
 }
 
@@ -905,27 +950,74 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         const char* element;
         Dictionary status, resistances, attack;
         bool low_draw; // a first draw at most 0.15 (else one between 0.15 and 0.25)
-        const char* used_up;
+        std::string_view used_up;
         bool fires;
-        const char* added; // status the combination adds
+        std::string_view added; // status the combination adds (none: empty)
     };
     const Dictionary none;
     const Row rows[] = {
-        {"fire on oil explodes", "fire", tags({{"oily", 5}}), none, none, true, "oily", true, nullptr},
-        {"fire on brittle breaks armor", "fire", tags({{"brittle", 5}}), none, none, true, "brittle", true,
-         "armor_break"},
-        {"lightning on wet stuns", "lightning", tags({{"wet", 5}}), none, none, true, "wet", true, "stun"},
-        {"lightning on oil chains", "lightning", tags({{"oily", 5}}), none, none, true, "oily", true,
-         nullptr},
-        {"ice on brittle starts a thorns chain", "ice", tags({{"brittle", 5}}), none, none, true, "brittle",
-         true, nullptr},
-        {"ice on wet freezes", "ice", tags({{"wet", 5}}), none, none, true, "wet", true, "frozen"},
-        {"a missed roll", "ice", tags({{"wet", 5}}), none, none, false, "wet", false, nullptr},
-        {"combo chance up 30 makes 0.25", "ice", tags({{"wet", 5}}), none, tags({{"combo_chance_up", 30}}),
-         false, "wet", true, "frozen"},
-        {"ignite oily always", "ignite_oily", tags({{"oily", 5}}), none, none, false, "oily", true, nullptr},
-        {"resisting ignite oily", "ignite_oily", tags({{"oily", 5}}), tags({{"ignite_oily", true}}), none,
-         true, "oily", false, nullptr},
+        {"fire on oil explodes",
+         "fire",
+         tags({{keys::status::OILY, 5}}),
+         none,
+         none,
+         true,
+         keys::status::OILY,
+         true,
+         {}},
+        {"fire on brittle breaks armor", "fire", tags({{keys::status::BRITTLE, 5}}), none, none, true,
+         keys::status::BRITTLE, true, keys::status::ARMOR_BREAK},
+        {"lightning on wet stuns", "lightning", tags({{keys::status::WET, 5}}), none, none, true,
+         keys::status::WET, true, keys::status::STUN},
+        {"lightning on oil chains",
+         "lightning",
+         tags({{keys::status::OILY, 5}}),
+         none,
+         none,
+         true,
+         keys::status::OILY,
+         true,
+         {}},
+        {"ice on brittle starts a thorns chain",
+         "ice",
+         tags({{keys::status::BRITTLE, 5}}),
+         none,
+         none,
+         true,
+         keys::status::BRITTLE,
+         true,
+         {}},
+        {"ice on wet freezes", "ice", tags({{keys::status::WET, 5}}), none, none, true, keys::status::WET,
+         true, keys::status::FROZEN},
+        {"a missed roll",
+         "ice",
+         tags({{keys::status::WET, 5}}),
+         none,
+         none,
+         false,
+         keys::status::WET,
+         false,
+         {}},
+        {"combo chance up 30 makes 0.25", "ice", tags({{keys::status::WET, 5}}), none,
+         tags({{"combo_chance_up", 30}}), false, keys::status::WET, true, keys::status::FROZEN},
+        {"ignite oily always",
+         "ignite_oily",
+         tags({{keys::status::OILY, 5}}),
+         none,
+         none,
+         false,
+         keys::status::OILY,
+         true,
+         {}},
+        {"resisting ignite oily",
+         "ignite_oily",
+         tags({{keys::status::OILY, 5}}),
+         tags({{"ignite_oily", true}}),
+         none,
+         true,
+         keys::status::OILY,
+         false,
+         {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -942,17 +1034,19 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         EXPECT_EQ(status.has(StringName(r.used_up)), !r.fires);
         EXPECT_EQ(special(hero, "comboes_triggered"), r.fires ? 1.0 : 0.0);
         if (r.fires) {
-            EXPECT_TRUE(mob->status_tags.has(StringName("debuffed")) || status.has(StringName("debuffed")));
+            EXPECT_TRUE(mob->status_tags.has(StringName(keys::status::DEBUFFED)) ||
+                        status.has(StringName(keys::status::DEBUFFED)));
         }
-        if (r.added != nullptr) {
+        if (!r.added.empty()) {
             EXPECT_TRUE(status.has(StringName(r.added))) << r.added;
         }
     }
     // The two chains: lightning on oil with power 1, ice on brittle with str + mag / 2 of the attack.
     RecordingFollowUps& battle = tags_director->follow_ups;
     for (const auto& [element, held, call, power] :
-         std::vector<std::tuple<const char*, const char*, const char*, double>>{
-             {"lightning", "oily", "chain", 1.0}, {"ice", "brittle", "thorns", 14.0}}) {
+         std::vector<std::tuple<const char*, std::string_view, const char*, double>>{
+             {"lightning", keys::status::OILY, "chain", 1.0},
+             {"ice", keys::status::BRITTLE, "thorns", 14.0}}) {
         SCOPED_TRACE(element);
         reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
         battle.calls.clear();
@@ -967,10 +1061,10 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
     }
     // No combination without an active source.
     Character* mob = real_unit(Character::Kind::MOB);
-    Dictionary status = tags({{"oily", 5}});
+    Dictionary status = tags({{keys::status::OILY, 5}});
     rules(mob).check_combination_tags(nullptr, six_stats(), 1, "Hit", "ignite_oily", Dictionary(), status,
                                       Dictionary());
-    EXPECT_TRUE(status.has(StringName("oily")));
+    EXPECT_TRUE(status.has(StringName(keys::status::OILY)));
 }
 
 TEST_F(TagReactionsTest, BattleEventsReachTheirReactions) {
@@ -987,8 +1081,8 @@ TEST_F(TagReactionsTest, BattleEventsReachTheirReactions) {
         {"hero_killed", 1, none, tags({{"mulch", 3}}), none, 520, 50, 0, 1, 60, nullptr},
         {"hero_killed", 1, tags({{"vengeful", 1}}), none, none, 500, 50, 0, 1, 60, "vengeance"},
         {"mob_killed", 5, tags({{"group_reliant", 1}}), none, none, 400, 50, 0, 1, 60, nullptr},
-        {"mob_killed", 5, tags({{"group_reliant", 1}}), tags({{"invulnerable", 3}}), none, 500, 50, 0, 1, 60,
-         nullptr},
+        {"mob_killed", 5, tags({{"group_reliant", 1}}), tags({{keys::status::INVULNERABLE, 3}}), none, 500,
+         50, 0, 1, 60, nullptr},
         {"mob_killed", 3, tags({{"bloodthirst", 1}}), none, none, 500, 65, 0, 1, 60, nullptr},
         {"mob_killed", 1, none, none, tags({{"bloodthirst_up", 10}}), 500, 60, 0, 1, 60, nullptr},
         {"hero_entered", 4, tags({{"alert", 1}}), none, none, 500, 50, 0, 1, 60, nullptr},

@@ -20,6 +20,8 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/rng.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/managers/effect_manager.h"
@@ -296,14 +298,14 @@ TEST_F(SpecialAttackTest, InABattleRunTheAttackStrikesAtFullStrengthWithoutAWarn
 
 TEST_F(SpecialAttackTest, QuickTimeSwitchedOffOrASimulacrumWeakensAtOnce) {
     gm->run().game_mode = GameManager::ADVENTURE;
-    gm->settings()[StringName("disable_quicktime")] = true;
+    gm->settings()[StringName(keys::setting::DISABLE_QUICKTIME)] = true;
     SpecialAbility* a = attack();
     EXPECT_TRUE(a->weakened);
     EXPECT_FALSE(a->include_warning);
     EXPECT_FLOAT_EQ(a->get_beam_sprite()->get_modulate().a, SpecialAbility::WEAK_BEAM_ALPHA);
     EXPECT_EQ(a->get_beam_particles()->get_amount(), SpecialAbility::WEAK_PARTICLES);
 
-    gm->settings()[StringName("disable_quicktime")] = false;
+    gm->settings()[StringName(keys::setting::DISABLE_QUICKTIME)] = false;
     boss->is_simulacrum = true;
     EXPECT_TRUE(attack()->weakened);
 }
@@ -364,13 +366,13 @@ TEST_F(SpecialAttackTest, TheFirstWarningOpensTheBossLessonAndSlowsTheAttack) {
     auto* lessons = tree->get_root()->add_child(std::move(made));
     battle.lessons = ServiceRef<PickupTutorialInterface>(lessons);
     for (const auto& [flag, value] : gm->progress().tutorial)
-        if (flag.as_string() != "boss_attack") gm->progress().tutorial[flag] = true;
+        if (flag.as_string() != keys::tutorial::BOSS_ATTACK) gm->progress().tutorial[flag] = true;
     lessons->tutorial_dict = gm->progress().tutorial;
     SpecialAbility* a = attack();
     EXPECT_EQ(lessons->boss_attack.get(), a);
     EXPECT_TRUE(lessons->tutorial_active);
     EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), SpecialAbility::TUTORIAL_RATE);
-    EXPECT_TRUE(gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool());
+    EXPECT_TRUE(gm->progress().tutorial.get(StringName(keys::tutorial::BOSS_ATTACK), false).as_bool());
     // The next attack finds the lesson seen.
     lessons->tutorial_active = false;
     SpecialAbility* b = attack();
@@ -455,7 +457,7 @@ TEST(AbilityVisualsScreenshot, TheFlameAndTheWarningAreDrawnFromTheirStrips) {
     auto scene = std::make_unique<engine::Node2D>("Battle");
     auto* gm = scene->create_child<GameManager>();
     gm->run().game_mode = GameManager::ADVENTURE;
-    gm->progress().tutorial[StringName("boss_attack")] = true;
+    gm->progress().tutorial[StringName(keys::tutorial::BOSS_ATTACK)] = true;
     auto* mob = scene->create_child<Character>(Character::Kind::MOB);
     mob->set_position(Vector2(330.0f, 135.0f));
     auto* fx = scene->create_child<AbilityEffect>();

@@ -10,6 +10,9 @@
 #include "common/units_test_support.h"
 #include "engine/core/log_capture.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "scenes/objects/battle_follow_ups.h"
 #include "scenes/objects/bounce_attack.h"
 #include "scenes/objects/bounce_fx.h"
@@ -66,7 +69,7 @@ protected:
     ScriptedUnit* caster = nullptr;
     std::vector<ScriptedUnit*> mobs;
     ScriptedUnit* far = nullptr;
-    Dictionary stats{{StringName("dex"), 10.0}, {StringName("mag"), 10.0}};
+    Dictionary stats{{StringName(keys::DEX), 10.0}, {StringName(keys::MAG), 10.0}};
 };
 
 // A collection takes every listed coin still lying on the field, once: not a coin that was never
@@ -141,12 +144,12 @@ TEST_F(FollowUpsTest, ABouncesArcIsDrawnUnderTheNodeItsHandlerWasMadeUnder) {
 TEST_F(FollowUpsTest, TheEffectCapFollowsTheGameStatesSettingAndAHopNeedsAParentForItsArcs) {
     const struct { int64_t setting, cap; } cases[] = {{0, 50}, {1, 100}, {2, 150}};
     for (const auto& c : cases) {
-        gm->settings().set(StringName("vfx_limit"), c.setting);
+        gm->settings().set(StringName(keys::setting::VFX_LIMIT), c.setting);
         EXPECT_EQ(follow_up::effect_cap(gm), c.cap) << "setting " << c.setting;
     }
     EXPECT_EQ(follow_up::effect_cap(nullptr), 150) << "without a game state the default setting holds";
     EXPECT_FALSE(follow_up::may_draw_hop(*follow, nullptr, gm)) << "no parent for the arcs";
-    gm->settings().set(StringName("vfx_limit"), int64_t{0});
+    gm->settings().set(StringName(keys::setting::VFX_LIMIT), int64_t{0});
     EXPECT_TRUE(follow_up::may_draw_hop(*follow, director, gm));
     for (int i = 0; i < 51; ++i)
         tree->get_root()->create_child<engine::Node>()->add_to_group(StringName(follow_up::EFFECT_GROUP));
@@ -163,8 +166,8 @@ TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingO
         engine::LogCapture log;
         ConnectionFaults::clear();
         EXPECT_FALSE(follow->has_zones());
-        follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6,
-                              5.0);
+        follow->spawn_zone_at(mobs[0], Dictionary{{StringName(keys::status::BURN), int64_t(3)}},
+                              keys::status::BURN, caster, 0.6, 5.0);
         follow->spawn_dice(stats, caster);
         EXPECT_EQ(count_zones(tree->get_root()), 0);
         EXPECT_GE(ConnectionFaults::count(), 3);
@@ -177,7 +180,8 @@ TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingO
     dice->set_random(&director->streams);
     follow->set_grounds(zones, dice);
     EXPECT_TRUE(follow->has_zones());
-    follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6, 5.0);
+    follow->spawn_zone_at(mobs[0], Dictionary{{StringName(keys::status::BURN), int64_t(3)}},
+                          keys::status::BURN, caster, 0.6, 5.0);
     EXPECT_EQ(count_zones(tree->get_root()), 1);
     follow->spawn_dice(stats, caster);
     EXPECT_EQ(dice->get_table()->get_child_count(), 2) << "a pair of dice thrown on the handed table";

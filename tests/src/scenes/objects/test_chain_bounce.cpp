@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/units_test_support.h"
+#include "resources/keys/setting_keys.h"
+#include "resources/keys/stat_keys.h"
 #include "scenes/objects/bounce_attack.h"
 #include "scenes/objects/bounce_fx.h"
 #include "scenes/objects/chain_lightning.h"
@@ -65,7 +67,7 @@ protected:
     }
 
     ScriptedUnit* caster = nullptr;
-    Dictionary stats{{StringName("dex"), 10.0}, {StringName("mag"), 10.0}};
+    Dictionary stats{{StringName(keys::DEX), 10.0}, {StringName(keys::MAG), 10.0}};
 };
 
 TEST_F(FollowUpTest, CallerSettingsCutTheirWholeNumbersFromReals) {
@@ -210,7 +212,7 @@ TEST_F(FollowUpTest, AUnitNearTwoOriginsIsHitOnceFromTheNearerOne) {
 }
 
 TEST_F(FollowUpTest, HopsBeyondTheEffectCapAreNotDrawnButEveryHitLands) {
-    gm->settings().set(StringName("vfx_limit"), int64_t{0});
+    gm->settings().set(StringName(keys::setting::VFX_LIMIT), int64_t{0});
     for (int i = 0; i < 51; ++i)
         tree->get_root()->create_child<engine::Node>()->add_to_group(StringName(follow_up::EFFECT_GROUP));
     std::vector<ScriptedUnit*> line = mobs_at({0.0f, 50.0f, 100.0f});

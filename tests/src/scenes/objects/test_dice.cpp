@@ -10,6 +10,8 @@
 
 #include "common/units_test_support.h"
 #include "engine/physics/dice_world.h"
+#include "resources/keys/stat_keys.h"
+#include "resources/keys/status_keys.h"
 #include "scenes/objects/char_collider.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/dice_rolling.h"
@@ -44,7 +46,7 @@ protected:
         auto d = std::make_unique<Die>();
         d->thrower = thrower;
         d->game = gm;
-        d->stats = Dictionary{{StringName("str"), 10.0}};
+        d->stats = Dictionary{{StringName(keys::STR), 10.0}};
         d->place(holder, at);
         Die* die = holder->get_table()->add_child(std::move(d));
         holder->world().set_frozen(die->get_body(), false);
@@ -108,7 +110,8 @@ TEST_F(DiceTest, ADieLyingFlatSettlesAfterItsStillTimeAndASixMakesAHighRoller) {
         EXPECT_TRUE(faces.empty()) << "settles only after 0.35 s of stillness";
         ticks(60);
         EXPECT_EQ(faces, std::vector<int64_t>{c.face});
-        EXPECT_EQ(thrower->status_tags.get(StringName("high_roller"), 0).as_int(), c.high_roller ? 20 : 0);
+        EXPECT_EQ(thrower->status_tags.get(StringName(keys::status::HIGH_ROLLER), 0).as_int(),
+                  c.high_roller ? 20 : 0);
         ticks(300); // the fade-out timer and the shrink: the die is gone
         EXPECT_EQ(holder->get_table()->get_child_count(), 0);
         EXPECT_EQ(faces.size(), 1u);
@@ -200,8 +203,8 @@ TEST_F(DiceTest, AStrikeOnAProxyBecomesADiceHitGradedByImpact) {
 
 TEST_F(DiceTest, TheStrongThenWeakProxyCarriesBothTags) {
     auto [mob, proxy] = mob_with_proxy(Vector2(240.0f, 135.0f));
-    proxy->collided(Dictionary{{StringName("str"), 5.0}}, thrower, 3.0);
-    proxy->collided(Dictionary{{StringName("str"), 5.0}}, thrower, 0.8);
+    proxy->collided(Dictionary{{StringName(keys::STR), 5.0}}, thrower, 3.0);
+    proxy->collided(Dictionary{{StringName(keys::STR), 5.0}}, thrower, 0.8);
     ticks(2);
     ASSERT_EQ(mob->seen_tags.size(), 2u);
     EXPECT_EQ(mob->seen_tags[1].get(StringName("strong"), 0).as_int(), 3);
@@ -225,7 +228,7 @@ TEST_F(DiceTest, AProxyOfAUnitThatLeftPlayOrCameBackUnderANewIdHitsNothing) {
             ticks(1);
             EXPECT_EQ(ref.get(), nullptr) << "removed at the end of the frame of the death";
         } else {
-            proxy->collided(Dictionary{{StringName("str"), 5.0}}, thrower, 3.0);
+            proxy->collided(Dictionary{{StringName(keys::STR), 5.0}}, thrower, 3.0);
         }
         ticks(3);
         EXPECT_TRUE(mob->seen_mults.empty());
@@ -304,7 +307,7 @@ TEST_F(DiceTest, ASeededThrowSettlesSumsItsFacesAndReplays) {
         holder->spawn_3d_at_2d_node(mob);
         DiceRolling* table = holder->get_table();
         table->dice_result.connect([&out](int64_t s) { out.sum = s; });
-        table->spawn_dice(Dictionary{{StringName("str"), 10.0}, {StringName("dex"), 10.0}}, thrower);
+        table->spawn_dice(Dictionary{{StringName(keys::STR), 10.0}, {StringName(keys::DEX), 10.0}}, thrower);
         EXPECT_EQ(table->waiting_for_dice, 2);
         int rolled = 0;
         for (; rolled < 60 * 20 && out.sum < 0; ++rolled)
@@ -332,9 +335,9 @@ TEST_F(DiceTest, ThrowWhileRollingRestartsTheSumAndAnyTwoSettlingDiceEndIt) {
     DiceRolling* table = holder->get_table();
     std::vector<int64_t> sums;
     table->dice_result.connect([&sums](int64_t s) { sums.push_back(s); });
-    table->spawn_dice(Dictionary{{StringName("str"), 1.0}}, thrower);
+    table->spawn_dice(Dictionary{{StringName(keys::STR), 1.0}}, thrower);
     Die* old_die = table->die1.get();
-    table->spawn_dice(Dictionary{{StringName("str"), 1.0}}, thrower);
+    table->spawn_dice(Dictionary{{StringName(keys::STR), 1.0}}, thrower);
     EXPECT_EQ(table->total, 0);
     table->die_settled(3);
     old_die->settled.emit(4);
@@ -381,7 +384,7 @@ TEST_F(DiceTest, EveryThrowAtEverySpeedStaysOnTheTableAndIsGoneWithinSeconds) {
             DiceRolling* table = holder->get_table();
             int64_t sum = -1;
             engine::Connection c = table->dice_result.connect([&sum](int64_t s) { sum = s; });
-            table->spawn_dice(Dictionary{{StringName("str"), 10.0}}, thrower);
+            table->spawn_dice(Dictionary{{StringName(keys::STR), 10.0}}, thrower);
             int t = 0;
             for (; t < 60 * 10 && table->get_child_count() > 0; ++t) {
                 ticks(1);

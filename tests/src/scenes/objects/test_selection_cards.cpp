@@ -6,6 +6,7 @@
 #include "engine/core/variant.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/control.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/selection_cards.h"
 
@@ -87,9 +88,9 @@ TEST(CharacterCard, AnEvolvedHeroShowsItsSynergyNameAndAPressOpensItsSheet) {
     engine::testing::Harness h;
     auto owned = std::make_unique<CharacterCard>();
     owned->hero_resource = hero_class(0.5);
-    owned->char_dict = engine::Dictionary{{"hero_name", "Brenna"}, {"hero_class", "TEST_CLASS_NAME"},
-                                          {"has_evolved", true},   {"level", 7.6},
-                                          {"current_exp", 1500.0}, {"exp_required", 2000.0}};
+    owned->char_dict = engine::Dictionary{{keys::HERO_NAME, "Brenna"}, {keys::HERO_CLASS, "TEST_CLASS_NAME"},
+                                          {keys::HAS_EVOLVED, true},   {keys::LEVEL, 7.6},
+                                          {keys::CURRENT_EXP, 1500.0}, {keys::EXP_REQUIRED, 2000.0}};
     bool summoned = true;
     std::function<void()> retire;
     owned->sheet_scene = [&](const engine::Dictionary&, Character*, bool s, std::function<void()> r) {

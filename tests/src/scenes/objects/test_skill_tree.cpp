@@ -11,6 +11,7 @@
 #include "../skill_tree_test_support.h"
 #include "engine/nodes2d/line2d.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/profile_keys.h"
 
 namespace game {
 namespace {
@@ -89,7 +90,8 @@ TEST_F(SkillTreeRules, RefundCascadesToNodesThatLoseTheirSupport) {
         // The profile written last holds both the refund and the removal.
         EXPECT_EQ(saved_points(), refunded);
         const engine::Dictionary profile = services->file_manager()->load_player_data();
-        EXPECT_EQ(profile.get("unlocked_skills", engine::Array()).as_array().size(), c.left_on.size() - 1);
+        EXPECT_EQ(profile.get(keys::profile::UNLOCKED_SKILLS, engine::Array()).as_array().size(),
+                  c.left_on.size() - 1);
     }
 }
 
@@ -497,7 +499,7 @@ TEST_F(SkillTreeRules, RevisionMigrationGivesNewNodesToACompleteTree) {
         EXPECT_EQ(gm->progress().infinite_skill_levels.get("_skill_tree_revision", 0).as_int(), 2);
         services->file_manager()->flush_saves();
         const engine::Dictionary saved = services->file_manager()->load_player_data();
-        EXPECT_EQ(saved.get("infinite_skill_levels", engine::Dictionary())
+        EXPECT_EQ(saved.get(keys::profile::INFINITE_SKILL_LEVELS, engine::Dictionary())
                       .as_dictionary()
                       .get("_skill_tree_revision", 0)
                       .as_int(),

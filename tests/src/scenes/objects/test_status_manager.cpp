@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/io/file_system.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/keys/status_keys.h"
 #include "scenes/objects/status_icon.h"
 #include "scenes/objects/status_manager.h"
 
@@ -44,70 +46,71 @@ protected:
 };
 
 TEST(StatusIconTable, EveryListedStatusShowsItsIconAndEveryIconIsBaked) {
-    const std::map<std::string, std::string> shared = {{"double_str", "buff"},
-                                                       {"double_dex", "buff"},
-                                                       {"double_mag", "buff"},
-                                                       {"double_def", "buff"},
-                                                       {"gain_power", "buff"},
-                                                       {"highlighted", "goading"},
-                                                       {"major_regen", "regen"},
-                                                       {"slow", "slowed"},
-                                                       {"evade_next", "speed_up"},
-                                                       {"stun", "stunned"},
-                                                       {"enchanted_damage", "mag_enchant"},
-                                                       {"riposte", "duel"},
-                                                       {"parry_stance", "duel"},
-                                                       {"big_def", "def_up"},
-                                                       {"super_vengeance", "vengeance"},
-                                                       {"strong_curse", "curse"},
-                                                       {"bounty_claim", "moneybags"},
-                                                       {"dueling", "dueling_stacks"}};
-    const std::vector<std::string> own = {"buff",
-                                          "burn",
-                                          "goading",
-                                          "poison",
-                                          "marked",
-                                          "shield",
-                                          "regen",
-                                          "haste",
-                                          "unassuming",
-                                          "invulnerable",
-                                          "super_haste",
-                                          "auto_crit",
-                                          "moneybags",
-                                          "duel",
-                                          "curse",
-                                          "reloading",
-                                          "def_up",
-                                          "fear",
-                                          "rooted",
-                                          "aegis_mark",
-                                          "runic_mark",
-                                          "vengeance",
-                                          "reverberating_mark",
-                                          "off_balance",
-                                          "frozen",
-                                          "armor_break",
-                                          "cheated_death",
-                                          "thrill",
-                                          "dazed",
-                                          "confusion",
-                                          "quick_learning",
-                                          "ice_shield",
-                                          "lifelink",
-                                          "doom",
-                                          "blinded",
-                                          "simulacrum",
-                                          "storm",
-                                          "oily",
-                                          "wet",
-                                          "brittle",
-                                          "fleeting",
-                                          "high_roller"};
+    const std::map<std::string_view, std::string_view> shared = {
+        {game::keys::status::DOUBLE_STR, game::keys::status::BUFF},
+        {game::keys::status::DOUBLE_DEX, game::keys::status::BUFF},
+        {game::keys::status::DOUBLE_MAG, game::keys::status::BUFF},
+        {game::keys::status::DOUBLE_DEF, game::keys::status::BUFF},
+        {game::keys::status::GAIN_POWER, game::keys::status::BUFF},
+        {game::keys::status::HIGHLIGHTED, game::keys::status::GOADING},
+        {game::keys::status::MAJOR_REGEN, game::keys::status::REGEN},
+        {game::keys::status::SLOW, "slowed"},
+        {game::keys::status::EVADE_NEXT, "speed_up"},
+        {game::keys::status::STUN, "stunned"},
+        {game::keys::status::ENCHANTED_DAMAGE, "mag_enchant"},
+        {game::keys::status::RIPOSTE, game::keys::status::DUEL},
+        {game::keys::status::PARRY_STANCE, game::keys::status::DUEL},
+        {game::keys::status::BIG_DEF, game::keys::status::DEF_UP},
+        {game::keys::status::SUPER_VENGEANCE, game::keys::status::VENGEANCE},
+        {game::keys::status::STRONG_CURSE, game::keys::status::CURSE},
+        {game::keys::status::BOUNTY_CLAIM, game::keys::status::MONEYBAGS},
+        {game::keys::status::DUELING, "dueling_stacks"}};
+    const std::vector<std::string_view> own = {game::keys::status::BUFF,
+                                               game::keys::status::BURN,
+                                               game::keys::status::GOADING,
+                                               game::keys::status::POISON,
+                                               game::keys::status::MARKED,
+                                               game::keys::status::SHIELD,
+                                               game::keys::status::REGEN,
+                                               game::keys::status::HASTE,
+                                               game::keys::status::UNASSUMING,
+                                               game::keys::status::INVULNERABLE,
+                                               game::keys::status::SUPER_HASTE,
+                                               game::keys::status::AUTO_CRIT,
+                                               game::keys::status::MONEYBAGS,
+                                               game::keys::status::DUEL,
+                                               game::keys::status::CURSE,
+                                               game::keys::status::RELOADING,
+                                               game::keys::status::DEF_UP,
+                                               game::keys::status::FEAR,
+                                               game::keys::status::ROOTED,
+                                               game::keys::status::AEGIS_MARK,
+                                               game::keys::status::RUNIC_MARK,
+                                               game::keys::status::VENGEANCE,
+                                               game::keys::status::REVERBERATING_MARK,
+                                               game::keys::status::OFF_BALANCE,
+                                               game::keys::status::FROZEN,
+                                               game::keys::status::ARMOR_BREAK,
+                                               game::keys::status::CHEATED_DEATH,
+                                               game::keys::status::THRILL,
+                                               game::keys::status::DAZED,
+                                               game::keys::status::CONFUSION,
+                                               game::keys::status::QUICK_LEARNING,
+                                               game::keys::status::ICE_SHIELD,
+                                               game::keys::status::LIFELINK,
+                                               game::keys::status::DOOM,
+                                               game::keys::status::BLINDED,
+                                               game::keys::status::SIMULACRUM,
+                                               game::keys::status::STORM,
+                                               game::keys::status::OILY,
+                                               game::keys::status::WET,
+                                               game::keys::status::BRITTLE,
+                                               game::keys::status::FLEETING,
+                                               game::keys::status::HIGH_ROLLER};
     ASSERT_EQ(own.size(), 42u);
     for (const auto& [status, icon] : shared)
         EXPECT_EQ(StatusManager::icon_name_for(status), icon) << status;
-    for (const std::string& status : own)
+    for (std::string_view status : own)
         EXPECT_EQ(StatusManager::icon_name_for(status), status) << status;
     EXPECT_EQ(StatusManager::mapped_statuses().size(), 60u);
     EXPECT_EQ(StatusManager::icon_name_for("armor_break_stacks"), "default");
@@ -122,19 +125,20 @@ TEST(StatusIconTable, EveryListedStatusShowsItsIconAndEveryIconIsBaked) {
 }
 
 TEST_F(StatusRowTest, SixthIconCollapsesAndRowExpandsOnlyAfterTheExpiryEnds) {
-    for (const char* s : {"buff", "haste", "burn", "poison", "slow"})
+    for (std::string_view s : {game::keys::status::BUFF, game::keys::status::HASTE, game::keys::status::BURN,
+                               game::keys::status::POISON, game::keys::status::SLOW})
         row->add_or_refresh_tag(s);
     harness->advance_frames(1);
     EXPECT_FALSE(row->using_multi_tag);
     EXPECT_TRUE(row->get_icon_box()->is_visible());
     EXPECT_FALSE(row->get_collapsed_view()->is_visible());
 
-    row->add_or_refresh_tag("shield");
+    row->add_or_refresh_tag(game::keys::status::SHIELD);
     EXPECT_TRUE(row->using_multi_tag);
     EXPECT_FALSE(row->get_icon_box()->is_visible());
     EXPECT_TRUE(row->get_collapsed_view()->is_visible());
 
-    row->remove_a_tag("burn");
+    row->remove_a_tag(game::keys::status::BURN);
     harness->advance_seconds(StatusIcon::EXPIRE_SEC / 2.0);
     EXPECT_TRUE(row->using_multi_tag) << "the expiring icon still counts toward the threshold";
     finish_expiries();
@@ -145,7 +149,9 @@ TEST_F(StatusRowTest, SixthIconCollapsesAndRowExpandsOnlyAfterTheExpiryEnds) {
 }
 
 TEST_F(StatusRowTest, CollapsedCountersShowBuffsDebuffsAndAGenericIconWithoutNumber) {
-    for (const char* s : {"buff", "haste", "shield", "burn", "poison", "simulacrum"})
+    for (std::string_view s :
+         {game::keys::status::BUFF, game::keys::status::HASTE, game::keys::status::SHIELD,
+          game::keys::status::BURN, game::keys::status::POISON, game::keys::status::SIMULACRUM})
         row->add_or_refresh_tag(s);
     ASSERT_TRUE(row->using_multi_tag);
     EXPECT_EQ(row->positive_effects, 3);
@@ -160,7 +166,9 @@ TEST_F(StatusRowTest, CollapsedCountersShowBuffsDebuffsAndAGenericIconWithoutNum
     // "cheated_death", "fleeting" and "reloading" count as generic too; no buff left hides its counter.
     row->reset();
     finish_expiries();
-    for (const char* s : {"cheated_death", "fleeting", "reloading", "burn", "stun", "curse"})
+    for (std::string_view s :
+         {game::keys::status::CHEATED_DEATH, game::keys::status::FLEETING, game::keys::status::RELOADING,
+          game::keys::status::BURN, game::keys::status::STUN, game::keys::status::CURSE})
         row->add_or_refresh_tag(s);
     EXPECT_EQ(row->generic_effects, 3);
     EXPECT_FALSE(row->get_counter_icon(0)->is_visible());
@@ -168,23 +176,23 @@ TEST_F(StatusRowTest, CollapsedCountersShowBuffsDebuffsAndAGenericIconWithoutNum
 }
 
 TEST_F(StatusRowTest, StatusBackDuringItsExpiryReusesTheIconAndPopsIn) {
-    row->add_or_refresh_tag("burn");
+    row->add_or_refresh_tag(game::keys::status::BURN);
     StatusIcon* icon = row->current_effects.front();
-    row->remove_a_tag("burn");
+    row->remove_a_tag(game::keys::status::BURN);
     harness->advance_seconds(StatusIcon::EXPIRE_SEC / 3.0);
-    row->add_or_refresh_tag("burn", 2);
+    row->add_or_refresh_tag(game::keys::status::BURN, 2);
     EXPECT_EQ(row->get_icon_count(), 1);
     ASSERT_EQ(row->current_effects.size(), 1u);
     EXPECT_EQ(row->current_effects.front(), icon);
     EXPECT_TRUE(row->expiring_effects.empty());
     EXPECT_EQ(icon->get_animation_player()->get_current_animation(), engine::StringName("popin"));
     finish_expiries();
-    EXPECT_EQ(icon->tag, "burn") << "the old expiry must not return the icon";
+    EXPECT_EQ(icon->tag, game::keys::status::BURN) << "the old expiry must not return the icon";
 }
 
 TEST_F(StatusRowTest, SharedIconsAreSeparateIconsAndStackNumbersShowAboveOne) {
-    row->add_or_refresh_tag("double_str");
-    row->add_or_refresh_tag("gain_power", 2);
+    row->add_or_refresh_tag(game::keys::status::DOUBLE_STR);
+    row->add_or_refresh_tag(game::keys::status::GAIN_POWER, 2);
     ASSERT_EQ(row->current_effects.size(), 2u);
     StatusIcon* a = row->current_effects[0];
     StatusIcon* b = row->current_effects[1];
@@ -196,31 +204,31 @@ TEST_F(StatusRowTest, SharedIconsAreSeparateIconsAndStackNumbersShowAboveOne) {
     EXPECT_TRUE(b->get_stack_label()->is_visible());
     EXPECT_EQ(b->get_stack_label()->get_text(), "2");
 
-    row->add_or_refresh_tag("gain_power", 3);
+    row->add_or_refresh_tag(game::keys::status::GAIN_POWER, 3);
     EXPECT_EQ(b->get_stack_label()->get_text(), "3");
-    row->add_or_refresh_tag("gain_power", 1);
+    row->add_or_refresh_tag(game::keys::status::GAIN_POWER, 1);
     EXPECT_FALSE(b->get_stack_label()->is_visible());
     row->add_or_refresh_tag("unknown_status", 0);
     EXPECT_EQ(row->current_effects.back()->icon, row->status_icons.at("default"));
 }
 
 TEST_F(StatusRowTest, FadingIconRefreshedPlaysRefreshAtFullOpacity) {
-    row->add_or_refresh_tag("poison");
+    row->add_or_refresh_tag(game::keys::status::POISON);
     StatusIcon* icon = row->current_effects.front();
-    row->fade_a_tag("poison");
+    row->fade_a_tag(game::keys::status::POISON);
     harness->advance_seconds(StatusIcon::FADING_SEC / 2.0);
     EXPECT_LT(icon->get_modulate().a, 0.9f);
-    row->add_or_refresh_tag("poison");
+    row->add_or_refresh_tag(game::keys::status::POISON);
     EXPECT_FLOAT_EQ(icon->get_modulate().a, 1.0f);
     EXPECT_EQ(icon->get_animation_player()->get_current_animation(), engine::StringName("refresh"));
     // Fading or removing a status without an icon changes nothing.
-    row->fade_a_tag("burn");
-    row->remove_a_tag("burn");
+    row->fade_a_tag(game::keys::status::BURN);
+    row->remove_a_tag(game::keys::status::BURN);
     EXPECT_EQ(row->current_effects.size(), 1u);
 }
 
 TEST_F(StatusRowTest, ResetExpiresEveryIconIntoThePoolAndLaterStatusesReuseThem) {
-    for (const char* s : {"buff", "burn", "wet"})
+    for (std::string_view s : {game::keys::status::BUFF, game::keys::status::BURN, game::keys::status::WET})
         row->add_or_refresh_tag(s);
     row->reset();
     EXPECT_TRUE(row->current_effects.empty());
@@ -232,7 +240,7 @@ TEST_F(StatusRowTest, ResetExpiresEveryIconIntoThePoolAndLaterStatusesReuseThem)
         EXPECT_EQ(icon->tag, "");
         EXPECT_FALSE(icon->is_visible());
     }
-    row->add_or_refresh_tag("stun");
+    row->add_or_refresh_tag(game::keys::status::STUN);
     EXPECT_EQ(row->get_icon_count(), 3);
     EXPECT_EQ(row->pooled_effects.size(), 2u);
 }
@@ -240,11 +248,12 @@ TEST_F(StatusRowTest, ResetExpiresEveryIconIntoThePoolAndLaterStatusesReuseThem)
 // The row of a unit with six statuses, as the player sees it: the collapsed counters over the unit.
 TEST_F(StatusRowTest, ScreenshotOfAUnitWithSixStatusesShowsTheRow) {
     if (!harness->is_rendering()) GTEST_SKIP() << "no off-screen renderer";
-    for (const char* s : {"buff", "haste", "burn", "poison", "stun"})
+    for (std::string_view s : {game::keys::status::BUFF, game::keys::status::HASTE, game::keys::status::BURN,
+                               game::keys::status::POISON, game::keys::status::STUN})
         row->add_or_refresh_tag(s);
     harness->advance_seconds(0.5);
     const engine::Image five = harness->capture();
-    row->add_or_refresh_tag("simulacrum");
+    row->add_or_refresh_tag(game::keys::status::SIMULACRUM);
     harness->advance_seconds(0.5);
     const engine::Image six = harness->capture();
     const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR");

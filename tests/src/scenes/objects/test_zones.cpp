@@ -14,6 +14,8 @@
 #include "engine/nodes2d/collision_shape2d.h"
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/nodes2d/sprite2d.h"
+#include "resources/keys/status_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/zone_effect.h"
 #include "scenes/objects/zone_manager.h"
@@ -51,11 +53,11 @@ protected:
         area->set_collision_layer(32);
         area->set_collision_mask(0);
         area->set_monitoring(false);
-        u->battle_stats = Dictionary{{StringName("special_stats"), Dictionary()}};
+        u->battle_stats = Dictionary{{StringName(keys::SPECIAL_STATS), Dictionary()}};
         return u;
     }
     static double special(Character* u, const char* stat) {
-        return u->battle_stats.get(StringName("special_stats"), Dictionary())
+        return u->battle_stats.get(StringName(keys::SPECIAL_STATS), Dictionary())
             .as_dictionary()
             .get(StringName(stat), 0.0)
             .as_float();
@@ -112,7 +114,8 @@ TEST_F(ZoneTest, ALifetimeRunsInGameTimeAndStandsStillWhilePaused) {
 TEST_F(ZoneTest, AUnitIsAffectedOnceAndTheCapCountsDistinctUnits) {
     Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
     LingeringZone* z =
-        zone(Dictionary{{StringName("rooted"), 5}, {StringName("slow"), 5}}, 2, "brambles", caster);
+        zone(Dictionary{{StringName(keys::status::ROOTED), 5}, {StringName(keys::status::SLOW), 5}}, 2,
+             "brambles", caster);
     Character* a = unit_with_area(Character::Kind::HERO, Vector2());
     Character* b = unit_with_area(Character::Kind::HERO, Vector2());
     Character* c = unit_with_area(Character::Kind::HERO, Vector2());
@@ -122,12 +125,12 @@ TEST_F(ZoneTest, AUnitIsAffectedOnceAndTheCapCountsDistinctUnits) {
     z->_on_area_entered(area_of(b));
     z->_on_area_entered(area_of(c));
     EXPECT_TRUE(a->status_tags.is_empty());
-    EXPECT_EQ(b->status_tags.get(StringName("rooted"), 0).as_int(), 8);
+    EXPECT_EQ(b->status_tags.get(StringName(keys::status::ROOTED), 0).as_int(), 8);
     EXPECT_TRUE(c->status_tags.is_empty());
     EXPECT_EQ(z->affected_count(), 2u);
     EXPECT_DOUBLE_EQ(special(caster, "targets_rooted"), 2.0);
     EXPECT_DOUBLE_EQ(special(caster, "targets_slowed"), 2.0);
-    EXPECT_EQ(b->get_special_character("slow"), caster);
+    EXPECT_EQ(b->get_special_character(keys::status::SLOW), caster);
 }
 
 TEST_F(ZoneTest, StatusLengthIsTheTimeLeftPlusThreeAndARefusalEarnsNoCredit) {
@@ -146,15 +149,15 @@ TEST_F(ZoneTest, StatusLengthIsTheTimeLeftPlusThreeAndARefusalEarnsNoCredit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
-        LingeringZone* z = zone(Dictionary{{StringName("slow"), 1}}, 0, "slow", caster,
+        LingeringZone* z = zone(Dictionary{{StringName(keys::status::SLOW), 1}}, 0, "slow", caster,
                                 Dictionary{{StringName("lifetime"), c.lifetime}});
         step(c.elapsed);
         Character* u = unit_with_area(Character::Kind::HERO, Vector2());
-        if (c.resists) u->resistances.set(StringName("slow"), true);
-        if (c.holds_longer) u->status_tags.set(StringName("slow"), int64_t{50});
+        if (c.resists) u->resistances.set(StringName(keys::status::SLOW), true);
+        if (c.holds_longer) u->status_tags.set(StringName(keys::status::SLOW), int64_t{50});
         z->_on_area_entered(area_of(u));
         if (c.expected > 0) {
-            EXPECT_EQ(u->status_tags.get(StringName("slow"), 0).as_int(), c.expected);
+            EXPECT_EQ(u->status_tags.get(StringName(keys::status::SLOW), 0).as_int(), c.expected);
             EXPECT_DOUBLE_EQ(special(caster, "targets_slowed"), 1.0);
         } else {
             EXPECT_DOUBLE_EQ(special(caster, "targets_slowed"), 0.0);
@@ -165,12 +168,13 @@ TEST_F(ZoneTest, StatusLengthIsTheTimeLeftPlusThreeAndARefusalEarnsNoCredit) {
 
 TEST_F(ZoneTest, AUnitWalkingInIsFoundByTheZonesOwnDetection) {
     Character* h = unit_with_area(Character::Kind::HERO, Vector2(200.0f, 0.0f));
-    zone(Dictionary{{StringName("confusion"), 5}}, 0, "delirium", nullptr, Dictionary(), Vector2());
+    zone(Dictionary{{StringName(keys::status::CONFUSION), 5}}, 0, "delirium", nullptr, Dictionary(),
+         Vector2());
     step(0.1);
-    EXPECT_FALSE(h->status_tags.has(StringName("confusion")));
+    EXPECT_FALSE(h->status_tags.has(StringName(keys::status::CONFUSION)));
     h->set_position(Vector2(10.0f, 0.0f));
     step(0.1);
-    EXPECT_TRUE(h->status_tags.has(StringName("confusion")));
+    EXPECT_TRUE(h->status_tags.has(StringName(keys::status::CONFUSION)));
 }
 
 TEST_F(ZoneTest, ScaleShadowAndTheWrongSceneRoot) {
@@ -195,8 +199,8 @@ TEST_F(ZoneTest, ARandomBatchUsesEachMarkerOnceAndStopsWithItsSource) {
     for (int i = 0; i < 3; ++i)
         zones->add_marker(tree->get_root()->create_child<engine::Node2D>("Marker"));
     Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
-    auto batch =
-        zones->spawn_zones_random(5, Dictionary{{StringName("slow"), 5}}, 0, StringName("slow"), caster);
+    auto batch = zones->spawn_zones_random(5, Dictionary{{StringName(keys::status::SLOW), 5}}, 0,
+                                           StringName("slow"), caster);
     EXPECT_EQ(batch->size(), 1u); // the first comes at once, the rest 0.15 game seconds apart
     set_speed(0);
     step(2.0);

@@ -14,6 +14,8 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/control.h"
 #include "game_services.h"
+#include "resources/keys/profile_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/screens/movable_character.h"
@@ -98,7 +100,7 @@ public:
             out.push_back(gm->run()
                               .party_array[i]
                               .as_dictionary()
-                              .get(engine::Variant("hero_class"), engine::Variant(""))
+                              .get(engine::Variant(keys::HERO_CLASS), engine::Variant(""))
                               .as_string());
         return out;
     }
@@ -106,17 +108,18 @@ public:
         return gm->setup()
             .loadouts[loadout]
             .as_dictionary()
-            .get(engine::Variant("starting_party"), engine::Variant())
+            .get(engine::Variant(keys::profile::STARTING_PARTY), engine::Variant())
             .as_array();
     }
     void unlock(std::initializer_list<const char*> tags) {
         engine::Array list =
             gm->progress()
-                .achievements.get(engine::Variant("Unlocked"), engine::Variant(engine::Array()))
+                .achievements
+                .get(engine::Variant(keys::achievements::UNLOCKED), engine::Variant(engine::Array()))
                 .as_array();
         for (const char* t : tags)
             list.push_back(engine::Variant(std::string(t)));
-        gm->progress().achievements.set(engine::Variant("Unlocked"), engine::Variant(list));
+        gm->progress().achievements.set(engine::Variant(keys::achievements::UNLOCKED), engine::Variant(list));
     }
 
     TempUserDir user_dir;

@@ -17,6 +17,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -218,7 +219,8 @@ TEST_F(AscensionScreenTest, AscendReplacesTheTwoHeroesByTheNewOne) {
     EXPECT_EQ(sound_count(AudioManager::COMBINE_SUCCESS_SFX), 1);
     EXPECT_TRUE(screen->outcome.ascended_sprite->is_visible());
     EXPECT_EQ(screen->outcome.class_name_label->get_tr_key(), screen->ascended_resource->char_name);
-    EXPECT_EQ(screen->outcome.ascended_name->get_text(), screen->ascended_hero.get("hero_name").as_string());
+    EXPECT_EQ(screen->outcome.ascended_name->get_text(),
+              screen->ascended_hero.get(keys::HERO_NAME).as_string());
     // Neither figure can be picked up any more.
     EXPECT_FALSE(figure(2)->is_pickable());
 
@@ -232,15 +234,15 @@ TEST_F(AscensionScreenTest, AscendReplacesTheTwoHeroesByTheNewOne) {
     ASSERT_EQ(spawner->spawned.size(), 1u);
     const engine::Dictionary& joined = spawner->spawned[0];
     EXPECT_DOUBLE_EQ(joined.get("level").as_float(), 13.0);
-    EXPECT_TRUE(joined.get("is_ascended").as_bool());
-    EXPECT_EQ(joined.get("ascended_class1").as_string(), "WARRIOR_CLASS_NAME");
-    EXPECT_EQ(joined.get("ascended_class2").as_string(), "WIZARD_CLASS_NAME");
+    EXPECT_TRUE(joined.get(keys::IS_ASCENDED).as_bool());
+    EXPECT_EQ(joined.get(keys::ASCENDED_CLASS1).as_string(), "WARRIOR_CLASS_NAME");
+    EXPECT_EQ(joined.get(keys::ASCENDED_CLASS2).as_string(), "WIZARD_CLASS_NAME");
     // Both left by ascension (statistics say "ascended", 3) and the party lost one place of supply.
     EXPECT_FALSE(warrior_ref.is_valid());
     EXPECT_FALSE(wizard_ref.is_valid());
     ASSERT_EQ(director->dead_hero_stats.size(), 2u);
     for (const engine::Dictionary& stats : director->dead_hero_stats)
-        EXPECT_EQ(stats.get("alive").as_int(), 3);
+        EXPECT_EQ(stats.get(keys::ALIVE).as_int(), 3);
     EXPECT_EQ(game->resources().supply_current, 3);
     EXPECT_EQ(director->heroes, std::vector<Character*>{bystander});
     EXPECT_EQ(finished, 1);
@@ -422,7 +424,7 @@ TEST_F(AscensionScreenTest, DiscoveredPairShowsItsClassAndOpensTheGlossary) {
     EXPECT_EQ(screen->outcome.result_char_name_label->get_tr_key(), screen->ascended_resource->char_name);
     // The shown name is the class's display name, never its pair key.
     EXPECT_NE(screen->outcome.result_char_name_label->get_tr_key(),
-              screen->ascended_hero.get("base_class").as_string());
+              screen->ascended_hero.get(keys::BASE_CLASS).as_string());
     EXPECT_FALSE(screen->outcome.result_char_name_label->get_tr_key().empty());
     click(screen->glossary_button);
     ASSERT_EQ(calls.size(), 1u);

@@ -10,6 +10,7 @@
 #include "engine/store/store_factory.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/h_slider.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/rng.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/party_widgets.h"
@@ -141,7 +142,9 @@ TEST(PartyScreenStart, TheStepAddsToTheMapsBaseDifficultyAndTheEndlessMapPlaysOn
             EXPECT_DOUBLE_EQ(h.gm->run().difficulty_mod, c.difficulty);
         }
         EXPECT_EQ(
-            h.gm->setup().last_game_settings.get(engine::Variant("difficulty"), engine::Variant(0)).as_int(),
+            h.gm->setup()
+                .last_game_settings.get(engine::Variant(keys::last_game::DIFFICULTY), engine::Variant(0))
+                .as_int(),
             c.step);
     }
 }

@@ -15,6 +15,7 @@
 #include "engine/ui/gui_manager.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/item_icon.h"
 #include "scenes/objects/localized_label.h"
@@ -31,11 +32,11 @@ using engine::Dictionary;
 using engine::Variant;
 
 Dictionary loadout_with_items(const Array& items) {
-    return Dictionary{{"id", int64_t{0}},
-                      {"starting_party", Array()},
-                      {"disabled_heroes", Array()},
-                      {"disabled_items", items},
-                      {"autoplay_settings", Dictionary()}};
+    return Dictionary{{keys::loadout::ID, int64_t{0}},
+                      {keys::profile::STARTING_PARTY, Array()},
+                      {keys::profile::DISABLED_HEROES, Array()},
+                      {keys::profile::DISABLED_ITEMS, items},
+                      {keys::profile::AUTOPLAY_SETTINGS, Dictionary()}};
 }
 
 // An adventure save with every required key of its kind.
@@ -126,8 +127,11 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     h.click(
         dynamic_cast<engine::Control*>(screen->parts().item_disable.screen->get_node_or_null("CloseButton")));
     EXPECT_FALSE(screen->parts().item_disable.screen->is_visible());
-    const Array stored =
-        h.gm->setup().loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array();
+    const Array stored = h.gm->setup()
+                             .loadouts[0]
+                             .as_dictionary()
+                             .get(Variant(keys::profile::DISABLED_ITEMS), Variant())
+                             .as_array();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_TRUE(stored.has(Variant("Fine Weapons")));
     EXPECT_TRUE(stored.has(Variant("Savior Potion")));
@@ -153,7 +157,11 @@ TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAg
     EXPECT_EQ(screen->parts().item_disable.allowance_label->get_tr_key(),
               engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 2");
     // Stored in the loadout and in the profile on disk as a list of item names.
-    EXPECT_EQ(h.gm->setup().loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array(),
+    EXPECT_EQ(h.gm->setup()
+                  .loadouts[0]
+                  .as_dictionary()
+                  .get(Variant(keys::profile::DISABLED_ITEMS), Variant())
+                  .as_array(),
               Array{"Plate Armor"});
     h.click(armor);
     EXPECT_FALSE(armor->is_disabled);
@@ -162,7 +170,7 @@ TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAg
     EXPECT_TRUE(h.gm->setup()
                     .loadouts[0]
                     .as_dictionary()
-                    .get(Variant("disabled_items"), Variant())
+                    .get(Variant(keys::profile::DISABLED_ITEMS), Variant())
                     .as_array()
                     .is_empty());
 }
@@ -217,7 +225,7 @@ TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisa
         h.gm->progress().glossary_unlocks.push_back(Variant(std::string(item)));
     h.gm->setup().loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
     Dictionary second = loadout_with_items(Array{"Plate Armor"});
-    second.set(Variant("id"), Variant(int64_t{1}));
+    second.set(Variant(keys::loadout::ID), Variant(int64_t{1}));
     h.gm->setup().loadouts[1] = Variant(second);
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
@@ -305,7 +313,7 @@ TEST(DailyRun, AModifierStagedForTheDaySwitchesItsGameFlagAtStart) {
         EXPECT_FALSE(h.gm->run().boss_rush);
         h.start_and_fade();
         ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
-        if (std::string(c.second) == "boss_rush") {
+        if (std::string(c.second) == keys::last_game::BOSS_RUSH) {
             EXPECT_TRUE(h.gm->run().boss_rush);
             // Starters only: the party places are the starting heroes.
             EXPECT_EQ(h.gm->resources().supply_max, h.gm->run().party_array.size());

@@ -8,6 +8,7 @@
 #include "engine/input/input_event_screen_drag.h"
 #include "engine/input/input_event_screen_touch.h"
 #include "engine/ui/line_edit.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/skill_panel.h"
@@ -29,7 +30,7 @@ protected:
         services->file_manager()->flush_saves();
         return services->file_manager()
             ->load_player_data()
-            .get("unlocked_skills", engine::Array())
+            .get(keys::profile::UNLOCKED_SKILLS, engine::Array())
             .as_array();
     }
     PanZoomCamera* camera() const { return screen->pan_camera; }

@@ -8,6 +8,7 @@
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/store/store_factory.h"
 #include "engine/testing/harness.h"
+#include "resources/keys/profile_keys.h"
 #include "scenes/objects/localized_label.h"
 #include "src/scenes/screens/party_screen_test_support.h"
 
@@ -19,11 +20,11 @@ using engine::Dictionary;
 using engine::Variant;
 
 Dictionary loadout_with(const Array& party, const Array& bans = Array()) {
-    return Dictionary{{"id", int64_t{0}},
-                      {"starting_party", party},
-                      {"disabled_heroes", bans},
-                      {"disabled_items", Array()},
-                      {"autoplay_settings", Dictionary()}};
+    return Dictionary{{keys::loadout::ID, int64_t{0}},
+                      {keys::profile::STARTING_PARTY, party},
+                      {keys::profile::DISABLED_HEROES, bans},
+                      {keys::profile::DISABLED_ITEMS, Array()},
+                      {keys::profile::AUTOPLAY_SETTINGS, Dictionary()}};
 }
 
 std::vector<std::string> names(const std::vector<engine::Ref<CharClass>>& classes) {
@@ -86,10 +87,10 @@ TEST(StartingParty, AnOldProfilesStandAloneListsMoveIntoTheFirstLoadoutSelected)
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     const Dictionary stored = h.gm->setup().loadouts[3].as_dictionary();
-    EXPECT_EQ(stored.get(Variant("id"), Variant()).as_int(), 3);
-    EXPECT_EQ(stored.get(Variant("starting_party"), Variant()).as_array()[0].as_string(),
+    EXPECT_EQ(stored.get(Variant(keys::loadout::ID), Variant()).as_int(), 3);
+    EXPECT_EQ(stored.get(Variant(keys::profile::STARTING_PARTY), Variant()).as_array()[0].as_string(),
               "RANGER_CLASS_NAME");
-    const Array items = stored.get(Variant("disabled_items"), Variant()).as_array();
+    const Array items = stored.get(Variant(keys::profile::DISABLED_ITEMS), Variant()).as_array();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].as_string(), "Bomb");
     // Without a disable to spend, the migrated ban cannot stand and leaves the loadout.
@@ -103,7 +104,7 @@ TEST(StartingParty, AnOldProfilesStandAloneListsMoveIntoTheFirstLoadoutSelected)
 
 TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFromTheDefaultParty) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->setup().autoplay_settings.set(Variant("auto_hero"), Variant(true));
+    h.gm->setup().autoplay_settings.set(Variant(keys::autoplay::AUTO_HERO), Variant(true));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     StartingParty* party = screen->parts().starting_party;
@@ -123,9 +124,9 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
     EXPECT_TRUE(h.gm->setup()
                     .loadouts[2]
                     .as_dictionary()
-                    .get(Variant("autoplay_settings"), Variant())
+                    .get(Variant(keys::profile::AUTOPLAY_SETTINGS), Variant())
                     .as_dictionary()
-                    .get(Variant("auto_hero"), Variant(false))
+                    .get(Variant(keys::autoplay::AUTO_HERO), Variant(false))
                     .as_bool());
     // Back on the first loadout, its empty slot is empty again.
     h.click(party->parts().loadout_select_buttons[0]);
@@ -150,7 +151,8 @@ TEST(StartingParty, BansNeedDisablesAndTooManyMakeThePartyInvalid) {
     const std::vector<std::string> banned = party->get_banned_characters();
     ASSERT_EQ(banned.size(), 2u);
     EXPECT_EQ(party->disables_remaining, 0);
-    const Array kept = party->current_loadout.get(Variant("disabled_heroes"), Variant()).as_array();
+    const Array kept =
+        party->current_loadout.get(Variant(keys::profile::DISABLED_HEROES), Variant()).as_array();
     EXPECT_EQ(kept.size(), 2);
     // Six unlocked classes with two banned leave four: the party cannot start.
     EXPECT_FALSE(party->party_valid);

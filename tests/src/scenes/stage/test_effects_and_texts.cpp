@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/scene_test_support.h"
@@ -10,6 +11,7 @@
 #include "engine/nodes2d/canvas_renderer.h"
 #include "engine/render/font.h"
 #include "interfaces/battle_hud_interface.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/text_manager.h"
 #include "scenes/objects/battle_camera.h"
@@ -60,7 +62,7 @@ protected:
         for (HeldEffect* e : made)
             e->end();
     }
-    void set(const char* key, const Variant& v) { gm.settings().set(Variant(StringName(key)), v); }
+    void set(std::string_view key, const Variant& v) { gm.settings().set(Variant(StringName(key)), v); }
 
     GameManager gm;
     EffectManager* effects = nullptr;
@@ -78,7 +80,7 @@ TEST_F(EffectsTest, RegularBudgetDropsThe49thCosmeticStartUntilTheNextFrame) {
 }
 
 TEST_F(EffectsTest, PriorityBudgetDropsThe17thUltimateAndIgnoresTheRunningCap) {
-    set("vfx_limit", int64_t{0});
+    set(keys::setting::VFX_LIMIT, int64_t{0});
     effects->new_settings();
     ASSERT_EQ(effects->vfx_limit, 50);
     for (int f = 0; f < 2; ++f) {
@@ -94,7 +96,7 @@ TEST_F(EffectsTest, PriorityBudgetDropsThe17thUltimateAndIgnoresTheRunningCap) {
 }
 
 TEST_F(EffectsTest, GameplayAreaEffectsBypassEveryLimitButSuppressedOnesCount) {
-    set("vfx_limit", int64_t{0});
+    set(keys::setting::VFX_LIMIT, int64_t{0});
     effects->new_settings();
     frames(1);
     cosmetic(48);
@@ -116,8 +118,8 @@ TEST_F(EffectsTest, VfxSettingMapsIndicesAndTakesOtherValuesAsTheCap) {
     auto fresh = std::make_unique<EffectManager>("Other");
     fresh->game_manager = &gm;
     EffectManager* other = root()->add_child(std::move(fresh));
-    set("ability_vfx_scale", 0.5);
-    set("vfx_limit", int64_t{1});
+    set(keys::setting::ABILITY_VFX_SCALE, 0.5);
+    set(keys::setting::VFX_LIMIT, int64_t{1});
     gm.settings_changed.emit();
     EXPECT_DOUBLE_EQ(other->current_scale, 0.5) << "a settings change is read at once";
     EXPECT_EQ(other->vfx_limit, 100);
@@ -448,10 +450,10 @@ TEST_F(EffectsTest, TextsKeepClearOfTheBossBarsAndOfEachOther) {
 }
 
 TEST_F(EffectsTest, DisplaySettingsDropTheirKinds) {
-    set("show_crit_numbers", false);
-    set("show_healing_numbers", false);
-    set("show_ability_text", false);
-    set("show_damage_numbers", false);
+    set(keys::setting::SHOW_CRIT_NUMBERS, false);
+    set(keys::setting::SHOW_HEALING_NUMBERS, false);
+    set(keys::setting::SHOW_ABILITY_TEXT, false);
+    set(keys::setting::SHOW_DAMAGE_NUMBERS, false);
     texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2());
     texts->spawn_text("5", FloatingText::HEAL, Vector2());
     texts->spawn_text("Slash", FloatingText::ABILITY, Vector2());
@@ -462,7 +464,7 @@ TEST_F(EffectsTest, DisplaySettingsDropTheirKinds) {
 }
 
 TEST_F(EffectsTest, PrefixesScalesAndLayers) {
-    set("ability_text_scale", 0.5);
+    set(keys::setting::ABILITY_TEXT_SCALE, 0.5);
     texts->spawn_text("25", FloatingText::HEAL, Vector2(50, 50));
     FloatingText* heal = last_label(texts);
     ASSERT_NE(heal, nullptr);

@@ -6,6 +6,7 @@
 
 #include "common/scene_test_support.h"
 #include "engine/input/input_event_mouse_motion.h"
+#include "resources/keys/status_keys.h"
 #include "resources/rng.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
@@ -102,14 +103,14 @@ TEST_F(LootTest, ItemDropsSkipDisabledItemsAndNothingFallsWhenAllAre) {
     auto sword = engine::make_ref<ItemResource>();
     sword->item_name = "sword";
     auto shield = engine::make_ref<ItemResource>();
-    shield->item_name = "shield";
+    shield->item_name = keys::status::SHIELD;
     loot->possible_items = {sword, shield};
     gm.setup().disabled_items.push_back(engine::Variant(std::string("sword")));
     for (int i = 0; i < 8; ++i)
         loot->spawn_loot(Loot::ITEM, 0, Vector2(), false);
     for (LootObject* p : loot->field())
         EXPECT_EQ(p->item_resource.get(), shield.get());
-    gm.setup().disabled_items.push_back(engine::Variant(std::string("shield")));
+    gm.setup().disabled_items.push_back(engine::Variant(std::string(keys::status::SHIELD)));
     const size_t before = loot->field().size();
     loot->spawn_loot(Loot::ITEM, 0, Vector2(), false);
     EXPECT_EQ(loot->field().size(), before);
