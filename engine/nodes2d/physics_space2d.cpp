@@ -120,7 +120,7 @@ void append_world_shapes(const Area2D& area, std::vector<WorldShape>& out) {
         if (!child->is_kind(Node::KIND_COLLISION_SHAPE)) continue;
         const auto* shape = static_cast<const CollisionShape2D*>(child);
         if (Area2D::is_active_shape(*shape))
-            out.push_back(to_world(shape->get_shape(), shape->get_global_transform()));
+            out.push_back(to_world(shape->get_shape(), shape->get_global_transform_kept()));
     }
 }
 
