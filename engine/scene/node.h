@@ -254,7 +254,9 @@ private:
     std::string name_;
     std::string scene_file_path_;
     Node* parent_ = nullptr;
-    uint32_t transform_version_ = 0; // beside parent_: a walk up the chain reads both at once
+    // Beside parent_: a walk up a transform's chain reads all three at once.
+    uint32_t transform_version_ = 0;
+    uint8_t kinds_ = 0;
     SceneTree* tree_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     int index_ = -1;
@@ -268,7 +270,6 @@ private:
     bool process_internal_ = false;
     bool ready_done_ = false;
     bool queued_free_ = false;
-    uint8_t kinds_ = 0;
     // Nodes of this subtree (itself included) that are in any per-frame list: the tree's list
     // rebuilds skip the subtrees where it is 0.
     int32_t listed_in_subtree_ = 0;
