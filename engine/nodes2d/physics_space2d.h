@@ -47,7 +47,7 @@ public:
     void update();
     const std::vector<Area2D*>& get_areas() const { return areas_; }
 
-    struct LastTick;
+    struct LastTick; // what the last tick found (defined with the tick)
 
 private:
     friend class Area2D;
