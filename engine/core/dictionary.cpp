@@ -113,8 +113,10 @@ struct Dictionary::Entry {
 };
 
 // Entries live in a stable vector in insertion order (references stay valid while entries are added);
-// an open-addressing table of entry numbers finds them by hash. Erased entries leave a dead entry
-// and a tombstone until the next compaction.
+// an open-addressing table of entry numbers finds them by hash. Each cell of the table holds the
+// entry number (or EMPTY / TOMBSTONE) in its low half and the high half of the entry's hash in its
+// high half, so a probe past another key, and most lookups of an absent key, read no entry. Erased entries
+// leave a dead entry and a tombstone until the next compaction.
 struct Dictionary::Data {
     static constexpr uint32_t EMPTY = 0;
     static constexpr uint32_t TOMBSTONE = 1;
@@ -122,19 +124,27 @@ struct Dictionary::Data {
 
     // The table and the entries' first segment come first: a lookup reads both, and so reads one
     // cache line of the header rather than three.
-    std::vector<uint32_t> table; // size is zero or a power of two
+    std::vector<uint64_t> table; // size is zero or a power of two
     size_t live = 0;
     size_t used_slots = 0; // entries plus tombstones in the table
     StableVector<Entry> entries;
+
+    static uint64_t cell(size_t entry, uint64_t hash) {
+        return (hash & 0xffffffff00000000u) | uint64_t(entry + FIRST_ENTRY);
+    }
+    static uint32_t code(uint64_t cell) { return uint32_t(cell); }
+    Entry& at_slot(int64_t slot) { return entries[code(table[size_t(slot)]) - FIRST_ENTRY]; }
 
     // Slot holding key, or -1.
     template <class Match> int64_t find_slot(uint64_t hash, Match&& match) const {
         if (table.empty()) return -1;
         const size_t mask = table.size() - 1;
+        const uint32_t high = uint32_t(hash >> 32);
         for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = table[i];
+            const uint64_t c = table[i];
+            const uint32_t slot = code(c);
             if (slot == EMPTY) return -1;
-            if (slot >= FIRST_ENTRY) {
+            if (slot >= FIRST_ENTRY && uint32_t(c >> 32) == high) {
                 const Entry& e = entries[slot - FIRST_ENTRY];
                 if (e.hash == hash && match(e.key)) return int64_t(i);
             }
@@ -152,9 +162,9 @@ struct Dictionary::Data {
         for (size_t n = 0; n < entries.size(); ++n) {
             if (!entries[n].alive) continue;
             size_t i = size_t(entries[n].hash) & mask;
-            while (table[i] != EMPTY)
+            while (code(table[i]) != EMPTY)
                 i = (i + 1) & mask;
-            table[i] = uint32_t(n + FIRST_ENTRY);
+            table[i] = cell(n, entries[n].hash);
             ++used_slots;
         }
     }
@@ -188,16 +198,16 @@ struct Dictionary::Data {
         entries.push_back(Entry{std::move(key), std::move(value), hash, true});
         const size_t mask = table.size() - 1;
         size_t i = size_t(hash) & mask;
-        while (table[i] >= FIRST_ENTRY)
+        while (code(table[i]) >= FIRST_ENTRY)
             i = (i + 1) & mask;
-        if (table[i] == EMPTY) ++used_slots;
-        table[i] = uint32_t(entries.size() - 1 + FIRST_ENTRY);
+        if (code(table[i]) == EMPTY) ++used_slots;
+        table[i] = cell(entries.size() - 1, hash);
         ++live;
         return entries.back().value;
     }
 
     bool erase_slot(int64_t slot) {
-        Entry& e = entries[table[size_t(slot)] - FIRST_ENTRY];
+        Entry& e = at_slot(slot);
         e.alive = false;
         e.key = Variant();
         e.value = Variant();
@@ -281,7 +291,7 @@ void Dictionary::assign(const Dictionary& from, bool deep) {
 }
 
 bool Dictionary::has(const Variant& key) const {
-    return data_->find(key, key.hash()) >= 0;
+    return data_->live != 0 && data_->find(key, key.hash()) >= 0;
 }
 
 bool Dictionary::has_all(const Array& keys) const {
@@ -301,9 +311,10 @@ Variant Dictionary::get(const Variant& key) const {
 }
 
 const Variant* Dictionary::getptr(const Variant& key) const {
+    if (data_->live == 0) return nullptr; // most lookups of a tag find an empty dictionary
     const int64_t slot = data_->find(key, key.hash());
     if (slot < 0) return nullptr;
-    return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+    return &data_->at_slot(slot).value;
 }
 
 Variant* Dictionary::getptr(const Variant& key) {
@@ -311,13 +322,15 @@ Variant* Dictionary::getptr(const Variant& key) {
 }
 
 const Variant* Dictionary::find_name(const StringName& key) const {
+    if (data_->live == 0) return nullptr; // without reading the name's hash
     const int64_t slot =
         data_->find_slot(name_hash(key), [&key](const Variant& k) { return name_matches(k, key); });
     if (slot < 0) return nullptr;
-    return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+    return &data_->at_slot(slot).value;
 }
 
 const Variant* Dictionary::find_text(std::string_view text) const {
+    if (data_->live == 0) return nullptr; // without hashing the text
     const int64_t slot =
         data_->find_slot(hash_combine(TEXT_TAG, hash_string(text)), [text](const Variant& k) {
             if (auto n = k.get_if<StringName>()) return n->str() == text;
@@ -325,7 +338,7 @@ const Variant* Dictionary::find_text(std::string_view text) const {
             return false;
         });
     if (slot < 0) return nullptr;
-    return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+    return &data_->at_slot(slot).value;
 }
 
 Variant& Dictionary::index_name(const StringName& key) {
@@ -336,7 +349,7 @@ Variant& Dictionary::index_name(const StringName& key) {
 Variant& Dictionary::operator[](const Variant& key) {
     const uint64_t h = key.hash();
     const int64_t slot = data_->find(key, h);
-    if (slot >= 0) return data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+    if (slot >= 0) return data_->at_slot(slot).value;
     return data_->insert(key, h, Variant());
 }
 
@@ -344,7 +357,7 @@ void Dictionary::set(const Variant& key, const Variant& value) {
     const uint64_t h = key.hash();
     const int64_t slot = data_->find(key, h);
     if (slot >= 0) {
-        data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value = value;
+        data_->at_slot(slot).value = value;
         return;
     }
     data_->insert(key, h, value); // copied before the insert: either may live in this dictionary

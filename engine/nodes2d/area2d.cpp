@@ -27,6 +27,34 @@ void Area2D::on_exiting() {
     if (space_) space_->remove(this);
 }
 
+void Area2D::flags_changed() {
+    if (space_) space_->flags_changed();
+}
+
+void Area2D::set_monitoring(bool monitoring) {
+    if (monitoring_ == monitoring) return;
+    monitoring_ = monitoring;
+    flags_changed();
+}
+
+void Area2D::set_monitorable(bool monitorable) {
+    if (monitorable_ == monitorable) return;
+    monitorable_ = monitorable;
+    flags_changed();
+}
+
+void Area2D::set_collision_layer(uint32_t layer) {
+    if (collision_layer_ == layer) return;
+    collision_layer_ = layer;
+    flags_changed();
+}
+
+void Area2D::set_collision_mask(uint32_t mask) {
+    if (collision_mask_ == mask) return;
+    collision_mask_ = mask;
+    flags_changed();
+}
+
 namespace {
 bool check_layer_number(int layer_number) {
     if (layer_number >= 1 && layer_number <= Area2D::MAX_LAYER) return true;
@@ -40,7 +68,8 @@ uint32_t with_bit(uint32_t bits, int layer_number, bool value) {
 } // namespace
 
 void Area2D::set_collision_layer_value(int layer_number, bool value) {
-    if (check_layer_number(layer_number)) collision_layer_ = with_bit(collision_layer_, layer_number, value);
+    if (check_layer_number(layer_number))
+        set_collision_layer(with_bit(collision_layer_, layer_number, value));
 }
 
 bool Area2D::get_collision_layer_value(int layer_number) const {
@@ -48,7 +77,7 @@ bool Area2D::get_collision_layer_value(int layer_number) const {
 }
 
 void Area2D::set_collision_mask_value(int layer_number, bool value) {
-    if (check_layer_number(layer_number)) collision_mask_ = with_bit(collision_mask_, layer_number, value);
+    if (check_layer_number(layer_number)) set_collision_mask(with_bit(collision_mask_, layer_number, value));
 }
 
 bool Area2D::get_collision_mask_value(int layer_number) const {

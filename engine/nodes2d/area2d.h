@@ -30,14 +30,14 @@ public:
     ~Area2D() override;
     const char* get_class_name() const override { return "Area2D"; }
 
-    void set_monitoring(bool monitoring) { monitoring_ = monitoring; }
+    void set_monitoring(bool monitoring);
     bool is_monitoring() const { return monitoring_; }
-    void set_monitorable(bool monitorable) { monitorable_ = monitorable; }
+    void set_monitorable(bool monitorable);
     bool is_monitorable() const { return monitorable_; }
 
-    void set_collision_layer(uint32_t layer) { collision_layer_ = layer; }
+    void set_collision_layer(uint32_t layer);
     uint32_t get_collision_layer() const { return collision_layer_; }
-    void set_collision_mask(uint32_t mask) { collision_mask_ = mask; }
+    void set_collision_mask(uint32_t mask);
     uint32_t get_collision_mask() const { return collision_mask_; }
     // Layer numbers 1..32 (errors outside).
     void set_collision_layer_value(int layer_number, bool value);
@@ -61,6 +61,8 @@ private:
     friend class PhysicsSpace2D;
     void on_entered();
     void on_exiting();
+    // Tells the space that monitoring, monitorable, the layer or the mask changed.
+    void flags_changed();
 
     bool monitoring_ = true;
     bool monitorable_ = true;

@@ -15,6 +15,27 @@ CollisionShape2D::CollisionShape2D(std::string name, const Shape2D& shape)
     add_kind(KIND_COLLISION_SHAPE);
 }
 
+Transform2D CollisionShape2D::get_global_transform_kept() const {
+    if (kept_.length > 0) {
+        int k = 0;
+        const CanvasItem* item = this;
+        for (; item != nullptr && k < kept_.length; item = item->get_parent_item(), ++k)
+            if (kept_.chain[k] != item || kept_.versions[k] != item->transform_version()) break;
+        if (item == nullptr && k == kept_.length) return kept_.global;
+    }
+    const Transform2D global = get_global_transform();
+    kept_.length = 0;
+    int k = 0;
+    for (const CanvasItem* item = this; item != nullptr; item = item->get_parent_item(), ++k) {
+        if (k == MAX_CHAIN || !item->is_kind(KIND_NODE2D)) return global; // not kept
+        kept_.chain[k] = item;
+        kept_.versions[k] = item->transform_version();
+    }
+    kept_.length = k;
+    kept_.global = global;
+    return global;
+}
+
 void CollisionShape2D::set_shape(const Shape2D& shape) {
     shape_ = shape;
     queue_redraw();

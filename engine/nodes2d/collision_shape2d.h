@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/nodes2d/node2d.h"
@@ -26,10 +27,25 @@ public:
     void set_debug_draw(bool enabled);
     bool is_debug_draw() const { return debug_draw_; }
 
+    // get_global_transform(), kept from the last call while every item of the parent chain is the
+    // same, with the same transform version: the overlap tick asks for it of every shape each tick,
+    // and most shapes have not moved.
+    Transform2D get_global_transform_kept() const;
+
 protected:
     void _draw(CanvasDrawer& drawer) override;
 
 private:
+    // The parent chain of the kept transform (this shape first), when it has at most MAX_CHAIN items,
+    // all of them Node2D.
+    static constexpr int MAX_CHAIN = 8;
+    struct Kept {
+        const Node* chain[MAX_CHAIN] = {};
+        uint32_t versions[MAX_CHAIN] = {};
+        int length = 0; // 0: nothing kept
+        Transform2D global;
+    };
+    mutable Kept kept_;
     Shape2D shape_;
     bool disabled_ = false;
     bool debug_draw_ = false;

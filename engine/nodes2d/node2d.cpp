@@ -4,12 +4,16 @@
 
 namespace engine {
 
-Node2D::Node2D() : CanvasItem("Node2D") {}
+Node2D::Node2D() : CanvasItem("Node2D") {
+    add_kind(KIND_NODE2D);
+}
 
-Node2D::Node2D(std::string name) : CanvasItem(std::move(name)) {}
+Node2D::Node2D(std::string name) : CanvasItem(std::move(name)) {
+    add_kind(KIND_NODE2D);
+}
 
 void Node2D::set_rotation_degrees(float degrees) {
-    rotation_ = float(deg_to_rad(degrees));
+    assign(rotation_, float(deg_to_rad(degrees)));
 }
 
 float Node2D::get_rotation_degrees() const {
@@ -17,9 +21,9 @@ float Node2D::get_rotation_degrees() const {
 }
 
 void Node2D::set_transform(const Transform2D& transform) {
-    position_ = transform.origin;
-    rotation_ = transform.get_rotation();
-    scale_ = transform.get_scale();
+    assign(position_, transform.origin);
+    assign(rotation_, transform.get_rotation());
+    assign(scale_, transform.get_scale());
 }
 
 Transform2D Node2D::parent_global_transform() const {
@@ -28,12 +32,12 @@ Transform2D Node2D::parent_global_transform() const {
 }
 
 void Node2D::set_global_position(const Vector2& position) {
-    position_ = parent_global_transform().affine_inverse().xform(position);
+    assign(position_, parent_global_transform().affine_inverse().xform(position));
 }
 
 void Node2D::set_global_rotation(float radians) {
     const CanvasItem* parent = get_parent_item();
-    rotation_ = parent ? radians - parent->get_global_transform().get_rotation() : radians;
+    assign(rotation_, parent ? radians - parent->get_global_transform().get_rotation() : radians);
 }
 
 void Node2D::set_global_transform(const Transform2D& transform) {

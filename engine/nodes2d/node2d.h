@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/transform2d.h"
@@ -16,18 +18,18 @@ public:
     explicit Node2D(std::string name);
     const char* get_class_name() const override { return "Node2D"; }
 
-    void set_position(const Vector2& position) { position_ = position; }
+    void set_position(const Vector2& position) { assign(position_, position); }
     const Vector2& get_position() const { return position_; }
-    void set_rotation(float radians) { rotation_ = radians; }
+    void set_rotation(float radians) { assign(rotation_, radians); }
     float get_rotation() const { return rotation_; }
     void set_rotation_degrees(float degrees);
     float get_rotation_degrees() const;
-    void set_scale(const Vector2& scale) { scale_ = scale; }
+    void set_scale(const Vector2& scale) { assign(scale_, scale); }
     const Vector2& get_scale() const { return scale_; }
 
-    void translate(const Vector2& offset) { position_ += offset; }
-    void rotate(float radians) { rotation_ += radians; }
-    void apply_scale(const Vector2& ratio) { scale_ *= ratio; }
+    void translate(const Vector2& offset) { assign(position_, position_ + offset); }
+    void rotate(float radians) { assign(rotation_, rotation_ + radians); }
+    void apply_scale(const Vector2& ratio) { assign(scale_, scale_ * ratio); }
 
     Transform2D get_transform() const override { return Transform2D(rotation_, scale_, position_); }
     // Takes position, rotation and scale from a transform (any skew is dropped).
@@ -56,6 +58,16 @@ public:
 
 private:
     Transform2D parent_global_transform() const;
+    // Sets a part of the transform; a value that differs in any bit counts as a change.
+    void assign(float& part, float value) {
+        if (std::bit_cast<uint32_t>(part) == std::bit_cast<uint32_t>(value)) return;
+        part = value;
+        transform_changed();
+    }
+    void assign(Vector2& part, const Vector2& value) {
+        assign(part.x, value.x);
+        assign(part.y, value.y);
+    }
 
     Vector2 position_;
     float rotation_ = 0.0f;

@@ -1,6 +1,7 @@
 #include "engine/nodes2d/physics_space2d.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -23,6 +24,33 @@ struct WorldShape {
     float radius = 0.0f; // circle
     Rect2 bounds;
 };
+
+} // namespace
+
+// What the last tick found: the areas by id, their flags and shapes, and the pairs.
+struct PhysicsSpace2D::LastTick {
+    std::vector<uint64_t> ids;
+    std::vector<uint32_t> watch, seen;
+    std::vector<WorldShape> shapes;
+    std::vector<size_t> first;
+    std::vector<std::pair<size_t, size_t>> hits;
+};
+
+namespace {
+
+// The same shape to the bit: two areas whose shapes are all the same to the bit as at the last tick
+// overlap as they did then.
+bool same_bits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool same_bits(const Vector2& a, const Vector2& b) {
+    return same_bits(a.x, b.x) && same_bits(a.y, b.y);
+}
+bool same_bits(const WorldShape& a, const WorldShape& b) {
+    return a.type == b.type && same_bits(a.center, b.center) && same_bits(a.ax, b.ax) &&
+           same_bits(a.ay, b.ay) && same_bits(a.half, b.half) && same_bits(a.radius, b.radius) &&
+           same_bits(a.bounds.position, b.bounds.position) && same_bits(a.bounds.size, b.bounds.size);
+}
 
 WorldShape to_world(const Shape2D& shape, const Transform2D& t) {
     WorldShape w;
@@ -92,43 +120,66 @@ void append_world_shapes(const Area2D& area, std::vector<WorldShape>& out) {
         if (!child->is_kind(Node::KIND_COLLISION_SHAPE)) continue;
         const auto* shape = static_cast<const CollisionShape2D*>(child);
         if (Area2D::is_active_shape(*shape))
-            out.push_back(to_world(shape->get_shape(), shape->get_global_transform()));
+            out.push_back(to_world(shape->get_shape(), shape->get_global_transform_kept()));
     }
 }
 
 // Working lists of the physics tick and the queries, kept between calls so a tick allocates nothing
 // once they have grown to the battle's size.
 struct Scratch {
+    // An area in the sweep: its left edge (in `order`) or right edge (in the open lists), and its number.
+    struct Edge {
+        float x;
+        size_t area;
+    };
     std::vector<WorldShape> shapes;
     std::vector<size_t> first; // shapes of area i: [first[i], first[i + 1])
     std::vector<Rect2> bounds;
     std::vector<WeakRef<Area2D>> now;
-    std::vector<size_t> order, open, open_quiet, odd;
-    std::vector<std::pair<size_t, size_t>> hits, grouped;
+    std::vector<Edge> order, open, open_quiet;
+    std::vector<size_t> odd;
+    std::vector<std::pair<size_t, size_t>> hits, grouped, merged;
     std::vector<size_t> group_start, group_fill;
+    // unchanged[i]: area i takes part as at the last tick (same flags, shapes the same to the bit).
+    std::vector<uint8_t> unchanged;
+    std::vector<size_t> from_last; // area number at the last tick -> now (NOT_HERE when it left)
 };
 
+constexpr size_t NOT_HERE = ~size_t(0);
+
 // Sorts the (area, area it sees) pairs as std::sort would, in time linear in their number and the
-// areas': counted into one group per seeing area, then each group, a handful of pairs, sorted.
-void sort_hits(Scratch& scratch, size_t areas) {
+// areas': counted into one group per seeing area, then each group, a handful of pairs, sorted. The
+// first `carried` pairs are sorted already (those of the last tick): only the others are sorted, then
+// the two runs merged.
+void sort_hits(Scratch& scratch, size_t areas, size_t carried) {
     std::vector<std::pair<size_t, size_t>>& hits = scratch.hits;
     std::vector<std::pair<size_t, size_t>>& grouped = scratch.grouped;
     std::vector<size_t>& start = scratch.group_start;
     std::vector<size_t>& fill = scratch.group_fill;
+    const size_t fresh = hits.size() - carried;
+    if (fresh == 0) return;
+    const auto tail = hits.begin() + static_cast<std::ptrdiff_t>(carried);
     start.assign(areas + 1, 0);
-    for (const auto& hit : hits)
-        ++start[hit.first + 1];
+    for (auto it = tail; it != hits.end(); ++it)
+        ++start[it->first + 1];
     for (size_t i = 1; i <= areas; ++i)
         start[i] += start[i - 1];
     fill.assign(start.begin(), start.end() - 1);
-    grouped.resize(hits.size());
-    for (const auto& hit : hits)
-        grouped[fill[hit.first]++] = hit;
+    grouped.resize(fresh);
+    for (auto it = tail; it != hits.end(); ++it)
+        grouped[fill[it->first]++] = *it;
     for (size_t i = 0; i < areas; ++i)
         if (start[i + 1] - start[i] > 1)
             std::sort(grouped.begin() + static_cast<std::ptrdiff_t>(start[i]),
                       grouped.begin() + static_cast<std::ptrdiff_t>(start[i + 1]));
-    hits.swap(grouped);
+    if (carried == 0) {
+        hits.swap(grouped);
+        return;
+    }
+    std::vector<std::pair<size_t, size_t>>& merged = scratch.merged;
+    merged.resize(hits.size());
+    std::merge(hits.begin(), tail, grouped.begin(), grouped.end(), merged.begin());
+    hits.swap(merged);
 }
 
 Scratch& tick_scratch() {
@@ -139,47 +190,83 @@ Scratch& tick_scratch() {
 // Step one of a tick: the world shapes of the areas that can take part in an overlap (a monitoring
 // one with a mask, and a monitorable one on a layer that some monitoring area watches), with each
 // area's bounds.
-void gather_shapes(const std::vector<Area2D*>& areas, Scratch& scratch) {
+void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<uint32_t>& watch,
+                   const std::vector<uint32_t>& seen, Scratch& scratch) {
     const size_t n = areas.size();
     std::vector<WorldShape>& all = scratch.shapes;
     std::vector<size_t>& first = scratch.first;
     std::vector<Rect2>& bounds = scratch.bounds;
     uint32_t watched = 0;
-    for (const Area2D* a : areas)
-        if (a->is_monitoring()) watched |= a->get_collision_mask();
+    for (uint32_t mask : watch)
+        watched |= mask;
     all.clear();
     first.assign(n + 1, 0);
     bounds.assign(n, Rect2());
     for (size_t i = 0; i < n; ++i) {
         first[i] = all.size();
-        const Area2D& area = *areas[i];
-        const bool takes_part = (area.is_monitoring() && area.get_collision_mask() != 0) ||
-                                (area.is_monitorable() && (area.get_collision_layer() & watched) != 0);
+        const bool takes_part = watch[i] != 0 || (seen[i] & watched) != 0;
         if (!takes_part) continue;
-        append_world_shapes(area, all);
+        append_world_shapes(*areas[i], all);
         for (size_t k = first[i]; k < all.size(); ++k)
             bounds[i] = k == first[i] ? all[k].bounds : bounds[i].merge(all[k].bounds);
     }
     first[n] = all.size();
 }
 
-// Step two: every (area, area it sees) pair whose shapes overlap, into scratch.hits, sorted.
+// Between steps one and two: which areas take part as at the last tick, and the pairs of two such
+// areas that the last tick found, in today's numbering, into scratch.hits.
+void carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& watch,
+                const std::vector<uint32_t>& seen, const PhysicsSpace2D::LastTick& last, Scratch& scratch) {
+    const size_t n = ids.size();
+    std::vector<uint8_t>& unchanged = scratch.unchanged;
+    std::vector<size_t>& from_last = scratch.from_last;
+    unchanged.assign(n, 0);
+    from_last.assign(last.ids.size(), NOT_HERE);
+    scratch.hits.clear();
+    // Both lists keep the order the areas came in, and ids grow with it. Most ticks no area came or left.
+    const bool same_areas = last.ids == ids;
+    size_t p = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (same_areas) {
+            p = i;
+        } else {
+            while (p < last.ids.size() && last.ids[p] < ids[i])
+                ++p;
+            if (p == last.ids.size()) break;
+            if (last.ids[p] != ids[i]) continue;
+        }
+        from_last[p] = i;
+        // An area without shapes has no pairs now, whatever it had.
+        const size_t count = scratch.first[i + 1] - scratch.first[i];
+        if (count == 0) continue;
+        bool same = watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
+                    count == last.first[p + 1] - last.first[p];
+        for (size_t k = 0; same && k < count; ++k)
+            same = same_bits(scratch.shapes[scratch.first[i] + k], last.shapes[last.first[p] + k]);
+        unchanged[i] = same ? 1 : 0;
+    }
+    for (const auto& [a, b] : last.hits) {
+        const size_t na = from_last[a], nb = from_last[b];
+        if (na != NOT_HERE && nb != NOT_HERE && unchanged[na] && unchanged[nb])
+            scratch.hits.emplace_back(na, nb);
+    }
+}
+
+// Step two: every (area, area it sees) pair whose shapes overlap, into scratch.hits, sorted. The
+// pairs of two unchanged areas are in scratch.hits already (they overlap as they did at the last tick)
+// and are not tested again.
 // Pairs whose bounds may meet are found by a sweep along x: areas in order of their left edge, each
 // compared with those still open (whose right edge it has not passed). The overlap test is
 // symmetric, so each pair is tested once for both directions. Bounds that are not finite cannot be
 // ordered; such areas are compared with every other.
-void find_hits(const std::vector<Area2D*>& areas, Scratch& scratch) {
-    const size_t n = areas.size();
+// Area i sees area j when watch[i] & seen[j] is not zero.
+void find_hits(const std::vector<uint32_t>& watch, const std::vector<uint32_t>& seen, Scratch& scratch) {
+    const size_t n = watch.size();
     const std::vector<WorldShape>& all = scratch.shapes;
     const std::vector<size_t>& first = scratch.first;
     const std::vector<Rect2>& bounds = scratch.bounds;
+    const std::vector<uint8_t>& unchanged = scratch.unchanged;
     const auto empty = [&](size_t i) { return first[i] == first[i + 1]; };
-    const auto sees = [&](size_t i, size_t j) {
-        const Area2D* a = areas[i];
-        const Area2D* b = areas[j];
-        return a->is_monitoring() && b->is_monitorable() &&
-               (a->get_collision_mask() & b->get_collision_layer()) != 0;
-    };
     const auto shapes_overlap = [&](size_t i, size_t j) {
         if (!bounds_overlap(bounds[i], bounds[j])) return false;
         for (size_t ka = first[i]; ka < first[i + 1]; ++ka)
@@ -187,61 +274,66 @@ void find_hits(const std::vector<Area2D*>& areas, Scratch& scratch) {
                 if (overlap(all[ka], all[kb])) return true;
         return false;
     };
-    std::vector<size_t>& order = scratch.order;
-    std::vector<size_t>& open = scratch.open;             // open areas that watch others
-    std::vector<size_t>& open_quiet = scratch.open_quiet; // open areas that watch none
+    std::vector<Scratch::Edge>& order = scratch.order;
+    std::vector<Scratch::Edge>& open = scratch.open;             // open areas that watch others
+    std::vector<Scratch::Edge>& open_quiet = scratch.open_quiet; // open areas that watch none
     std::vector<size_t>& odd = scratch.odd;
-    std::vector<std::pair<size_t, size_t>>& hits = scratch.hits;
+    std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // holds the carried pairs already
     order.clear();
     open.clear();
     open_quiet.clear();
     odd.clear();
-    hits.clear();
     const auto finite = [](const Rect2& r) {
         return std::isfinite(r.position.x) && std::isfinite(r.position.y) && std::isfinite(r.size.x) &&
                std::isfinite(r.size.y) && std::isfinite(r.position.x + r.size.x) &&
                std::isfinite(r.position.y + r.size.y);
     };
+    bool any_changed = false;
+    for (size_t i = 0; i < n; ++i)
+        any_changed = any_changed || (!empty(i) && !unchanged[i]);
+    if (!any_changed) return; // the carried pairs are all, in order
+    const size_t carried = hits.size();
     for (size_t i = 0; i < n; ++i) {
         if (empty(i)) continue;
-        (finite(bounds[i]) ? order : odd).push_back(i);
+        if (finite(bounds[i]))
+            order.push_back(Scratch::Edge{bounds[i].position.x, i});
+        else
+            odd.push_back(i);
     }
     const auto test_pair = [&](size_t i, size_t j) {
-        const bool i_sees_j = sees(i, j), j_sees_i = sees(j, i);
+        if (unchanged[i] && unchanged[j]) return; // carried over from the last tick
+        const bool i_sees_j = (watch[i] & seen[j]) != 0, j_sees_i = (watch[j] & seen[i]) != 0;
         if ((!i_sees_j && !j_sees_i) || !shapes_overlap(i, j)) return;
         if (i_sees_j) hits.emplace_back(i, j);
         if (j_sees_i) hits.emplace_back(j, i);
     };
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const float xa = bounds[a].position.x, xb = bounds[b].position.x;
-        return xa < xb || (xa == xb && a < b);
+    std::sort(order.begin(), order.end(), [](const Scratch::Edge& a, const Scratch::Edge& b) {
+        return a.x < b.x || (a.x == b.x && a.area < b.area);
     });
     // Two areas that watch none cannot see each other: each area is compared with the open ones that
     // watch, and one that watches with the quiet ones too. The hits are sorted below, so the order the
     // pairs are tested in does not matter.
-    const auto watches = [&](size_t i) {
-        return areas[i]->is_monitoring() && areas[i]->get_collision_mask() != 0;
-    };
-    for (size_t k : order) {
-        const float left = bounds[k].position.x;
-        const auto passed = [&](size_t a) { return bounds[a].get_end().x < left; };
+    for (const Scratch::Edge& edge : order) {
+        const size_t k = edge.area;
+        const float left = edge.x;
+        const auto passed = [left](const Scratch::Edge& a) { return a.x < left; };
         std::erase_if(open, passed);
         std::erase_if(open_quiet, passed);
-        for (size_t a : open)
-            test_pair(a, k);
-        const bool watching = watches(k);
+        for (const Scratch::Edge& a : open)
+            test_pair(a.area, k);
+        const bool watching = watch[k] != 0;
         if (watching)
-            for (size_t a : open_quiet)
-                test_pair(a, k);
-        (watching ? open : open_quiet).push_back(k);
+            for (const Scratch::Edge& a : open_quiet)
+                test_pair(a.area, k);
+        (watching ? open : open_quiet).push_back(Scratch::Edge{bounds[k].get_end().x, k});
     }
     for (size_t x = 0; x < odd.size(); ++x) {
-        for (size_t k : order)
-            test_pair(odd[x], k);
+        for (const Scratch::Edge& edge : order)
+            test_pair(odd[x], edge.area);
         for (size_t y = x + 1; y < odd.size(); ++y)
             test_pair(odd[x], odd[y]);
     }
-    sort_hits(scratch, n);
+    sort_hits(scratch, n, carried);
 }
 
 template <class Test>
@@ -263,6 +355,14 @@ std::vector<Area2D*> query(const std::vector<Area2D*>& areas, uint32_t mask, int
     return out;
 }
 
+uint32_t watching(const Area2D& area) {
+    return area.is_monitoring() ? area.get_collision_mask() : 0u;
+}
+
+uint32_t seen_as(const Area2D& area) {
+    return area.is_monitorable() ? area.get_collision_layer() : 0u;
+}
+
 TreeLocal<PhysicsSpace2D>& registry() {
     static TreeLocal<PhysicsSpace2D> spaces;
     return spaces;
@@ -270,7 +370,7 @@ TreeLocal<PhysicsSpace2D>& registry() {
 
 } // namespace
 
-PhysicsSpace2D::PhysicsSpace2D(SceneTree& tree) {
+PhysicsSpace2D::PhysicsSpace2D(SceneTree& tree) : last_(std::make_unique<LastTick>()) {
     tick_ = tree.physics_frame.connect([this] { update(); });
 }
 
@@ -285,21 +385,37 @@ PhysicsSpace2D& PhysicsSpace2D::for_tree(SceneTree& tree) {
 }
 
 void PhysicsSpace2D::add(Area2D* area) {
-    if (std::ranges::find(areas_, area) == areas_.end()) areas_.push_back(area);
+    if (std::ranges::find(areas_, area) == areas_.end()) {
+        areas_.push_back(area);
+        seeing_.push_back(static_cast<uint32_t>(area->overlaps_.size()));
+        ids_.push_back(next_id_++);
+        watch_.push_back(watching(*area));
+        seen_.push_back(seen_as(*area));
+    }
     area->space_ = this;
 }
 
 void PhysicsSpace2D::remove(Area2D* area) {
-    std::erase(areas_, area);
+    if (const auto it = std::ranges::find(areas_, area); it != areas_.end()) {
+        const auto at = it - areas_.begin();
+        seeing_.erase(seeing_.begin() + at);
+        ids_.erase(ids_.begin() + at);
+        watch_.erase(watch_.begin() + at);
+        seen_.erase(seen_.begin() + at);
+        areas_.erase(it);
+    }
     area->space_ = nullptr;
     area->overlaps_.clear();
     // The areas that saw it see it leave now, while it still exists.
     std::vector<WeakRef<Area2D>> watchers;
-    for (Area2D* other : areas_) {
+    for (size_t i = 0; i < areas_.size(); ++i) {
+        if (seeing_[i] == 0) continue;
+        Area2D* other = areas_[i];
         auto it =
             std::ranges::find_if(other->overlaps_, [&](const WeakRef<Area2D>& w) { return w.get() == area; });
         if (it == other->overlaps_.end()) continue;
         other->overlaps_.erase(it);
+        --seeing_[i];
         watchers.emplace_back(other);
     }
     const WeakRef<Area2D> gone(area);
@@ -310,9 +426,24 @@ void PhysicsSpace2D::remove(Area2D* area) {
 void PhysicsSpace2D::update() {
     const size_t n = areas_.size();
     Scratch& scratch = tick_scratch();
-    gather_shapes(areas_, scratch);
-    find_hits(areas_, scratch);
+    if (flags_stale_) {
+        for (size_t i = 0; i < n; ++i) {
+            watch_[i] = watching(*areas_[i]);
+            seen_[i] = seen_as(*areas_[i]);
+        }
+        flags_stale_ = false;
+    }
+    gather_shapes(areas_, watch_, seen_, scratch);
+    carry_over(ids_, watch_, seen_, *last_, scratch);
+    find_hits(watch_, seen_, scratch);
     const std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted
+    // Kept for the next tick (the scratch lists are filled anew then).
+    last_->ids = ids_;
+    last_->watch = watch_;
+    last_->seen = seen_;
+    last_->shapes.swap(scratch.shapes);
+    last_->first.swap(scratch.first);
+    last_->hits = hits;
 
     // Step three: each area's new overlaps against its old ones, told once all are known.
     struct Event {
@@ -324,10 +455,12 @@ void PhysicsSpace2D::update() {
     std::vector<WeakRef<Area2D>>& now = scratch.now;
     size_t h = 0;
     for (size_t i = 0; i < n; ++i) {
-        Area2D* a = areas_[i];
         const size_t from = h;
         while (h < hits.size() && hits[h].first == i)
             ++h;
+        // An area that saw nothing and sees nothing is not looked at.
+        if (h == from && seeing_[i] == 0) continue;
+        Area2D* a = areas_[i];
         // Most areas see what they saw last tick, in the same order (the order of the areas, which
         // only loses or gains members): nothing to tell and nothing to copy.
         bool same = a->overlaps_.size() == h - from;
@@ -344,6 +477,7 @@ void PhysicsSpace2D::update() {
             if (std::ranges::find(a->overlaps_, fresh) == a->overlaps_.end())
                 events.push_back(Event{WeakRef<Area2D>(a), fresh, true});
         a->overlaps_ = now;
+        seeing_[i] = static_cast<uint32_t>(now.size());
     }
     // Handlers may move, toggle, remove or free areas: each event checks both ends first.
     for (const Event& e : events) {

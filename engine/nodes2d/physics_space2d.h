@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/connection.h"
@@ -46,12 +47,28 @@ public:
     void update();
     const std::vector<Area2D*>& get_areas() const { return areas_; }
 
+    struct LastTick; // what the last tick found (defined with the tick)
+
 private:
     friend class Area2D;
     void add(Area2D* area);
     void remove(Area2D* area);
+    void flags_changed() { flags_stale_ = true; }
 
     std::vector<Area2D*> areas_;
+    // How many areas areas_[i] saw at the last tick (its overlaps' count), so that the tick and a
+    // removal pass over the areas that see nothing without reading them.
+    std::vector<uint32_t> seeing_;
+    // Kept beside areas_ too, so a tick reads the areas that take part only: the mask of each
+    // monitoring area (0 for one that does not monitor) and the layer of each monitorable one (0 for
+    // one that is not). Read again from every area at the next tick once one of them changes.
+    std::vector<uint32_t> watch_, seen_;
+    bool flags_stale_ = false;
+    // Each area's id, given as it comes in (so they grow along areas_), and what the last tick found:
+    // the pairs of two areas that did not change since are not tested again.
+    std::vector<uint64_t> ids_;
+    uint64_t next_id_ = 0;
+    std::unique_ptr<LastTick> last_;
     Connection tick_;
 };
 

@@ -44,8 +44,10 @@ Node::~Node() {
             tree_->list_remove(this, static_cast<List>(l));
         tree_ = nullptr;
     }
-    for (auto& child : children_)
+    for (auto& child : children_) {
         child->parent_ = nullptr;
+        child->transform_changed();
+    }
 }
 
 // --- Name and structure ---------------------------------------------------------------------------
@@ -99,6 +101,7 @@ Node* Node::add_child_node(std::unique_ptr<Node> child) {
         raw->name_ = unique_child_name(raw->name_, nullptr);
     }
     raw->parent_ = this;
+    raw->transform_changed();
     raw->index_ = static_cast<int>(children_.size());
     children_.push_back(std::move(child));
     if (raw->listed_in_subtree_ != 0) add_listed(raw->listed_in_subtree_);
@@ -138,6 +141,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     reindex_children(index);
     owned->parent_ = nullptr;
+    owned->transform_changed();
     owned->index_ = -1;
     if (owned->listed_in_subtree_ != 0) add_listed(-owned->listed_in_subtree_);
     if (was_inside) owned->propagate_after_exit_tree();

@@ -184,11 +184,24 @@ public:
     // --- Kinds ------------------------------------------------------------------------------------
     // Kinds of node the engine's per-frame walks ask about (the parent chain of a transform, the
     // shapes of an area): a bit test instead of a dynamic_cast. Each kind's constructor sets its bit.
-    enum Kind : uint8_t { KIND_CANVAS_ITEM = 1, KIND_CANVAS_LAYER = 2, KIND_COLLISION_SHAPE = 4 };
+    // KIND_NODE2D: a canvas item whose transform is its own position, rotation and scale, which tell
+    // each change in transform_version().
+    enum Kind : uint8_t {
+        KIND_CANVAS_ITEM = 1,
+        KIND_CANVAS_LAYER = 2,
+        KIND_COLLISION_SHAPE = 4,
+        KIND_NODE2D = 8
+    };
     bool is_kind(Kind kind) const { return (kinds_ & kind) != 0; }
+
+    // Grows whenever the node's own transform changes (a node that keeps one) or it gets or loses a
+    // parent: a global transform kept beside the versions of its parent chain is still right while
+    // they all read the same.
+    uint32_t transform_version() const { return transform_version_; }
 
 protected:
     void add_kind(Kind kind) { kinds_ = static_cast<uint8_t>(kinds_ | kind); }
+    void transform_changed() { ++transform_version_; }
 
     virtual void _enter_tree() {}
     virtual void _ready() {}
@@ -241,6 +254,9 @@ private:
     std::string name_;
     std::string scene_file_path_;
     Node* parent_ = nullptr;
+    // Beside parent_: a walk up a transform's chain reads all three at once.
+    uint32_t transform_version_ = 0;
+    uint8_t kinds_ = 0;
     SceneTree* tree_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     int index_ = -1;
@@ -254,7 +270,6 @@ private:
     bool process_internal_ = false;
     bool ready_done_ = false;
     bool queued_free_ = false;
-    uint8_t kinds_ = 0;
     // Nodes of this subtree (itself included) that are in any per-frame list: the tree's list
     // rebuilds skip the subtrees where it is 0.
     int32_t listed_in_subtree_ = 0;

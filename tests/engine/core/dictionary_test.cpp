@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/core/variant.h"
@@ -287,4 +288,59 @@ TEST(Dictionary, FindTextMeetsStringAndNameKeysAlike) {
             EXPECT_EQ(*found, *c.expected) << c.text;
         }
     }
+}
+
+// Lookups of keys that were never stored, in empty, emptied and crowded dictionaries: every kind of
+// lookup finds nothing, and the stored keys around them are still found with their values (a crowded
+// table makes probes pass over many other keys, and erased keys leave tombstones to pass over).
+TEST(Dictionary, LookupsOfKeysNeverSeen) {
+    const StringName never("a name no dictionary ever held");
+    const auto expect_absent = [&](const Dictionary& d, const StringName& name) {
+        EXPECT_FALSE(d.has(name)) << name.str();
+        EXPECT_FALSE(d.has(Variant(name))) << name.str();
+        EXPECT_EQ(d.getptr(name), nullptr) << name.str();
+        EXPECT_EQ(d.getptr(Variant(name.str())), nullptr) << name.str();
+        EXPECT_EQ(d.find_text(name.str()), nullptr) << name.str();
+        EXPECT_TRUE(d.get(name).is_nil()) << name.str();
+    };
+    Dictionary empty;
+    expect_absent(empty, never);
+    Dictionary d;
+    for (int i = 0; i < 1500; ++i)
+        d[StringName("key_" + std::to_string(i))] = i;
+    for (int i = 0; i < 1500; ++i)
+        d[int64_t{i}] = -i;
+    for (int i = 0; i < 1500; i += 3) {
+        const Variant* v = d.getptr(StringName("key_" + std::to_string(i)));
+        ASSERT_NE(v, nullptr) << i;
+        EXPECT_EQ(*v, Variant(i));
+        EXPECT_EQ(d.get(int64_t{i}), Variant(-i));
+        expect_absent(d, StringName("absent_" + std::to_string(i)));
+    }
+    expect_absent(d, never);
+    EXPECT_FALSE(d.has(int64_t{1500}));
+    EXPECT_FALSE(d.has(1.0)); // the float 1.0 is not the int 1
+    // Erase every other name: the others are found past the tombstones, the erased ones are gone.
+    for (int i = 0; i < 1500; i += 2)
+        ASSERT_TRUE(d.erase(StringName("key_" + std::to_string(i))));
+    for (int i = 0; i < 1500; ++i) {
+        const StringName name("key_" + std::to_string(i));
+        if (i % 2 == 0) {
+            expect_absent(d, name);
+        } else {
+            ASSERT_NE(d.find_text(name.str()), nullptr) << i;
+            EXPECT_EQ(*d.find_text(name.str()), Variant(i));
+        }
+    }
+    // Emptied key by key, then filled again: nothing of the old keys is found.
+    Dictionary small{{StringName("hp"), 3}, {StringName("mp"), 4}};
+    small.erase(StringName("hp"));
+    small.erase(StringName("mp"));
+    expect_absent(small, StringName("hp"));
+    expect_absent(small, StringName("mp"));
+    small[StringName("mp")] = 5;
+    expect_absent(small, StringName("hp"));
+    EXPECT_EQ(small.get(StringName("mp")), Variant(5));
+    small.clear_keeping_storage();
+    expect_absent(small, StringName("mp"));
 }

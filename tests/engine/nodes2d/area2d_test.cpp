@@ -31,6 +31,28 @@ protected:
     }
     // Ticks: one frame is one fixed tick at 60 fps.
     void ticks(int n) { frames(n); }
+    // Every area of the crowd sees exactly what a one-by-one check of its shapes against every other
+    // area finds, in the order the areas entered the tree.
+    void expect_one_by_one(const std::vector<Area2D*>& crowd) {
+        PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
+        for (Area2D* a : crowd) {
+            std::vector<Area2D*> expected;
+            if (a->is_monitoring()) {
+                for (Area2D* b : space.get_areas()) {
+                    if (b == a || !b->is_monitorable() ||
+                        !(a->get_collision_mask() & b->get_collision_layer()))
+                        continue;
+                    bool hit = false;
+                    for (CollisionShape2D* s : a->get_active_shapes())
+                        for (Area2D* h : space.intersect_shape(s->get_shape(), s->get_global_transform(),
+                                                               b->get_collision_layer(), 1000))
+                            hit = hit || h == b;
+                    if (hit) expected.push_back(b);
+                }
+            }
+            ASSERT_EQ(a->get_overlapping_areas(), expected) << a->get_name();
+        }
+    }
     std::vector<std::string> events;
 };
 
@@ -182,7 +204,6 @@ TEST_F(Area2DTest, ACrowdSeesWhatAOneByOneCheckSees) {
         a->set_monitorable(i % 7 != 0);
         crowd.push_back(a);
     }
-    PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         for (size_t i = 0; i < crowd.size(); ++i) {
@@ -194,24 +215,87 @@ TEST_F(Area2DTest, ACrowdSeesWhatAOneByOneCheckSees) {
             crowd[i]->set_monitoring(round % 3 != 2 || i % 2 == 0);
         }
         ticks(1);
-        for (Area2D* a : crowd) {
-            std::vector<Area2D*> expected;
-            if (a->is_monitoring()) {
-                for (Area2D* b : space.get_areas()) {
-                    if (b == a || !b->is_monitorable() ||
-                        !(a->get_collision_mask() & b->get_collision_layer()))
-                        continue;
-                    bool hit = false;
-                    for (CollisionShape2D* s : a->get_active_shapes())
-                        for (Area2D* h : space.intersect_shape(s->get_shape(), s->get_global_transform(),
-                                                               b->get_collision_layer(), 1000))
-                            hit = hit || h == b;
-                    if (hit) expected.push_back(b);
-                }
-            }
-            ASSERT_EQ(a->get_overlapping_areas(), expected) << a->get_name();
-        }
+        expect_one_by_one(crowd);
     }
+}
+
+// Most of a crowd stands still from tick to tick while a few move, change their flags or shapes, are
+// carried by a moving parent, leave or come in: the pairs of those standing still are kept from the
+// last tick, and every area still sees what a one-by-one check finds.
+TEST_F(Area2DTest, ACrowdStandingStillWhileAFewChange) {
+    std::mt19937 rng(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto* group = root()->create_child<Node2D>("Group");
+    std::vector<Area2D*> crowd;
+    auto place = [&](Area2D* a) {
+        a->set_position({uniform(0, 300), uniform(0, 200)});
+        crowd.push_back(a);
+    };
+    for (int i = 0; i < 60; ++i) {
+        const Shape2D shape = i % 2 == 0 ? Shape2D::circle(uniform(5, 30)) : Shape2D::rectangle({20, 30});
+        place(area("A" + std::to_string(i), {0, 0}, shape, 1u << (i % 2), i % 3 == 0 ? 3u : 0u));
+    }
+    // Areas under a parent that moves: their own positions never change.
+    for (int i = 0; i < 6; ++i) {
+        Area2D* a = area("G" + std::to_string(i), {0, 0}, Shape2D::circle(15), 1, 1);
+        a->reparent(group);
+        place(a);
+    }
+    int made = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const size_t k = size_t(round) % crowd.size();
+        switch (round % 6) {
+            case 0:
+                crowd[k]->set_position({uniform(0, 300), uniform(0, 200)});
+                break;
+            case 1:
+                crowd[k]->set_monitoring(!crowd[k]->is_monitoring());
+                break;
+            case 2:
+                crowd[k]->set_collision_layer(crowd[k]->get_collision_layer() ^ 2u);
+                break;
+            case 3:
+                group->set_position({uniform(0, 300), uniform(0, 200)});
+                break;
+            case 4:
+                crowd[k]->get_active_shapes().front()->set_shape(Shape2D::circle(uniform(5, 60)));
+                break;
+            default: {
+                Area2D* gone = crowd[k];
+                crowd.erase(crowd.begin() + std::ptrdiff_t(k));
+                gone->get_parent()->remove_child(gone);
+                place(area("N" + std::to_string(made++), {0, 0}, Shape2D::circle(25), 1, 1));
+            }
+        }
+        ticks(1);
+        expect_one_by_one(crowd);
+        if (HasFatalFailure()) return;
+        ticks(1); // and a tick where nothing changed at all
+        expect_one_by_one(crowd);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// One area moving into and out of a still crowd is told of each in the crowd's order, and each of the
+// still areas sees it come and go; the still areas' own pairs are told nothing again.
+TEST_F(Area2DTest, AMoverTellsItsPairsInOrderWhileTheOthersStandStill) {
+    area("S0", {0, 0}, Shape2D::circle(10));
+    area("S1", {15, 0}, Shape2D::circle(10));
+    area("S2", {400, 0}, Shape2D::circle(10));
+    Area2D* m = area("M", {200, 200}, Shape2D::circle(10));
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"S0+S1", "S1+S0"}));
+    events.clear();
+    m->set_position({8, 0});
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"S0+M", "S1+M", "M+S0", "M+S1"}));
+    events.clear();
+    ticks(2);
+    EXPECT_TRUE(events.empty());
+    m->set_position({395, 0});
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"S0-M", "S1-M", "S2+M", "M-S0", "M-S1", "M+S2"}));
 }
 
 TEST_F(Area2DTest, CollisionLayerValues) {

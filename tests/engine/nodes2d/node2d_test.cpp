@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/input/input_event_mouse_motion.h"
 #include "engine/nodes2d/canvas_layer.h"
+#include "engine/nodes2d/collision_shape2d.h"
 #include "engine/nodes2d/node2d.h"
 #include "tests/common/scene_test_support.h"
 
@@ -131,6 +138,120 @@ TEST_F(Node2DTest, GlobalMousePositionGoesThroughTheCanvasLayer) {
     input.parse_input_event(*InputEventMouseMotion::make(Vector2(140, 70)));
     EXPECT_TRUE(n->get_global_mouse_position().is_equal_approx(Vector2(20, 10)));
     EXPECT_TRUE(n->get_local_mouse_position().is_equal_approx(Vector2(10, 10)));
+}
+
+// A canvas item whose transform is its own business (as a control's is): it tells no change.
+class OffsetItem : public CanvasItem {
+public:
+    explicit OffsetItem(std::string name) : CanvasItem(std::move(name)) {}
+    Transform2D get_transform() const override { return Transform2D::from_translation(offset); }
+    Vector2 offset;
+};
+
+// A shape's kept global transform is, after every kind of change anywhere up its chain, the same to
+// the bit as the one worked out afresh: a change of the shape, its parent or its grandparent, a
+// reparenting, a chain broken by a plain node or running through an item with a transform of its own,
+// and a setter given the
+// value the node already has.
+TEST_F(Node2DTest, AKeptGlobalTransformFollowsEveryChangeUpTheChain) {
+    auto* grand = root()->create_child<Node2D>("Grand");
+    auto* parent = grand->create_child<Node2D>("Parent");
+    auto* other = root()->create_child<Node2D>("Other");
+    auto* shape = parent->create_child<CollisionShape2D>("Shape");
+    other->set_position({-40, 7});
+    other->set_rotation(0.3f);
+    grand->set_position({10, 20});
+    parent->set_scale({2, 2});
+    shape->set_position({3, 4});
+    Node* plain = nullptr;
+    OffsetItem* item = nullptr;
+    const auto bits = [](const Transform2D& t) {
+        return std::vector<uint32_t>{
+            std::bit_cast<uint32_t>(t.x.x),      std::bit_cast<uint32_t>(t.x.y),
+            std::bit_cast<uint32_t>(t.y.x),      std::bit_cast<uint32_t>(t.y.y),
+            std::bit_cast<uint32_t>(t.origin.x), std::bit_cast<uint32_t>(t.origin.y)};
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        {"the shape moves",
+         [&] {
+             shape->set_position({5, -1});
+         }},
+        {"the parent turns", [&] { parent->set_rotation(0.7f); }},
+        {"the grandparent moves",
+         [&] {
+             grand->translate({0.1f, 0.2f});
+         }},
+        {"the grandparent turns", [&] { grand->rotate(0.25f); }},
+        {"the grandparent scales",
+         [&] {
+             grand->apply_scale({1.5f, 0.5f});
+         }},
+        {"the parent takes a whole transform",
+         [&] {
+             parent->set_transform(Transform2D(1.1f, {3, 3}, {8, 9}));
+         }},
+        {"the parent's global position is set",
+         [&] {
+             parent->set_global_position({100, 50});
+         }},
+        {"the parent's global rotation is set", [&] { parent->set_global_rotation(-0.4f); }},
+        {"the shape's rotation in degrees", [&] { shape->set_rotation_degrees(30.0f); }},
+        {"the same position again", [&] { grand->set_position(grand->get_position()); }},
+        {"negative zero is another value",
+         [&] {
+             shape->set_position({-0.0f, shape->get_position().y});
+         }},
+        {"the parent is reparented", [&] { parent->reparent(other, false); }},
+        {"the parent is reparented keeping its place", [&] { parent->reparent(grand); }},
+        {"a plain node breaks the chain",
+         [&] {
+             plain = root()->create_child<Node>("Plain");
+             parent->reparent(plain, false);
+         }},
+        {"the plain node's new parent does not count",
+         [&] {
+             grand->set_position({-5, -5});
+         }},
+        {"back under a moving grandparent", [&] { parent->reparent(grand, false); }},
+        {"an item with a transform of its own in the chain",
+         [&] {
+             item = grand->create_child<OffsetItem>("Offset");
+             item->offset = {12, 13};
+             parent->reparent(item, false);
+         }},
+        {"that item's transform changes",
+         [&] {
+             item->offset = {30, 31};
+         }},
+        {"the shape leaves and comes back elsewhere",
+         [&] {
+             std::unique_ptr<Node> owned = parent->remove_child(shape);
+             other->add_child(std::move(owned));
+         }},
+        {"the new parent moves",
+         [&] {
+             other->set_position({1, 2});
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        (void)shape->get_global_transform_kept(); // kept before the change
+        step.change();
+        EXPECT_EQ(bits(shape->get_global_transform_kept()), bits(shape->get_global_transform()));
+        EXPECT_EQ(bits(shape->get_global_transform_kept()), bits(shape->get_global_transform())); // kept
+    }
+    (void)plain;
+    // A shape asked before it has a parent, then given one.
+    auto loose = std::make_unique<CollisionShape2D>("Loose");
+    loose->set_position({1, 1});
+    EXPECT_EQ(bits(loose->get_global_transform_kept()), bits(loose->get_global_transform()));
+    CollisionShape2D* placed = other->add_child(std::move(loose));
+    EXPECT_EQ(bits(placed->get_global_transform_kept()), bits(placed->get_global_transform()));
 }
 
 } // namespace
