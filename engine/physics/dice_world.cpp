@@ -159,7 +159,15 @@ DiceWorld::BodyId DiceWorld::add_box(const Vec3& half, float mass, const Vec3& p
 void DiceWorld::remove_body(BodyId id) {
     auto it = impl_->bodies.find(id);
     if (it == impl_->bodies.end()) return;
+    const btCollisionObject* gone = it->second.body.get();
     impl_->world.removeRigidBody(it->second.body.get());
+    // A contact made ahead of a fast box (not one of a touching pair) stays in the dispatcher until the
+    // next substep, and a step too short for a substep reads it again. Emptied now, it is never read as
+    // a touch of whatever body the allocator later puts where this one was.
+    for (int i = 0; i < impl_->dispatcher.getNumManifolds(); ++i)
+        if (btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
+            m->getBody0() == gone || m->getBody1() == gone)
+            m->clearManifold();
     if (it->second.mass > 0.0f && !it->second.frozen) --impl_->moving;
     impl_->erase(it);
     // Its partners keep their count until the next step, which clears it.

@@ -1,6 +1,6 @@
 // The dice world's bodies at rest: frozen boxes stay where they are and are still struck, a world in
 // which nothing can move is left alone by a step, and contact starts are told once per pair; a body
-// removed just before a fast die strikes it is never reported.
+// removed just before a fast die strikes it is never reported, and a removed body's contacts go with it.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +106,34 @@ TEST(DiceWorld, AWallRemovedAsAFastDieStrikesItIsNeverReported) {
         if (struck) continue;
         w.step(4.0 * SUBSTEP);
         EXPECT_GT(w.get_position(die).x, 7.0f) << "nothing stops the die where the wall stood";
+    }
+}
+
+// A die flying fast at a box gets a contact made ahead of it at every substep. When one of the two goes
+// between steps and a new body takes its place in memory (as the allocator likes to do), a step too
+// short for a substep must not tell that contact as a touch of the new body, far away: the dice that
+// strike proxies decide who is hit, and where the allocator puts a body depends on other threads.
+TEST(DiceWorld, ABodyAddedAfterARemovalInheritsNoneOfTheRemovedBodysContacts) {
+    for (const bool remove_die : {false, true}) {
+        // Every moment of the flight up to the strike: the removal comes while the contact is there.
+        for (int steps = 1; steps <= 12; ++steps) {
+            SCOPED_TRACE(std::string(remove_die ? "die" : "struck box") + " removed after " +
+                         std::to_string(steps) + " steps");
+            DiceWorld w;
+            w.add_box(HALF, 1.0f, Vec3(0.0f, 0.0f, 8.0f)); // keeps the world stepping
+            const DiceWorld::BodyId box = w.add_box(HALF, 0.0f, Vec3(0.0f, 0.0f, 0.0f));
+            const DiceWorld::BodyId die = w.add_box(HALF, 1.0f, Vec3(-3.12f, 0.0f, 0.0f));
+            w.set_linear_velocity(die, Vec3(200.0f, 0.0f, 0.0f));
+            for (int i = 0; i < steps; ++i)
+                w.step(1.0 / 300.0);
+            w.remove_body(remove_die ? die : box);
+            const DiceWorld::BodyId fresh =
+                w.add_box(HALF, remove_die ? 1.0f : 0.0f, Vec3(0.0f, 0.0f, -8.0f));
+            w.step(1e-6);
+            for (const auto& [a, b] : w.contacts_started())
+                EXPECT_TRUE(a != fresh && b != fresh) << "a touch of " << a << " and " << b;
+            EXPECT_EQ(w.get_contact_count(fresh), 0);
+        }
     }
 }
 
