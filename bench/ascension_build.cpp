@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/log_capture.h"
+#include "engine/i18n/translation_server.h"
 #include "resources/record_loader.h"
 #include "scenes/managers/ascension_manager.h"
 
@@ -36,7 +37,7 @@ void BM_BuildFresh(benchmark::State& state) {
     Pair pair;
     engine::LogCapture quiet;
     for (auto _ : state) {
-        AscensionManager manager("user://fresh");
+        AscensionManager manager(engine::TranslationServer::singleton(), "user://fresh");
         std::filesystem::remove_all(pair.dir + "/fresh");
         AscensionManager::ClassArray classes{pair.a, pair.b};
         benchmark::DoNotOptimize(manager.build_ascended_charclass(classes));
@@ -47,7 +48,7 @@ BENCHMARK(BM_BuildFresh)->Unit(benchmark::kMicrosecond);
 void BM_BuildFromDiskCache(benchmark::State& state) {
     Pair pair;
     engine::LogCapture quiet;
-    AscensionManager manager;
+    AscensionManager manager(engine::TranslationServer::singleton());
     AscensionManager::ClassArray classes{pair.a, pair.b};
     manager.build_ascended_charclass(classes);
     for (auto _ : state) {

@@ -393,7 +393,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     if (options.seed) seed(*options.seed);
     // The game's texts, once per process (a catalogue filled before, as a test's own, is kept). A bad
     // translation file is reported and skipped; the keys it held show as themselves.
-    engine::TranslationServer& texts = engine::TranslationServer::singleton();
+    engine::TranslationServer& texts = tree.translations();
     if (texts.loaded_locales().empty())
         texts.load_folder(engine::path::join(engine::path::data_dir(), "translations"));
     // The save service first: the game state reads the profile and the settings through it as it
@@ -428,7 +428,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     }
     steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store), rng_));
     // The ascension builder is made once here and handed over through the game state.
-    ascensions_ = std::make_shared<AscensionManager>();
+    ascensions_ = std::make_shared<AscensionManager>(texts);
     fade_manager_ = root->create_child<FadeManager>();
     adventure_manager_ =
         root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files, rng_));

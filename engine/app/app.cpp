@@ -108,6 +108,8 @@ int App::run(const CommandLine& cl) {
             if (store_hook_) store_hook_(cl.store);
             {
                 SceneTree tree;
+                tree.set_render(&server);
+                tree.set_audio(&audio);
                 if (tree_hook_) tree_hook_(tree);
                 if (!summary_.scene.empty() && tree.change_scene(summary_.scene) != OK) {
                     std::fprintf(stderr, "Unknown scene: %s\n", summary_.scene.c_str());

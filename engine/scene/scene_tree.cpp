@@ -6,8 +6,11 @@
 #include "engine/core/deferred_queue.h"
 #include "engine/core/log.h"
 #include "engine/core/object_db.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event_key.h"
+#include "engine/render/render_server.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/scene/tween.h"
@@ -20,7 +23,9 @@ SceneTree* g_singleton = nullptr;
 constexpr int MAX_DELETE_ROUNDS = 16;
 } // namespace
 
-SceneTree::SceneTree() : registry_(&SceneRegistry::get_singleton()), input_(&Input::get_singleton()) {
+SceneTree::SceneTree()
+    : registry_(&SceneRegistry::get_singleton()), input_(&Input::get_singleton()),
+      textures_(&TextureCache::get_singleton()), translations_(&TranslationServer::singleton()) {
     if (!g_singleton) g_singleton = this;
     root_ = std::make_unique<Node>("root");
     root_->propagate_enter_tree(this);
@@ -62,6 +67,18 @@ void SceneTree::set_input(Input* input) {
 
 void SceneTree::set_scene_registry(SceneRegistry* registry) {
     registry_ = registry ? registry : &SceneRegistry::get_singleton();
+}
+
+void SceneTree::set_textures(TextureCache* textures) {
+    textures_ = textures ? textures : &TextureCache::get_singleton();
+}
+
+void SceneTree::set_translations(TranslationServer* translations) {
+    translations_ = translations ? translations : &TranslationServer::singleton();
+}
+
+RenderServer* SceneTree::render() const {
+    return render_ ? render_ : RenderServer::get_singleton();
 }
 
 // --- Frame loop -----------------------------------------------------------------------------------

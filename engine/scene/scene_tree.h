@@ -21,8 +21,12 @@
 
 namespace engine {
 
+class AudioServer;
 class Input;
+class RenderServer;
 class SceneRegistry;
+class TextureCache;
+class TranslationServer;
 class SceneTreeTimer;
 class Tween;
 
@@ -154,6 +158,21 @@ public:
     SceneRegistry& get_scene_registry() const { return *registry_; }
     void set_scene_registry(SceneRegistry* registry);
 
+    // --- Servers ---------------------------------------------------------------------------------
+    // The servers the nodes in this tree use, handed over by whoever runs the tree (none owned). The
+    // texture cache and the texts are the process's own unless replaced; null restores them.
+    TextureCache& textures() const { return *textures_; }
+    void set_textures(TextureCache* textures);
+    TranslationServer& translations() const { return *translations_; }
+    void set_translations(TranslationServer* translations);
+    // The sound and the drawing server the main loop was made with; until one is handed over, the
+    // current one (null when there is none: a tree without sound or drawing). audio() lives with the
+    // audio module, which builds on this one.
+    AudioServer* audio() const;
+    void set_audio(AudioServer* audio) { audio_ = audio; }
+    RenderServer* render() const;
+    void set_render(RenderServer* render) { render_ = render; }
+
     // --- Application requests --------------------------------------------------------------------
     // Asks the main loop to stop after this frame.
     void quit(int exit_code = 0);
@@ -243,6 +262,10 @@ private:
     WeakRef<Node> current_scene_;
     SceneRegistry* registry_ = nullptr;
     Input* input_ = nullptr;
+    TextureCache* textures_ = nullptr;
+    TranslationServer* translations_ = nullptr;
+    AudioServer* audio_ = nullptr;
+    RenderServer* render_ = nullptr;
 
     ProcessList lists_[Node::LIST_COUNT];
     std::unordered_map<StringName, std::vector<Node*>> groups_;

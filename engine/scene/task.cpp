@@ -36,6 +36,11 @@ void WaitNextFrame::await_suspend(Task::Handle h) const {
         core->tree->get_task_scheduler().add_frame_wait(*core, h, core->tree->get_frame());
 }
 
+bool CurrentTree::await_suspend(Task::Handle h) {
+    if (detail::TaskCore* core = running_core(h, "current_tree")) tree = core->tree;
+    return false; // the task goes on at once
+}
+
 void WaitNextPhysicsFrame::await_suspend(Task::Handle h) const {
     if (detail::TaskCore* core = running_core(h, "next_physics_frame"))
         core->tree->get_task_scheduler().add_physics_wait(*core, h, core->tree->get_physics_frame());

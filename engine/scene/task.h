@@ -18,6 +18,7 @@
 namespace engine {
 
 class AnimationPlayer;
+class SceneTree;
 class Tween;
 
 // A coroutine owned by a node: the game's "wait 0.15 s", "wait one frame", "wait for this signal" or
@@ -126,6 +127,18 @@ struct WaitNextFrame {
     void await_resume() const noexcept {}
 };
 inline WaitNextFrame next_frame() {
+    return {};
+}
+
+// Gives the tree running the task without suspending it: `SceneTree* tree = co_await current_tree();`
+// (null, with an error, in a coroutine not started by Node::start_task).
+struct CurrentTree {
+    SceneTree* tree = nullptr;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Task::Handle h);
+    SceneTree* await_resume() const noexcept { return tree; }
+};
+inline CurrentTree current_tree() {
     return {};
 }
 

@@ -26,6 +26,8 @@ Harness::Harness(const Options& options) : rng_(options.seed) {
     audio_ = std::make_unique<AudioServer>(audio);
     tree_ = std::make_unique<SceneTree>();
     tree_->set_input(&input_);
+    if (server_.is_initialized()) tree_->set_render(&server_);
+    tree_->set_audio(audio_.get());
     if (options.registry) tree_->set_scene_registry(options.registry);
 }
 

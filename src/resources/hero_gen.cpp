@@ -472,8 +472,7 @@ bool HeroGen::compare_chara_type_from_resource(const CharClass& char_class, std:
 }
 
 std::string HeroGen::format_type_text(std::string_view type, std::string_view noun, std::string_view locale) {
-    const std::string current =
-        locale.empty() ? engine::TranslationServer::singleton().get_locale() : std::string(locale);
+    const std::string current(locale);
     // Locales match by their language part, so "es_ES" and "es_419" both read as Spanish.
     const std::string language = engine::TranslationServer::language_of(current);
     if (language == "fr" || current == "pt_BR") return std::string(noun) + " de " + std::string(type);

@@ -151,9 +151,9 @@ public:
                                             int64_t preferred = NONE);
     static const char* determine_chara_type(const engine::Array& grades, int64_t preferred = NONE);
     static bool compare_chara_type_from_resource(const CharClass& char_class, std::string_view type);
-    // The type and noun (both translated) in the word order of locale; the current locale when empty.
+    // The type and noun (both translated) in the word order of locale (the one shown).
     static std::string format_type_text(std::string_view type, std::string_view noun,
-                                        std::string_view locale = "");
+                                        std::string_view locale);
 
     // --- experience ---
     static double get_exp_to_level(double level);

@@ -114,9 +114,10 @@ size_t StripFrames::padded_cache_size() {
     return padded_cache().size();
 }
 
-Ref<SpriteFrames> StripFrames::load_unit_frames(std::string_view texture_path) {
+Ref<SpriteFrames> StripFrames::load_unit_frames(engine::TextureCache& textures,
+                                                std::string_view texture_path) {
     const std::string path(texture_path);
-    Ref<engine::ImageTexture> strip = engine::TextureCache::get_singleton().load(resolved(path));
+    Ref<engine::ImageTexture> strip = textures.load(resolved(path));
     if (!strip) return {};
     std::string stem = path;
     if (engine::ends_with(stem, PNG_SUFFIX)) stem.resize(stem.size() - PNG_SUFFIX.size());

@@ -8,6 +8,10 @@
 #include "engine/nodes2d/sprite_frames.h"
 #include "engine/render/texture.h"
 
+namespace engine {
+class TextureCache;
+} // namespace engine
+
 namespace game {
 
 // Class-wide builders that turn a character's horizontal sprite strip into animation frames, plainly
@@ -32,8 +36,9 @@ public:
 
     // The animation frames of a unit strip ("assets/.../name.png"): the animations its manifest
     // ("name.anim.json" beside it) lists, or the whole strip as "default" when it has none. Null, with
-    // an error, when the strip cannot be read.
-    static engine::Ref<engine::SpriteFrames> load_unit_frames(std::string_view texture_path);
+    // an error, when the strip cannot be read. The strip comes from textures.
+    static engine::Ref<engine::SpriteFrames> load_unit_frames(engine::TextureCache& textures,
+                                                              std::string_view texture_path);
 
     // Entries of the two caches (tests, diagnostics).
     static size_t strip_cache_size();

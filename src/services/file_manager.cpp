@@ -892,9 +892,9 @@ void FileManager::_input(const engine::InputEvent& event) {
 
 engine::Task FileManager::_take_locale_screenshots() {
     screenshots_running_ = true;
-    engine::TranslationServer& translations = engine::TranslationServer::singleton();
-    const std::string locale = translations.get_locale();
     engine::SceneTree* tree = get_tree();
+    engine::TranslationServer& translations = tree->translations();
+    const std::string locale = translations.get_locale();
     const double time_scale = tree->get_time_scale();
     tree->set_time_scale(0.0);
     const std::string folder = engine::path::join(engine::path::user_dir(), SCREENSHOT_FOLDER);
@@ -906,7 +906,7 @@ engine::Task FileManager::_take_locale_screenshots() {
         for (int i = 0; i < SCREENSHOT_SETTLE_FRAMES; ++i)
             co_await engine::next_frame();
         const std::string file = fmt::format("{}/run_{}_{}.png", folder, stamp, shot_locale);
-        engine::RenderServer* renderer = engine::RenderServer::get_singleton();
+        engine::RenderServer* renderer = tree->render();
         const engine::Image frame = renderer != nullptr ? renderer->capture_frame() : engine::Image();
         if (frame.is_empty() || frame.save_png(file) != engine::OK)
             engine::push_warning("Failed to save screenshot: " + file);

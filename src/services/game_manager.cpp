@@ -18,6 +18,7 @@
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/keys/unit_keys.h"
+#include "resources/tree_servers.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -161,7 +162,7 @@ void GameManager::_input(const engine::InputEvent& event) {
         return;
     }
     if (DEBUG_MODE && event.is_action_pressed(engine::StringName("ui_home"))) {
-        engine::TranslationServer::singleton().set_locale("zh");
+        tree_texts(*this, "GameManager").set_locale("zh");
     }
 }
 
@@ -175,7 +176,7 @@ void GameManager::_startup() {
     init_tutorial();
     init_glossary();
     progress_.achievements = empty_achievements();
-    if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) {
+    if (engine::AudioServer* audio = tree_audio(*this, "GameManager")) {
         audio->set_bus_volume_linear(engine::AudioServer::BUS_MASTER, START_MASTER_VOLUME);
     }
     settings_ = init_settings();
@@ -222,12 +223,13 @@ void GameManager::_startup() {
     session_.lana_font = engine::Font::load(LANA_FONT_PATH);
     // Each change of language sets the theme's font and the separators of the per-frame number
     // formatter (unit health), so every number on screen is written as the language writes it.
-    locale_connection_ = engine::TranslationServer::singleton().locale_changed.connect(this, [this] {
-        const std::string& current = engine::TranslationServer::singleton().get_locale();
+    engine::TranslationServer& texts = tree_texts(*this, "GameManager");
+    locale_connection_ = texts.locale_changed.connect(this, [this, &texts] {
+        const std::string& current = texts.get_locale();
         update_locale_font(current);
         DataCatalog::set_number_locale(current);
     });
-    engine::TranslationServer::singleton().set_locale(locale);
+    texts.set_locale(locale);
     update_locale_font(locale);
     DataCatalog::set_number_locale(locale);
     // The very first start (no profile file, no backup, no temporary file) writes the start profile,

@@ -6,6 +6,7 @@
 #include "engine/i18n/translation_server.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/tree_servers.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 
@@ -189,7 +190,7 @@ void GameManager::save_profile() {
         } else if (entry.key == keys::profile::SELECTED_LOCALE) {
             const engine::Variant* locale = settings_.getptr(engine::Variant(keys::setting::LOCALE));
             profile_.set(key, locale != nullptr ? locale->as_string()
-                                                : engine::TranslationServer::singleton().get_locale());
+                                                : tree_texts(*this, "GameManager").get_locale());
         } else {
             std::visit([&](auto member) { profile_.set(key, field_of(progress_, setup_, member)); },
                        profile_field(entry.key));

@@ -10,9 +10,9 @@ namespace game {
 engine::Task wait_game_seconds(GameManager* game, double seconds) {
     const engine::WeakRef<GameManager> state(game);
     double left = seconds;
+    const engine::SceneTree* tree = co_await engine::current_tree();
     while (left > engine::TIME_EPSILON) {
         co_await engine::next_frame();
-        const engine::SceneTree* tree = engine::SceneTree::get_singleton();
         if (tree == nullptr) co_return;
         const GameManager* gm = state.get();
         left -= tree->get_frame_time().engine * (gm != nullptr ? gm->game_speed_factor() : 1.0);

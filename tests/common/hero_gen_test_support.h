@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/i18n/translation_server.h"
 #include "resources/hero_gen.h"
 #include "resources/rng.h"
 #include "scenes/managers/ascension_manager.h"
@@ -18,9 +19,10 @@ inline HeroGen plain_heroes(RNG& rng) {
     return HeroGen(rng);
 }
 
-// An ascension builder of a test's own (a whole-game test reads the game's through gm->ascensions()).
+// An ascension builder of a test's own, over the process's catalogue (a whole-game test reads the
+// game's through gm->ascensions()).
 inline std::shared_ptr<AscensionManager> ascension_builder() {
-    return std::make_shared<AscensionManager>();
+    return std::make_shared<AscensionManager>(engine::TranslationServer::singleton());
 }
 
 // Ascended classes and ascended peasants' combined abilities built by the ascension builder, as the

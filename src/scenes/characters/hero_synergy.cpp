@@ -14,6 +14,7 @@
 #include "resources/rng.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/hero.h"
 #include "services/game_manager.h"
 
@@ -152,7 +153,8 @@ void Hero::_play_synergy_notice() {
 }
 
 void Hero::_place_effect(const char* scene_path, const Variant& class_name, const Variant& strip) {
-    std::unique_ptr<engine::Node> effect = engine::SceneRegistry::get_singleton().instantiate(scene_path);
+    engine::SceneRegistry* scenes = tree_scenes(*this, "Hero effects");
+    std::unique_ptr<engine::Node> effect = scenes != nullptr ? scenes->instantiate(scene_path) : nullptr;
     engine::Node* parent = get_parent();
     if (!effect || parent == nullptr) return;
     if (!class_name.is_nil()) effect->set_meta(StringName("class_name"), class_name);

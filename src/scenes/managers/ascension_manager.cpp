@@ -118,7 +118,8 @@ std::string part_file(const std::string& part) {
 
 } // namespace
 
-AscensionManager::AscensionManager(std::string dir_) : dir(std::move(dir_)) {}
+AscensionManager::AscensionManager(const engine::TranslationServer& texts, std::string dir_)
+    : dir(std::move(dir_)), texts_(texts) {}
 
 void AscensionManager::plug_into(HeroGen::Sources& sources, std::shared_ptr<AscensionManager> builder) {
     if (!builder) {
@@ -468,7 +469,7 @@ engine::Ref<engine::ImageTexture> AscensionManager::get_ascension_texture(ClassA
 engine::Ref<CharClass> AscensionManager::build_ascended_charclass(ClassArray& char_array) {
     if (char_array.size() != 2 || !char_array[0] || !char_array[1]) return {};
 
-    const std::string locale = engine::TranslationServer::singleton().get_locale();
+    const std::string locale = texts_.get_locale();
     // Languages are matched by their language part: "es_ES" and "es_419" are Spanish.
     const std::string language = engine::TranslationServer::language_of(locale);
     flip_name_order = std::find(DataCatalog::flip_languages.begin(), DataCatalog::flip_languages.end(),

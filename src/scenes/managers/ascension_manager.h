@@ -16,6 +16,10 @@
 #include "resources/class_key.h"
 #include "resources/hero_gen.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class GameManager;
@@ -58,7 +62,9 @@ public:
 
     using ClassArray = std::vector<engine::Ref<CharClass>>;
 
-    explicit AscensionManager(std::string dir = std::string(CACHE_DIR));
+    // texts: the game's catalogue, whose locale orders an ascended class's name.
+    explicit AscensionManager(const engine::TranslationServer& texts,
+                              std::string dir = std::string(CACHE_DIR));
 
     // Points HeroGen's ascended-class builder at `builder` (the composition root's), which the
     // generator keeps alive.
@@ -146,6 +152,7 @@ private:
     void write_cache(const std::string& pair_key, CharClass& record, const engine::Image& strip) const;
 
     std::unordered_map<std::string, engine::Ref<engine::ImageTexture>> asc_tex_cache_;
+    const engine::TranslationServer& texts_;
 };
 
 } // namespace game

@@ -17,6 +17,7 @@
 #include "resources/keys/setting_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/difficulty_readout.h"
 #include "services/game_manager.h"
 
@@ -260,7 +261,7 @@ void DifficultyManager::battle_started() {
         }
     } else {
         wave_caption = "Waves Cleared:";
-        if (time_text.empty()) time_text = format_time(0);
+        if (time_text.empty()) time_text = format_time(0, tree_texts(*this, "DifficultyManager"));
         readout_->fade_in();
     }
     show_readout();
@@ -486,19 +487,19 @@ void DifficultyManager::set_time(int64_t t) {
     if (t < 0) {
         wave_caption = "Clear Remaining Enemies";
     } else {
-        time_text = format_time(t);
+        time_text = format_time(t, tree_texts(*this, "DifficultyManager"));
     }
     show_readout();
 }
 
-std::string DifficultyManager::format_time(int64_t t) {
+std::string DifficultyManager::format_time(int64_t t, const engine::TranslationServer& texts) {
     if (t >= 60) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(t / 60),
                       static_cast<long long>(t % 60));
         return buffer;
     }
-    return std::to_string(t) + engine::TranslationServer::singleton().translate("SECOND_SIGN");
+    return std::to_string(t) + texts.translate("SECOND_SIGN");
 }
 
 } // namespace game

@@ -16,6 +16,7 @@
 namespace engine {
 class CanvasLayer;
 class Timer;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -115,7 +116,7 @@ public:
     // The readout fades out.
     void battle_end();
     void set_speed_scale(double new_scale);
-    static std::string format_time(int64_t total_time);
+    static std::string format_time(int64_t total_time, const engine::TranslationServer& texts);
     double get_considered_level(double snapshot, double average) const;
     static double get_wave_based_level(double wave);
     static double get_hero_count_level_mult(double hero_count);

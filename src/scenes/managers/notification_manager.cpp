@@ -7,10 +7,10 @@
 #include "engine/io/path.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/render_server.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
 #include "resources/combat_log_buffer.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/notification_item.h"
 
 namespace game {
@@ -63,7 +63,7 @@ void NotificationManager::show_achievement_notification(const std::string& icon,
     if (!icon.empty()) {
         const std::string path = std::string(engine::path::RES_PREFIX) + icon;
         if (engine::FileSystem::current().exists(engine::path::globalize(path)))
-            texture = engine::TextureCache::get_singleton().load(path);
+            texture = load_texture(*this, path);
     }
     show_notification(texture, title, description, sentiment, size, timeout);
 }

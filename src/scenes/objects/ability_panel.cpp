@@ -6,12 +6,12 @@
 
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
-#include "engine/render/texture_cache.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/glossary_interface.h"
 #include "resources/keys/status_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
@@ -180,8 +180,6 @@ void AbilityPanel::build() {
             icon->set_position(Vector2(WIDTH - 4.0f - 13.0f * float(EFFECT_COUNT - i), 72.0f));
             icon->set_size(Vector2(12.0f, 12.0f));
             icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-            icon->set_texture(engine::TextureCache::get_singleton().load(
-                std::string(engine::path::RES_PREFIX) + ICON_ART[i]));
             icon->set_tooltip_text(engine::tr(ICON_TIPS[i]));
             icon->hide();
             icons[i] = icon;
@@ -191,6 +189,11 @@ void AbilityPanel::build() {
 }
 
 void AbilityPanel::_enter_tree() {
+    // The effect icons' pictures, from the tree's texture cache.
+    for (auto* icons : {&ability_tags, &ultimate_tags})
+        for (size_t i = 0; i < icons->size(); ++i)
+            (*icons)[i]->set_texture(
+                load_texture(*this, std::string(engine::path::RES_PREFIX) + ICON_ART[i]));
     if (glossary_parent_ != nullptr && !fonts_grown_) {
         fonts_grown_ = true;
         for (LocalizedLabel* label : desc_labels)

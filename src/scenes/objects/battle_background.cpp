@@ -7,7 +7,6 @@
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/random/global_rng.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_tree.h"
@@ -15,6 +14,7 @@
 #include "engine/scene/timer.h"
 #include "interfaces/audio_manager_interface.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
 
@@ -36,10 +36,10 @@ double uniform(double low, double high) {
     return engine::global_rng().randf_range(low, high);
 }
 
-engine::Ref<engine::Texture> art(std::string_view image) {
+engine::Ref<engine::Texture> art(const engine::Node& node, std::string_view image) {
     const std::string path = engine::path::join(
         engine::path::RES_PREFIX, std::string(BattleBackground::ART_FOLDER) + std::string(image) + ".png");
-    return engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(path));
+    return engine::Ref<engine::Texture>(load_texture(node, path));
 }
 
 engine::Sprite2D* full_screen_sprite(engine::Node* parent, const char* name, int z) {
@@ -88,7 +88,6 @@ void BattleBackground::build() {
     background_sprite_ = full_screen_sprite(this, "Background", -40);
     cosmos_ = full_screen_sprite(this, "Cosmos", -39);
     cosmos_->set_self_modulate(Color(1, 1, 1, 0));
-    cosmos_->set_texture(art("cosmos"));
 
     // The asset groups: holders of the map's standing props, drawn over or under the foreground.
     auto group = [this](Feature f, const char* name, int z) {
@@ -109,7 +108,6 @@ void BattleBackground::build() {
     // The burning forest's glow: the foreground's warm flicker.
     auto* glow = full_screen_sprite(this, "ForegroundGlow", -29);
     glow->set_self_modulate(Color(1.0f, 0.45f, 0.1f, 0.18f));
-    glow->set_texture(art("glow"));
     glow->hide();
     features_[FG_SHADER] = glow;
 
@@ -152,14 +150,12 @@ void BattleBackground::build() {
     bats_->set_z_index(-26);
     for (int i = 0; i < 3; ++i) {
         auto* bat = bats_->create_child<engine::Sprite2D>("Bat" + std::to_string(i + 1));
-        bat->set_texture(art("bat"));
         bat->set_position(Vector2(-20.0f, 60.0f + 25.0f * i));
         bat->hide();
     }
     for (int i = 0; i < LIGHTNING_SPAWNS; ++i)
         lightning_spawns_.emplace_back(70.0f + 110.0f * i, 40.0f + 10.0f * (i % 2));
     bolt_ = create_child<engine::Sprite2D>("Bolt");
-    bolt_->set_texture(art("lightning_bolt"));
     bolt_->set_z_index(-27);
     bolt_->hide();
 
@@ -274,6 +270,14 @@ void BattleBackground::set_game_manager(GameManager* gm) {
 
 void BattleBackground::_enter_tree() {
     engine::Node2D::_enter_tree();
+    // The pictures come from the tree's texture cache: the fixed ones, and the map's chosen before.
+    cosmos_->set_texture(art(*this, "cosmos"));
+    static_cast<engine::Sprite2D*>(features_[FG_SHADER])->set_texture(art(*this, "glow"));
+    for (engine::Node* bat : bats_->get_children())
+        static_cast<engine::Sprite2D*>(bat)->set_texture(art(*this, "bat"));
+    bolt_->set_texture(art(*this, "lightning_bolt"));
+    if (!background_.empty()) background_sprite_->set_texture(art(*this, background_));
+    if (!foreground_.empty()) foreground_sprite_->set_texture(art(*this, foreground_));
     if (handed_game_manager(game_manager_, "BattleBackground") != nullptr) new_settings();
 }
 
@@ -336,7 +340,8 @@ void BattleBackground::schedule(double seconds) {
 
 void BattleBackground::show_art(engine::Sprite2D* sprite, std::string_view image, std::string& keep) {
     keep = std::string(image);
-    sprite->set_texture(art(image));
+    // Outside the tree the name is kept, and entering the tree shows it.
+    if (is_inside_tree()) sprite->set_texture(art(*this, image));
 }
 
 void BattleBackground::switch_after_a_frame(int64_t map, bool teleport) {

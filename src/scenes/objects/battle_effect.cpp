@@ -8,8 +8,8 @@
 #include "engine/core/rect2.h"
 #include "engine/io/path.h"
 #include "engine/nodes2d/canvas_drawer.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/clock.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/battle_events.h"
 
 namespace game {
@@ -63,7 +63,7 @@ void BattleEffect::setup_fx(const AbilityFxSetup& setup) {
         return;
     }
     const std::string path = std::string(EFFECT_FOLDER) + family_of(setup.anim.str()) + ".png";
-    strip_ = engine::TextureCache::get_singleton().load(engine::path::join(engine::path::RES_PREFIX, path));
+    strip_ = load_texture(*this, engine::path::join(engine::path::RES_PREFIX, path));
     speed_ = std::max(setup.target_speed, 0.25);
     set_global_position(setup.target->get_global_position() + engine::Vector2(0.0f, -10.0f));
     const float scale =

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/render/atlas_texture.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/display_building.h"
@@ -19,8 +21,8 @@ namespace parts = adventure_parts;
 
 namespace {
 const char* const LEVEL_KEY = "Level";
-std::string level_text(int64_t level) {
-    return LocalizedLabel::translate_key(LEVEL_KEY) + " " + std::to_string(level);
+std::string level_text(const engine::TranslationServer& texts, int64_t level) {
+    return texts.translate(LEVEL_KEY) + " " + std::to_string(level);
 }
 } // namespace
 
@@ -82,7 +84,7 @@ void BuildingInfoPanel::show_building(DisplayBuilding* target_building) {
     const int64_t level = target_building->building_level;
     picture->set_texture(parts::record_texture(b.building_sprite));
     name_label->set_key(b.building_name);
-    level_label->set_key(level_text(level));
+    level_label->set_key(level_text(tree_texts(*this, "BuildingInfoPanel"), level));
     const bool castle = b.unlock_tag == CASTLE_TAG;
     effect_label->amt = GameManager::saturating_mul(b.building_impact, level);
     effect_label->set_key(castle ? "CASTLE_DESC" : b.building_description);
@@ -98,7 +100,7 @@ void BuildingInfoPanel::show_building(DisplayBuilding* target_building) {
             icon->set_texture(engine::AtlasTexture::create(
                 strip, engine::Rect2(0, 0, static_cast<float>(strip->get_height()),
                                      static_cast<float>(strip->get_height()))));
-        icon->set_tooltip_text(LocalizedLabel::translate_key(cls->char_name));
+        icon->set_tooltip_text(tree_texts(*this, "BuildingInfoPanel").translate(cls->char_name));
         icon->set_mouse_filter(MOUSE_FILTER_PASS);
         x += 16.0f;
     }

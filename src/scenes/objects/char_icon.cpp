@@ -1,6 +1,10 @@
 #include "scenes/objects/char_icon.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/render/atlas_texture.h"
+#include "resources/tree_servers.h"
 
 namespace game {
 
@@ -14,7 +18,17 @@ CharIcon::CharIcon(std::string name) : engine::TextureRect(std::move(name)) {
 
 void CharIcon::_enter_tree() {
     engine::TextureRect::_enter_tree();
+    if (!waiting_file_.empty()) set_texture(load_texture(*this, std::exchange(waiting_file_, std::string())));
     cut();
+}
+
+void CharIcon::show_picture_file(const std::string& file) {
+    if (is_inside_tree()) {
+        waiting_file_.clear();
+        set_texture(load_texture(*this, file));
+    } else {
+        waiting_file_ = file;
+    }
 }
 
 engine::Task CharIcon::cut_next_frame() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/ref_counted.h"
 #include "engine/render/texture.h"
 #include "engine/scene/task.h"
@@ -25,6 +27,9 @@ public:
 
     // Cuts the first frame out of whatever texture the icon has now.
     void cut();
+    // Shows the picture file (a loadable path) from the texture cache of the icon's tree; an icon
+    // outside a tree shows it, cut, as it enters one.
+    void show_picture_file(const std::string& file);
 
 protected:
     void _enter_tree() override;
@@ -32,6 +37,7 @@ protected:
 private:
     engine::Task cut_next_frame();
     bool cut_queued_ = false;
+    std::string waiting_file_; // the picture to show on entering a tree
 };
 
 } // namespace game

@@ -5,9 +5,9 @@
 #include "engine/core/rect2.h"
 #include "engine/io/path.h"
 #include "engine/nodes2d/canvas_drawer.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/audio_manager_interface.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
 
@@ -15,7 +15,7 @@ namespace game {
 
 void ConsumableEffect::_ready() {
     const char* art = current_mode == BOMB ? BOMB_ART : POTION_ART;
-    strip_ = engine::TextureCache::get_singleton().load(engine::path::join(engine::path::RES_PREFIX, art));
+    strip_ = load_texture(*this, engine::path::join(engine::path::RES_PREFIX, art));
     // The potion plays over the heroes, the bomb falls among the mobs.
     set_screen_position(current_mode == BOMB ? 1 : 0);
     elapsed_ = 0.0;

@@ -79,7 +79,7 @@ void DamageLine::_enter_tree() {
     if (shown_) return;
     shown_ = true;
     auto* icon = static_cast<CharIcon*>(portrait);
-    if (auto tex = stat_colors::texture_of(texture)) {
+    if (auto tex = stat_colors::texture_of(*this, texture)) {
         icon->set_texture(tex);
         icon->cut();
     }

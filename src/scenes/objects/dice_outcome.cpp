@@ -1,7 +1,9 @@
 #include "scenes/objects/dice_outcome.h"
 
+#include "engine/i18n/translation_server.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
@@ -99,13 +101,13 @@ void DiceOutcome::setup_outcome(int64_t dice_roll, int64_t minimum, const std::v
         portrait->set_size(Vector2(ROW, ROW));
         portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
         portrait->set_mouse_filter(MOUSE_FILTER_IGNORE);
-        if (engine::Ref<engine::Texture> picture = stat_colors::load_portrait(m.texture)) {
+        if (engine::Ref<engine::Texture> picture = stat_colors::load_portrait(*this, m.texture)) {
             portrait->set_texture(picture);
             portrait->cut();
         }
         LocalizedLabel* description = row_label(r, "Description", Vector2(40, 0), WIDTH - 110);
         description->set_key(m.description);
-        r->set_tooltip_text(LocalizedLabel::translate_key(m.description));
+        r->set_tooltip_text(tree_texts(*this, "DiceOutcome").translate(m.description));
         r->set_mouse_filter(MOUSE_FILTER_PASS);
         LocalizedLabel* amount = row_label(r, "Amount", Vector2(WIDTH - 64, 0), 40);
         amount->set_key("+ " + std::to_string(m.amount));

@@ -6,12 +6,12 @@
 #include "engine/io/path.h"
 #include "engine/nodes2d/canvas_drawer.h"
 #include "engine/random/global_rng.h"
-#include "engine/render/texture_cache.h"
+#include "resources/tree_servers.h"
 
 namespace game {
 
 void Explosion::_ready() {
-    strip_ = engine::TextureCache::get_singleton().load(engine::path::join(engine::path::RES_PREFIX, ART));
+    strip_ = load_texture(*this, engine::path::join(engine::path::RES_PREFIX, ART));
     const float grow = static_cast<float>(engine::global_rng().randf_range(0.9, 1.1));
     set_scale(get_scale() * grow);
     anim_speed_ = engine::global_rng().randf_range(0.8, 1.2);

@@ -8,8 +8,8 @@
 #include "engine/io/path.h"
 #include "engine/nodes2d/canvas_drawer.h"
 #include "engine/random/global_rng.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/easing.h"
+#include "resources/tree_servers.h"
 
 namespace game {
 
@@ -38,7 +38,7 @@ int Fish::hop_direction(float x_in_parent) {
 }
 
 void Fish::_ready() {
-    strip_ = engine::TextureCache::get_singleton().load(engine::path::join(engine::path::RES_PREFIX, ART));
+    strip_ = load_texture(*this, engine::path::join(engine::path::RES_PREFIX, ART));
     variation_ = static_cast<int>(engine::global_rng().randi_range(0, VARIATIONS - 1));
     mirrored_ = engine::global_rng().randf() < 0.5;
     anim_speed_ = roll(0.8, 3.0);

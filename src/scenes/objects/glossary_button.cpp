@@ -5,7 +5,6 @@
 
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
-#include "engine/render/texture_cache.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/achievement.h"
@@ -15,6 +14,7 @@
 #include "resources/magic_resource.h"
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/char_icon.h"
 #include "services/game_manager.h"
 
@@ -24,12 +24,6 @@ using engine::Color;
 using engine::Vector2;
 
 namespace {
-
-engine::Ref<engine::Texture> art(const std::string& path) {
-    const std::string file = PortraitPath::loadable(path, ModLoader::get_mods_directory());
-    if (file.empty()) return {};
-    return engine::TextureCache::get_singleton().load(file);
-}
 
 bool holds(const engine::Array& list, const std::string& key) {
     return list.has(engine::Variant(key));
@@ -56,7 +50,22 @@ GlossaryButton::GlossaryButton(std::string name) : AudioButton(std::move(name)) 
 }
 
 void GlossaryButton::_setup_button() {
-    // The entry shows its own icon and name; only the sounds of the game's button are kept.
+    // The entry shows its own icon and name; only the sounds of the game's button are kept. The icon
+    // chosen before the entry was in a tree shows now.
+    show_icon();
+}
+
+void GlossaryButton::set_icon_art(const std::string& path, bool cut) {
+    icon_art_ = path;
+    cut_icon_ = cut;
+    if (is_inside_tree()) show_icon();
+}
+
+void GlossaryButton::show_icon() {
+    const std::string file = PortraitPath::loadable(icon_art_, ModLoader::get_mods_directory());
+    icon->set_texture(file.empty() ? engine::Ref<engine::Texture>()
+                                   : engine::Ref<engine::Texture>(load_texture(*this, file)));
+    if (cut_icon_) static_cast<CharIcon*>(icon)->cut();
 }
 
 void GlossaryButton::show_locked(bool silhouette) {
@@ -73,10 +82,9 @@ void GlossaryButton::set_up(GameManager* gm) {
         glossary_type = is_ascension_button ? "ascension_shortcut" : "character";
         unlocked = holds(unlocks, cls->char_name);
         if (cls->char_name == VEZEVERADU) {
-            icon->set_texture(art(VEZEVERADU_ICON));
+            set_icon_art(VEZEVERADU_ICON, false);
         } else {
-            icon->set_texture(art(cls->art.char_texture));
-            static_cast<CharIcon*>(icon)->cut();
+            set_icon_art(cls->art.char_texture, true);
         }
         shown_name = engine::tr(cls->char_name);
         if (!unlocked) {
@@ -94,13 +102,13 @@ void GlossaryButton::set_up(GameManager* gm) {
     } else if (auto* item = resource_to_share.as_object<ItemResource>()) {
         glossary_type = "item";
         unlocked = holds(unlocks, item->item_name);
-        icon->set_texture(art(item->item_texture));
+        set_icon_art(item->item_texture, false);
         shown_name = unlocked ? engine::tr(item->item_name) : "???";
         if (!unlocked) show_locked(true);
     } else if (auto* spell = resource_to_share.as_object<MagicResource>()) {
         glossary_type = "magic";
         unlocked = holds(unlocks, spell->magic_name);
-        icon->set_texture(art(spell->magic_icon));
+        set_icon_art(spell->magic_icon, false);
         shown_name = unlocked ? engine::tr(spell->magic_name) : "???";
         if (!unlocked) show_locked(true);
     } else if (auto* ach = resource_to_share.as_object<Achievement>()) {
@@ -108,12 +116,12 @@ void GlossaryButton::set_up(GameManager* gm) {
         id = ach->ach_id;
         unlocked = gm != nullptr && gm->get_achievement_status(ach->ach_tag);
         const std::string& own = unlocked ? ach->unlocked_art : ach->locked_art;
-        icon->set_texture(art(!own.empty() ? own : ach->ach_icon));
+        set_icon_art(!own.empty() ? own : ach->ach_icon, false);
         if (!unlocked && own.empty()) icon->set_modulate(Color(0.4f, 0.4f, 0.4f, 1.0f));
         shown_name = engine::tr(ach->ach_name);
     } else if (auto* entry = resource_to_share.as_object<GlossaryResource>()) {
         glossary_type = is_mechanic_resource ? "mechanic" : "glossary";
-        icon->set_texture(art(entry->glossary_icon));
+        set_icon_art(entry->glossary_icon, false);
         shown_name = engine::tr(entry->glossary_name);
     }
     if (gm != nullptr && gm->session().system == "Mobile") set_mouse_filter(MOUSE_FILTER_PASS);

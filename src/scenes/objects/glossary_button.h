@@ -60,7 +60,13 @@ protected:
 
 private:
     void show_locked(bool silhouette);
+    // The icon's picture is the record's art at path (its first frame when cut), from the tree's
+    // texture cache: at once inside a tree, else when the entry enters one.
+    void set_icon_art(const std::string& path, bool cut);
+    void show_icon();
     bool set_up_ = false;
+    std::string icon_art_;
+    bool cut_icon_ = false;
 };
 
 } // namespace game

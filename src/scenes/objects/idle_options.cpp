@@ -19,6 +19,7 @@
 #include "resources/keys/profile_keys.h"
 #include "resources/magic_resource.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/magic_panel.h"
 #include "scenes/objects/resource_order_row.h"
@@ -122,14 +123,11 @@ void IdleOptions::register_scene(engine::SceneRegistry& registry, GameManager* g
 }
 
 void IdleOptions::retranslate() {
-    const engine::TranslationServer& texts = engine::TranslationServer::singleton();
     for (const auto& [button, key] : translated_buttons_)
-        button->set_text(texts.translate(key));
+        button->set_text(texts_->translate(key));
 }
 
 IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
-    // The tab and switch captions follow a change of language while the editor exists.
-    engine::TranslationServer::singleton().locale_changed.connect(this, [this] { retranslate(); });
     set_position(Vector2(120, 20));
     set_size(Vector2(240, 240));
     auto* back = create_child<engine::ColorRect>("Back");
@@ -138,7 +136,6 @@ IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
     for (int i = 0; i < 4; ++i) {
         auto* tab = create_child<engine::Button>(std::string("Tab_") + TABS[i]);
         tab->set_toggle_mode(true);
-        tab->set_text(engine::TranslationServer::singleton().translate(TAB_TEXTS[i]));
         translated_buttons_.emplace_back(tab, TAB_TEXTS[i]);
         tab->set_position(Vector2(4.0f + 58.0f * static_cast<float>(i), 4));
         tab->set_size(Vector2(56, 14));
@@ -167,7 +164,6 @@ IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
     const auto& keys = switch_keys();
     for (size_t i = 0; i < keys.size(); ++i) {
         auto* box = create_child<engine::CheckBox>(std::string(keys[i].first));
-        box->set_text(engine::TranslationServer::singleton().translate(keys[i].second));
         translated_buttons_.emplace_back(box, keys[i].second);
         const float col = static_cast<float>(i % 3), line = static_cast<float>(i / 3);
         box->set_position(Vector2(4.0f + 78.0f * col, LIST_TOP + LIST_HEIGHT + 4.0f + 12.0f * line));
@@ -268,6 +264,13 @@ engine::CheckBox* IdleOptions::switch_box(const std::string& key) const {
 
 void IdleOptions::_enter_tree() {
     engine::Control::_enter_tree();
+    if (texts_ == nullptr) {
+        // The tab and switch captions, from the tree's catalogue, follow a change of language while the
+        // editor exists.
+        texts_ = &tree_texts(*this, "IdleOptions");
+        texts_->locale_changed.connect(this, [this] { retranslate(); });
+        retranslate();
+    }
     _ensure_priority_lists_exist();
     _apply_saved_order_data();
     GameManager* g = gm();

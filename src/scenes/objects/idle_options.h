@@ -20,6 +20,7 @@ class ColorRect;
 class HSlider;
 class Label;
 class SceneRegistry;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -115,6 +116,8 @@ private:
     static std::string_view disabled_key(const std::string& tab);
     static int64_t minimum_of(const std::string& tab);
 
+    // The catalogue of the tree the editor first entered.
+    engine::TranslationServer* texts_ = nullptr;
     std::vector<ResourceOrderRow*> pool_;
     bool pool_broken_ = false;
     LocalizedLabel* header_ = nullptr;

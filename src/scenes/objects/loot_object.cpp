@@ -9,7 +9,6 @@
 #include "engine/nodes2d/camera2d.h"
 #include "engine/nodes2d/canvas_drawer.h"
 #include "engine/random/global_rng.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/task.h"
 #include "interfaces/adventure_loot_interface.h"
@@ -24,6 +23,7 @@
 #include "resources/keys/profile_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
 
@@ -170,7 +170,7 @@ void LootObject::setup_loot() {
             full.assign(engine::path::RES_PREFIX);
             full.append(path);
         }
-        texture_ = engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(full));
+        texture_ = engine::Ref<engine::Texture>(load_texture(*this, full));
     }
     const uint64_t life = life_;
     if (is_inside_tree()) {

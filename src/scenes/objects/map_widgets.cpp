@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/string_name.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/task.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/color_rect.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/v_box_container.h"
 #include "resources/achievement.h"
 #include "resources/keys/profile_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
@@ -107,7 +109,7 @@ void MapButton::set_locked(bool value) {
 }
 
 void MapButton::set_tooltip(const std::string& new_text) {
-    tooltip_ = LocalizedLabel::translate_key(new_text);
+    tooltip_ = tree_texts(*this, "MapButton").translate(new_text);
     set_tooltip_text(tooltip_);
 }
 

@@ -12,7 +12,6 @@
 #include "engine/nodes2d/line2d.h"
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/random/global_rng.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_tree.h"
@@ -21,6 +20,7 @@
 #include "interfaces/skill_screen_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/pan_zoom_camera.h"
 #include "scenes/objects/skill_node_art.h"
@@ -188,7 +188,7 @@ void SkillNode::_ready() {
         blank_skill = true;
     }
     // 3. Texts, translated once (the search reads them).
-    engine::TranslationServer& tr = engine::TranslationServer::singleton();
+    const engine::TranslationServer& tr = tree_texts(*this, "SkillNode");
     skill_name = tr.translate(skill_resource->skill_name);
     skill_desc = LocalizedLabel::replace_placeholders(tr.translate(skill_resource->skill_description),
                                                       skill_resource->skill_amount, LocalizedLabel::UNSET,
@@ -206,8 +206,8 @@ void SkillNode::_ready() {
     parts_.socket_sprite->set_scale(Vector2(default_scale, default_scale));
     build_animations(); // the pulse follows the default scale
     const std::string_view icon = skill_resource->get_skill_icon();
-    parts_.skill_sprite->set_texture(engine::TextureCache::get_singleton().load(
-        std::string(engine::path::RES_PREFIX) + std::string(icon)));
+    parts_.skill_sprite->set_texture(
+        load_texture(*this, std::string(engine::path::RES_PREFIX) + std::string(icon)));
     // 7. The exclusion partner.
     if (SkillNode* partner = exclusive_with.get(); partner && partner->activated) available = false;
     // 8. The profile.

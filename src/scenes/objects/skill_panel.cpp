@@ -15,6 +15,7 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/panel.h"
 #include "resources/data_catalog.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/skill_node_art.h"
 #include "services/audio_manager.h"
@@ -248,7 +249,7 @@ void SkillPanel::refresh_skill_ui(std::string_view skill_key) {
         row.percent->suffix = "%";
         row.percent->set_key(_format_percent(double(level) * display_per_level(skill_key),
                                              display_decimals(skill_key),
-                                             engine::TranslationServer::singleton().get_locale()));
+                                             tree_texts(*this, "SkillPanel").get_locale()));
     }
     row.cost->set_key(std::to_string(price));
 }

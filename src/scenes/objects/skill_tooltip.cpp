@@ -7,13 +7,13 @@
 #include "engine/input/input.h"
 #include "engine/io/path.h"
 #include "engine/render/atlas_texture.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/pan_zoom_camera.h"
@@ -34,14 +34,13 @@ constexpr float MARGIN = 4.0f;
 const Color DARK_GREY(169.0f / 255.0f, 169.0f / 255.0f, 169.0f / 255.0f, 1.0f);
 const Color DIM_GREY(105.0f / 255.0f, 105.0f / 255.0f, 105.0f / 255.0f, 1.0f);
 
-Ref<engine::Texture> status_picture(const std::string& name) {
-    return engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) +
-                                                      SkillTooltip::STATUS_FOLDER + name + ".png");
+Ref<engine::Texture> status_picture(const engine::Node& node, const std::string& name) {
+    return load_texture(node,
+                        std::string(engine::path::RES_PREFIX) + SkillTooltip::STATUS_FOLDER + name + ".png");
 }
 
-Ref<engine::Texture> picture(std::string_view path) {
-    return engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) +
-                                                      std::string(path));
+Ref<engine::Texture> picture(const engine::Node& node, std::string_view path) {
+    return load_texture(node, std::string(engine::path::RES_PREFIX) + std::string(path));
 }
 
 template <class T> T* small_label(engine::Node* parent, const char* name) {
@@ -61,7 +60,6 @@ SkillTooltip::SkillTooltip(engine::WeakRef<GameManager> game, std::string name)
 SkillTooltip::~SkillTooltip() = default;
 
 void SkillTooltip::build() {
-    lock_textures = {status_picture("lock"), status_picture("checkmark")};
     panel = create_child<engine::Panel>("Panel");
     panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     clipping_container = panel->create_child<engine::Control>("ClippingContainer");
@@ -80,7 +78,6 @@ void SkillTooltip::build() {
     lock_texture = head->create_child<engine::TextureRect>("LockTexture");
     lock_texture->set_custom_minimum_size(Vector2(ICON, ICON));
     lock_texture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    lock_texture->set_texture(lock_textures[0]);
 
     auto* body = content->create_child<engine::HBoxContainer>("Body");
     char_sprite = body->create_child<engine::TextureRect>("CharSprite");
@@ -96,7 +93,6 @@ void SkillTooltip::build() {
     key_icon = keys->create_child<engine::TextureRect>("KeyIcon");
     key_icon->set_custom_minimum_size(Vector2(ICON, ICON));
     key_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    key_icon->set_texture(status_picture("key"));
     key_icon->hide();
     keystone_label = small_label<LocalizedLabel>(keys, "KeystoneLabel");
     keystone_label->hide();
@@ -105,7 +101,6 @@ void SkillTooltip::build() {
     cost_icon = costs->create_child<engine::TextureRect>("CostIcon");
     cost_icon->set_custom_minimum_size(Vector2(ICON, ICON));
     cost_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    cost_icon->set_texture(status_picture("skill_gem"));
     cost_label = small_label<LocalizedLabel>(costs, "CostLabel");
 
     mobile_ui = content->create_child<engine::HBoxContainer>("MobileUI");
@@ -120,6 +115,11 @@ void SkillTooltip::build() {
 // --- Start ----------------------------------------------------------------------------------------
 
 void SkillTooltip::_ready() {
+    // 0. The pictures, from the tree's texture cache.
+    lock_textures = {status_picture(*this, "lock"), status_picture(*this, "checkmark")};
+    lock_texture->set_texture(lock_textures[0]);
+    key_icon->set_texture(status_picture(*this, "key"));
+    cost_icon->set_texture(status_picture(*this, "skill_gem"));
     if (GameManager* gm = game_.get()) current_system = gm->session().system;
     // 1. The camera's zoom.
     if (PanZoomCamera* zoom = camera.get()) {
@@ -140,7 +140,7 @@ void SkillTooltip::_ready() {
     name_label->set_key(skill_resource->skill_name);
     desc_label->amt = skill_resource->skill_amount;
     desc_label->set_key(skill_resource->skill_description);
-    type_texture->set_texture(picture(skill_resource->get_skill_icon()));
+    type_texture->set_texture(picture(*this, skill_resource->get_skill_icon()));
     // 5. Keystone.
     if (keystone) {
         keystone_label->show();
@@ -152,7 +152,7 @@ void SkillTooltip::_ready() {
     if (skill_resource->hero_unlock) {
         auto atlas = engine::make_ref<engine::AtlasTexture>();
         // The first frame of the hero's strip (square frames of the strip's height).
-        const Ref<engine::Texture> strip = picture(skill_resource->special_art);
+        const Ref<engine::Texture> strip = picture(*this, skill_resource->special_art);
         const float side = strip ? float(strip->get_height()) : 32.0f;
         atlas->set_atlas(strip);
         atlas->set_region(engine::Rect2(0, 0, side, side));

@@ -7,9 +7,9 @@
 #include "engine/io/path.h"
 #include "engine/render/image.h"
 #include "engine/render/image_texture.h"
-#include "engine/render/texture_cache.h"
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
+#include "resources/tree_servers.h"
 
 namespace game::stat_colors {
 
@@ -31,7 +31,7 @@ bool is_safe_portrait_path(std::string_view path) {
     return !PortraitPath::loadable(path, ModLoader::get_mods_directory()).empty();
 }
 
-engine::Ref<engine::Texture> load_portrait(std::string_view path) {
+engine::Ref<engine::Texture> load_portrait(const engine::Node& node, std::string_view path) {
     const std::string full = PortraitPath::loadable(path, ModLoader::get_mods_directory());
     if (full.empty()) {
         // A saved or modded path that leads out of the game's and the mods' folders, or to no picture.
@@ -40,12 +40,12 @@ engine::Ref<engine::Texture> load_portrait(std::string_view path) {
                                  "\": only pictures inside the game's or a mod's folder are shown");
         return {};
     }
-    return engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(full));
+    return engine::Ref<engine::Texture>(load_texture(node, full));
 }
 
-engine::Ref<engine::Texture> texture_of(const engine::Variant& value) {
+engine::Ref<engine::Texture> texture_of(const engine::Node& node, const engine::Variant& value) {
     if (auto tex = value.as_ref<engine::Texture>()) return tex;
-    if (value.is_text()) return load_portrait(value.as_string());
+    if (value.is_text()) return load_portrait(node, value.as_string());
     return {};
 }
 

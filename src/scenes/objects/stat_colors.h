@@ -7,6 +7,10 @@
 #include "engine/core/variant.h"
 #include "engine/render/texture.h"
 
+namespace engine {
+class Node;
+} // namespace engine
+
 namespace game::stat_colors {
 
 // The colours the reports screens mark their states with.
@@ -24,11 +28,12 @@ engine::Ref<engine::Texture> ascended_marker();
 
 // A hero's portrait strip from a path read out of a save, a statistics dictionary or a mod: only an
 // image file under the game's data folder (a "res://" or data-relative path) or under the mods folder
-// is loaded; anything else, or a file that is not there, gives null.
-engine::Ref<engine::Texture> load_portrait(std::string_view path);
+// is loaded, from the texture cache of node's tree; anything else, or a file that is not there, gives
+// null.
+engine::Ref<engine::Texture> load_portrait(const engine::Node& node, std::string_view path);
 // Whether load_portrait would read the file at path at all.
 bool is_safe_portrait_path(std::string_view path);
 // A picture given as a texture, or as a path to one (checked like the portraits).
-engine::Ref<engine::Texture> texture_of(const engine::Variant& value);
+engine::Ref<engine::Texture> texture_of(const engine::Node& node, const engine::Variant& value);
 
 } // namespace game::stat_colors

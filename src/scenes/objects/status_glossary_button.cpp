@@ -2,7 +2,7 @@
 
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
-#include "engine/render/texture_cache.h"
+#include "resources/tree_servers.h"
 
 namespace game {
 
@@ -18,8 +18,8 @@ void StatusGlossaryButton::_enter_tree() {
     engine::TextureButton::_enter_tree();
     if (!status_resource) return;
     if (!status_resource->glossary_icon.empty())
-        set_texture_normal(engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) +
-                                                                      status_resource->glossary_icon));
+        set_texture_normal(
+            load_texture(*this, std::string(engine::path::RES_PREFIX) + status_resource->glossary_icon));
     set_tooltip_text(engine::tr(status_resource->glossary_name));
 }
 

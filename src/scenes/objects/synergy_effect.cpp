@@ -7,10 +7,10 @@
 #include "engine/core/variant.h"
 #include "engine/io/path.h"
 #include "engine/nodes2d/sprite2d.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_registry.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 
 namespace game {
@@ -66,8 +66,8 @@ void SynergyEffect::_enter_tree() {
             const std::string path = given.as_string();
             const bool in_game_files =
                 !path.empty() && path.front() != '/' && path.find("://") == std::string::npos;
-            sprite = engine::TextureCache::get_singleton().load(
-                in_game_files ? engine::path::join(engine::path::RES_PREFIX, path) : path);
+            sprite = load_texture(*this,
+                                  in_game_files ? engine::path::join(engine::path::RES_PREFIX, path) : path);
         }
     }
     if (AudioManagerInterface* audio = audio_.get()) audio->play_synergy_sfx(EVOLVE_SOUND);

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_tree.h"
 #include "resources/connection_faults.h"
 #include "resources/strip_frames.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -38,7 +39,10 @@ BattleFigures::BattleFigures() : engine::Node2D("BattleFigures") {
 engine::Ref<engine::SpriteFrames> BattleFigures::frames_for(const std::string& texture_path) {
     auto found = frames_.find(texture_path);
     if (found != frames_.end()) return found->second;
-    engine::Ref<engine::SpriteFrames> frames = StripFrames::load_unit_frames(texture_path);
+    engine::TextureCache* textures = tree_textures(*this, "BattleFigures");
+    engine::Ref<engine::SpriteFrames> frames = textures != nullptr
+                                                   ? StripFrames::load_unit_frames(*textures, texture_path)
+                                                   : engine::Ref<engine::SpriteFrames>();
     frames_.emplace(texture_path, frames);
     return frames;
 }

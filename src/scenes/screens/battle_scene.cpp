@@ -378,8 +378,7 @@ void BattleScene::_enter_tree() {
     }
     set_level();
     // Which languages battles are played in.
-    store_in_use_->set_statistic("locale_" + engine::TranslationServer::singleton().get_locale(), int64_t{1},
-                                 false);
+    store_in_use_->set_statistic("locale_" + get_tree()->translations().get_locale(), int64_t{1}, false);
 }
 
 void BattleScene::_exit_tree() {

@@ -9,7 +9,6 @@
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/render/font.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
@@ -27,6 +26,7 @@
 #include "resources/keys/unit_keys.h"
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/ability_panel.h"
@@ -339,7 +339,7 @@ void CharacterSheet::_enter_tree() {
     if (opened_) return;
     opened_ = true;
     locale_connection_ =
-        engine::TranslationServer::singleton().locale_changed.connect(this, [this] { update_name_font(); });
+        get_tree()->translations().locale_changed.connect(this, [this] { update_name_font(); });
     open();
 }
 
@@ -404,7 +404,7 @@ void CharacterSheet::fill_common() {
     // mods' folder is loaded.
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
     if (!file.empty()) {
-        portrait->set_texture(engine::TextureCache::get_singleton().load(file));
+        portrait->set_texture(load_texture(*this, file));
         portrait->cut();
     } else if (!art.empty()) {
         engine::push_warning("Portrait refused: " + art);
@@ -472,8 +472,9 @@ void CharacterSheet::fill_dict_stats() {
 
 void CharacterSheet::show_type(const Array& scaling) {
     const std::string type = HeroGen::determine_chara_type(scaling, hero_resource->growth.preferred_stat);
-    auto show = [](LocalizedLabel* label, const std::string& t) {
-        label->set_text(HeroGen::format_type_text(engine::tr(type_key(t)), engine::tr("Hero")));
+    const std::string& locale = tree_texts(*this, "CharacterSheet").get_locale();
+    auto show = [&locale](LocalizedLabel* label, const std::string& t) {
+        label->set_text(HeroGen::format_type_text(engine::tr(type_key(t)), engine::tr("Hero"), locale));
         if (t != "none") set_colour(label, type_colour(t));
     };
     type_label->clear_key();
@@ -492,13 +493,13 @@ void CharacterSheet::fill_stats_box() {
     const Dictionary& stats = hero_node.get()->battle_stats;
     stats_box->copy_stats(stats);
     stats_box->numbers = GameManager::number_style_of(gm());
-    stats_box->hero_texture = stat_portrait(gm(), stats);
+    stats_box->hero_texture = stat_portrait(*this, gm(), stats);
     stats_box->setup_stats();
 }
 
 void CharacterSheet::update_name_font() {
     bool lana = false;
-    const std::string& locale = engine::TranslationServer::singleton().get_locale();
+    const std::string& locale = tree_texts(*this, "CharacterSheet").get_locale();
     for (std::string_view language : GameManager::LANA_LANGUAGES)
         if (locale.rfind(language, 0) == 0) lana = true;
     if (lana) {

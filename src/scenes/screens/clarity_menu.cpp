@@ -54,7 +54,7 @@ engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at
                               std::initializer_list<const char*> keys) {
     engine::OptionButton* o = menu_options(parent, name, at, Vector2(PREVIEW_X - 4 - CONTROL_X, 13));
     for (const char* key : keys)
-        o->add_item(engine::TranslationServer::singleton().translate(key));
+        o->add_item(engine::tr(key));
     return o;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/render/image.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
@@ -219,7 +220,7 @@ engine::Task CombinationBench::capture_multiple_screenshots(engine::ScrollContai
         co_await engine::next_frame();
         co_await engine::next_frame();
         engine::ScrollContainer* live = column_ref.get();
-        engine::RenderServer* server = engine::RenderServer::get_singleton();
+        engine::RenderServer* server = get_tree() != nullptr ? get_tree()->render() : nullptr;
         if (live == nullptr || server == nullptr) break;
         engine::Image frame = server->capture_frame();
         if (frame.is_empty()) break;

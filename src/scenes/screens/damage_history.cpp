@@ -159,7 +159,7 @@ void DamageHistory::_enter_tree() {
     }
     set_global_position(Vector2());
     // The log keeps the hero's portrait as a picture or as the path of its strip.
-    if (engine::Ref<engine::Texture> tex = stat_colors::texture_of(combat_log->char_texture)) {
+    if (engine::Ref<engine::Texture> tex = stat_colors::texture_of(*this, combat_log->char_texture)) {
         header_portrait->set_texture(tex);
         static_cast<CharIcon*>(header_portrait)->cut();
     }
@@ -253,7 +253,7 @@ void DamageHistory::inspect_damage(int64_t target_cast_id) {
     if (director != nullptr) {
         if (const AbilityReport* found = director->ability_report(target_cast_id)) {
             const AbilityReport& report = *found;
-            if (auto tex = stat_colors::texture_of(report.caster_portrait)) {
+            if (auto tex = stat_colors::texture_of(*this, report.caster_portrait)) {
                 details_icon->set_texture(tex);
                 static_cast<CharIcon*>(details_icon)->cut();
             }

@@ -182,7 +182,7 @@ void DialogueBox::set_party_member(SpeakerSide& target, const std::string& targe
 void DialogueBox::show_portrait(int index, const SpeakerSide& side) {
     CharIcon* portrait = portraits_[index];
     engine::Ref<engine::Texture> picture;
-    if (!side.portrait.empty()) picture = stat_colors::load_portrait(side.portrait);
+    if (!side.portrait.empty()) picture = stat_colors::load_portrait(*this, side.portrait);
     if (picture) {
         portrait->set_texture(picture);
         portrait->cut();

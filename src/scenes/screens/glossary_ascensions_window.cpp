@@ -7,7 +7,6 @@
 
 #include "engine/core/log.h"
 #include "engine/i18n/translation_server.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/ui/color_rect.h"
@@ -45,7 +44,7 @@ bool debug_unlocks() {
 void show_picture(CharIcon* icon, const CharClass& cls) {
     const std::string file = PortraitPath::class_picture(cls, false, ModLoader::get_mods_directory());
     if (file.empty()) return;
-    icon->set_texture(engine::TextureCache::get_singleton().load(file));
+    icon->show_picture_file(file);
     icon->cut();
 }
 

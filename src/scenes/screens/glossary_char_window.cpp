@@ -7,7 +7,6 @@
 
 #include "engine/core/string_utils.h"
 #include "engine/i18n/translation_server.h"
-#include "engine/render/texture_cache.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_container.h"
@@ -15,6 +14,7 @@
 #include "resources/hero_gen.h"
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/ability_panel.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/char_icon.h"
@@ -292,13 +292,12 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     is_mob_ = is_mob;
     const CharClass& c = *char_resource;
     GameManager* g = gm();
-    const std::string locale = engine::TranslationServer::singleton().get_locale();
+    const std::string locale = tree_texts(*this, "GlossaryCharWindow").get_locale();
 
     const std::string& art = c.char_name == VEZEVERADU ? std::string(VEZEVERADU_ICON) : c.art.char_texture;
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
-    picture->set_texture(file.empty()
-                             ? Ref<engine::Texture>()
-                             : Ref<engine::Texture>(engine::TextureCache::get_singleton().load(file)));
+    picture->set_texture(file.empty() ? Ref<engine::Texture>()
+                                      : Ref<engine::Texture>(load_texture(*this, file)));
     if (c.char_name != VEZEVERADU) picture->cut();
     title->set_key(c.char_name);
 
@@ -363,7 +362,8 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
                                   c.growth.mag_scaling, c.growth.def_scaling, c.growth.mdf_scaling};
     const std::string type = HeroGen::determine_chara_type(scaling_array, c.growth.preferred_stat);
     type_line->set_text(HeroGen::format_type_text(engine::tr(CharacterSheet::type_key(type)),
-                                                  engine::tr(is_mob ? "Mob" : "Hero")));
+                                                  engine::tr(is_mob ? "Mob" : "Hero"),
+                                                  tree_texts(*this, "GlossaryCharWindow").get_locale()));
     if (type != "none") {
         type_line->add_theme_color_override("font_color", CharacterSheet::type_colour(type));
     } else {
@@ -394,7 +394,7 @@ void GlossaryCharWindow::toggle_synergy(bool toggled_on) {
         toggled_on && !c.art.syn_texture.empty() ? c.art.syn_texture : c.art.char_texture;
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
     if (!file.empty()) {
-        picture->set_texture(engine::TextureCache::get_singleton().load(file));
+        picture->set_texture(load_texture(*this, file));
         picture->cut();
     }
     title->set_key(toggled_on ? c.synergy_name : c.char_name);

@@ -85,7 +85,7 @@ void GlossaryItemWindow::build() {
 void GlossaryItemWindow::display_item(const engine::Ref<ItemResource>& item) {
     if (!item) return;
     title->set_key(item->item_name);
-    icon->set_texture(Parts::art(item->item_texture));
+    icon->set_texture(Parts::art(*this, item->item_texture));
     description->amt = item->item_impact;
     description->amt1 = item->item_impact;
     description->amt2 = item->item_impact_secondary;
@@ -109,8 +109,8 @@ void GlossaryItemWindow::display_magic_resource(const engine::Ref<MagicResource>
     title->set_key(spell->magic_name);
     description->amt = description->amt1 = description->amt2 = description->amt3 = LocalizedLabel::UNSET;
     description->set_key(spell->magic_description);
-    icon->set_texture(Parts::art(spell->magic_icon));
-    sample_art->set_texture(Parts::art(spell->sample_art));
+    icon->set_texture(Parts::art(*this, spell->magic_icon));
+    sample_art->set_texture(Parts::art(*this, spell->sample_art));
     sample_art->show();
     mana_cost->set_text(engine::tr("GLOSSARY_MANA_COST") + " " + std::to_string(spell->mana_cost));
     mana_cost->show();

@@ -4,9 +4,9 @@
 
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
-#include "engine/render/texture_cache.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 
 namespace game {
@@ -17,9 +17,9 @@ namespace {
 constexpr float DESCRIPTION_TOP = 42.0f;
 } // namespace
 
-engine::Ref<engine::Texture> GlossaryPageParts::art(const std::string& path) {
+engine::Ref<engine::Texture> GlossaryPageParts::art(const engine::Node& page, const std::string& path) {
     if (path.empty()) return {};
-    return engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) + path);
+    return load_texture(page, std::string(engine::path::RES_PREFIX) + path);
 }
 
 engine::CheckBox* GlossaryPageParts::tick_box(engine::Node* parent, const std::string& name, const char* key,

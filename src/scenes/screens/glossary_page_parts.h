@@ -31,8 +31,9 @@ public:
         return node;
     }
 
-    // A picture of the game's files by its path below the resource folder; none for an empty path.
-    static engine::Ref<engine::Texture> art(const std::string& path);
+    // A picture of the game's files by its path below the resource folder, from the texture cache of
+    // page's tree; none for an empty path.
+    static engine::Ref<engine::Texture> art(const engine::Node& page, const std::string& path);
 
     // A tick box the player cannot change, captioned with the translation of key.
     static engine::CheckBox* tick_box(engine::Node* parent, const std::string& name, const char* key,

@@ -66,7 +66,7 @@ void GlossaryStatusWindow::build() {
 
 void GlossaryStatusWindow::display_status(const engine::Ref<GlossaryResource>& status) {
     if (!status) return;
-    icon->set_texture(Parts::art(status->glossary_icon));
+    icon->set_texture(Parts::art(*this, status->glossary_icon));
     icon->set_modulate(Color(1, 1, 1, 1));
     frame->hide();
     title->set_key(status->glossary_name);
@@ -86,13 +86,13 @@ void GlossaryStatusWindow::display_ach(const engine::Ref<Achievement>& ach) {
     unlocked_box->set_pressed_no_signal(unlocked);
     const std::string& own = unlocked ? ach->unlocked_art : ach->locked_art;
     if (!own.empty()) {
-        icon->set_texture(Parts::art(own));
+        icon->set_texture(Parts::art(*this, own));
         icon->set_modulate(Color(1, 1, 1, 1));
         frame->hide();
     } else {
-        icon->set_texture(Parts::art(ach->ach_icon));
+        icon->set_texture(Parts::art(*this, ach->ach_icon));
         icon->set_modulate(unlocked ? Color(1, 1, 1, 1) : Color(0.4f, 0.4f, 0.4f, 1.0f));
-        frame->set_texture(Parts::art(unlocked ? UNLOCKED_FRAME : LOCKED_FRAME));
+        frame->set_texture(Parts::art(*this, unlocked ? UNLOCKED_FRAME : LOCKED_FRAME));
         frame->show();
     }
     unlocks_box->set_visible(!ach->unlocks.empty());

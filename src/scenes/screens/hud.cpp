@@ -28,6 +28,7 @@
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/strip_frames.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
@@ -898,8 +899,10 @@ std::unique_ptr<engine::Node> HUD::copy_hero_sprite(const Hero& hero) {
     // The figure the battle draws for the hero: its class's strip, in the pose it stands in.
     auto copy = std::make_unique<engine::AnimatedSprite2D>("HeroCopy");
     if (!hero.hero_resource) return copy;
+    engine::TextureCache* textures = tree_textures(hero, "HUD");
     engine::Ref<engine::SpriteFrames> frames =
-        StripFrames::load_unit_frames(hero.hero_resource->art.char_texture);
+        textures != nullptr ? StripFrames::load_unit_frames(*textures, hero.hero_resource->art.char_texture)
+                            : engine::Ref<engine::SpriteFrames>();
     if (!frames) {
         engine::push_error("HUD: no figure strip " + hero.hero_resource->art.char_texture +
                            " for the sheet of " + hero.hero_name);

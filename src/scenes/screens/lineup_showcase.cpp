@@ -17,6 +17,7 @@
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "resources/strip_frames.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 
@@ -75,13 +76,16 @@ void LineupShowcase::register_scene(engine::SceneRegistry& registry, TagRulesMak
     });
 }
 
-Ref<engine::SpriteFrames> LineupShowcase::load_unit_frames(std::string_view texture_path) {
-    return StripFrames::load_unit_frames(texture_path);
+Ref<engine::SpriteFrames> LineupShowcase::load_unit_frames(engine::TextureCache& textures,
+                                                           std::string_view texture_path) {
+    return StripFrames::load_unit_frames(textures, texture_path);
 }
 
 engine::AnimatedSprite2D* LineupShowcase::attach_sprite(engine::Node2D* holder,
                                                         const std::string& texture_path) {
-    Ref<engine::SpriteFrames> frames = load_unit_frames(texture_path);
+    engine::TextureCache* textures = tree_textures(*this, "LineupShowcase");
+    Ref<engine::SpriteFrames> frames =
+        textures != nullptr ? load_unit_frames(*textures, texture_path) : Ref<engine::SpriteFrames>();
     if (!frames) return nullptr;
     auto* sprite = holder->create_child<engine::AnimatedSprite2D>("Sprite");
     sprite->set_sprite_frames(frames);
@@ -118,7 +122,7 @@ void LineupShowcase::build_party(engine::Node2D* world) {
         hero->max_health = field(made, keys::MAX_HEALTH).as_float();
         hero->current_health = hero->max_health;
         hero->row = field(made, keys::ROW).as_int();
-        hero->char_strip = engine::TextureCache::get_singleton().load(resolved(cls->art.char_texture));
+        hero->char_strip = load_texture(*this, resolved(cls->art.char_texture));
 
         const bool in_front = hero->row == RecordEnums::FRONT_ROW;
         const int slot = in_front ? front++ : back++;

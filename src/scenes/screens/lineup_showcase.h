@@ -19,6 +19,7 @@ namespace engine {
 class AnimatedSprite2D;
 class Node2D;
 class SceneRegistry;
+class TextureCache;
 } // namespace engine
 
 namespace game {
@@ -83,8 +84,9 @@ public:
 
     // The animation frames of a unit strip ("assets/.../name.png"): the animations its manifest
     // ("name.anim.json" beside it) lists, or the whole strip as "default" when it has none. Null, with
-    // an error, when the strip cannot be read.
-    static engine::Ref<engine::SpriteFrames> load_unit_frames(std::string_view texture_path);
+    // an error, when the strip cannot be read. The strip comes from textures.
+    static engine::Ref<engine::SpriteFrames> load_unit_frames(engine::TextureCache& textures,
+                                                              std::string_view texture_path);
 
     // Heroes first (in HERO_CLASSES order), then the enemies (in ENEMIES order). A record that does
     // not load is reported and left out.

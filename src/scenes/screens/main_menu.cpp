@@ -19,6 +19,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/adventure_manager_interface.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
@@ -308,7 +309,7 @@ void MainMenu::apply_settings(const GameManager& gm) {
     }
     engine::Display::set_max_fps(
         int(std::clamp<int64_t>(keys::read_setting(s, keys::setting::FPS_LIMIT).as_int(), -1, 100000)));
-    if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) {
+    if (engine::AudioServer* audio = tree_audio(gm, "MainMenu")) {
         const double master = keys::read_setting(s, keys::setting::MASTER).as_float();
         audio->set_bus_mute(0, master < 0.001);
         audio->set_bus_volume_linear(0, master);

@@ -26,6 +26,7 @@
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/managers/balance_utils.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
@@ -639,9 +640,8 @@ void PartyScreen::_ready() {
     }
     // 11. Adventure, while the game has a route screen to start it on (a Start that leads nowhere
     // would leave the player on this screen with nothing said).
-    const engine::SceneRegistry& scenes =
-        get_tree() != nullptr ? get_tree()->get_scene_registry() : engine::SceneRegistry::get_singleton();
-    const bool adventure_ready = scenes.has_scene(ROUTE_SCENE);
+    const engine::SceneRegistry* scenes = tree_scenes(*this, "PartyScreen");
+    const bool adventure_ready = scenes != nullptr && scenes->has_scene(ROUTE_SCENE);
     parts_.adventure_toggle->set_disabled(!adventure_ready);
     const std::string locked_reason = adventure_ready ? std::string() : engine::tr(ADVENTURE_LOCKED_TOOLTIP);
     parts_.adventure_toggle->set_tooltip_text(locked_reason);

@@ -24,6 +24,7 @@
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
@@ -99,7 +100,7 @@ AudioButton* button(engine::Node* parent, const char* name, const char* key, Vec
 }
 
 std::string tr(const char* key) {
-    return engine::TranslationServer::singleton().translate(key);
+    return engine::tr(key);
 }
 
 double setting_float(const engine::Dictionary& s, std::string_view key, double fallback) {
@@ -342,13 +343,13 @@ void SettingsMenu::_ready() {
     // 3. The profile reset only from the main menu.
     if (!main_menu) parts_.profile_reset.reset_button->hide();
     // 4. The language of the moment.
-    const std::string locale = engine::TranslationServer::singleton().get_locale();
+    const std::string locale = tree_texts(*this, "SettingsMenu").get_locale();
     for (size_t i = 0; i < LANGUAGE_LOCALES.size(); ++i)
         if (locale == LANGUAGE_LOCALES[i]) parts_.language_option->select(int(i));
     // 5. In front.
     gm->open_window(this);
     // 6. Controls from the buses and the settings.
-    engine::AudioServer* audio = engine::AudioServer::get_singleton();
+    engine::AudioServer* audio = tree_audio(*this, "SettingsMenu");
     engine::HSlider* sliders[] = {parts_.volume.master_slider, parts_.volume.music_slider,
                                   parts_.volume.sfx_slider, parts_.volume.small_sfx_slider};
     for (int bus = 0; bus < 4; ++bus)
@@ -483,16 +484,15 @@ engine::Task SettingsMenu::refresh_resolution_text_later() {
 
 // --- Live changes -----------------------------------------------------------------------------------
 
-void SettingsMenu::set_bus_linear(int bus, double value) {
-    engine::AudioServer* audio = engine::AudioServer::get_singleton();
+void SettingsMenu::set_bus_linear(int bus, double value) const {
+    engine::AudioServer* audio = tree_audio(*this, "SettingsMenu");
     if (audio == nullptr) return;
     audio->set_bus_volume_db(bus, 20.0 * std::log10(std::clamp(value, 0.001, 1.0)));
 }
 
 void SettingsMenu::_on_master_slider_value_changed(double value) {
     set_bus_linear(0, value);
-    if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
-        audio->set_bus_mute(0, value == 0.0);
+    if (engine::AudioServer* audio = tree_audio(*this, "SettingsMenu")) audio->set_bus_mute(0, value == 0.0);
 }
 
 void SettingsMenu::_on_music_slider_value_changed(double value) {
@@ -521,7 +521,7 @@ void SettingsMenu::play_sample(bool small) {
     last_sample_time = now;
     ++samples_played;
     AudioManager* audio = services_.audio.get();
-    engine::AudioServer* server = engine::AudioServer::get_singleton();
+    engine::AudioServer* server = tree_audio(*this, "SettingsMenu");
     if (audio == nullptr || server == nullptr) return;
     engine::PolyphonicPlayer* player = small ? audio->small_sfx_playback : audio->sfx_playback;
     if (player == nullptr) return;
@@ -569,7 +569,7 @@ void SettingsMenu::_on_fps_limit_item_selected(int index) {
 
 void SettingsMenu::_on_language_option_item_selected(int index) {
     if (index < 0 || index >= int(LANGUAGE_LOCALES.size())) return;
-    engine::TranslationServer::singleton().set_locale(LANGUAGE_LOCALES[size_t(index)]);
+    tree_texts(*this, "SettingsMenu").set_locale(LANGUAGE_LOCALES[size_t(index)]);
     if (GameManager* gm = services_.game.get())
         gm->settings().set(keys::setting::LOCALE, LANGUAGE_LOCALES[size_t(index)]);
 }
@@ -612,7 +612,7 @@ void SettingsMenu::_on_applyand_close_pressed() {
 void SettingsMenu::_on_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
-    engine::TranslationServer::singleton().set_locale(captured_locale);
+    tree_texts(*this, "SettingsMenu").set_locale(captured_locale);
     gm->settings().set(keys::setting::LOCALE, captured_locale);
     for (const Variant& key : captured.keys())
         gm->settings().set(key, captured.get(key, Variant()));
@@ -620,7 +620,7 @@ void SettingsMenu::_on_close_pressed() {
         set_bus_linear(
             bus, captured.get(VOLUME_KEYS[size_t(bus)], keys::setting_reset_value(VOLUME_KEYS[size_t(bus)]))
                      .as_float());
-    if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
+    if (engine::AudioServer* audio = tree_audio(*this, "SettingsMenu"))
         audio->set_bus_mute(
             0, captured.get(keys::setting::MASTER, keys::setting_reset_value(keys::setting::MASTER))
                        .as_float() == 0.0);
@@ -644,7 +644,7 @@ void SettingsMenu::_on_reset_to_default_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     for (int bus = 0; bus < 4; ++bus)
-        if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
+        if (engine::AudioServer* audio = tree_audio(*this, "SettingsMenu"))
             audio->set_bus_volume_db(bus, 0.0);
     const engine::Dictionary reset = keys::settings_reset_by(keys::SETTINGS_WINDOW);
     for (const Variant& key : reset.keys())
@@ -759,7 +759,7 @@ bool SettingsMenu::has_unapplied_changes() const {
         captured.get(keys::setting::VFX_LIMIT, keys::setting_reset_value(keys::setting::VFX_LIMIT)).as_int())
         return true;
     if (parts_.reset_tutorial->is_pressed()) return true;
-    if (engine::TranslationServer::singleton().get_locale() != captured_locale) return true;
+    if (tree_texts(*this, "SettingsMenu").get_locale() != captured_locale) return true;
     const GameManager* gm = services_.game.get();
     if (gm != nullptr && gm->session().system == "PC") {
         const WindowState now = window_state();

@@ -143,7 +143,7 @@ public:
     static int64_t _get_fps_limit_index(const engine::Variant& value);
     static void _apply_fps_limit_value(int64_t value);
     // A volume slider's value on its bus: clamped to 0.001..1 and set in decibels.
-    static void set_bus_linear(int bus, double value);
+    void set_bus_linear(int bus, double value) const;
     void Add_Resolutions();
     void Set_Resolution_Text();
     void Centre_Window();

@@ -12,7 +12,6 @@
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/random/global_rng.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_registry.h"
@@ -25,6 +24,7 @@
 #include "engine/ui/texture_rect.h"
 #include "resources/data_catalog.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/pan_zoom_camera.h"
@@ -52,14 +52,17 @@ const StringName HIDE_ANIM("hide");
 const Vector2 PANEL_SHOWN(140.0f, 150.0f);
 const Vector2 PANEL_HIDDEN(140.0f, 290.0f);
 
-engine::Sprite2D* backdrop(engine::Node* parent, const char* name, const char* art, float scale) {
+// A backdrop's picture is set when the screen is ready (see show_pictures).
+engine::Sprite2D* backdrop(engine::Node* parent, const char* name, float scale) {
     auto* holder = parent->add_child(std::make_unique<engine::Node2D>(name));
     auto* sprite = holder->add_child(std::make_unique<engine::Sprite2D>("Picture"));
-    sprite->set_texture(
-        engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) + art));
     sprite->set_scale(Vector2(scale, scale));
     return sprite;
 }
+
+constexpr const char* BACKGROUND2_ART = "assets/skill_tree/background2.png";
+constexpr const char* BACKGROUND_ART = "assets/skill_tree/background.png";
+constexpr const char* GEM_ART = "assets/sprites/status/skill_gem.png";
 
 Vector2 parallax(const Vector2& origin, const Vector2& camera, float divisor) {
     return origin + (camera - origin) / divisor;
@@ -156,10 +159,10 @@ void SkillScreen::build() {
             search_field->release_focus();
     });
 
-    backdrop(this, "Background2", "assets/skill_tree/background2.png", 6.0f);
+    backdrop(this, "Background2", 6.0f);
     background2 = get_node_as<engine::Node2D>("Background2");
     background2->set_modulate(Color(1, 1, 1, 0.55f));
-    backdrop(this, "Background", "assets/skill_tree/background.png", 6.0f);
+    backdrop(this, "Background", 6.0f);
     background = get_node_as<engine::Node2D>("Background");
     background->set_modulate(Color(1, 1, 1, 0.3f));
     glowing_stars = create_child<engine::Node2D>("GlowingStars");
@@ -179,8 +182,6 @@ void SkillScreen::build() {
     top->set_size(Vector2(480, 22));
     top->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* gem = ui->add_child(std::make_unique<engine::TextureRect>("GemIcon"));
-    gem->set_texture(engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) +
-                                                                "assets/sprites/status/skill_gem.png"));
     gem->set_position(Vector2(4, 3));
     gem->set_size(Vector2(16, 16));
     gem->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
@@ -207,7 +208,6 @@ void SkillScreen::build() {
     search_field = ui->add_child(std::make_unique<engine::LineEdit>("Search"));
     search_field->set_position(Vector2(248, 3));
     search_field->set_size(Vector2(166, 16));
-    search_field->set_placeholder(engine::TranslationServer::singleton().translate("SKILL_SEARCH_HINT"));
     search_field->text_changed.connect(this, [this](const std::string& text) { searched.emit(text); });
     pan_camera->set_search_bar(search_field);
 
@@ -286,7 +286,19 @@ void SkillScreen::release_profile_writes() {
     if (GameManager* gm = services_.game.get()) gm->release_profile_writes();
 }
 
+void SkillScreen::show_pictures() {
+    const auto picture = [this](const char* art) {
+        return load_texture(*this, std::string(engine::path::RES_PREFIX) + art);
+    };
+    background2->get_node_as<engine::Sprite2D>("Picture")->set_texture(picture(BACKGROUND2_ART));
+    background->get_node_as<engine::Sprite2D>("Picture")->set_texture(picture(BACKGROUND_ART));
+    ui->get_node_as<engine::TextureRect>("GemIcon")->set_texture(picture(GEM_ART));
+    search_field->set_placeholder(tree_texts(*this, "SkillScreen").translate("SKILL_SEARCH_HINT"));
+}
+
 void SkillScreen::_ready() {
+    // 0. The pictures and the search hint, from the tree's servers.
+    show_pictures();
     GameManager* gm = services_.game.get();
     // 1. A window, with the camera the game's shakes go to.
     if (gm != nullptr) {
@@ -306,8 +318,8 @@ void SkillScreen::_ready() {
     // 3. Touch hints.
     if (gm != nullptr && gm->session().system == "Mobile") {
         hints.deactivate_tut_box->hide();
-        hints.activate_skill_icon->set_texture(engine::TextureCache::get_singleton().load(
-            std::string(engine::path::RES_PREFIX) + "assets/sprites/status/tap.png"));
+        hints.activate_skill_icon->set_texture(
+            load_texture(*this, std::string(engine::path::RES_PREFIX) + "assets/sprites/status/tap.png"));
         hints.activate_skill_label->set_key("Select Skill");
         // The hint makes room for the icon before it.
         hints.activate_skill_label->set_position(Vector2(20, 234));

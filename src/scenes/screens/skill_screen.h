@@ -160,6 +160,8 @@ private:
     void release_profile_writes();
     bool holding_profile_writes_ = false;
     void build();
+    // The backdrops, the gem and the search hint, from the tree the screen entered.
+    void show_pictures();
     void build_stars();
     void write_keystone_counter();
     void update_points_label(int64_t points);

@@ -11,7 +11,8 @@ using engine::StringName;
 
 using stat_colors::texture_of;
 
-engine::Ref<engine::Texture> stat_portrait(GameManager* gm, const engine::Dictionary& stats) {
+engine::Ref<engine::Texture> stat_portrait(const engine::Node& node, GameManager* gm,
+                                           const engine::Dictionary& stats) {
     if (stats.get(StringName(keys::IS_ASCENDED), false).as_bool()) {
         if (gm != nullptr) {
             AscensionManager::ClassArray parents{
@@ -24,9 +25,9 @@ engine::Ref<engine::Texture> stat_portrait(GameManager* gm, const engine::Dictio
                 if (auto tex = builder->get_ascension_texture(parents))
                     return engine::Ref<engine::Texture>(tex);
         }
-        if (auto tex = texture_of(stats.get(StringName(keys::ASCENSION_TEXTURE)))) return tex;
+        if (auto tex = texture_of(node, stats.get(StringName(keys::ASCENSION_TEXTURE)))) return tex;
     }
-    return texture_of(stats.get(StringName(keys::CHARACTER_TEXTURE)));
+    return texture_of(node, stats.get(StringName(keys::CHARACTER_TEXTURE)));
 }
 
 } // namespace game

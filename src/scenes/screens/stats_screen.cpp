@@ -348,7 +348,7 @@ engine::Task StatsScreen::add_hero_icons() {
         const int64_t count = i + 1;
         auto icon = std::make_unique<StatsHeroIcon>();
         icon->audio = ServiceRef<AudioManagerInterface>(services_.audio.get());
-        icon->hero_texture = stat_portrait(services_.game.get(), stats);
+        icon->hero_texture = stat_portrait(*this, services_.game.get(), stats);
         const int64_t alive = stats.get(StringName(keys::ALIVE), int64_t{0}).as_int();
         icon->dead = alive == StatLine::DIED;
         icon->left_via_ascension = alive == StatLine::ASCENDED;
@@ -370,7 +370,7 @@ engine::Task StatsScreen::add_dead_mobs() {
             auto icon = std::make_unique<StatsHeroIcon>();
             icon->audio = ServiceRef<AudioManagerInterface>(services_.audio.get());
             icon->mob = true;
-            icon->hero_texture = texture_of(d.get(StringName("sprite")));
+            icon->hero_texture = texture_of(*this, d.get(StringName("sprite")));
             icon->set_tooltip_text(name.as_string());
             icon->play_sound = mob_counter % 5 == 0;
             ++mob_counter;
@@ -408,7 +408,7 @@ void StatsScreen::fill_results() {
     parts_.battle.coins_label->set_tooltip_text(exact_number(coins));
     parts_.battle.gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
     parts_.battle.mvp_label->set_name(r.get(StringName("mvp"), std::string()).as_string());
-    if (auto tex = texture_of(r.get(StringName("mvp_icon")))) {
+    if (auto tex = texture_of(*this, r.get(StringName("mvp_icon")))) {
         parts_.battle.mvp_icon->set_texture(tex);
         parts_.battle.mvp_icon->cut();
     }
@@ -463,7 +463,7 @@ void StatsScreen::fill_adventure_results() {
         parts_.adventure.mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
         parts_.adventure.mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
         // An ascended MVP's picture is made again from its two classes (a save keeps no pictures).
-        engine::Ref<engine::Texture> portrait = stat_portrait(services_.game.get(), mvp);
+        engine::Ref<engine::Texture> portrait = stat_portrait(*this, services_.game.get(), mvp);
         if (portrait) {
             parts_.adventure.mvp_icon->set_texture(portrait);
             parts_.adventure.mvp_icon->cut();
@@ -496,7 +496,7 @@ void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engin
         if (!stats_array[i].is_dictionary()) continue;
         const Dictionary stats = stats_array[i].as_dictionary();
         auto line = std::make_unique<StatLine>();
-        line->hero_texture = stat_portrait(services_.game.get(), stats);
+        line->hero_texture = stat_portrait(*this, services_.game.get(), stats);
         line->numbers = GameManager::number_style_of(services_.game.get());
         line->copy_stats(stats);
         line->combat_log = stats.get(StringName(keys::COMBAT_LOG)).as_ref<CombatLogBuffer>();
@@ -515,7 +515,7 @@ void StatsScreen::add_unlocks() {
     auto add_row = [this](const Variant& entry) {
         const Dictionary d = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
         auto row = std::make_unique<UnlockLine>();
-        row->unlock_icon = texture_of(d.get(StringName("icon")));
+        row->unlock_icon = texture_of(*this, d.get(StringName("icon")));
         row->unlock_text = d.get(StringName("unlock_text"), std::string()).as_string();
         parts_.unlock_rows->add_child(std::move(row));
     };

@@ -90,7 +90,6 @@ std::unique_ptr<TavernRoster> TavernRoster::create() {
     r->adventure_list = r->lists.add_list(r->tabs, "AdventureRoster", 1);
     TavernRoster* self = r.get();
     r->show_captions();
-    engine::TranslationServer::singleton().locale_changed.connect(self, [self] { self->show_captions(); });
     r->battle_toggle->toggled.connect(self, [self](bool on) { self->_on_tab_toggled(false, on); });
     r->adventure_toggle->toggled.connect(self, [self](bool on) { self->_on_tab_toggled(true, on); });
     r->class_filter->item_selected.connect(self, [self](int) { self->_apply_filters(); });
@@ -110,6 +109,8 @@ void TavernRoster::_enter_tree() {
     engine::Control::_enter_tree();
     if (entered_) return;
     entered_ = true;
+    // The captions follow a change of the tree's language.
+    get_tree()->translations().locale_changed.connect(this, [this] { show_captions(); });
     origin = get_position();
     hide();
 }
@@ -320,7 +321,7 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
         if (!v.is_dictionary()) continue;
         const Dictionary entry = v.as_dictionary();
         auto line = std::make_unique<StatLine>();
-        line->hero_texture = stat_portrait(game_manager_, entry);
+        line->hero_texture = stat_portrait(*this, game_manager_, entry);
         line->numbers = GameManager::number_style_of(game_manager_);
         line->copy_stats(entry);
         line->is_roster_button = true;

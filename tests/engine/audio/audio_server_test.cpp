@@ -3,6 +3,7 @@
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_server.h"
 #include "engine/core/log_capture.h"
+#include "engine/scene/scene_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,26 @@ TEST_F(AudioDevice, VoicesGetChannelsPitchedCopiesAndVolumes) {
     const double held = server_->get_voice_position(first);
     server_->advance(0.5);
     EXPECT_EQ(server_->get_voice_position(first), held);
+}
+
+} // namespace
+
+namespace {
+
+// A tree's sound server is the one handed to it; until then the current one.
+TEST(TreeAudio, IsTheCurrentServerUntilOneIsHandedOver) {
+    engine::SceneTree tree;
+    AudioServer first(AudioServer::Options{true});
+    EXPECT_EQ(tree.audio(), &first);
+    {
+        const AudioServer later(AudioServer::Options{true});
+        EXPECT_EQ(tree.audio(), &later) << "the most recent server is the current one";
+        tree.set_audio(&first);
+        EXPECT_EQ(tree.audio(), &first) << "a handed server stays the tree's";
+        tree.set_audio(nullptr);
+        EXPECT_EQ(tree.audio(), &later);
+    }
+    EXPECT_EQ(tree.audio(), &first);
 }
 
 } // namespace

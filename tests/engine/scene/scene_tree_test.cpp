@@ -9,7 +9,10 @@
 
 #include "engine/core/log_capture.h"
 #include "engine/core/weak_ref.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/input/input_events.h"
+#include "engine/render/render_server.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "tests/common/scene_test_support.h"
 
@@ -678,6 +681,38 @@ TEST_F(InputPipelineTest, EmulatedMouseFollowsTheTouchThroughThePipeline) {
     EXPECT_EQ(types, (std::vector<int>{InputEvent::SCREEN_TOUCH, InputEvent::MOUSE_BUTTON}));
     EXPECT_TRUE(input.is_action_pressed("left_mouse"));
     EXPECT_EQ(input.get_mouse_position(), Vector2(10, 20));
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// The servers a tree's nodes use are the process's own until whoever runs the tree hands others over;
+// handing over null gives the process's own back.
+TEST(SceneTreeServers, AreTheProcessOnesUntilHandedOverAndNullRestoresThem) {
+    SceneTree tree;
+    EXPECT_EQ(&tree.textures(), &TextureCache::get_singleton());
+    EXPECT_EQ(&tree.translations(), &TranslationServer::singleton());
+    EXPECT_EQ(tree.render(), nullptr) << "no drawing server is running";
+
+    TextureCache textures;
+    TranslationServer texts;
+    RenderServer render; // never started: only handed over
+    tree.set_textures(&textures);
+    tree.set_translations(&texts);
+    tree.set_render(&render);
+    EXPECT_EQ(&tree.textures(), &textures);
+    EXPECT_EQ(&tree.translations(), &texts);
+    EXPECT_EQ(tree.render(), &render);
+
+    tree.set_textures(nullptr);
+    tree.set_translations(nullptr);
+    tree.set_render(nullptr);
+    EXPECT_EQ(&tree.textures(), &TextureCache::get_singleton());
+    EXPECT_EQ(&tree.translations(), &TranslationServer::singleton());
+    EXPECT_EQ(tree.render(), nullptr);
 }
 
 } // namespace

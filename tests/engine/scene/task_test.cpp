@@ -35,6 +35,16 @@ public:
             steps.push_back("frame");
         }
     }
+    // Notes the tree running the task, then (nested) the one a task it awaits sees.
+    Task note_trees() {
+        seen_trees.push_back(co_await current_tree());
+        co_await note_tree_nested();
+        steps.push_back("noted");
+    }
+    Task note_tree_nested() {
+        seen_trees.push_back(co_await current_tree());
+        co_return;
+    }
     Task ticks_then_write(int count) {
         for (int i = 0; i < count; ++i) {
             co_await next_physics_frame();
@@ -63,6 +73,7 @@ public:
     }
 
     std::vector<std::string> steps;
+    std::vector<SceneTree*> seen_trees;
 
 private:
     EventLog* log_;
@@ -116,6 +127,15 @@ TEST_F(TaskTest, FrameAndTickWaits) {
     EXPECT_EQ(std::count(w->steps.begin(), w->steps.end(), "frame"), 1);
     frames(2);
     EXPECT_EQ(std::count(w->steps.begin(), w->steps.end(), "frame"), 3);
+    EXPECT_EQ(w->get_task_count(), 0);
+}
+
+TEST_F(TaskTest, CurrentTreeGivesTheRunningTreeWithoutWaiting) {
+    Worker* w = add_worker(root(), "W");
+    w->start_task(w->note_trees());
+    // No frame has run: asking for the tree does not suspend the task, nested or not.
+    EXPECT_EQ(w->steps, std::vector<std::string>{"noted"});
+    EXPECT_EQ(w->seen_trees, (std::vector<SceneTree*>{tree.get(), tree.get()}));
     EXPECT_EQ(w->get_task_count(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/var_serializer.h"
+#include "engine/scene/scene_tree.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "scenes/screens/stat_portrait.h"
@@ -352,7 +353,8 @@ TEST_F(AdventureSaveTest, PicturePathsFromASaveStayInsideTheGamesFolders) {
                                     .as_dictionary();
         EXPECT_EQ(read.get(StringName(keys::CHARACTER_TEXTURE)).as_string(), c.path) << "kept as it stands";
         engine::LogCapture log;
-        EXPECT_EQ(static_cast<bool>(stat_portrait(&g, read)), c.shown);
+        const engine::SceneTree tree; // the portrait comes from a tree's texture cache
+        EXPECT_EQ(static_cast<bool>(stat_portrait(*tree.get_root(), &g, read)), c.shown);
         EXPECT_EQ(log.has_warning(std::string("Refused the picture \"") + c.path + "\""), !c.shown);
     }
 }

@@ -11,6 +11,7 @@
 #include "battle_cli.h"
 #include "common/battle_session_test_support.h"
 #include "common/io_test_support.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "game_services.h"
@@ -148,7 +149,8 @@ TEST_F(BattleWiring, TheReadoutShowsTheWavesClearedTheTierAndTheTimeAndTheTiersN
         EXPECT_EQ(readout->wave_count_label()->get_text(), std::to_string(diff->wave_number_shown));
         EXPECT_TRUE(readout->wave_count_label()->is_visible());
         EXPECT_EQ(readout->time_label()->get_text(),
-                  DifficultyManager::format_time(director()->end_flow().time_elapsed()));
+                  DifficultyManager::format_time(director()->end_flow().time_elapsed(),
+                                                 engine::TranslationServer::singleton()));
         EXPECT_EQ(readout->tier_name_label()->get_text(), diff->tier_label);
         EXPECT_TRUE(readout->marker_visible());
         EXPECT_FALSE(readout->tier_number_label()->is_visible());

@@ -202,9 +202,9 @@ TEST_F(ReferenceScreensTest, EverySpellPageHasItsIconAndExample) {
     ASSERT_NE(g, nullptr);
     ASSERT_FALSE(g->magic.empty());
     for (const engine::Ref<MagicResource>& spell : g->magic) {
-        EXPECT_TRUE(GlossaryPageParts::art(spell->magic_icon))
+        EXPECT_TRUE(GlossaryPageParts::art(*g, spell->magic_icon))
             << spell->magic_name << ": " << spell->magic_icon;
-        EXPECT_TRUE(GlossaryPageParts::art(spell->sample_art))
+        EXPECT_TRUE(GlossaryPageParts::art(*g, spell->sample_art))
             << spell->magic_name << ": " << spell->sample_art;
     }
     close_glossary(g);

@@ -6,6 +6,7 @@
 
 #include "common/ui_test_support.h"
 #include "engine/core/log_capture.h"
+#include "engine/scene/node.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
@@ -344,7 +345,8 @@ TEST(StatPortraits, OnlyPicturesInsideTheGameOrModFoldersAreRead) {
     for (const Case& c : cases)
         EXPECT_EQ(stat_colors::is_safe_portrait_path(c.path), c.safe) << c.path;
     engine::LogCapture log;
-    EXPECT_FALSE(stat_colors::load_portrait("/etc/hostname.png"));
+    const engine::Node outside;
+    EXPECT_FALSE(stat_colors::load_portrait(outside, "/etc/hostname.png"));
     EXPECT_TRUE(log.has_warning("Refused the picture \"/etc/hostname.png\"")) << "a refused path is reported";
 }
 

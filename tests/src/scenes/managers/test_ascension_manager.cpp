@@ -137,7 +137,7 @@ TEST_F(Ascension, HealthAndRowRules) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        AscensionManager m("user://case" + std::to_string(i));
+        AscensionManager m(engine::TranslationServer::singleton(), "user://case" + std::to_string(i));
         const Ref<CharClass> out = build(m, hero("KNIGHT", c.grades_a, c.row_a, c.health_a),
                                          hero("WIZARD", c.grades_b, c.row_b, c.health_b));
         ASSERT_TRUE(out) << i;
@@ -152,8 +152,8 @@ TEST_F(Ascension, OrderDoesNotMatter) {
     auto wizard = hero("WIZARD", {0, 1, 2, 4, 0, 3}, RecordEnums::BACK_ROW, 80);
     knight->growth.preferred_stat = RecordEnums::DEF;
     wizard->growth.preferred_stat = RecordEnums::MAG;
-    AscensionManager first("user://first");
-    AscensionManager second("user://second");
+    AscensionManager first(engine::TranslationServer::singleton(), "user://first");
+    AscensionManager second(engine::TranslationServer::singleton(), "user://second");
     Ref<CharClass> ab = build(first, knight, wizard);
     Ref<CharClass> ba = build(second, wizard, knight);
     ASSERT_TRUE(ab && ba);
@@ -188,7 +188,7 @@ TEST_F(Ascension, OrderDoesNotMatter) {
 }
 
 TEST_F(Ascension, ClassWithItself) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     auto knight = hero("KNIGHT", {3, 4, 1, 0, 2, 2});
     const Ref<CharClass> out = build(m, knight, knight);
     ASSERT_TRUE(out);
@@ -205,7 +205,7 @@ TEST_F(Ascension, ClassWithItself) {
 }
 
 TEST_F(Ascension, TwoPeasants) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     auto peasant = hero("PEASANT", {1, 1, 1, 1, 1, 0});
     peasant->passive->ability_name = "PEASANT_PASSIVE";
     peasant->synergy_ability->ability_name = "PEASANT_SYNERGY";
@@ -226,7 +226,7 @@ TEST_F(Ascension, TwoPeasants) {
 }
 
 TEST_F(Ascension, WorkedMergeExample) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     auto aa = ability("A", "(damage, physical, melee), (heal:5)", "(enemy)", "slash", 4);
     auto bb = ability("B", "damage, magic, ranged", "all_enemies", "beam", 9);
     const Ref<AbilityResource> out = m.combine_action_ability(aa, bb);
@@ -271,7 +271,7 @@ TEST_F(Ascension, AdditiveRiders) {
     EXPECT_EQ(targets, (std::vector<std::string>{"self", "enemy, self"}));
 
     // Two additive abilities: only b's rider is used, on a's ordinary groups.
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     auto aa = ability("A", "(damage), (heal)", "", "stab, cast", 2);
     aa->combined_additive = true;
     aa->combined_tags = "skeleton_on_kill";
@@ -359,7 +359,7 @@ TEST_F(Ascension, NamesGlowAndAura) {
     knight->art.syn_emissive_color = engine::Color(1, 0, 0, 1);
     wizard->art.aura_color = engine::Color(0, 1, 0, 1);
     {
-        AscensionManager m("user://en");
+        AscensionManager m(engine::TranslationServer::singleton(), "user://en");
         const Ref<CharClass> out = build(m, knight, wizard);
         EXPECT_EQ(out->char_name, "PreWIZARD SufKNIGHT"); // only b prefers its prefix
         EXPECT_TRUE(out->art.emissive);                   // arms, and glow, from b
@@ -368,14 +368,14 @@ TEST_F(Ascension, NamesGlowAndAura) {
     }
     wizard->combination.prefer_body = true; // arms from a, which does not glow
     {
-        AscensionManager m("user://body");
+        AscensionManager m(engine::TranslationServer::singleton(), "user://body");
         const Ref<CharClass> out = build(m, knight, wizard);
         EXPECT_FALSE(out->art.emissive);
     }
     // French and Spanish put the suffix first; Spanish locales match by their language part.
     for (const char* locale : {"fr", "es_ES", "es_419"}) {
         engine::TranslationServer::singleton().set_locale(locale);
-        AscensionManager m(std::string("user://") + locale);
+        AscensionManager m(engine::TranslationServer::singleton(), std::string("user://") + locale);
         const Ref<CharClass> out = build(m, knight, wizard);
         EXPECT_TRUE(m.flip_name_order) << locale;
         const std::string expected =
@@ -383,13 +383,13 @@ TEST_F(Ascension, NamesGlowAndAura) {
         EXPECT_EQ(out->char_name, expected) << locale;
     }
     engine::TranslationServer::singleton().set_locale("de");
-    AscensionManager m("user://de");
+    AscensionManager m(engine::TranslationServer::singleton(), "user://de");
     build(m, knight, wizard);
     EXPECT_FALSE(m.flip_name_order);
 }
 
 TEST_F(Ascension, CacheIsReusedOnlyForTheSameVersionAndLocale) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
     const std::string key = "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME";
@@ -428,7 +428,7 @@ TEST_F(Ascension, CacheIsReusedOnlyForTheSameVersionAndLocale) {
 }
 
 TEST_F(Ascension, CachedClassReadsBackAsBuilt) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     auto knight = hero("KNIGHT", {3, 4, 1, 0, 4, 2}, RecordEnums::FRONT_ROW, 140);
     auto wizard = hero("WIZARD", {0, 1, 2, 4, 0, 3}, RecordEnums::BACK_ROW, 80);
     knight->art.aura_color = engine::Color::from_hex("#e2b53c");
@@ -441,7 +441,7 @@ TEST_F(Ascension, CachedClassReadsBackAsBuilt) {
 }
 
 TEST_F(Ascension, UnsafeClassNamesStayInsideTheCacheFolder) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     const std::vector<std::string> names = {"../../x", "/etc/passwd", "a/b:c", "..", "CON", "nul\x01", ""};
     for (const std::string& name : names) {
         auto evil = hero("KNIGHT", {});
@@ -498,7 +498,7 @@ TEST_F(Ascension, BadCacheFilesAreIgnoredAndRebuilt) {
          }},
     };
     for (const Case& c : cases) {
-        AscensionManager m;
+        AscensionManager m(engine::TranslationServer::singleton());
         ASSERT_TRUE(build(m, knight, wizard));
         const std::string file = cache_file(m, key);
         std::ifstream in(file);
@@ -522,7 +522,7 @@ TEST_F(Ascension, BadCacheFilesAreIgnoredAndRebuilt) {
 
 TEST_F(Ascension, FailedCacheWriteWarnsAndStillReturnsTheClass) {
     std::ofstream(dir.file("ascensions")) << "a file where the folder should be";
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     const Ref<CharClass> out = build(m, hero("KNIGHT", {}), hero("WIZARD", {}));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->char_name, "PreKNIGHT SufWIZARD");
@@ -534,7 +534,7 @@ TEST_F(Ascension, FailedCacheWriteWarnsAndStillReturnsTheClass) {
 // of the write leaves the earlier cache file whole, and no half-written file beside it. The warning
 // gives the system's reason.
 TEST_F(Ascension, AFailedCacheWriteLeavesTheEarlierFileWhole) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
     ASSERT_TRUE(build(m, knight, wizard));
@@ -568,7 +568,7 @@ TEST_F(Ascension, AFailedCacheWriteLeavesTheEarlierFileWhole) {
 }
 
 TEST_F(Ascension, NotTwoClassesGivesNothing) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     Classes one{hero("KNIGHT", {})};
     Classes three{hero("KNIGHT", {}), hero("WIZARD", {}), hero("WIZARD", {})};
     Classes with_null{hero("KNIGHT", {}), Ref<CharClass>()};
@@ -623,7 +623,7 @@ TEST_F(Ascension, StripFromBodyParts) {
     wizard->art.hero_arms = save("w_arms.png", solid(8, 4, blue, 2, 3));
     wizard->art.hero_head = dir.file("missing.png"); // unreadable: left out
     { std::ofstream(dir.file("garbage.png")) << "not a png"; }
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     Classes pair{wizard, knight};
     const Ref<engine::ImageTexture> tex = m.get_ascension_texture(pair);
     ASSERT_TRUE(tex);
@@ -639,7 +639,7 @@ TEST_F(Ascension, StripFromBodyParts) {
     // b prefers its body: head and body from b, arms from a; a missing head is skipped.
     wizard->combination.prefer_body = true;
     wizard->art.hero_head = dir.file("garbage.png");
-    AscensionManager other("user://other");
+    AscensionManager other(engine::TranslationServer::singleton(), "user://other");
     Classes swapped{knight, wizard};
     engine::LogCapture capture;
     const Ref<engine::ImageTexture> body = other.get_ascension_texture(swapped);
@@ -656,7 +656,7 @@ TEST_F(Ascension, StripFromBodyParts) {
 }
 
 TEST_F(Ascension, CombineCharactersMakesAHeroOneLevelAboveTheHigher) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     RNG rng;
     const engine::Dictionary hero_dict =
         m.combine_characters(testing::plain_heroes(rng), hero("WIZARD", {}), 7.0, hero("KNIGHT", {}), 12.0);
@@ -680,7 +680,7 @@ TEST_F(Ascension, PlugsIntoHeroGeneration) {
 }
 
 TEST_F(Ascension, GlossaryWithoutGameStateIsLocked) {
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     EXPECT_FALSE(m.check_glossary_status(nullptr, engine::Variant("A"), engine::Variant("B"), true));
 }
 
@@ -694,7 +694,7 @@ TEST_F(Ascension, ShippedClassesCombine) {
     ASSERT_GT(paths.size(), 20u);
     const Ref<CharClass> wizard = loader.load<CharClass>("resources/heroes/wizard");
     ASSERT_TRUE(wizard);
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     for (const std::string& path : paths) {
         const Ref<CharClass> c = loader.load<CharClass>(path);
         ASSERT_TRUE(c) << path;
@@ -723,7 +723,7 @@ class AscensionGlossary : public testing::GameStateTest {};
 
 TEST_F(AscensionGlossary, PairKeyUnlocksOnce) {
     start();
-    AscensionManager m;
+    AscensionManager m(engine::TranslationServer::singleton());
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
     EXPECT_FALSE(m.check_glossary_status(gm, engine::Variant(wizard), engine::Variant(knight)));

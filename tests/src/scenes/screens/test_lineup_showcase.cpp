@@ -14,6 +14,7 @@
 #include "engine/core/log_capture.h"
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/render/image.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
 #include "resources/rng.h"
@@ -246,7 +247,8 @@ TEST_F(UnitFramesTest, ManifestAnimationsBecomeNamedAnimationsOfTheirFrames) {
     dir.write("unit.anim.json", R"({"frame_size": 16, "frame_count": 6, "animations": {
         "idle": {"first": 0, "count": 4, "fps": 6, "loop": true, "hit_frame": -1},
         "death": {"first": 4, "count": 2, "fps": 8, "loop": false, "hit_frame": -1}}})");
-    const engine::Ref<engine::SpriteFrames> frames = LineupShowcase::load_unit_frames(strip);
+    const engine::Ref<engine::SpriteFrames> frames =
+        LineupShowcase::load_unit_frames(engine::TextureCache::get_singleton(), strip);
     ASSERT_TRUE(frames);
     ASSERT_TRUE(frames->has_animation("idle"));
     ASSERT_TRUE(frames->has_animation("death"));
@@ -283,7 +285,8 @@ TEST_F(UnitFramesTest, BrokenManifestsAndMissingStripsFailSafely) {
         const std::string strip = write_strip(c.name, 16, 4);
         if (c.manifest != nullptr) dir.write(std::string(c.name) + ".anim.json", c.manifest);
         engine::LogCapture log;
-        const engine::Ref<engine::SpriteFrames> frames = LineupShowcase::load_unit_frames(strip);
+        const engine::Ref<engine::SpriteFrames> frames =
+            LineupShowcase::load_unit_frames(engine::TextureCache::get_singleton(), strip);
         ASSERT_TRUE(frames);
         if (c.has_default) {
             EXPECT_EQ(frames->get_frame_count("default"), 4);
@@ -298,7 +301,8 @@ TEST_F(UnitFramesTest, BrokenManifestsAndMissingStripsFailSafely) {
         }
     }
     engine::LogCapture log;
-    EXPECT_FALSE(LineupShowcase::load_unit_frames(dir.file("absent.png")));
+    EXPECT_FALSE(
+        LineupShowcase::load_unit_frames(engine::TextureCache::get_singleton(), dir.file("absent.png")));
     EXPECT_GT(log.error_count(), 0u);
 }
 
