@@ -32,6 +32,7 @@ class GameManager;
 class HUD;
 class MainMenu;
 class NodeMapState;
+class RecordLoader;
 class SaveSystem;
 class SteamManager;
 class StrategyMapState;
@@ -100,6 +101,8 @@ public:
     const BattleMakers& battle_makers() const { return *battle_makers_; }
     // A new battle scene of the game's services, as the scene registry makes it.
     std::unique_ptr<BattleScene> make_battle() const;
+    // The game's one record loader: every record the game loads is loaded and cached through it.
+    RecordLoader& records() const { return *records_; }
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
@@ -162,6 +165,10 @@ private:
     std::shared_ptr<engine::WeakRef<HUD>> run_hud_ = std::make_shared<engine::WeakRef<HUD>>();
     // The main menu the registry made last (the one on show, while it lives).
     std::shared_ptr<engine::WeakRef<MainMenu>> main_menu_ = std::make_shared<engine::WeakRef<MainMenu>>();
+    // The game's record loader. The root makes it and shares it with every service, battle and screen
+    // it hands it to, so it lives as long as its last user, whichever of the root and the tree goes
+    // first.
+    std::shared_ptr<RecordLoader> records_;
 };
 
 } // namespace game

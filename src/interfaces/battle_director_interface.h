@@ -25,6 +25,7 @@ class AudioManagerInterface;
 class Character;
 class EffectServiceInterface;
 class GameManager;
+class RecordLoader;
 class TagFollowUpInterface;
 
 // What a fighting unit and the ability delivery queue ask of the battle director of the running
@@ -122,6 +123,9 @@ public:
     virtual GameManager* game_state() const { return nullptr; }
     // The battle's ability delivery queue, which the units submit their casts to; null: none.
     virtual AbilityManager* ability_queue() const { return nullptr; }
+    // The game's record loader, through which the battle's units load the records they name; null:
+    // none.
+    virtual RecordLoader* record_loader() const { return nullptr; }
     // Active party heroes standing in the row (0 back, 1 front).
     virtual int64_t row_hero_count(int64_t /*row*/) const { return 0; }
     // Whether the class forms the one largest class group of at least 3 active heroes.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/record_test_support.h"
 #include "resources/hero_gen.h"
 #include "scenes/managers/ascension_manager.h"
 
@@ -19,7 +20,9 @@ inline const HeroGen& plain_heroes() {
 
 // An ascension builder of a test's own (a whole-game test reads the game's through gm->ascensions()).
 inline std::shared_ptr<AscensionManager> ascension_builder() {
-    return std::make_shared<AscensionManager>();
+    auto builder = std::make_shared<AscensionManager>();
+    builder->records = shared_test_records();
+    return builder;
 }
 
 // Ascended classes and ascended peasants' combined abilities built by the ascension builder, as the

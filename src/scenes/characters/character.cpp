@@ -72,6 +72,14 @@ AbilityManager* Character::ability_queue() const {
     return queue;
 }
 
+RecordLoader* Character::record_loader() const {
+    if (character_manager == nullptr) return nullptr;
+    RecordLoader* records = character_manager->record_loader();
+    if (records == nullptr && is_inside_tree())
+        ConnectionFaults::missing("record loader", "a unit's battle director");
+    return records;
+}
+
 StoreStatsInterface* Character::store_stats() const {
     GameManager* gm = game_state();
     return gm != nullptr ? gm->get_steam_manager() : nullptr;

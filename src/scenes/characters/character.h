@@ -45,6 +45,7 @@ class EffectServiceInterface;
 class GaugeBar;
 class BattleDirectorInterface;
 class GameManager;
+class RecordLoader;
 class SpecialSceneFactory;
 class StatusRowInterface;
 class StoreStatsInterface;
@@ -260,6 +261,8 @@ public:
     GameManager* game_state() const;
     // The battle's ability delivery queue, handed over and reported missing in the same way.
     AbilityManager* ability_queue() const;
+    // The game's record loader, handed over and reported missing in the same way.
+    RecordLoader* record_loader() const;
     // The store client's statistics, reached through the game state (null without either).
     StoreStatsInterface* store_stats() const;
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,

@@ -40,6 +40,7 @@ class ItemManagerInterface;
 class Mob;
 class MobManager;
 class NotificationInterface;
+class RecordLoader;
 class SpecialSceneFactory;
 class SpellPanelInterface;
 class TagCheckManagerInterface;
@@ -69,6 +70,8 @@ struct BattleContext {
     AdventureLootInterface* adventure_loot = nullptr;
     // The ability delivery queue: the units' casts, hits and special impacts.
     AbilityManager* abilities = nullptr;
+    // The game's record loader: the classes, items, maps and abilities the battle loads by path.
+    RecordLoader* records = nullptr;
 
     // --- the battle's services (the battle scene's subtree) ---
     // The director of the battle's units.
@@ -142,6 +145,7 @@ struct BattleContext {
             if (!present) out.push_back(what);
         if (special_scenes == nullptr) out.push_back("special scenes");
         if (abilities == nullptr) out.push_back("ability delivery queue");
+        if (records == nullptr) out.push_back("record loader");
         return out;
     }
 };

@@ -236,8 +236,11 @@ void BattleWaves::choose_new_wave() {
     } else if (gm->run().game_mode == GameManager::BATTLE) {
         if (current_wave_ == 101 && !final_boss_node_.get() && !vezeveradu_active_) {
             vezeveradu_active_ = true;
+            RecordLoader* records =
+                RecordLoader::required(director_.services().records, "the battle's waves");
             director_.spawn_boss(
-                RecordLoader::singleton().load<CharClass>(CharacterManager::FINAL_BOSS_RECORD), true);
+                records != nullptr ? records->load<CharClass>(CharacterManager::FINAL_BOSS_RECORD) : nullptr,
+                true);
         }
         if (boss_ready_ && _diff() != nullptr) {
             const int64_t index = current_wave_ == 25   ? 0

@@ -27,6 +27,7 @@ namespace game {
 class GameManager;
 
 class ItemResource;
+class RecordLoader;
 
 // The items the party owns during one screen of a run, their tag counts for the fighting units and
 // the spell panel, and the item bar that shows them (one icon per item with its copy count; four or
@@ -59,6 +60,8 @@ public:
     // The game state: the glossary an item joins, shapeshifting, the consumables owned, the disabled
     // items and the shop's coupons (none: those are left alone).
     GameManager* game_manager = nullptr;
+    // The loader of an item record that is not among the spawnable ones (none: reported as a fault).
+    RecordLoader* records = nullptr;
 
     std::vector<engine::Ref<ItemResource>> current_items;
     std::vector<engine::Ref<ItemResource>> spawn_queue;

@@ -24,6 +24,8 @@ class SceneRegistry;
 
 namespace game {
 
+class RecordLoader;
+
 class GameManager;
 class LocalizedLabel;
 class ResourceOrderRow;
@@ -55,8 +57,8 @@ public:
     static void register_scene(engine::SceneRegistry& registry, GameManager* game = nullptr);
     static std::unique_ptr<IdleOptions> make_default(GameManager* game);
     // The authored lists (record paths and folders).
-    static engine::Array authored_items();
-    static engine::Array authored_idols();
+    static engine::Array authored_items(RecordLoader& records);
+    static engine::Array authored_idols(RecordLoader& records);
 
     IdleOptions();
     ~IdleOptions() override;

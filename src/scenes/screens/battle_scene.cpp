@@ -69,7 +69,8 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     context_.game = makers_->game ? makers_->game() : nullptr;
     context_.audio = makers_->audio ? makers_->audio() : nullptr;
     context_.abilities = makers_->abilities ? makers_->abilities() : nullptr;
-    difficulty_ = create_child<DifficultyManager>(context_.game);
+    context_.records = makers_->records.get();
+    difficulty_ = create_child<DifficultyManager>(context_.game, context_.records);
     difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
     mob_manager_ = create_child<MobManager>();
@@ -272,6 +273,7 @@ void BattleScene::wire_director() {
     s.game = context_.game;
     s.audio = context_.audio;
     s.abilities = context_.abilities;
+    s.records = context_.records;
     s.director = director_;
     s.mob_manager = mob_manager_;
     s.hud = hud_in_use_;

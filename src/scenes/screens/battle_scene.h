@@ -74,6 +74,8 @@ struct BattleMakers {
     std::function<BattleStoreInterface*()> store;
     // Where the battle leads on once its statistics screen is left; null: nowhere.
     std::function<void(std::string_view)> fade_to_scene;
+    // The game's record loader, shared with the composition root so it outlives every battle made.
+    std::shared_ptr<RecordLoader> records;
 };
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the

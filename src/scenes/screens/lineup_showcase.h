@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ class SceneRegistry;
 namespace game {
 
 class Character;
+class RecordLoader;
 
 // A look at the placeholder figures: a party of real heroes (made by hero generation from the class
 // records) in their front and back rows on the left, a few mobs and a boss from their records on the
@@ -74,8 +76,10 @@ public:
     LineupShowcase();
     const char* get_class_name() const override { return "LineupShowcase"; }
 
-    // The figures fight by the rules make_tag_rules gives each (none without it).
-    static void register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules = {});
+    // The figures are of the class records `records` loads (none: the fault is reported and the
+    // stage stays empty), and fight by the rules make_tag_rules gives each (none without it).
+    static void register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records,
+                               TagRulesMaker make_tag_rules = {});
 
     // The animation frames of a unit strip ("assets/.../name.png"): the animations its manifest
     // ("name.anim.json" beside it) lists, or the whole strip as "default" when it has none. Null, with
@@ -100,6 +104,7 @@ private:
 
     std::vector<Figure> figures_;
     TagRulesMaker make_tag_rules_;
+    std::shared_ptr<RecordLoader> records_;
 };
 
 } // namespace game

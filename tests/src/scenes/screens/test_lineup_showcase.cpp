@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/io_test_support.h"
+#include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/render/image.h"
@@ -77,7 +78,7 @@ class LineupShowcaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::RNG::singleton().set_seed(1234);
-        LineupShowcase::register_scene(registry);
+        LineupShowcase::register_scene(registry, game::shared_test_records());
         Harness::Options options;
         options.registry = &registry;
         harness = std::make_unique<Harness>(options);
