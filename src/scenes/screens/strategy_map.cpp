@@ -215,7 +215,7 @@ void StrategyMap::enter() {
             gm_->game_speed_changed.emit(1);
         }
     }
-    difficulty_ = create_child<DifficultyManager>(gm_);
+    difficulty_ = create_child<DifficultyManager>(gm_, collaborators_.services.records.get());
     difficulty_->adventure = state();
     active = false;
     find_hud();
