@@ -21,14 +21,16 @@ struct Pair {
         std::string pattern = (std::filesystem::temp_directory_path() / "rowguard-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
         setenv("ROWGUARD_USER_DIR", dir.c_str(), 1);
-        a = game::RecordLoader::singleton().load<CharClass>("resources/heroes/knight");
-        b = game::RecordLoader::singleton().load<CharClass>("resources/heroes/wizard");
+        a = records->load<CharClass>("resources/heroes/knight");
+        b = records->load<CharClass>("resources/heroes/wizard");
     }
     ~Pair() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
     std::string dir;
+    // The records the builders load and read their cache back through, as the game's one loader.
+    std::shared_ptr<game::RecordLoader> records = std::make_shared<game::RecordLoader>();
     engine::Ref<CharClass> a;
     engine::Ref<CharClass> b;
 };
@@ -38,6 +40,7 @@ void BM_BuildFresh(benchmark::State& state) {
     engine::LogCapture quiet;
     for (auto _ : state) {
         AscensionManager manager(engine::TranslationServer::singleton(), "user://fresh");
+        manager.records = pair.records;
         std::filesystem::remove_all(pair.dir + "/fresh");
         AscensionManager::ClassArray classes{pair.a, pair.b};
         benchmark::DoNotOptimize(manager.build_ascended_charclass(classes));
@@ -49,6 +52,7 @@ void BM_BuildFromDiskCache(benchmark::State& state) {
     Pair pair;
     engine::LogCapture quiet;
     AscensionManager manager(engine::TranslationServer::singleton());
+    manager.records = pair.records;
     AscensionManager::ClassArray classes{pair.a, pair.b};
     manager.build_ascended_charclass(classes);
     for (auto _ : state) {

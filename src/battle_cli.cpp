@@ -124,7 +124,10 @@ void BattleSession::set_up_autoplay(GameManager& gm) {
     engine::Array others;
     Dictionary limits =
         settings.get(StringName(keys::autoplay::QUANTITY_LIMITS), Dictionary()).as_dictionary();
-    for (const Variant& entry : IdleOptions::authored_items()) {
+    RecordLoader* records = gm.records();
+    const engine::Array authored =
+        records != nullptr ? IdleOptions::authored_items(*records) : engine::Array();
+    for (const Variant& entry : authored) {
         const auto* item = entry.as_object<ItemResource>();
         if (item == nullptr) continue;
         if (item->item_spell) {
@@ -157,7 +160,8 @@ bool BattleSession::start(std::string& error) {
     }
     // Every spell is known before anything of the run is set up.
     if (!options_.spells.empty()) {
-        const std::vector<engine::Ref<MagicResource>> catalogue = MagicPanel::load_catalogue();
+        const std::vector<engine::Ref<MagicResource>> catalogue =
+            MagicPanel::load_catalogue(services_->records());
         for (const std::string& tag : options_.spells)
             if (!MagicPanel::find_spell(catalogue, MagicPanel::convert_spell_tag(tag))) {
                 error = "unknown spell '" + tag + "'";
@@ -184,7 +188,8 @@ bool BattleSession::start(std::string& error) {
     // The run as the party screen starts it: the profile's skills, the map's difficulty and the step's,
     // the coins and the supply.
     GameManager::BattleRun run;
-    if (const engine::Ref<AdventureMap> record = DifficultyManager::map_record(options_.map)) {
+    if (const engine::Ref<AdventureMap> record =
+            DifficultyManager::map_record(services_->records(), options_.map)) {
         run.base_difficulty = record->base_difficulty;
         run.map_special_type = record->associated_type;
     }

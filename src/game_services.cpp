@@ -104,14 +104,14 @@ namespace {
 
 // The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
 // working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
-// plain record); its cards sound through `audio`.
+// plain record); its cards sound through `audio`, and it loads what it offers through `records`.
 void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run,
-                     AudioManager* audio) {
+                     AudioManager* audio, const std::shared_ptr<RecordLoader>& records) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AdventureManager> adventure(run);
     const engine::WeakRef<AudioManager> sounds(audio);
-    scenes.register_scene(Tavern::PATH, [state, adventure, sounds] {
-        std::unique_ptr<Tavern> tavern = Tavern::create();
+    scenes.register_scene(Tavern::PATH, [state, adventure, sounds, records] {
+        std::unique_ptr<Tavern> tavern = Tavern::create(records);
         tavern->set_game_manager(state.get());
         tavern->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
         if (AdventureManager* a = adventure.get())
@@ -122,6 +122,11 @@ void register_tavern(engine::SceneRegistry& scenes, GameManager* game, Adventure
         tavern->set_roster(roster);
         return tavern;
     });
+}
+
+// The tag rules every unit of the game fights by.
+std::unique_ptr<TagCheckManagerInterface> real_tag_rules(Character& unit) {
+    return TagCheckManagerFactory::instance().create(unit);
 }
 
 // The paths of the screens the composition root makes with the services it holds.
@@ -173,13 +178,14 @@ void register_with_content(engine::SceneRegistry& scenes, std::initializer_list<
 void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
-    LineupShowcase::register_scene(
-        scenes, [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); });
+    // The showcase's figures are of records the composition root's loader loads: it registers the
+    // showcase again with its loader.
+    LineupShowcase::register_scene(scenes, nullptr, real_tag_rules);
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
-    register_tavern(scenes, nullptr, nullptr, nullptr);
+    register_tavern(scenes, nullptr, nullptr, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -214,9 +220,8 @@ namespace {
 constexpr std::string_view ITEMS_FOLDER = "resources/items";
 
 // Every item record of the run, in folder order.
-std::vector<engine::Ref<ItemResource>> load_item_records() {
+std::vector<engine::Ref<ItemResource>> load_item_records(RecordLoader& records) {
     std::vector<engine::Ref<ItemResource>> out;
-    RecordLoader& records = RecordLoader::singleton();
     for (const std::string& path : records.list_records(ITEMS_FOLDER, true))
         if (engine::Ref<ItemResource> item = records.load<ItemResource>(path)) out.push_back(item);
     return out;
@@ -266,11 +271,11 @@ private:
 // The items of one screen of a run: every item record can be restored by name, the ordinary ones drop
 // at random, and the owned names come from the run.
 std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::string>()> item_array,
-                                              GameManager* game, RNG* rng) {
+                                              GameManager* game, RNG* rng, RecordLoader& records) {
     auto items = std::make_unique<ItemManager>();
     items->game_manager = game;
     items->rng = rng;
-    RecordLoader& records = RecordLoader::singleton();
+    items->records = &records;
     for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
         engine::Ref<ItemResource> item = records.load<ItemResource>(path);
         if (!item) continue;
@@ -284,14 +289,15 @@ std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::str
 
 // The item manager of a screen of the adventure's run: the run's items, with the game state.
 std::function<std::unique_ptr<ItemManager>()> run_items_maker(engine::WeakRef<AdventureManager> run,
-                                                              engine::WeakRef<GameManager> state) {
-    return [run, state] {
+                                                              engine::WeakRef<GameManager> state,
+                                                              std::shared_ptr<RecordLoader> records) {
+    return [run, state, records] {
         return run_item_manager(
             [run] {
                 AdventureManager* a = run.get();
                 return a != nullptr ? a->run.item_array : std::vector<std::string>();
             },
-            state.get(), GameManager::rng_of(state.get(), "a run screen's item manager"));
+            state.get(), GameManager::rng_of(state.get(), "a run screen's item manager"), *records);
     };
 }
 
@@ -351,7 +357,8 @@ int64_t GameServices::roots_made() {
     return g_roots_made.load();
 }
 
-GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(std::move(options)) {
+GameServices::GameServices(engine::SceneTree& tree, Options options)
+    : options_(std::move(options)), records_(std::make_shared<RecordLoader>()) {
     ++g_roots_made;
     create_services(tree, options_);
     connect_services(tree);
@@ -361,12 +368,13 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     // Every battle and tavern the tree's registry makes from now on is made with the game's services.
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
-    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get());
+    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get(),
+                    records_);
     // The autoplay editor changes the game state's settings.
     IdleOptions::register_scene(*registry_, game_manager_.get());
-    // The lineup's figures are drawn from the game's random streams.
-    LineupShowcase::register_scene(
-        *registry_, [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); }, rng_);
+    // The lineup showcase's figures are loaded through the game's record loader and drawn from the
+    // game's random streams.
+    LineupShowcase::register_scene(*registry_, records_, real_tag_rules, rng_);
     // An evolving hero's banner sounds through the game's audio service.
     SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()));
 }
@@ -429,6 +437,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store), rng_));
     // The ascension builder is made once here and handed over through the game state.
     ascensions_ = std::make_shared<AscensionManager>(texts);
+    ascensions_->records = records_;
     fade_manager_ = root->create_child<FadeManager>();
     adventure_manager_ =
         root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files, rng_));
@@ -451,6 +460,8 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     fade_manager_->set_game_manager(gm);
 
     gm->set_ascensions(ascensions_);
+    // Every record the game state reads is loaded through the root's loader.
+    gm->set_records(records_);
     // The game's hero generator reads the class records and the run's skill tags of the game state,
     // and builds ascended classes through the root's ascension builder. The game state holds it,
     // and whoever makes heroes reaches it there.
@@ -508,6 +519,8 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     // The units of every battle cast through the game's one delivery queue.
     const engine::WeakRef<AbilityManager> abilities(ability_manager_);
     battle.abilities = [abilities] { return abilities.get(); };
+    // Every battle loads its records through the root's loader.
+    battle.records = records_;
     // Every unit the game creates fights by the real tag rules: the battle's director hands them to
     // every unit it spawns (the figures of the opening scene get them from their registration). A
     // boss's special request plays as a telegraphed attack.
@@ -527,12 +540,12 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
     // pool of ability effects, the text and pickup pools, the dimming overlay, the speed steps and the
     // lessons. The stage starts the delivered hits' effects, and its lessons slow the battle through
     // the director.
-    battle.make_stage = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle.make_stage = [records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto stage = std::make_unique<BattleStage>();
         // The effects of a full field are made with the stage, not mid-battle.
         stage->effects()->prepare_pool(EffectManager::FULL_FIELD_EFFECTS);
         // Item finds drop the ordinary items of the random drops.
-        stage->loot()->possible_items = ItemCatalog::load(ItemCatalog::loot_drop_items());
+        stage->loot()->possible_items = ItemCatalog::load(*records, ItemCatalog::loot_drop_items());
         stage->set_director(scene.director());
         // The HUD carries the speed steps of a battle.
         stage->remove_speed_control();
@@ -554,27 +567,26 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
         hud->set_battle(&scene);
         return hud;
     };
-    battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle.make_item_manager = [records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         AdventureBattleInterface* adventure = scene.adventure();
         return run_item_manager([adventure] { return adventure->item_array(); }, scene.context().game,
-                                scene.context().rng);
+                                scene.context().rng, *records);
     };
-    battle.make_idol_choice = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle.make_idol_choice = [records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto choice = std::make_unique<IdolChoice>();
         choice->game_manager = scene.context().game;
         choice->audio = scene.context().audio;
         choice->rng = scene.context().rng;
-        choice->find_item = [](const std::string& path) {
-            return RecordLoader::singleton().load<ItemResource>(path);
-        };
+        choice->find_item = [records](const std::string& path) { return records->load<ItemResource>(path); };
         return choice;
     };
     // Every battle has its spell panel with the game's spell catalogue; once it has slid in, the
     // battle's lessons explain spells.
     const engine::WeakRef<GameManager> panel_state(game_manager_.get());
-    battle.make_spell_panel = [panel_state](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle.make_spell_panel = [panel_state,
+                               records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto panel = std::make_unique<MagicPanel>();
-        panel->possible_spells = MagicPanel::load_catalogue();
+        panel->possible_spells = MagicPanel::load_catalogue(*records);
         panel->game_manager = panel_state.get();
         panel->rng = scene.context().rng;
         const ServiceRef<BattleStageInterface> stage(dynamic_cast<engine::Object*>(scene.stage()),
@@ -593,9 +605,10 @@ void GameServices::connect_battle_achievements(BattleMakers& battle) {
     auto achievement_records = std::make_shared<std::optional<std::vector<engine::Ref<Achievement>>>>();
     const engine::WeakRef<GameManager> achievement_state(game_manager_.get());
     const engine::WeakRef<SteamManager> achievement_store(steam_manager_);
-    battle.make_achievements = [achievement_records, achievement_state,
-                                achievement_store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        if (!achievement_records->has_value()) *achievement_records = AchievementTracker::game_records();
+    battle.make_achievements = [achievement_records, achievement_state, achievement_store,
+                                records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        if (!achievement_records->has_value())
+            *achievement_records = AchievementTracker::game_records(*records);
         auto tracker = std::make_unique<AchievementTracker>();
         tracker->achievements = **achievement_records;
         tracker->set_game_manager(achievement_state.get());
@@ -681,7 +694,8 @@ void GameServices::connect_battle_adventure(BattleMakers& battle, engine::SceneT
 }
 
 ScreenServices GameServices::screen_services() const {
-    return ScreenServices{game_manager_, audio_manager_, steam_manager_, fade_manager_, file_manager_};
+    return ScreenServices{game_manager_, audio_manager_, steam_manager_,
+                          fade_manager_, file_manager_,  records_};
 }
 
 void GameServices::register_screens(engine::SceneRegistry& scenes) {
@@ -762,7 +776,7 @@ TraverseScreen::Collaborators GameServices::route_collaborators() const {
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> state(game_manager_.get());
     route.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
-    route.make_item_manager = run_items_maker(run, state);
+    route.make_item_manager = run_items_maker(run, state, records_);
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     route.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
@@ -777,7 +791,7 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
     base.services = screen_services();
     base.adventure = adventure_manager_;
     base.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
-    base.make_item_manager = run_items_maker(run, state);
+    base.make_item_manager = run_items_maker(run, state, records_);
     base.make_reward_screen = [run, services = base.services](std::function<void()> done) {
         return reward_layer(run.get(), services, "the base's reward screen", [done](int64_t) {
             if (done) done();
@@ -808,8 +822,8 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
     // The hub's buildings, in the route's order, with the castle apart; the tavern's base classes.
     register_with_content<BaseScreen>(
         scenes, {BaseScreen::PATH, BaseScreen::SHORT_PATH}, std::move(base),
-        [](BaseScreen::Collaborators& content) {
-            RecordLoader& records = RecordLoader::singleton();
+        [loader = records_](BaseScreen::Collaborators& content) {
+            RecordLoader& records = *loader;
             for (const std::string& path : records.list_records(TraverseScreen::BUILDINGS_FOLDER, false)) {
                 engine::Ref<AdventureBuilding> record = records.load<AdventureBuilding>(path);
                 if (!record) continue;
@@ -843,7 +857,8 @@ void GameServices::register_node_map(engine::SceneRegistry& scenes) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
     register_with_content<GameMap>(
-        scenes, {GameMap::PATH, GameMap::SHORT_PATH}, std::move(map), [](GameMap::Collaborators& content) {
+        scenes, {GameMap::PATH, GameMap::SHORT_PATH}, std::move(map),
+        [loader = records_](GameMap::Collaborators& content) {
             // The events: every dialogue file of the events folder, checked against the hero classes the
             // game knows; a file with faults is reported whole and left out.
             Dialogue::Rules rules;
@@ -857,7 +872,7 @@ void GameServices::register_node_map(engine::SceneRegistry& scenes) {
                 content.event_images.push_back(event->picture());
             // The shops, each with the item records of its stock; an item that does not load is reported and
             // not offered.
-            RecordLoader& records = RecordLoader::singleton();
+            RecordLoader& records = *loader;
             for (const std::string& path : records.list_records(ItemShop::FOLDER, false)) {
                 engine::Ref<ItemShop> shop = records.load<ItemShop>(path);
                 if (!shop) continue;
@@ -880,7 +895,7 @@ void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {
     map.state = strategy_map_;
     map.saves = save_system_.get();
     // Every building type a world can hold has its record; a missing one is reported here.
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = *records_;
     for (const std::string& path : records.list_records(Building::FOLDER, false))
         if (engine::Ref<Building> record = records.load<Building>(path))
             map.building_resources.push_back(record);
@@ -922,7 +937,8 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
     // Each battle on map -1 is the debug room: its overlay spawns from every class and item the game
     // has, and keeps its antihero team in a developer store written through the save service.
     auto store = std::make_shared<AntiheroStore>(file_manager_.get());
-    battle_makers_->make_debug_room = [state, store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle_makers_->make_debug_room =
+        [state, store, records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         GameManager* g = state.get();
         if (g == nullptr) return nullptr;
         auto overlay = std::make_unique<DebugRoomOverlay>(
@@ -934,7 +950,7 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         overlay->possible_heroes = g->classes().hero_resources;
         overlay->possible_enemies = g->classes().enemy_resources;
         overlay->possible_bosses = g->classes().boss_resources;
-        overlay->possible_items = load_item_records();
+        overlay->possible_items = load_item_records(*records);
         return overlay;
     };
     // The frame-rate overlay over every screen, above everything, paused or not.
@@ -956,11 +972,13 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
         GameManager* g = state.get();
         return g != nullptr ? g->classes().hero_resources : std::vector<engine::Ref<CharClass>>();
     };
-    const CombinationBench::Collaborators bench{heroes, ascensions_};
+    const CombinationBench::Collaborators bench{heroes, ascensions_, records_};
     for (std::string_view path : {CombinationBench::PATH, CombinationBench::SHORT_NAME})
         scenes.register_scene(std::string(path),
                               [bench] { return std::make_unique<CombinationBench>(bench); });
-    const TrailerScene::Collaborators trailer{options_.trailer_sequence, &load_item_records, heroes,
+    const TrailerScene::Collaborators trailer{options_.trailer_sequence,
+                                              [records = records_] { return load_item_records(*records); },
+                                              heroes,
                                               [state] {
                                                   GameManager* g = state.get();
                                                   if (g == nullptr)
@@ -970,7 +988,8 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
                                                           g->load_mob_resources({}, GameManager::MOBS_FOLDER);
                                                   return g->classes().enemy_resources;
                                               },
-                                              ascensions_};
+                                              ascensions_,
+                                              records_};
     for (std::string_view path : {TrailerScene::PATH, TrailerScene::SHORT_NAME})
         scenes.register_scene(std::string(path),
                               [trailer] { return std::make_unique<TrailerScene>(trailer); });

@@ -34,6 +34,7 @@ class HUD;
 class MainMenu;
 class NodeMapState;
 class RNG;
+class RecordLoader;
 class SaveSystem;
 class SteamManager;
 class StrategyMapState;
@@ -109,6 +110,8 @@ public:
     RNG& rng() const { return *rng_; }
     // Seeds the streams with `base_seed` (as Options::seed does), and every run started from now on.
     void seed(uint64_t base_seed);
+    // The game's one record loader: every record the game loads is loaded and cached through it.
+    RecordLoader& records() const { return *records_; }
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
@@ -173,6 +176,10 @@ private:
     std::shared_ptr<engine::WeakRef<MainMenu>> main_menu_ = std::make_shared<engine::WeakRef<MainMenu>>();
     // The game's random streams: made first, before any service that draws.
     std::shared_ptr<RNG> rng_;
+    // The game's record loader. The root makes it and shares it with every service, battle and screen
+    // it hands it to, so it lives as long as its last user, whichever of the root and the tree goes
+    // first.
+    std::shared_ptr<RecordLoader> records_;
 };
 
 } // namespace game

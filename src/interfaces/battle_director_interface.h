@@ -26,6 +26,7 @@ class Character;
 class EffectServiceInterface;
 class GameManager;
 class RNG;
+class RecordLoader;
 class TagFollowUpInterface;
 
 // What a fighting unit and the ability delivery queue ask of the battle director of the running
@@ -125,6 +126,9 @@ public:
     virtual AbilityManager* ability_queue() const { return nullptr; }
     // The game's seeded random streams, which the battle's draws take; null: none handed over.
     virtual RNG* random() const { return nullptr; }
+    // The game's record loader, through which the battle's units load the records they name; null:
+    // none.
+    virtual RecordLoader* record_loader() const { return nullptr; }
     // Active party heroes standing in the row (0 back, 1 front).
     virtual int64_t row_hero_count(int64_t /*row*/) const { return 0; }
     // Whether the class forms the one largest class group of at least 3 active heroes.

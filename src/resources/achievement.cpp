@@ -100,9 +100,10 @@ engine::Ref<Achievement> Achievement::load(std::string_view record_path) {
     return record;
 }
 
-std::vector<engine::Ref<Achievement>> Achievement::load_folder(std::string_view folder) {
+std::vector<engine::Ref<Achievement>> Achievement::load_folder(const RecordLoader& loader,
+                                                               std::string_view folder) {
     std::vector<engine::Ref<Achievement>> records;
-    for (const std::string& record_path : RecordLoader::singleton().list_records(folder, true))
+    for (const std::string& record_path : loader.list_records(folder, true))
         if (engine::Ref<Achievement> record = load(record_path)) records.push_back(record);
     std::stable_sort(records.begin(), records.end(),
                      [](const auto& a, const auto& b) { return a->ach_id < b->ach_id; });

@@ -10,6 +10,8 @@
 
 namespace game {
 
+class RecordLoader;
+
 // One achievement (a map's quests are achievements too): it watches an event counter and unlocks
 // for good once the counter's total reaches value_required. Read-only authored record; a record file
 // is a JSON object under "resources/achievements" whose keys are the field names below. Images are
@@ -45,7 +47,8 @@ public:
     static engine::Ref<Achievement> load(std::string_view path);
     // Every record of a folder and its sub-folders (a record path under the data folder), by ach_id
     // (records of one id by path); a record that cannot be loaded is reported and left out.
-    static std::vector<engine::Ref<Achievement>> load_folder(std::string_view folder);
+    static std::vector<engine::Ref<Achievement>> load_folder(const RecordLoader& records,
+                                                             std::string_view folder);
 };
 
 } // namespace game

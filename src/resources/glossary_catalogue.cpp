@@ -35,10 +35,11 @@ std::vector<std::string> texts(const engine::Dictionary& d, const char* key) {
     return out;
 }
 
-template <class T> std::vector<engine::Ref<T>> load_paths(const std::vector<std::string>& paths) {
+template <class T>
+std::vector<engine::Ref<T>> load_paths(RecordLoader& loader, const std::vector<std::string>& paths) {
     std::vector<engine::Ref<T>> out;
     for (const std::string& path : paths) {
-        if (engine::Ref<T> record = RecordLoader::singleton().load<T>(path)) {
+        if (engine::Ref<T> record = loader.load<T>(path)) {
             out.push_back(record);
         } else {
             engine::push_warning("Glossary entry skipped: " + path);
@@ -49,11 +50,10 @@ template <class T> std::vector<engine::Ref<T>> load_paths(const std::vector<std:
 
 // The records of a folder, those the catalogue names first in its order, then the rest by path.
 template <class T, class NameOf>
-std::vector<engine::Ref<T>> load_named(const std::string& folder, const std::vector<std::string>& order,
-                                       NameOf name_of) {
+std::vector<engine::Ref<T>> load_named(RecordLoader& loader, const std::string& folder,
+                                       const std::vector<std::string>& order, NameOf name_of) {
     std::vector<engine::Ref<T>> found;
     if (folder.empty()) return found;
-    RecordLoader& loader = RecordLoader::singleton();
     for (const std::string& path : loader.list_records(folder, true)) {
         if (engine::Ref<T> record = loader.load<T>(path)) found.push_back(record);
     }
@@ -80,7 +80,7 @@ std::optional<GlossaryCatalogue>& cached() {
 
 } // namespace
 
-GlossaryCatalogue GlossaryCatalogue::load(std::string_view path) {
+GlossaryCatalogue GlossaryCatalogue::load(RecordLoader& loader, std::string_view path) {
     GlossaryCatalogue c;
     const std::optional<engine::Dictionary> data =
         engine::ResourceLoader::load_json(RecordLoader::file_path(path));
@@ -91,11 +91,10 @@ GlossaryCatalogue GlossaryCatalogue::load(std::string_view path) {
     const engine::Dictionary& d = *data;
     c.status_paths = texts(d, "statuses");
     c.mechanic_paths = texts(d, "mechanics");
-    c.statuses = load_paths<GlossaryResource>(c.status_paths);
-    c.mechanics = load_paths<GlossaryResource>(c.mechanic_paths);
+    c.statuses = load_paths<GlossaryResource>(loader, c.status_paths);
+    c.mechanics = load_paths<GlossaryResource>(loader, c.mechanic_paths);
     c.heroes_excluded_from_ascensions = texts(d, "heroes_excluded_from_ascensions");
-    c.ignored_mobs = load_paths<CharClass>(texts(d, "ignored_mobs"));
-    RecordLoader& loader = RecordLoader::singleton();
+    c.ignored_mobs = load_paths<CharClass>(loader, texts(d, "ignored_mobs"));
     for (const std::string& folder : texts(d, "mob_folders")) {
         for (const std::string& record_path : loader.list_records(folder, true)) {
             if (engine::Ref<CharClass> record = loader.load<CharClass>(record_path)) c.mobs.push_back(record);
@@ -107,24 +106,24 @@ GlossaryCatalogue GlossaryCatalogue::load(std::string_view path) {
     std::vector<std::string> all_items = c.item_names;
     all_items.insert(all_items.end(), c.idol_names.begin(), c.idol_names.end());
     for (const engine::Ref<ItemResource>& item :
-         load_named<ItemResource>(d.get("item_folder", "").as_string(), all_items,
+         load_named<ItemResource>(loader, d.get("item_folder", "").as_string(), all_items,
                                   [](const ItemResource& r) { return r.item_name; })) {
         (item->boss_item ? c.boss_idols : c.items).push_back(item);
     }
-    c.magic = load_named<MagicResource>(d.get("magic_folder", "").as_string(), c.magic_names,
+    c.magic = load_named<MagicResource>(loader, d.get("magic_folder", "").as_string(), c.magic_names,
                                         [](const MagicResource& r) { return r.magic_name; });
     const std::string ach_folder = d.get("achievement_folder", "").as_string();
-    if (!ach_folder.empty()) c.achievements = Achievement::load_folder(ach_folder);
+    if (!ach_folder.empty()) c.achievements = Achievement::load_folder(loader, ach_folder);
     return c;
 }
 
-const GlossaryCatalogue& GlossaryCatalogue::get() {
-    if (!cached()) cached() = load(PATH);
+const GlossaryCatalogue& GlossaryCatalogue::get(RecordLoader& records) {
+    if (!cached()) cached() = load(records, PATH);
     return *cached();
 }
 
-void GlossaryCatalogue::reload() {
-    cached() = load(PATH);
+void GlossaryCatalogue::reload(RecordLoader& records) {
+    cached() = load(records, PATH);
 }
 
 } // namespace game

@@ -13,6 +13,8 @@
 
 namespace game {
 
+class RecordLoader;
+
 // The glossary's entry lists by category (the hero classes come from the game state instead).
 struct GlossaryLists {
     std::vector<engine::Ref<CharClass>> mobs;
@@ -37,11 +39,11 @@ class GlossaryCatalogue : public GlossaryLists {
 public:
     static constexpr std::string_view PATH = "resources/glossary/catalogue";
 
-    // Reads the catalogue (once per process; reload() reads it again).
-    static const GlossaryCatalogue& get();
-    static void reload();
+    // Reads the catalogue through `records` (once per process; reload() reads it again).
+    static const GlossaryCatalogue& get(RecordLoader& records);
+    static void reload(RecordLoader& records);
     // A catalogue read from a record path (tests).
-    static GlossaryCatalogue load(std::string_view path);
+    static GlossaryCatalogue load(RecordLoader& records, std::string_view path);
 
     // Class keys that get no box on the ascension overview.
     std::vector<std::string> heroes_excluded_from_ascensions;

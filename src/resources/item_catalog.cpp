@@ -29,16 +29,16 @@ std::vector<std::string> ItemCatalog::tavern_consumables() {
     return paths_of(CONSUMABLES);
 }
 
-std::vector<std::string> ItemCatalog::spellbooks() {
+std::vector<std::string> ItemCatalog::spellbooks(const RecordLoader& records) {
     std::vector<std::string> out;
     for (const auto& [book, spell] : SPELLBOOKS)
-        if (RecordLoader::singleton().exists(spell)) out.emplace_back(book);
+        if (records.exists(spell)) out.emplace_back(book);
     return out;
 }
 
-std::vector<std::string> ItemCatalog::endless_items() {
+std::vector<std::string> ItemCatalog::endless_items(const RecordLoader& records) {
     std::vector<std::string> out = paths_of(ORDINARY_ITEMS);
-    for (std::string& book : spellbooks())
+    for (std::string& book : spellbooks(records))
         out.push_back(std::move(book));
     return out;
 }
@@ -51,13 +51,13 @@ std::vector<std::string> ItemCatalog::idol_items() {
     return paths_of(IDOLS);
 }
 
-std::vector<std::string> ItemCatalog::spawnable_items() {
+std::vector<std::string> ItemCatalog::spawnable_items(const RecordLoader& records) {
     std::vector<std::string> out;
     append_all(out, CONSUMABLES);
     append_all(out, ORDINARY_ITEMS);
     append_all(out, ELEMENTAL_ITEMS);
     append_all(out, IDOLS);
-    for (std::string& book : spellbooks())
+    for (std::string& book : spellbooks(records))
         out.push_back(std::move(book));
     return out;
 }
@@ -81,21 +81,21 @@ std::vector<std::string> ItemCatalog::boss_rewards() {
     return paths_of(IDOLS);
 }
 
-std::vector<engine::Ref<ItemResource>> ItemCatalog::load(const std::vector<std::string>& paths) {
+std::vector<engine::Ref<ItemResource>> ItemCatalog::load(RecordLoader& records,
+                                                         const std::vector<std::string>& paths) {
     std::vector<engine::Ref<ItemResource>> out;
     out.reserve(paths.size());
     for (const std::string& p : paths)
-        if (engine::Ref<ItemResource> item = RecordLoader::singleton().load<ItemResource>(p))
-            out.push_back(item);
+        if (engine::Ref<ItemResource> item = records.load<ItemResource>(p)) out.push_back(item);
     return out;
 }
 
-std::string ItemCatalog::path_of(const ItemResource& item) {
-    const std::vector<std::string> all = spawnable_items();
+std::string ItemCatalog::path_of(RecordLoader& records, const ItemResource& item) {
+    const std::vector<std::string> all = spawnable_items(records);
     for (const std::string& p : all)
-        if (RecordLoader::singleton().load<ItemResource>(p).get() == &item) return p;
+        if (records.load<ItemResource>(p).get() == &item) return p;
     for (const std::string& p : all) {
-        engine::Ref<ItemResource> other = RecordLoader::singleton().load<ItemResource>(p);
+        engine::Ref<ItemResource> other = records.load<ItemResource>(p);
         if (other && other->item_name == item.item_name) return p;
     }
     return {};

@@ -11,6 +11,8 @@
 
 namespace game {
 
+class RecordLoader;
+
 // The game's item records and the lists that hold them: the consumables, the ordinary items, the
 // elemental items and the idols, each in its shop order. The shop, the item bar, the drops and the
 // boss rewards take their lists from here, so a record is named in one place.
@@ -119,15 +121,16 @@ public:
     static constexpr size_t RANDOM_DROP_ORDINARY = 32;
     static constexpr size_t RANDOM_DROP_ELEMENTAL = 3;
 
-    // The spellbooks whose spell the game holds (a book without its spell cannot be loaded).
-    static std::vector<std::string> spellbooks();
+    // The spellbooks whose spell the game holds in `records` (a book without its spell cannot be
+    // loaded).
+    static std::vector<std::string> spellbooks(const RecordLoader& records);
     // The shop's lists (record paths); the ordinary items end with the spellbooks.
     static std::vector<std::string> tavern_consumables();
-    static std::vector<std::string> endless_items();
+    static std::vector<std::string> endless_items(const RecordLoader& records);
     static std::vector<std::string> elemental_items();
     static std::vector<std::string> idol_items();
     // Every item record: a saved item name is found among these.
-    static std::vector<std::string> spawnable_items();
+    static std::vector<std::string> spawnable_items(const RecordLoader& records);
     // The items a random drop may give.
     static std::vector<std::string> random_drop_items();
     // The items a kill's item find may drop: the ordinary items of the random drops.
@@ -138,9 +141,10 @@ public:
 
     // The record path of an item (looked up among every item record by identity, then by name); empty
     // when it is none of them.
-    static std::string path_of(const ItemResource& item);
+    static std::string path_of(RecordLoader& records, const ItemResource& item);
     // The records of paths, in order; a record that cannot be loaded is left out (its loader reports it).
-    static std::vector<engine::Ref<ItemResource>> load(const std::vector<std::string>& paths);
+    static std::vector<engine::Ref<ItemResource>> load(RecordLoader& records,
+                                                       const std::vector<std::string>& paths);
     // The consumable slot of a record (its passive tag read as a number), or -1 when it is not a
     // consumable or its tag is not a slot.
     static int64_t consumable_slot(const ItemResource& item);

@@ -211,7 +211,8 @@ const std::vector<FieldInfo>& ability_table() {
     return RecordLoader::fields<AbilityResource>();
 }
 
-Ref<AbilityResource> make_ability(const Dictionary& d, const std::string& path, bool table_entry) {
+Ref<AbilityResource> make_ability(RecordLoader& records, const Dictionary& d, const std::string& path,
+                                  bool table_entry) {
     const ModReader reader(path);
     if (table_entry)
         reader.warn_unknown(d, ability_table(), {"base_ability"});
@@ -223,7 +224,7 @@ Ref<AbilityResource> make_ability(const Dictionary& d, const std::string& path, 
     }
     auto a = engine::make_ref<AbilityResource>();
     std::string error;
-    if (!RecordLoader::singleton().fill(*a, reader.read(d, ability_table(), false), error, path)) {
+    if (!records.fill(*a, reader.read(d, ability_table(), false), error, path)) {
         engine::push_warning("Ability refused in " + path + ": " + error);
         return {};
     }
@@ -240,13 +241,13 @@ bool has_override(const Dictionary& d) {
     return false;
 }
 
-Ref<AbilityResource> with_overrides(const AbilityResource& base, const Dictionary& d,
+Ref<AbilityResource> with_overrides(RecordLoader& records, const AbilityResource& base, const Dictionary& d,
                                     const std::string& path) {
     const ModReader reader(path);
     reader.warn_unknown(d, ability_table(), {"base_ability"});
     Ref<AbilityResource> copy = base.duplicate();
     std::string error;
-    if (!RecordLoader::singleton().fill(*copy, reader.read(d, ability_table(), true), error, path)) {
+    if (!records.fill(*copy, reader.read(d, ability_table(), true), error, path)) {
         engine::push_warning("Ability overrides refused in " + path + ": " + error);
         return base.duplicate();
     }
@@ -255,7 +256,7 @@ Ref<AbilityResource> with_overrides(const AbilityResource& base, const Dictionar
 
 using AbilityTable = std::map<std::string, Ref<AbilityResource>>;
 
-AbilityTable build_ability_table(const Dictionary& root, const std::string& path) {
+AbilityTable build_ability_table(RecordLoader& records, const Dictionary& root, const std::string& path) {
     AbilityTable table;
     if (!root.has("abilities")) return table;
     const Variant abilities = root.get("abilities");
@@ -269,7 +270,7 @@ AbilityTable build_ability_table(const Dictionary& root, const std::string& path
         if (id.empty()) continue;
         const Variant value = entries.get(raw_id);
         if (value.is_string()) {
-            Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id(value.as_string());
+            Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id(records, value.as_string());
             if (built_in)
                 table[id] = built_in;
             else
@@ -284,17 +285,17 @@ AbilityTable build_ability_table(const Dictionary& root, const std::string& path
         std::string base_id = id;
         if (!is_blank(object.get("base_ability")))
             base_id = engine::strip_edges(object.get("base_ability").as_string());
-        if (Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id(base_id)) {
-            table[id] = has_override(object) ? with_overrides(*built_in, object, path) : built_in;
+        if (Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id(records, base_id)) {
+            table[id] = has_override(object) ? with_overrides(records, *built_in, object, path) : built_in;
             continue;
         }
-        if (Ref<AbilityResource> made = make_ability(object, path, true)) table[id] = made;
+        if (Ref<AbilityResource> made = make_ability(records, object, path, true)) table[id] = made;
     }
     return table;
 }
 
-Ref<AbilityResource> fill_slot(const Dictionary& hero, const char* key, const AbilityTable& table,
-                               const std::string& path) {
+Ref<AbilityResource> fill_slot(RecordLoader& records, const Dictionary& hero, const char* key,
+                               const AbilityTable& table, const std::string& path) {
     if (!hero.has(key)) return {};
     const Variant value = hero.get(key);
     if (value.is_string()) {
@@ -302,7 +303,8 @@ Ref<AbilityResource> fill_slot(const Dictionary& hero, const char* key, const Ab
         if (id.empty()) return {};
         auto found = table.find(id);
         if (found != table.end()) return found->second;
-        if (Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id(id)) return built_in;
+        if (Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id(records, id))
+            return built_in;
         engine::push_warning("Unknown ability id '" + id + "' for " + key + " in " + path);
         return {};
     }
@@ -310,11 +312,11 @@ Ref<AbilityResource> fill_slot(const Dictionary& hero, const char* key, const Ab
         const Dictionary object = value.as_dictionary();
         if (!is_blank(object.get("ability_name"))) {
             if (Ref<AbilityResource> built_in =
-                    ModLoader::get_built_in_ability_by_id(object.get("ability_name").as_string())) {
+                    ModLoader::get_built_in_ability_by_id(records, object.get("ability_name").as_string())) {
                 return built_in;
             }
         }
-        return make_ability(object, path, false);
+        return make_ability(records, object, path, false);
     }
     engine::push_warning("Invalid ability slot '" + std::string(key) + "' in " + path);
     return {};
@@ -475,10 +477,9 @@ BuiltIns& built_ins() {
     return b;
 }
 
-void build_lookup(BuiltIns& b) {
+void build_lookup(RecordLoader& records, BuiltIns& b) {
     b.built = true;
     b.lookup.clear();
-    RecordLoader& records = RecordLoader::singleton();
     for (std::string_view folder : ModLoader::BUILT_IN_ABILITY_FOLDERS) {
         const std::string dir =
             engine::path::globalize(std::string(engine::path::RES_PREFIX) + std::string(folder));
@@ -507,10 +508,10 @@ std::string ModLoader::get_mods_directory() {
     return engine::path::join(engine::OS::get_executable_dir(), MODS_FOLDER_NAME);
 }
 
-Ref<AbilityResource> ModLoader::get_built_in_ability_by_id(std::string_view raw_id) {
+Ref<AbilityResource> ModLoader::get_built_in_ability_by_id(RecordLoader& records, std::string_view raw_id) {
     BuiltIns& b = built_ins();
     std::lock_guard lock(b.mutex);
-    if (!b.built) build_lookup(b);
+    if (!b.built) build_lookup(records, b);
     std::string id = engine::strip_edges(raw_id);
     if (engine::ends_with(id, RecordLoader::RECORD_SUFFIX))
         id.resize(id.size() - RecordLoader::RECORD_SUFFIX.size());
@@ -525,7 +526,7 @@ void ModLoader::reset_built_in_lookup() {
     b.lookup.clear();
 }
 
-Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
+Ref<CharClass> ModLoader::load_mod_file(RecordLoader& records, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (std::optional<std::string> refused = read_mod_bytes(path, MAX_JSON_BYTES, bytes)) {
         engine::push_warning("Mod file refused, " + *refused + ": " + path);
@@ -558,7 +559,7 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
         engine::push_warning("Mod hero missing char_texture: " + path);
         return {};
     }
-    const AbilityTable table = build_ability_table(root, path);
+    const AbilityTable table = build_ability_table(records, root, path);
     const std::vector<FieldInfo>& fields = RecordLoader::fields<CharClass>();
     const ModReader reader(path);
     if (root.has("hero")) {
@@ -584,7 +585,7 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
     record.set("category", std::string(MOD_CATEGORY));
     auto c = engine::make_ref<CharClass>();
     std::string error;
-    if (!RecordLoader::singleton().fill(*c, record, error, path)) {
+    if (!records.fill(*c, record, error, path)) {
         engine::push_warning("Mod hero refused: " + path + ": " + error);
         return {};
     }
@@ -624,15 +625,15 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
     }
     if (!syn_loaded) c->art.syn_texture = c->art.char_texture;
 
-    c->passive = fill_slot(hero, "passive", table, path);
-    c->ability = fill_slot(hero, "ability", table, path);
-    c->synergy_ability = fill_slot(hero, "synergy_ability", table, path);
-    c->ultimate = fill_slot(hero, "ultimate", table, path);
+    c->passive = fill_slot(records, hero, "passive", table, path);
+    c->ability = fill_slot(records, hero, "ability", table, path);
+    c->synergy_ability = fill_slot(records, hero, "synergy_ability", table, path);
+    c->ultimate = fill_slot(records, hero, "ultimate", table, path);
     TagRegistry::check_record(*c, path);
     return c;
 }
 
-std::vector<Ref<CharClass>> ModLoader::load_modded_heroes() {
+std::vector<Ref<CharClass>> ModLoader::load_modded_heroes(RecordLoader& records) {
     std::vector<Ref<CharClass>> heroes;
     const std::string folder = get_mods_directory();
     if (!fs().is_dir(folder) && fs().make_dir_recursive(folder) != engine::OK) {
@@ -643,7 +644,7 @@ std::vector<Ref<CharClass>> ModLoader::load_modded_heroes() {
     scan.root = folder;
     collect_json_files(scan, folder, 0);
     for (const std::string& file : scan.files) {
-        if (Ref<CharClass> hero = load_mod_file(file)) heroes.push_back(hero);
+        if (Ref<CharClass> hero = load_mod_file(records, file)) heroes.push_back(hero);
     }
     engine::print("Loaded modded heroes: " + std::to_string(heroes.size()));
     return heroes;

@@ -16,6 +16,8 @@
 
 namespace game {
 
+class RecordLoader;
+
 class ModLoader {
 public:
     ModLoader() = delete;
@@ -46,16 +48,17 @@ public:
     static constexpr uint64_t MAX_IMAGE_PIXELS = uint64_t{2048} * 2048;
 
     // One class per valid mod file, in the order found. Each call reads the files again.
-    static std::vector<engine::Ref<CharClass>> load_modded_heroes();
+    static std::vector<engine::Ref<CharClass>> load_modded_heroes(RecordLoader& records);
     // ROWGUARD_MODS_DIR when set, else the folder "mods" beside the executable.
     static std::string get_mods_directory();
     // The built-in hero ability whose record file name (without extension) is id, or null.
-    static engine::Ref<AbilityResource> get_built_in_ability_by_id(std::string_view id);
+    static engine::Ref<AbilityResource> get_built_in_ability_by_id(RecordLoader& records,
+                                                                   std::string_view id);
     // Forgets the built-in lookup, so the next query builds it again (tests that switch data folders).
     static void reset_built_in_lookup();
 
     // One mod file; null when it gives no class.
-    static engine::Ref<CharClass> load_mod_file(const std::string& path);
+    static engine::Ref<CharClass> load_mod_file(RecordLoader& records, const std::string& path);
 };
 
 } // namespace game

@@ -18,6 +18,7 @@
 #include "resources/adventure_map.h"
 #include "resources/building.h"
 #include "resources/char_class.h"
+#include "resources/connection_faults.h"
 #include "resources/glossary_resource.h"
 #include "resources/item_resource.h"
 #include "resources/item_shop.h"
@@ -574,8 +575,8 @@ template <class T> engine::Dictionary write_fields(const T& record) {
 
 } // namespace
 
-RecordLoader& RecordLoader::singleton() {
-    static RecordLoader loader;
+RecordLoader* RecordLoader::required(RecordLoader* loader, std::string_view where) {
+    if (loader == nullptr) ConnectionFaults::missing("record loader", where);
     return loader;
 }
 

@@ -57,8 +57,10 @@ public:
     static constexpr std::string_view RECORD_EXTENSION = "json";
     static constexpr std::string_view RECORD_SUFFIX = ".json";
 
-    // The process's loader.
-    static RecordLoader& singleton();
+    // The game's one loader is made by the composition root and handed to whoever loads records.
+    // `loader` when there is one; else the fault (no loader handed to `where`) is reported and null
+    // returned.
+    static RecordLoader* required(RecordLoader* loader, std::string_view where);
 
     // The record at path, loaded once and then shared; a null Ref when it cannot be loaded or is
     // of another record class. A path may carry the ".json" extension.

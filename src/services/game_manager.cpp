@@ -18,6 +18,7 @@
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/keys/unit_keys.h"
+#include "resources/record_loader.h"
 #include "resources/tree_servers.h"
 #include "services/file_manager.h"
 
@@ -114,6 +115,22 @@ RNG* GameManager::rng() const {
 
 RNG* GameManager::rng_of(const GameManager* gm, std::string_view where) {
     return handed_by(gm, where, &GameManager::rng);
+}
+
+void GameManager::set_records(std::shared_ptr<RecordLoader> records) {
+    records_ = std::move(records);
+}
+
+RecordLoader* GameManager::records() const {
+    return RecordLoader::required(records_.get(), "game state");
+}
+
+RecordLoader* GameManager::records_of(const GameManager* gm, std::string_view where) {
+    if (gm == nullptr) {
+        ConnectionFaults::missing("game state", where);
+        return nullptr;
+    }
+    return gm->records();
 }
 
 GameManager::~GameManager() {

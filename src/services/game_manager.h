@@ -41,6 +41,7 @@ namespace game {
 class AscensionManager;
 class FileManager;
 class RNG;
+class RecordLoader;
 
 class GameManager : public engine::Node {
 public:
@@ -405,6 +406,13 @@ public:
     RNG* rng() const;
     // The streams of `gm` for `where`; a missing game state is reported as well, and gives null.
     static RNG* rng_of(const GameManager* gm, std::string_view where);
+    // The game's record loader, made once by the composition root and shared with it (the state
+    // keeps it alive for as long as it lives). Without one handed over, the fault is reported and null
+    // returned.
+    void set_records(std::shared_ptr<RecordLoader> records);
+    RecordLoader* records() const;
+    // The loader of `gm` for `where`; a missing game state is reported as well, and gives null.
+    static RecordLoader* records_of(const GameManager* gm, std::string_view where);
     // The adventure state, or null without one.
     AdventureManagerInterface* get_adventure_manager() const { return adventure_manager_.get(); }
     // The store client's statistics, or null without one.
@@ -641,6 +649,8 @@ private:
     bool started_ = false;
     // The game's random streams (shared with the composition root).
     std::shared_ptr<RNG> rng_;
+    // The game's record loader (shared with the composition root).
+    std::shared_ptr<RecordLoader> records_;
 };
 
 } // namespace game

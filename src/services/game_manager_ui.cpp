@@ -19,10 +19,11 @@ void GameManager::load_hero_resources() {
 
 void GameManager::read_hero_records(std::vector<engine::Ref<CharClass>>& out) const {
     out.clear();
-    RecordLoader& loader = RecordLoader::singleton();
+    RecordLoader* loader = records();
+    if (loader == nullptr) return;
     for (std::string_view name : HERO_RECORDS) {
         const std::string path = std::string(HEROES_FOLDER) + "/" + std::string(name);
-        engine::Ref<CharClass> record = loader.load<CharClass>(path);
+        engine::Ref<CharClass> record = loader->load<CharClass>(path);
         if (record) {
             out.push_back(record);
         } else {
@@ -44,8 +45,10 @@ engine::Ref<CharClass> GameManager::find_hero_class(std::string_view char_name) 
     if (!classes_.hero_resources.is_read()) {
         for (std::string_view name : HERO_RECORDS) {
             if (hero_class_key(name) != char_name) continue;
-            engine::Ref<CharClass> record = RecordLoader::singleton().load<CharClass>(
-                std::string(HEROES_FOLDER) + "/" + std::string(name));
+            RecordLoader* loader = records();
+            if (loader == nullptr) return {};
+            engine::Ref<CharClass> record =
+                loader->load<CharClass>(std::string(HEROES_FOLDER) + "/" + std::string(name));
             if (record && record->char_name == char_name) return record;
         }
     }
@@ -76,10 +79,11 @@ engine::Ref<CharClass> GameManager::get_char_resource(std::string_view char_name
 
 std::vector<engine::Ref<CharClass>>
 GameManager::load_mob_resources(std::vector<engine::Ref<CharClass>> loaded, std::string_view path) {
-    RecordLoader& loader = RecordLoader::singleton();
+    RecordLoader* loader = records();
+    if (loader == nullptr) return loaded;
     // Sorted by name, subfolders in place (depth first).
-    for (const std::string& record_path : loader.list_records(path, true)) {
-        engine::Ref<CharClass> record = loader.load<CharClass>(record_path);
+    for (const std::string& record_path : loader->list_records(path, true)) {
+        engine::Ref<CharClass> record = loader->load<CharClass>(record_path);
         if (record) {
             loaded.push_back(record);
         } else {

@@ -159,12 +159,15 @@ public:
     // them, whose draws report the fault).
     RNG streams;
     RNG* rng = &streams;
+    // The record loader as the director hands it to its units (null: none).
+    RecordLoader* record_loader_handed = nullptr;
 
     // BattleDirectorInterface
     AdventureLootInterface* adventure_loot() const override { return adventure; }
     GameManager* game_state() const override { return game; }
     AbilityManager* ability_queue() const override { return abilities; }
     RNG* random() const override { return rng; }
+    RecordLoader* record_loader() const override { return record_loader_handed; }
     EffectServiceInterface* effect_service() override { return effects; }
     ServiceRef<LootManagerInterface> loot_manager() const override { return loot; }
     int64_t combat_msec() const override { return msec; }

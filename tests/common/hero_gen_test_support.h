@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/record_test_support.h"
 #include "engine/i18n/translation_server.h"
 #include "resources/hero_gen.h"
 #include "resources/rng.h"
@@ -22,7 +23,9 @@ inline HeroGen plain_heroes(RNG& rng) {
 // An ascension builder of a test's own, over the process's catalogue (a whole-game test reads the
 // game's through gm->ascensions()).
 inline std::shared_ptr<AscensionManager> ascension_builder() {
-    return std::make_shared<AscensionManager>(engine::TranslationServer::singleton());
+    auto builder = std::make_shared<AscensionManager>(engine::TranslationServer::singleton());
+    builder->records = shared_test_records();
+    return builder;
 }
 
 // Ascended classes and ascended peasants' combined abilities built by the ascension builder, as the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/hero_gen_test_support.h"
+#include "common/record_test_support.h"
 #include "common/units_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/nodes2d/area2d.h"
@@ -97,6 +98,7 @@ protected:
         engine::Node* root = harness->tree().get_root();
         gm = root->create_child<GameManager>(make_file_manager(root));
         gm->set_ascensions(ascension_builder());
+        gm->set_records(shared_test_records());
         scene = harness->set_scene(std::make_unique<engine::Node2D>("Battle"));
         am = scene->create_child<AbilityManager>();
         director = scene->create_child<FakeDirector>();
@@ -105,6 +107,7 @@ protected:
         gm->set_rng(std::shared_ptr<RNG>(std::shared_ptr<RNG>(), &director->streams));
         director->game = gm;
         director->abilities = am;
+        director->record_loader_handed = shared_test_records().get();
         gm->register_character_manager(director);
         am->register_battle(director, &effects);
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/fake_director.h"
+#include "common/record_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/dictionary.h"
 #include "engine/scene/scene_tree.h"
@@ -129,6 +130,7 @@ protected:
     void SetUp() override {
         tree = std::make_unique<engine::SceneTree>();
         gm = tree->get_root()->create_child<GameManager>();
+        gm->set_records(shared_test_records());
         am = tree->get_root()->create_child<AbilityManager>();
         director = tree->get_root()->create_child<FakeDirector>();
         director->streams.set_seed(1234);
@@ -136,6 +138,7 @@ protected:
         gm->set_rng(std::shared_ptr<RNG>(std::shared_ptr<RNG>(), &director->streams));
         director->game = gm;
         director->abilities = am;
+        director->record_loader_handed = shared_test_records().get();
         gm->register_character_manager(director);
         am->register_battle(director, &effects);
     }

@@ -20,6 +20,8 @@
 namespace {
 
 std::string g_folder;
+// The harness's record loader: the built-in abilities a mod names are read once for the whole run.
+game::RecordLoader g_records;
 
 void remove_folder() {
     std::error_code ec;
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    if (const engine::Ref<game::CharClass> hero = game::ModLoader::load_mod_file(file)) check_hero(*hero);
+    if (const engine::Ref<game::CharClass> hero = game::ModLoader::load_mod_file(g_records, file))
+        check_hero(*hero);
     return 0;
 }

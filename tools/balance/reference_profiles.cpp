@@ -69,7 +69,7 @@ bool ProfileRecipe::load(const std::string& path, ProfileRecipe& recipe, std::st
     return true;
 }
 
-std::vector<TreeNode> ReferenceProfiles::game_tree() {
+std::vector<TreeNode> ReferenceProfiles::game_tree(RecordLoader& records) {
     std::vector<TreeNode> tree;
     const std::optional<engine::Dictionary> layout =
         engine::ResourceLoader::load_json(SkillScreen::LAYOUT_PATH);
@@ -79,7 +79,7 @@ std::vector<TreeNode> ReferenceProfiles::game_tree() {
         const engine::Dictionary d = entry.as_dictionary();
         const std::string record = d.get("record", "").as_string();
         if (record.empty()) continue; // a blank node gives nothing
-        const engine::Ref<SkillResource> skill = RecordLoader::singleton().load<SkillResource>(record);
+        const engine::Ref<SkillResource> skill = records.load<SkillResource>(record);
         if (!skill) continue;
         TreeNode node;
         node.id = d.get("id", int64_t{-1}).as_int();
@@ -126,6 +126,11 @@ std::vector<int64_t> ReferenceProfiles::spend_on_tree(const std::vector<TreeNode
         if (next->exclusive_with >= 0) shut_out.insert(next->exclusive_with);
     }
     return bought;
+}
+
+engine::Dictionary ReferenceProfiles::build(const ProfileRecipe& recipe) {
+    RecordLoader records;
+    return build(recipe, game_tree(records));
 }
 
 engine::Dictionary ReferenceProfiles::build(const ProfileRecipe& recipe, const std::vector<TreeNode>& tree) {

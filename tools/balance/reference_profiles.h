@@ -8,6 +8,8 @@
 
 namespace game {
 
+class RecordLoader;
+
 // A profile as a player would have it after some play, described by a recipe (tests/profiles/*.json)
 // and built from the skill tree's own records, so it stays true when the tree's costs change:
 // - the skill points earned are spent on the tree, the cheapest node within reach first (a node is
@@ -43,13 +45,14 @@ struct TreeNode {
 class ReferenceProfiles {
 public:
     // The game's skill tree: its layout and its node records.
-    static std::vector<TreeNode> game_tree();
+    static std::vector<TreeNode> game_tree(RecordLoader& records);
     // The nodes a recipe takes on a tree, in the order they are taken, and the points that are left.
     static std::vector<int64_t> spend_on_tree(const std::vector<TreeNode>& tree, int64_t budget,
                                               int64_t max_keystones, int64_t& left);
     // The profile dictionary of a recipe, as the game saves its profile.
     static engine::Dictionary build(const ProfileRecipe& recipe, const std::vector<TreeNode>& tree);
-    static engine::Dictionary build(const ProfileRecipe& recipe) { return build(recipe, game_tree()); }
+    // The profile of a recipe on the game's own tree, read through a loader of the tool's own.
+    static engine::Dictionary build(const ProfileRecipe& recipe);
     // Writes the profile file of a recipe. False with a message when it cannot be written.
     static bool write(const ProfileRecipe& recipe, const std::string& path, std::string& error);
 };

@@ -41,9 +41,8 @@ AbilityPools::Pool AbilityPools::peasant_ultimate_pool(const std::vector<engine:
     return pool;
 }
 
-AbilityPools::Pool AbilityPools::final_boss_pool() {
+AbilityPools::Pool AbilityPools::final_boss_pool(RecordLoader& loader) {
     Pool pool;
-    RecordLoader& loader = RecordLoader::singleton();
     for (std::string_view path : FINAL_BOSS_ULTIMATES) {
         engine::Ref<AbilityResource> ability = loader.load<AbilityResource>(path);
         if (ability)

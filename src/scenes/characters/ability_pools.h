@@ -9,6 +9,8 @@
 
 namespace game {
 
+class RecordLoader;
+
 // The ability pools the unit scenes carry: the hero scene's pools from which an evolved or ascended
 // peasant draws its abilities, and the mob scene's pool from which the final boss draws its attacks.
 class AbilityPools {
@@ -36,7 +38,7 @@ public:
     static Pool peasant_ultimate_pool(const std::vector<engine::Ref<CharClass>>& classes);
     // The final boss's attacks (the records are loaded once); a record that cannot be loaded is
     // reported and left out.
-    static Pool final_boss_pool();
+    static Pool final_boss_pool(RecordLoader& loader);
 };
 
 } // namespace game

@@ -78,6 +78,14 @@ RNG* Character::random() const {
     return streams;
 }
 
+RecordLoader* Character::record_loader() const {
+    if (character_manager == nullptr) return nullptr;
+    RecordLoader* records = character_manager->record_loader();
+    if (records == nullptr && is_inside_tree())
+        ConnectionFaults::missing("record loader", "a unit's battle director");
+    return records;
+}
+
 StoreStatsInterface* Character::store_stats() const {
     GameManager* gm = game_state();
     return gm != nullptr ? gm->get_steam_manager() : nullptr;

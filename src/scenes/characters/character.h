@@ -46,6 +46,7 @@ class GaugeBar;
 class BattleDirectorInterface;
 class GameManager;
 class RNG;
+class RecordLoader;
 class SpecialSceneFactory;
 class StatusRowInterface;
 class StoreStatsInterface;
@@ -266,6 +267,8 @@ public:
     RNG* random() const;
     // The streams of a figure outside any battle (a screen's), handed by its maker.
     RNG* figure_streams = nullptr;
+    // The game's record loader, handed over and reported missing in the same way.
+    RecordLoader* record_loader() const;
     // The store client's statistics, reached through the game state (null without either).
     StoreStatsInterface* store_stats() const;
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,

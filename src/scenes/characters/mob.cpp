@@ -19,6 +19,7 @@
 #include "resources/keys/setting_keys.h"
 #include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
+#include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_pools.h"
@@ -124,7 +125,8 @@ void Mob::define_mob() {
 
     // The mob scene's pool of the final boss's attacks.
     if (is_final_boss && loadout().ultimate_ablities().empty())
-        loadout().set_ultimate_ablities(AbilityPools::final_boss_pool());
+        if (RecordLoader* records = RecordLoader::required(record_loader(), "the final boss's attacks"))
+            loadout().set_ultimate_ablities(AbilityPools::final_boss_pool(*records));
 
     // Entrance.
     intro_connection_.disconnect();

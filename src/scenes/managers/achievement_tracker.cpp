@@ -51,9 +51,8 @@ bool AchievementTracker::opens_endless(std::string_view tag) {
     return lower(tag).find("quest3") != std::string::npos || tag == LAST_MAP_QUEST2;
 }
 
-std::vector<engine::Ref<Achievement>> AchievementTracker::game_records() {
-    std::vector<engine::Ref<Achievement>> records = Achievement::load_folder(Achievement::FOLDER);
-    RecordLoader& loader = RecordLoader::singleton();
+std::vector<engine::Ref<Achievement>> AchievementTracker::game_records(const RecordLoader& loader) {
+    std::vector<engine::Ref<Achievement>> records = Achievement::load_folder(loader, Achievement::FOLDER);
     // Only each map's quests are read: loading the maps would load every map's mobs and bosses too.
     for (const std::string& map_path : loader.list_records(MAPS_FOLDER, false)) {
         const std::optional<std::vector<std::string>> quests = loader.read_text_list(map_path, "quests");

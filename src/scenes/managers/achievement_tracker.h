@@ -21,6 +21,8 @@
 
 namespace game {
 
+class RecordLoader;
+
 class GameManager;
 class SteamManager;
 
@@ -68,7 +70,7 @@ public:
 
     // The game's achievement records a battle tracks: every record of the achievements folder by id,
     // then the quests the map records name that are not among them.
-    static std::vector<engine::Ref<Achievement>> game_records();
+    static std::vector<engine::Ref<Achievement>> game_records(const RecordLoader& loader);
 
     // The achievements this battle tracks, in their fixed order (set by the battle scene).
     std::vector<engine::Ref<Achievement>> achievements;

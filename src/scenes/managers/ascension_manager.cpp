@@ -617,7 +617,9 @@ engine::Ref<CharClass> AscensionManager::get_prebuilt(const ClassArray& char_arr
     fields.erase("evil_version");
     fields.erase("sidekicks");
 
-    RecordLoader& loader = RecordLoader::singleton();
+    RecordLoader* records_in_use = RecordLoader::required(records.get(), "the ascension cache");
+    if (records_in_use == nullptr) return reject("no record loader");
+    RecordLoader& loader = *records_in_use;
     auto record = engine::make_ref<CharClass>();
     std::string error;
     if (!loader.fill(*record, fields, error)) return reject(error);

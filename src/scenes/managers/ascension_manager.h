@@ -23,6 +23,7 @@ class TranslationServer;
 namespace game {
 
 class GameManager;
+class RecordLoader;
 
 // Combines two classes into a generated ascended class: grades, row, glow, speeds, health, merged
 // passive and abilities, preferred stat, resistances, aura colour and a sprite strip layered from the
@@ -72,6 +73,9 @@ public:
 
     std::string dir;
     bool flip_name_order = false;
+    // The game's record loader, which fills the classes read back from the cache (the composition
+    // root's, shared with it).
+    std::shared_ptr<RecordLoader> records;
 
     // --- pair order and keys ---
     // Case-insensitive order of two class names (ASCII letters folded), the exact bytes breaking a tie

@@ -41,6 +41,7 @@ class Mob;
 class MobManager;
 class NotificationInterface;
 class RNG;
+class RecordLoader;
 class SpecialSceneFactory;
 class SpellPanelInterface;
 class TagCheckManagerInterface;
@@ -70,6 +71,8 @@ struct BattleContext {
     AdventureLootInterface* adventure_loot = nullptr;
     // The ability delivery queue: the units' casts, hits and special impacts.
     AbilityManager* abilities = nullptr;
+    // The game's record loader: the classes, items, maps and abilities the battle loads by path.
+    RecordLoader* records = nullptr;
 
     // --- the battle's services (the battle scene's subtree) ---
     // The director of the battle's units.
@@ -147,6 +150,7 @@ struct BattleContext {
         if (special_scenes == nullptr) out.push_back("special scenes");
         if (abilities == nullptr) out.push_back("ability delivery queue");
         if (rng == nullptr) out.push_back("random streams");
+        if (records == nullptr) out.push_back("record loader");
         return out;
     }
 };

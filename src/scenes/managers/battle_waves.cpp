@@ -7,7 +7,6 @@
 #include "engine/core/log.h"
 #include "engine/scene/timer.h"
 #include "resources/connection_faults.h"
-#include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
@@ -239,8 +238,7 @@ void BattleWaves::choose_new_wave() {
     } else if (gm->run().game_mode == GameManager::BATTLE) {
         if (current_wave_ == 101 && !final_boss_node_.get() && !vezeveradu_active_) {
             vezeveradu_active_ = true;
-            director_.spawn_boss(
-                RecordLoader::singleton().load<CharClass>(CharacterManager::FINAL_BOSS_RECORD), true);
+            director_.spawn_boss(director_.load_class(CharacterManager::FINAL_BOSS_RECORD), true);
         }
         if (boss_ready_ && _diff() != nullptr) {
             const int64_t index = current_wave_ == 25   ? 0

@@ -223,6 +223,7 @@ public:
     AbilityManager* ability_queue() const override { return services_.abilities; }
     // Reported missing when the director was handed none.
     RNG* random() const override;
+    RecordLoader* record_loader() const override { return services_.records; }
     const AbilityReport* ability_report(int64_t cast_id) const override;
 
     // --- CharacterManagerInterface ---
@@ -255,6 +256,9 @@ public:
     }
     engine::Signal<>* new_character_added_signal() override { return &new_character_added; }
     Character* summon_hero(Hero* owner, std::string_view mob_class_path) override;
+    // The class record at a path, through the battle's loader (null, with the fault reported, when
+    // the director was handed none).
+    engine::Ref<CharClass> load_class(std::string_view path) const;
 
     // --- Mob::Battle ---
     Mob::BossBar* get_new_bossbar() override {

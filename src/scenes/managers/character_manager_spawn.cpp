@@ -284,15 +284,20 @@ Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
     return hero;
 }
 
+engine::Ref<CharClass> CharacterManager::load_class(std::string_view path) const {
+    RecordLoader* records = RecordLoader::required(services_.records, "the battle director");
+    return records != nullptr ? records->load<CharClass>(path) : nullptr;
+}
+
 Character* CharacterManager::summon_hero(Hero* owner, std::string_view mob_class_path) {
-    engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(mob_class_path);
+    engine::Ref<CharClass> cls = load_class(mob_class_path);
     if (!cls) return nullptr;
     return summon_hero(owner, false, cls, Dictionary(), -1);
 }
 
 Character* CharacterManager::summon_on_kill(Character* killer, std::string_view mob_class_path,
                                             int64_t fleeting) {
-    engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(mob_class_path);
+    engine::Ref<CharClass> cls = load_class(mob_class_path);
     if (!cls) return nullptr;
     return summon_hero(dynamic_cast<Hero*>(killer), false, cls, Dictionary(), fleeting);
 }
@@ -491,13 +496,12 @@ void CharacterManager::summon_mob(std::string_view summon_name, Character* from_
     RNG& rng = *streams;
     const int64_t count =
         entry->low == entry->high ? entry->low : rng.randi_range(RNG::SPAWNING, entry->low, entry->high);
-    engine::Ref<CharClass> first = RecordLoader::singleton().load<CharClass>(entry->classes[0]);
+    engine::Ref<CharClass> first = load_class(entry->classes[0]);
     if (!first) return;
     for (int64_t i = 0; i < count; ++i) {
         const int64_t pick =
             rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(entry->classes.size()) - 1);
-        engine::Ref<CharClass> cls =
-            RecordLoader::singleton().load<CharClass>(entry->classes[static_cast<size_t>(pick)]);
+        engine::Ref<CharClass> cls = load_class(entry->classes[static_cast<size_t>(pick)]);
         if (!cls) continue;
         if (first->is_boss)
             spawn_boss(cls, false, -1.0, true, true);

@@ -32,8 +32,8 @@ constexpr float READOUT_X = 1.0f;
 constexpr float READOUT_Y = 26.0f;
 } // namespace
 
-DifficultyManager::DifficultyManager(GameManager* game, RNG* rng)
-    : engine::Node("DifficultyManager"), game_manager(game), rng_(rng) {
+DifficultyManager::DifficultyManager(GameManager* game, RNG* rng, RecordLoader* records)
+    : engine::Node("DifficultyManager"), game_manager(game), records(records), rng_(rng) {
     diff_timer_ = create_child<engine::Timer>("DiffTimer");
     diff_timer_->set_wait_time(DIFF_TIMER_SEC);
     diff_timer_->timeout.connect(this, [this] {
@@ -68,14 +68,16 @@ constexpr std::array<const char*, 12> MAP_RECORDS{
     "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
 } // namespace
 
-engine::Ref<AdventureMap> DifficultyManager::map_record(int64_t index) {
+engine::Ref<AdventureMap> DifficultyManager::map_record(RecordLoader& records, int64_t index) {
     if (index < 0 || index >= static_cast<int64_t>(MAP_RECORDS.size())) return {};
-    return RecordLoader::singleton().load<AdventureMap>(MAP_RECORDS[static_cast<size_t>(index)]);
+    return records.load<AdventureMap>(MAP_RECORDS[static_cast<size_t>(index)]);
 }
 void DifficultyManager::load_content() {
     maps.clear();
+    RecordLoader* loader = RecordLoader::required(records, "the difficulty manager's maps");
+    if (loader == nullptr) return;
     for (size_t i = 0; i < MAP_RECORDS.size(); ++i)
-        maps.push_back(map_record(static_cast<int64_t>(i)));
+        maps.push_back(map_record(*loader, static_cast<int64_t>(i)));
     boss_spawns.clear();
     if (!read_boss_spawn_paths()) return;
     for (const auto& [boss, paths] : boss_spawn_paths_)
@@ -119,9 +121,10 @@ const std::vector<engine::Ref<CharClass>>* DifficultyManager::minions_of(std::st
     auto paths = boss_spawn_paths_.find(std::string(boss_name));
     if (paths == boss_spawn_paths_.end()) return nullptr;
     std::vector<engine::Ref<CharClass>> classes;
+    RecordLoader* loader = RecordLoader::required(records, "the difficulty manager's boss minions");
+    if (loader == nullptr) return nullptr;
     for (const std::string& path : paths->second)
-        if (engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(path))
-            classes.push_back(cls);
+        if (engine::Ref<CharClass> cls = loader->load<CharClass>(path)) classes.push_back(cls);
     return &(boss_spawns[paths->first] = std::move(classes));
 }
 
@@ -282,7 +285,11 @@ const AdventureMap* DifficultyManager::current_map_record() const {
     const int64_t map = gm != nullptr ? gm->run().current_map : 1;
     const int64_t last = static_cast<int64_t>(maps.size()) - 1;
     const size_t index = static_cast<size_t>(map < 0 || map > last ? last : map);
-    if (!maps[index]) maps[index] = map_record(static_cast<int64_t>(index));
+    if (!maps[index]) {
+        RecordLoader* loader = RecordLoader::required(records, "the difficulty manager's maps");
+        if (loader == nullptr) return nullptr;
+        maps[index] = map_record(*loader, static_cast<int64_t>(index));
+    }
     return maps[index].get();
 }
 
@@ -319,8 +326,10 @@ engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, s
 
 engine::Ref<CharClass> DifficultyManager::get_boss(double) {
     GameManager* gm = _gm();
-    if (gm != nullptr && gm->run().final_battle && !gm->battle().active_final_boss)
-        return RecordLoader::singleton().load<CharClass>("resources/bosses/final_boss");
+    if (gm != nullptr && gm->run().final_battle && !gm->battle().active_final_boss) {
+        RecordLoader* loader = RecordLoader::required(records, "the difficulty manager's final boss");
+        return loader != nullptr ? loader->load<CharClass>("resources/bosses/final_boss") : nullptr;
+    }
     std::vector<engine::Ref<CharClass>> candidates;
     const AdventureMap* map = current_map_record();
     if (gm != nullptr && gm->run().evil_mode) {

@@ -25,6 +25,7 @@ class AdventureBattleInterface;
 class DifficultyReadout;
 class GameManager;
 class RNG;
+class RecordLoader;
 
 // The battle's difficulty clock and the numbers that make enemies harder: the tier, which rises with
 // time and kills (fixed per battle in an adventure), the mob and boss classes to spawn, a wave's mob
@@ -62,21 +63,25 @@ public:
     enum SkipIncrementMode : int64_t { KEEP = 0, SET_TO_TIER = 1, SET_TO_PROGRESS = 2 };
 
     // The manager of the game state `game` (none: the first map's defaults), drawing from the game's
-    // random streams `rng` (not owned; none handed over: each draw reports the fault).
-    explicit DifficultyManager(GameManager* game = nullptr, RNG* rng = nullptr);
+    // random streams `rng` (not owned; none handed over: each draw reports the fault), and loading its
+    // maps and minions through `records`.
+    explicit DifficultyManager(GameManager* game = nullptr, RNG* rng = nullptr,
+                               RecordLoader* records = nullptr);
 
     // --- settings ---
     // One record per map index 0..11 (index -1 takes the last); after prepare_content, a map's entry
     // is loaded the first time a battle asks for it.
     mutable std::vector<engine::Ref<AdventureMap>> maps;
     // The record of the map at a map index (0 and 6 stand for maps 1 and 5); null outside 0 to 11.
-    static engine::Ref<AdventureMap> map_record(int64_t index);
+    static engine::Ref<AdventureMap> map_record(RecordLoader& records, int64_t index);
     // Boss class name -> the mob classes waves draw while that boss lives (after prepare_content, a
     // boss's list is loaded the first time it is asked for).
     mutable std::unordered_map<std::string, std::vector<engine::Ref<CharClass>>> boss_spawns;
     AdventureBattleInterface* adventure = nullptr;
     // The game state: the map, mode and run the difficulty follows.
     GameManager* game_manager = nullptr;
+    // The loader of the map and class records (a missing one is reported when a record is needed).
+    RecordLoader* records = nullptr;
     // Loads every map and every boss's minions from the data folder.
     void load_content();
     // Sets the content up to be loaded as the battle uses it: one battle plays one map and meets a

@@ -75,7 +75,10 @@ engine::Ref<CharClass> DifficultyManagerOld::get_enemy(int64_t, std::string_view
 
 engine::Ref<CharClass> DifficultyManagerOld::get_boss(int64_t) {
     const GameManager* g = gm();
-    if (g != nullptr && g->run().final_battle) return RecordLoader::singleton().load<CharClass>(FINAL_BOSS);
+    if (g != nullptr && g->run().final_battle) {
+        RecordLoader* records = g->records();
+        return records != nullptr ? records->load<CharClass>(FINAL_BOSS) : nullptr;
+    }
     return pick(random(), *bosses, bosses->size());
 }
 

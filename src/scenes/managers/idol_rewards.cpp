@@ -44,7 +44,8 @@ void IdolRewards::drop_blueprint(Mob* boss_node) {
 const std::string& IdolRewards::_idol_name(const std::string& path) {
     auto found = idol_names_.find(path);
     if (found != idol_names_.end()) return found->second;
-    const engine::Ref<ItemResource> record = RecordLoader::singleton().load<ItemResource>(path);
+    RecordLoader* records = RecordLoader::required(director_.services().records, "the idol rewards");
+    const engine::Ref<ItemResource> record = records != nullptr ? records->load<ItemResource>(path) : nullptr;
     return idol_names_.emplace(path, record ? record->item_name : path).first->second;
 }
 

@@ -107,7 +107,9 @@ engine::Ref<ItemResource> ItemManager::record_at(const std::string& item_path) {
     const std::string path = RecordLoader::normalize(item_path);
     for (size_t i = 0; i < spawnable_items.size() && i < spawnable_paths.size(); ++i)
         if (spawnable_paths[i] == path) record = spawnable_items[i];
-    if (!record) record = RecordLoader::singleton().load<ItemResource>(path);
+    if (!record)
+        if (RecordLoader* loader = RecordLoader::required(records, "the item bar"))
+            record = loader->load<ItemResource>(path);
     if (!record) {
         engine::push_error("ItemManager: no item record at '{}'", item_path);
         return record;

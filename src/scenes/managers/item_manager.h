@@ -28,6 +28,7 @@ class GameManager;
 class RNG;
 
 class ItemResource;
+class RecordLoader;
 
 // The items the party owns during one screen of a run, their tag counts for the fighting units and
 // the spell panel, and the item bar that shows them (one icon per item with its copy count; four or
@@ -62,6 +63,8 @@ public:
     GameManager* game_manager = nullptr;
     // The game's random streams the random drops are drawn from (none: the fault is reported).
     RNG* rng = nullptr;
+    // The loader of an item record that is not among the spawnable ones (none: reported as a fault).
+    RecordLoader* records = nullptr;
 
     std::vector<engine::Ref<ItemResource>> current_items;
     std::vector<engine::Ref<ItemResource>> spawn_queue;

@@ -74,23 +74,21 @@ const std::array<std::pair<std::string_view, const char*>, 13>& IdleOptions::swi
     return table;
 }
 
-Array IdleOptions::authored_items() {
+Array IdleOptions::authored_items(RecordLoader& records) {
     // Every ordinary item, elemental item, spellbook and consumable the game holds (the idols have
     // their own tab), in folder order.
     Array out;
-    RecordLoader& loader = RecordLoader::singleton();
-    for (const std::string& path : loader.list_records("resources/items", true)) {
+    for (const std::string& path : records.list_records("resources/items", true)) {
         if (path.find("/idols/") != std::string::npos) continue;
-        if (engine::Ref<ItemResource> item = loader.load<ItemResource>(path)) out.append(item);
+        if (engine::Ref<ItemResource> item = records.load<ItemResource>(path)) out.append(item);
     }
     return out;
 }
 
-Array IdleOptions::authored_idols() {
+Array IdleOptions::authored_idols(RecordLoader& records) {
     Array out;
-    RecordLoader& loader = RecordLoader::singleton();
-    for (const std::string& path : loader.list_records("resources/items/idols", true))
-        if (engine::Ref<ItemResource> idol = loader.load<ItemResource>(path)) out.append(idol);
+    for (const std::string& path : records.list_records("resources/items/idols", true))
+        if (engine::Ref<ItemResource> idol = records.load<ItemResource>(path)) out.append(idol);
     return out;
 }
 
@@ -108,10 +106,12 @@ std::unique_ptr<IdleOptions> IdleOptions::make_default(GameManager* game) {
             for (const engine::Ref<CharClass>& c : g->classes().mod_heroes)
                 if (c) editor->hero_list.append(c);
     }
-    editor->item_list = authored_items();
-    editor->idol_list = authored_idols();
-    for (const engine::Ref<MagicResource>& s : MagicPanel::load_catalogue())
-        editor->magic_list.append(s);
+    if (RecordLoader* records = GameManager::records_of(game, "the autoplay editor")) {
+        editor->item_list = authored_items(*records);
+        editor->idol_list = authored_idols(*records);
+        for (const engine::Ref<MagicResource>& s : MagicPanel::load_catalogue(*records))
+            editor->magic_list.append(s);
+    }
     editor->row_template = [] { return std::make_unique<ResourceOrderRow>(); };
     return editor;
 }

@@ -25,6 +25,8 @@ class TranslationServer;
 
 namespace game {
 
+class RecordLoader;
+
 class GameManager;
 class LocalizedLabel;
 class ResourceOrderRow;
@@ -56,8 +58,8 @@ public:
     static void register_scene(engine::SceneRegistry& registry, GameManager* game = nullptr);
     static std::unique_ptr<IdleOptions> make_default(GameManager* game);
     // The authored lists (record paths and folders).
-    static engine::Array authored_items();
-    static engine::Array authored_idols();
+    static engine::Array authored_items(RecordLoader& records);
+    static engine::Array authored_idols(RecordLoader& records);
 
     IdleOptions();
     ~IdleOptions() override;

@@ -15,6 +15,7 @@
 #include "interfaces/tavern_services_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/item_catalog.h"
+#include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
@@ -324,11 +325,13 @@ void ItemPurchaseButton::deliver(bool with_coupon) {
         return;
     }
     if (ItemManagerInterface* items = item_manager()) {
+        RecordLoader* records = GameManager::records_of(g, "the item card's purchase");
+        const std::string path = records != nullptr ? ItemCatalog::path_of(*records, *item) : std::string();
         // The owned items apply the coupon to a paid purchase themselves; a free pick is one copy.
         if (with_coupon)
-            items->add_purchased_item(ItemCatalog::path_of(*item));
+            items->add_purchased_item(path);
         else
-            items->add_item(ItemCatalog::path_of(*item));
+            items->add_item(path);
         if (!is_on_screen()) items->add_icons();
         return;
     }

@@ -63,11 +63,10 @@ const std::vector<std::string>& MagicPanel::catalogue_paths() {
     return paths;
 }
 
-std::vector<Ref<MagicResource>> MagicPanel::load_catalogue() {
+std::vector<Ref<MagicResource>> MagicPanel::load_catalogue(RecordLoader& records) {
     std::vector<Ref<MagicResource>> out;
     for (const std::string& path : catalogue_paths())
-        if (Ref<MagicResource> spell = RecordLoader::singleton().load<MagicResource>(path))
-            out.push_back(spell);
+        if (Ref<MagicResource> spell = records.load<MagicResource>(path)) out.push_back(spell);
     return out;
 }
 

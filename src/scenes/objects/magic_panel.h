@@ -25,6 +25,8 @@ class Tween;
 
 namespace game {
 
+class RecordLoader;
+
 class GameManager;
 class MagicButton;
 class RNG;
@@ -56,7 +58,7 @@ public:
 
     // Every spell of the game, in catalogue order (record paths).
     static const std::vector<std::string>& catalogue_paths();
-    static std::vector<engine::Ref<MagicResource>> load_catalogue();
+    static std::vector<engine::Ref<MagicResource>> load_catalogue(RecordLoader& records);
     // "spell_haste" becomes "HASTE_SPELL"; in any other tag every "_" becomes a space.
     static std::string convert_spell_tag(const std::string& spell_tag);
     // The catalogue entry a converted tag names: an exact name, else the last name the tag contains

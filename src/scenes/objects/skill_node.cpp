@@ -183,7 +183,8 @@ void SkillNode::_ready() {
     if (current_system == "Mobile") parts_.button->set_scale(Vector2(2.0f, 2.0f));
     // 2. The blank record.
     if (!skill_resource) {
-        skill_resource = RecordLoader::singleton().load<SkillResource>(BLANK_SKILL_PATH);
+        if (RecordLoader* records = GameManager::records_of(gm, "a skill node's blank record"))
+            skill_resource = records->load<SkillResource>(BLANK_SKILL_PATH);
         if (!skill_resource) skill_resource = engine::make_ref<SkillResource>();
         blank_skill = true;
     }

@@ -49,8 +49,7 @@ constexpr std::string_view SAVIOR_POTION = "Savior Potion";
 constexpr std::string_view BOMB = "Bomb";
 
 // The first node record of each skill effect (the lowest node number).
-engine::Ref<SkillResource> first_skill_with_effect(const std::string& effect) {
-    RecordLoader& records = RecordLoader::singleton();
+engine::Ref<SkillResource> first_skill_with_effect(RecordLoader& records, const std::string& effect) {
     static std::vector<std::string> paths = [&records] {
         std::vector<std::string> list = records.list_records("resources/skills", false);
         auto number = [](const std::string& p) {
@@ -69,10 +68,11 @@ engine::Ref<SkillResource> first_skill_with_effect(const std::string& effect) {
     return {};
 }
 
-std::vector<engine::Ref<SkillResource>> skills_of(const std::vector<std::string>& effects) {
+std::vector<engine::Ref<SkillResource>> skills_of(RecordLoader& records,
+                                                  const std::vector<std::string>& effects) {
     std::vector<engine::Ref<SkillResource>> out;
     for (const std::string& e : effects)
-        if (engine::Ref<SkillResource> s = first_skill_with_effect(e)) out.push_back(s);
+        if (engine::Ref<SkillResource> s = first_skill_with_effect(records, e)) out.push_back(s);
     return out;
 }
 
@@ -174,19 +174,21 @@ const std::vector<std::string>& AfterBattleScreen::keystone_effects() {
 AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, const ScreenServices& services,
                                      ItemManagerInterface* items_service, std::string name)
     : engine::Control(std::move(name)), adventure_(adventure), game_manager_(services.game.get()),
-      audio_(services.audio), items_(items_service) {
+      audio_(services.audio), items_(items_service), records_(services.records) {
     services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the reward screen");
-    skills_list = skills_of(skill_effects());
-    keystones_list = skills_of(keystone_effects());
-    RecordLoader& records = RecordLoader::singleton();
-    for (const std::vector<std::string>& list :
-         {ItemCatalog::tavern_consumables(), ItemCatalog::endless_items(), ItemCatalog::elemental_items(),
-          ItemCatalog::idol_items()})
-        for (const std::string& path : list)
-            if (engine::Ref<ItemResource> item = records.load<ItemResource>(path)) items.push_back(item);
-    for (std::string_view key : AdventureManager::all_blueprints)
-        if (auto b = records.load<AdventureBuilding>("resources/buildings/" + std::string(key)))
-            blueprints.push_back(b);
+    if (RecordLoader* loader = services.records_for("the reward screen")) {
+        RecordLoader& records = *loader;
+        skills_list = skills_of(records, skill_effects());
+        keystones_list = skills_of(records, keystone_effects());
+        for (const std::vector<std::string>& list :
+             {ItemCatalog::tavern_consumables(), ItemCatalog::endless_items(records),
+              ItemCatalog::elemental_items(), ItemCatalog::idol_items()})
+            for (const std::string& path : list)
+                if (engine::Ref<ItemResource> item = records.load<ItemResource>(path)) items.push_back(item);
+        for (std::string_view key : AdventureManager::all_blueprints)
+            if (auto b = records.load<AdventureBuilding>("resources/buildings/" + std::string(key)))
+                blueprints.push_back(b);
+    }
     build();
     set_process(true);
 }
@@ -318,7 +320,7 @@ engine::Task AfterBattleScreen::opening() {
         if (const Variant* picks = tags.getptr(StringName("building_skills"));
             picks != nullptr && picks->as_int() > 0) {
             if (engine::Ref<MapReward> record =
-                    RecordLoader::singleton().load<MapReward>(SKILL_NODE_REWARD)) {
+                    records_ != nullptr ? records_->load<MapReward>(SKILL_NODE_REWARD) : nullptr) {
                 engine::Ref<MapReward> copy = record->duplicate();
                 copy->this_reward_amount = picks->as_int();
                 list.push_back(copy);

@@ -38,6 +38,7 @@ class AdventureManager;
 class AudioButton;
 class GameManager;
 class ItemManagerInterface;
+class RecordLoader;
 class ItemPurchaseButton;
 class LocalizedLabel;
 class LootItem;
@@ -229,6 +230,8 @@ private:
     int64_t loot_row_count_ = 0;
     engine::Ref<engine::Tween> scroll_tween_;
     std::vector<engine::Ref<MapReward>>* working_rewards_ = nullptr;
+    // The game's record loader (null, reported, when the screen was made without one).
+    std::shared_ptr<RecordLoader> records_;
 };
 
 } // namespace game

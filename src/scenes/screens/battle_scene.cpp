@@ -70,7 +70,8 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     context_.audio = makers_->audio ? makers_->audio() : nullptr;
     context_.abilities = makers_->abilities ? makers_->abilities() : nullptr;
     context_.rng = makers_->rng.get();
-    difficulty_ = create_child<DifficultyManager>(context_.game, context_.rng);
+    context_.records = makers_->records.get();
+    difficulty_ = create_child<DifficultyManager>(context_.game, context_.rng, context_.records);
     difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
     mob_manager_ = create_child<MobManager>();
@@ -276,6 +277,7 @@ void BattleScene::wire_director() {
     s.audio = context_.audio;
     s.abilities = context_.abilities;
     s.rng = context_.rng;
+    s.records = context_.records;
     s.director = director_;
     s.mob_manager = mob_manager_;
     s.hud = hud_in_use_;

@@ -77,6 +77,8 @@ struct BattleMakers {
     std::function<void(std::string_view)> fade_to_scene;
     // The game's random streams, shared with the composition root so they outlive every battle.
     std::shared_ptr<RNG> rng;
+    // The game's record loader, shared with the composition root so it outlives every battle made.
+    std::shared_ptr<RecordLoader> records;
 };
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the

@@ -26,6 +26,7 @@
 #include "resources/keys/unit_keys.h"
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
+#include "resources/record_loader.h"
 #include "resources/tree_servers.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
@@ -349,7 +350,9 @@ void CharacterSheet::_exit_tree() {
 
 void CharacterSheet::open() {
     Hero* hero = hero_node.get();
-    if (statuses.empty()) statuses = GlossaryCatalogue::get().statuses;
+    if (statuses.empty())
+        if (RecordLoader* records = GameManager::records_of(gm(), "the character sheet's statuses"))
+            statuses = GlossaryCatalogue::get(*records).statuses;
     if (hero != nullptr) {
         live_ = true;
         hero_dict = hero->convert_to_dict();

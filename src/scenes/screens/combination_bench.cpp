@@ -52,9 +52,11 @@ std::string shown_name(const engine::Ref<CharClass>& cls) {
 CombinationBench::CombinationBench(const Collaborators& collaborators) : engine::Control("CombinationBench") {
     if (collaborators.hero_list) hero_list = collaborators.hero_list();
     ascensions_ = collaborators.ascensions;
+    RecordLoader* records = RecordLoader::required(collaborators.records.get(), "the combination bench");
     for (std::string_view name : FIXED_CLASSES) {
         const std::string path = std::string(HEROES_FOLDER) + "/" + std::string(name);
-        engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(path);
+        engine::Ref<CharClass> cls =
+            records != nullptr ? records->load<CharClass>(path) : engine::Ref<CharClass>();
         if (!cls) engine::push_error("The combination bench has no class record " + path);
         fixed_classes_.push_back(cls);
     }

@@ -28,6 +28,7 @@ class VBoxContainer;
 namespace game {
 
 class AscensionManager;
+class RecordLoader;
 class AudioButton;
 
 // The developers' check of the ascension builder over a whole hero list, run on its own
@@ -54,6 +55,8 @@ public:
     struct Collaborators {
         std::function<std::vector<engine::Ref<CharClass>>()> hero_list;
         std::shared_ptr<AscensionManager> ascensions;
+        // The game's record loader (the bench's fixed classes).
+        std::shared_ptr<RecordLoader> records;
     };
     explicit CombinationBench(const Collaborators& collaborators);
     ~CombinationBench() override;

@@ -13,6 +13,7 @@
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/glossary_catalogue.h"
+#include "resources/record_loader.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/glossary_button.h"
 #include "scenes/objects/stage_settings.h"
@@ -128,7 +129,9 @@ void Glossary::build() {
 
 void Glossary::load_catalogue() {
     GameManager* g = gm();
-    const GlossaryCatalogue& c = GlossaryCatalogue::get();
+    RecordLoader* records = GameManager::records_of(g, "the glossary's catalogue");
+    const GlossaryCatalogue none;
+    const GlossaryCatalogue& c = records != nullptr ? GlossaryCatalogue::get(*records) : none;
     if (heroes.empty() && g != nullptr) heroes = g->classes().hero_resources;
     fill_empty_from(c);
     if (ascension_heroes.empty()) {

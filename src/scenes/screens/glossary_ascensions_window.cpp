@@ -143,8 +143,10 @@ void GlossaryAscensions::_enter_tree() {
     probe->set_size(Vector2(300.0f, PROBE_HEIGHT));
     std::vector<Ref<CharClass>> partners;
     if (char_name == PEASANT) {
-        if (Ref<CharClass> peasant = RecordLoader::singleton().load<CharClass>(PEASANT_RECORD))
-            partners.push_back(peasant);
+        if (RecordLoader* records = GameManager::records_of(
+                overview != nullptr ? overview->game_manager : nullptr, "the glossary's ascensions"))
+            if (Ref<CharClass> peasant = records->load<CharClass>(PEASANT_RECORD))
+                partners.push_back(peasant);
     } else {
         partners = hero_combinations;
         const auto self = std::find_if(partners.begin(), partners.end(), [this](const Ref<CharClass>& p) {

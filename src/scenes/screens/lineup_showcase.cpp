@@ -66,12 +66,13 @@ void LineupShowcase::_ready() {
     build_enemies(world);
 }
 
-void LineupShowcase::register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules,
-                                    std::shared_ptr<RNG> rng) {
-    registry.register_scene(PATH, [make_tag_rules, rng] {
+void LineupShowcase::register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records,
+                                    TagRulesMaker make_tag_rules, std::shared_ptr<RNG> rng) {
+    registry.register_scene(PATH, [records, make_tag_rules, rng] {
         auto showcase = std::make_unique<LineupShowcase>();
         showcase->make_tag_rules_ = make_tag_rules;
         showcase->rng_ = rng;
+        showcase->records_ = records;
         return showcase;
     });
 }
@@ -103,8 +104,10 @@ void LineupShowcase::build_party(engine::Node2D* world) {
     // The showcase's heroes are of given classes outside any run: they need nothing of the game state
     // but its random streams.
     const HeroGen heroes = rng_ ? HeroGen(*rng_) : HeroGen();
+    RecordLoader* records = RecordLoader::required(records_.get(), "the lineup showcase's party");
+    if (records == nullptr) return;
     for (std::string_view record : HERO_CLASSES) {
-        Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(record);
+        Ref<CharClass> cls = records->load<CharClass>(record);
         if (!cls) continue;
         const Dictionary made = heroes.create_hero(HERO_LEVEL, false, cls);
         if (made.is_empty()) continue;
@@ -134,8 +137,10 @@ void LineupShowcase::build_party(engine::Node2D* world) {
 }
 
 void LineupShowcase::build_enemies(engine::Node2D* world) {
+    RecordLoader* records = RecordLoader::required(records_.get(), "the lineup showcase's enemies");
+    if (records == nullptr) return;
     for (const Placement& place : ENEMIES) {
-        Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(place.record);
+        Ref<CharClass> cls = records->load<CharClass>(place.record);
         if (!cls) continue;
         auto mob = std::make_unique<Mob>();
         mob->figure_streams = rng_.get();

@@ -26,6 +26,7 @@ namespace game {
 
 class Character;
 class RNG;
+class RecordLoader;
 
 // A look at the placeholder figures: a party of real heroes (made by hero generation from the class
 // records) in their front and back rows on the left, a few mobs and a boss from their records on the
@@ -77,10 +78,11 @@ public:
     LineupShowcase();
     const char* get_class_name() const override { return "LineupShowcase"; }
 
-    // The figures fight by the rules make_tag_rules gives each (none without it), and are drawn from
-    // the game's random streams `rng` (none: the fault is reported as they are made).
-    static void register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules = {},
-                               std::shared_ptr<RNG> rng = nullptr);
+    // The figures are of the class records `records` loads (none: the fault is reported and the
+    // stage stays empty), fight by the rules make_tag_rules gives each (none without it), and are drawn
+    // from the game's random streams `rng` (none: the fault is reported as they are made).
+    static void register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records,
+                               TagRulesMaker make_tag_rules = {}, std::shared_ptr<RNG> rng = nullptr);
 
     // The animation frames of a unit strip ("assets/.../name.png"): the animations its manifest
     // ("name.anim.json" beside it) lists, or the whole strip as "default" when it has none. Null, with
@@ -107,6 +109,7 @@ private:
     std::vector<Figure> figures_;
     TagRulesMaker make_tag_rules_;
     std::shared_ptr<RNG> rng_;
+    std::shared_ptr<RecordLoader> records_;
 };
 
 } // namespace game

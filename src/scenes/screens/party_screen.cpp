@@ -131,14 +131,13 @@ engine::CheckBox* make_box(engine::Node* parent, const char* name, Vector2 at, c
     return b;
 }
 
-std::vector<engine::Ref<MapMod>> load_mods(const Variant& list) {
+std::vector<engine::Ref<MapMod>> load_mods(RecordLoader& records, const Variant& list) {
     std::vector<engine::Ref<MapMod>> out;
     if (!list.is_array()) return out;
     const Array a = list.as_array();
     for (int64_t i = 0; i < a.size(); ++i) {
         if (!a[i].is_text()) continue;
-        if (engine::Ref<MapMod> mod = RecordLoader::singleton().load<MapMod>(a[i].as_string()))
-            out.push_back(mod);
+        if (engine::Ref<MapMod> mod = records.load<MapMod>(a[i].as_string())) out.push_back(mod);
     }
     return out;
 }
@@ -212,6 +211,9 @@ SteamManager* PartyScreen::steam() const {
 }
 
 void PartyScreen::load_lists() {
+    RecordLoader* loader = services_.records_for("the party screen's lists");
+    if (loader == nullptr) return;
+    RecordLoader& records = *loader;
     const std::optional<Dictionary> lists = engine::ResourceLoader::load_json(LISTS_PATH);
     if (!lists) {
         engine::push_error(std::string("Missing data file: ") + LISTS_PATH);
@@ -222,33 +224,31 @@ void PartyScreen::load_lists() {
         const Array a = map_list_value.as_array();
         for (int64_t i = 0; i < a.size(); ++i)
             if (a[i].is_text())
-                if (auto m = RecordLoader::singleton().load<AdventureMap>(a[i].as_string()))
-                    maps.push_back(m);
+                if (auto m = records.load<AdventureMap>(a[i].as_string())) maps.push_back(m);
     }
-    endless_map = RecordLoader::singleton().load<AdventureMap>(
-        lists->get(Variant("endless_map"), Variant("")).as_string());
+    endless_map = records.load<AdventureMap>(lists->get(Variant("endless_map"), Variant("")).as_string());
     // The disable list names its items; each name is looked up among every item record.
     const Variant items = lists->get(Variant("item_disable_list"), Variant());
     if (items.is_array()) {
-        const std::vector<engine::Ref<ItemResource>> records =
-            ItemCatalog::load(ItemCatalog::spawnable_items());
+        const std::vector<engine::Ref<ItemResource>> item_records =
+            ItemCatalog::load(records, ItemCatalog::spawnable_items(records));
         const Array a = items.as_array();
         for (int64_t i = 0; i < a.size(); ++i) {
             if (!a[i].is_text()) continue;
             const std::string name = a[i].as_string();
             const auto found =
-                std::find_if(records.begin(), records.end(),
+                std::find_if(item_records.begin(), item_records.end(),
                              [&](const engine::Ref<ItemResource>& r) { return r->item_name == name; });
-            if (found == records.end()) {
+            if (found == item_records.end()) {
                 engine::push_error(std::string("Item disable list: no item is named ") + name);
                 continue;
             }
             item_disable_list.push_back(*found);
         }
     }
-    daily_mods_override = load_mods(lists->get(Variant("daily_mods_override"), Variant()));
-    daily_mods_negative = load_mods(lists->get(Variant("daily_mods_negative"), Variant()));
-    daily_mods_neutral = load_mods(lists->get(Variant("daily_mods_neutral"), Variant()));
+    daily_mods_override = load_mods(records, lists->get(Variant("daily_mods_override"), Variant()));
+    daily_mods_negative = load_mods(records, lists->get(Variant("daily_mods_negative"), Variant()));
+    daily_mods_neutral = load_mods(records, lists->get(Variant("daily_mods_neutral"), Variant()));
 }
 
 void PartyScreen::build_layout() {
@@ -595,7 +595,8 @@ void PartyScreen::_ready() {
         if (cls && !in(unlocked_heroes) && !in(locked_heroes)) rest.push_back(cls);
     }
     // 4. Hero mods are read again on every visit.
-    g->classes().mod_heroes = ModLoader::load_modded_heroes();
+    if (RecordLoader* records = services_.records_for("the party screen's hero mods"))
+        g->classes().mod_heroes = ModLoader::load_modded_heroes(*records);
     // 5. The roster.
     parts_.starting_party->unlocked_heroes = unlocked_heroes;
     parts_.starting_party->unlocked_heroes.insert(parts_.starting_party->unlocked_heroes.end(),

@@ -1,6 +1,7 @@
 #include "scenes/screens/screen_services.h"
 
 #include "resources/connection_faults.h"
+#include "resources/record_loader.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
@@ -27,6 +28,10 @@ bool ScreenServices::require(unsigned needs, std::string_view where) const {
         all = false;
     }
     return all;
+}
+
+RecordLoader* ScreenServices::records_for(std::string_view where) const {
+    return RecordLoader::required(records.get(), where);
 }
 
 } // namespace game

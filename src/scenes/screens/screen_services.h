@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "engine/core/weak_ref.h"
@@ -10,6 +11,7 @@ class AudioManager;
 class FadeManager;
 class FileManager;
 class GameManager;
+class RecordLoader;
 class SteamManager;
 
 // The game's services a screen outside battle works with. The composition root hands them to each
@@ -33,6 +35,11 @@ struct ScreenServices {
     // Reports each needed service that was not handed over as a connection fault of `where` (a
     // logged error, which fails a test). True when every one is there.
     bool require(unsigned needs, std::string_view where) const;
+
+    // The game's record loader, shared with the composition root (it lives while any screen holds it).
+    std::shared_ptr<RecordLoader> records;
+    // The loader for `where`; without one the fault is reported and null returned.
+    RecordLoader* records_for(std::string_view where) const;
 };
 
 } // namespace game

@@ -122,7 +122,9 @@ bool SkillScreen::build_tree(engine::Node2D* container, const SkillNode::Service
         auto* node = container->add_child(
             std::make_unique<SkillNode>(services, SkillNode::NAME_PREFIX + std::to_string(id)));
         const std::string record = d.get("record", "").as_string();
-        if (!record.empty()) node->skill_resource = RecordLoader::singleton().load<SkillResource>(record);
+        if (!record.empty())
+            if (RecordLoader* records = GameManager::records_of(services.game.get(), "the skill tree"))
+                node->skill_resource = records->load<SkillResource>(record);
         const engine::Array pos = d.get("position", engine::Array()).as_array();
         if (pos.size() == 2) node->set_position(Vector2(float(pos[0].as_float()), float(pos[1].as_float())));
         node->is_keystone = d.get("is_keystone", false).as_bool();

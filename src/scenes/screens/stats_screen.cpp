@@ -476,9 +476,9 @@ void StatsScreen::fill_adventure_results() {
     const engine::Array rows = history.as_array();
     // One line per battle of the route, with its map's picture.
     std::vector<engine::Ref<AdventureMap>> maps;
-    for (const char* path : AdventureMap::BATTLE_MAPS)
-        if (engine::Ref<AdventureMap> m = RecordLoader::singleton().load<AdventureMap>(path))
-            maps.push_back(m);
+    if (RecordLoader* records = services_.records_for("the statistics screen's map history"))
+        for (const char* path : AdventureMap::BATTLE_MAPS)
+            if (engine::Ref<AdventureMap> m = records->load<AdventureMap>(path)) maps.push_back(m);
     for (int64_t i = 0; i < rows.size(); ++i) {
         auto row = std::make_unique<MapHistoryLine>("MapHistoryRow");
         row->map_history_dict = rows[i].is_dictionary() ? rows[i].as_dictionary() : Dictionary();

@@ -215,7 +215,8 @@ void StrategyMap::enter() {
             gm_->game_speed_changed.emit(1);
         }
     }
-    difficulty_ = create_child<DifficultyManager>(gm_, gm_ != nullptr ? gm_->rng() : nullptr);
+    difficulty_ = create_child<DifficultyManager>(gm_, gm_ != nullptr ? gm_->rng() : nullptr,
+                                                  collaborators_.services.records.get());
     difficulty_->adventure = state();
     active = false;
     find_hud();

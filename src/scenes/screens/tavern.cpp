@@ -102,7 +102,8 @@ private:
     bool in_ = false;
 };
 
-Tavern::Tavern() : engine::Control("Tavern") {
+Tavern::Tavern(std::shared_ptr<RecordLoader> records)
+    : engine::Control("Tavern"), records_(std::move(records)) {
     add_to_group(StringName(GROUP));
     own_adventure_ = std::make_unique<TavernAdventureState>();
     director_hire_ = std::make_unique<DirectorHire>();
@@ -111,12 +112,16 @@ Tavern::Tavern() : engine::Control("Tavern") {
 
 Tavern::~Tavern() = default;
 
-void Tavern::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return create(); });
+void Tavern::register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records) {
+    registry.register_scene(PATH, [records] { return create(records); });
 }
 
-std::unique_ptr<Tavern> Tavern::create() {
-    return std::make_unique<Tavern>();
+std::unique_ptr<Tavern> Tavern::create(std::shared_ptr<RecordLoader> records) {
+    return std::make_unique<Tavern>(std::move(records));
+}
+
+RecordLoader* Tavern::records() const {
+    return RecordLoader::required(records_.get(), "the tavern");
 }
 
 engine::Ref<engine::Theme> Tavern::board_theme() {
@@ -175,7 +180,10 @@ void Tavern::build() {
         card->tavern_node = this;
         buttons[static_cast<size_t>(i)] = card;
     }
-    const std::vector<engine::Ref<ItemResource>> fallback = ItemCatalog::load(ItemCatalog::fallback_items());
+    RecordLoader* loader = records();
+    const std::vector<engine::Ref<ItemResource>> fallback =
+        loader != nullptr ? ItemCatalog::load(*loader, ItemCatalog::fallback_items())
+                          : std::vector<engine::Ref<ItemResource>>();
     for (int64_t i = 0; i < ITEM_CARDS; ++i) {
         auto* card =
             add_child(std::make_unique<ItemPurchaseButton>("ItemPurchaseButton" + std::to_string(i + 1)));
@@ -198,10 +206,12 @@ void Tavern::build() {
 }
 
 void Tavern::load_lists() {
-    item_list = ItemCatalog::load(ItemCatalog::tavern_consumables());
-    endless_item_list = ItemCatalog::load(ItemCatalog::endless_items());
-    elemental_item_list = ItemCatalog::load(ItemCatalog::elemental_items());
-    idol_item_list = ItemCatalog::load(ItemCatalog::idol_items());
+    RecordLoader* loader = records();
+    if (loader == nullptr) return;
+    item_list = ItemCatalog::load(*loader, ItemCatalog::tavern_consumables());
+    endless_item_list = ItemCatalog::load(*loader, ItemCatalog::endless_items(*loader));
+    elemental_item_list = ItemCatalog::load(*loader, ItemCatalog::elemental_items());
+    idol_item_list = ItemCatalog::load(*loader, ItemCatalog::idol_items());
     evil_list.clear();
     // The pictures of everything the shop can offer are loaded once here, so a restock shows its
     // cards from the texture cache instead of reading files in the middle of a battle.
@@ -213,13 +223,14 @@ void Tavern::load_lists() {
 
 const std::vector<engine::Ref<CharClass>>& Tavern::evil_classes() const {
     if (!evil_list.empty()) return evil_list;
-    std::vector<std::string> mobs = RecordLoader::singleton().list_records("resources/mobs", true);
+    RecordLoader* loader = records();
+    if (loader == nullptr) return evil_list;
+    std::vector<std::string> mobs = loader->list_records("resources/mobs", true);
     for (const char* file : EVIL_LIST) {
         const std::string tail = std::string("/") + file;
         for (const std::string& p : mobs)
             if (p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0) {
-                if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p))
-                    evil_list.push_back(c);
+                if (engine::Ref<CharClass> c = loader->load<CharClass>(p)) evil_list.push_back(c);
                 break;
             }
     }
@@ -307,8 +318,9 @@ std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) c
                 out.push_back(c);
         return out;
     }
-    for (const char* p : DEFAULT_HEROES)
-        if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p)) out.push_back(c);
+    if (RecordLoader* loader = records())
+        for (const char* p : DEFAULT_HEROES)
+            if (engine::Ref<CharClass> c = loader->load<CharClass>(p)) out.push_back(c);
     if (g->run().game_mode == GameManager::ADVENTURE) return out;
     for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS) {
         if (!HeroUnlockTable::holds(row, g->progress().achievements, g->progress().skill_tags)) continue;
@@ -364,7 +376,8 @@ void Tavern::update_hero_list(const std::vector<std::string>& keys) {
     GameManager* g = gm();
     for (const std::string& key : keys) {
         engine::Ref<CharClass> c = g != nullptr ? g->get_char_resource(key) : engine::Ref<CharClass>();
-        if (!c) c = RecordLoader::singleton().load<CharClass>(key);
+        if (!c)
+            if (RecordLoader* loader = records()) c = loader->load<CharClass>(key);
         if (c) list.push_back(c);
     }
     update_hero_classes(list, false);
@@ -389,9 +402,9 @@ void Tavern::update_hero_classes(const std::vector<engine::Ref<CharClass>>& new_
         hero_list_.push_back(c);
     }
     if (hero_list_.size() < 3)
-        for (const char* p : DEFAULT_HEROES)
-            if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p))
-                hero_list_.push_back(c);
+        if (RecordLoader* loader = records())
+            for (const char* p : DEFAULT_HEROES)
+                if (engine::Ref<CharClass> c = loader->load<CharClass>(p)) hero_list_.push_back(c);
 }
 
 void Tavern::remove_item_using_name(const std::string& item_name, bool banned) {

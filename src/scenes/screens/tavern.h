@@ -34,6 +34,7 @@ class RNG;
 
 class AudioButton;
 class GameManager;
+class RecordLoader;
 class ItemPurchaseButton;
 class LocalizedLabel;
 class PurchaseButton;
@@ -111,10 +112,12 @@ public:
                                                            "skeleton",
                                                            "cult_hexer"};
 
-    Tavern();
+    // A shop loading its classes and items through `records` (none: the fault is reported as the
+    // shop reads them, and it offers nothing).
+    explicit Tavern(std::shared_ptr<RecordLoader> records = nullptr);
     ~Tavern() override;
-    static void register_scene(engine::SceneRegistry& registry);
-    static std::unique_ptr<Tavern> create();
+    static void register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records);
+    static std::unique_ptr<Tavern> create(std::shared_ptr<RecordLoader> records);
     // The tavern's small hand: the font size and the ink its cards are written in.
     static engine::Ref<engine::Theme> board_theme();
     // The game state the shop sells for (its coins, mode, unlocked classes; call before the tavern
@@ -271,6 +274,10 @@ private:
     int64_t refresh_lock_token_ = 0;
     bool restocking_ = false;
     bool set_up_done_ = false;
+    // The game's record loader (shared with the composition root), and it for a use of the shop's
+    // (null, with the fault reported, without one).
+    std::shared_ptr<RecordLoader> records_;
+    RecordLoader* records() const;
 };
 
 } // namespace game

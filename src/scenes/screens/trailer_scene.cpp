@@ -74,6 +74,7 @@ TrailerScene::TrailerScene(const Collaborators& p) : engine::Control("TrailerSce
     if (p.heroes) heroes = p.heroes();
     if (p.mobs) mobs = p.mobs();
     ascensions_ = p.ascensions;
+    records_ = p.records;
     if (!p.sequence.empty() && !choose_sequence(p.sequence))
         engine::push_error("The trailer has no sequence " + p.sequence);
     build();
@@ -250,7 +251,9 @@ bool TrailerScene::pick_pair(const std::vector<engine::Ref<CharClass>>& list, st
 }
 
 engine::Task TrailerScene::play_ascensions() {
-    const engine::Ref<CharClass> peasant = RecordLoader::singleton().load<CharClass>(PEASANT_RECORD);
+    RecordLoader* records = RecordLoader::required(records_.get(), "the trailer's ascensions");
+    const engine::Ref<CharClass> peasant =
+        records != nullptr ? records->load<CharClass>(PEASANT_RECORD) : engine::Ref<CharClass>();
     std::vector<engine::Ref<CharClass>> list;
     for (const engine::Ref<CharClass>& hero : heroes)
         if (hero && !(peasant && hero->char_name == peasant->char_name)) list.push_back(hero);

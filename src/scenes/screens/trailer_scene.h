@@ -27,6 +27,7 @@ class SceneRegistry;
 namespace game {
 
 class AscensionManager;
+class RecordLoader;
 class TrailerCharacter;
 
 // A screen for recording promotional footage, run on its own (`rowguard --scene trailer` with
@@ -67,6 +68,8 @@ public:
         std::function<std::vector<engine::Ref<CharClass>>()> mobs;
         // The game's ascension builder (the ascensions sequence).
         std::shared_ptr<AscensionManager> ascensions;
+        // The game's record loader (the peasant the ascensions sequence leaves out).
+        std::shared_ptr<RecordLoader> records;
     };
     explicit TrailerScene(const Collaborators& collaborators);
     ~TrailerScene() override;
@@ -113,6 +116,7 @@ protected:
 
 private:
     std::shared_ptr<AscensionManager> ascensions_;
+    std::shared_ptr<RecordLoader> records_;
     void build();
     engine::Task start_sequence();
     engine::Task play_items();

@@ -87,7 +87,9 @@ TraverseScreen::TraverseScreen(Collaborators collaborators)
 TraverseScreen::~TraverseScreen() = default;
 
 void TraverseScreen::load_lists() {
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader* loader = collaborators_.services.records_for("the route screen's lists");
+    if (loader == nullptr) return;
+    RecordLoader& records = *loader;
     for (const char* path : POSSIBLE_MAPS)
         if (auto m = records.load<AdventureMap>(path)) possible_maps.push_back(m);
     for (const char* path : POSSIBLE_EXTRA_MAPS)

@@ -22,8 +22,8 @@ using engine::Variant;
 
 class BuildingsTest : public AdventureGameTest {
 protected:
-    static engine::Ref<AdventureBuilding> record(const std::string& tag) {
-        return RecordLoader::singleton().load<AdventureBuilding>("resources/buildings/" + tag);
+    engine::Ref<AdventureBuilding> record(const std::string& tag) const {
+        return services->records().load<AdventureBuilding>("resources/buildings/" + tag);
     }
     // A run that owns these blueprints, with coins and wood to spend, on its route screen.
     TraverseScreen* run_owning(std::vector<std::string> blueprints, int64_t coins = 100000) {

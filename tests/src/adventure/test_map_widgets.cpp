@@ -36,8 +36,8 @@ protected:
         harness->advance_frames(2);
         return raw;
     }
-    static engine::Ref<AdventureMap> map(const char* file) {
-        return RecordLoader::singleton().load<AdventureMap>(std::string("resources/maps/") + file);
+    engine::Ref<AdventureMap> map(const char* file) const {
+        return services->records().load<AdventureMap>(std::string("resources/maps/") + file);
     }
     static std::string row_text(engine::Control* row) {
         return row->get_node_as<LocalizedLabel>("Text")->get_tr_key();
@@ -138,8 +138,7 @@ TEST_F(MapWidgetsTest, AMapButtonNamesItsMapAndALockedOneRefusesTheClick) {
 TEST_F(MapWidgetsTest, AHistoryLineShowsItsBattleAndFallsBackOnDefaults) {
     std::vector<engine::Ref<AdventureMap>> maps;
     for (const char* path : AdventureMap::BATTLE_MAPS)
-        if (engine::Ref<AdventureMap> m = RecordLoader::singleton().load<AdventureMap>(path))
-            maps.push_back(m);
+        if (engine::Ref<AdventureMap> m = services->records().load<AdventureMap>(path)) maps.push_back(m);
     ASSERT_FALSE(maps.empty());
     const engine::Ref<engine::Texture> unknown =
         baked_texture("res://assets/backgrounds/maps/unknown_map.png");

@@ -27,10 +27,9 @@ using engine::StringName;
 class RewardScreenTest : public AdventureGameTest {
 protected:
     // A reward of the route's own list with the amount a card rolled.
-    static engine::Ref<MapReward> rolled(const char* file, int64_t amount) {
-        engine::Ref<MapReward> r = RecordLoader::singleton()
-                                       .load<MapReward>(std::string("resources/map_rewards/") + file)
-                                       ->duplicate();
+    engine::Ref<MapReward> rolled(const char* file, int64_t amount) const {
+        engine::Ref<MapReward> r =
+            services->records().load<MapReward>(std::string("resources/map_rewards/") + file)->duplicate();
         r->this_reward_amount = amount;
         return r;
     }
@@ -216,8 +215,8 @@ TEST_F(RewardScreenTest, OffersKeepToWhatTheRunMayStillTake) {
     gm->run().owned_consumables[0] = true;
     // Every buy-once common item is owned already.
     std::vector<std::string> buy_once;
-    for (const std::string& path : ItemCatalog::endless_items())
-        if (auto item = RecordLoader::singleton().load<ItemResource>(path); item && item->buy_once)
+    for (const std::string& path : ItemCatalog::endless_items(services->records()))
+        if (auto item = services->records().load<ItemResource>(path); item && item->buy_once)
             buy_once.push_back(item->item_name);
     adventure->run.item_array = buy_once;
     // And every keystone that cannot stack.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/string_name.h"
 #include "engine/io/json.h"
@@ -48,14 +49,14 @@ engine::Ref<MapReward> reward(const std::string& name, int64_t id, int64_t value
 // The card's own lists, as the route screen loads them.
 std::vector<engine::Ref<MapMod>> card_mods() {
     std::vector<engine::Ref<MapMod>> out;
-    for (const std::string& path : RecordLoader::singleton().list_records("resources/map_mods", false))
-        if (auto m = RecordLoader::singleton().load<MapMod>(path)) out.push_back(m);
+    for (const std::string& path : game::shared_test_records()->list_records("resources/map_mods", false))
+        if (auto m = game::shared_test_records()->load<MapMod>(path)) out.push_back(m);
     return out;
 }
 std::vector<engine::Ref<MapReward>> card_rewards() {
     std::vector<engine::Ref<MapReward>> out;
-    for (const std::string& path : RecordLoader::singleton().list_records("resources/map_rewards", false))
-        if (auto r = RecordLoader::singleton().load<MapReward>(path); r && r->reward_value > 0)
+    for (const std::string& path : game::shared_test_records()->list_records("resources/map_rewards", false))
+        if (auto r = game::shared_test_records()->load<MapReward>(path); r && r->reward_value > 0)
             out.push_back(r);
     return out;
 }

@@ -278,7 +278,7 @@ TEST_F(RouteStepTest, TheLoopCountsItselfRaisesTheStakesAndRollsNewCards) {
 TEST_F(RouteStepTest, TheExtraMapsJoinOnlyFromStepSevenOrAfterALoop) {
     std::set<int64_t> extra;
     for (const char* path : TraverseScreen::POSSIBLE_EXTRA_MAPS)
-        extra.insert(RecordLoader::singleton().load<AdventureMap>(path)->map_id);
+        extra.insert(services->records().load<AdventureMap>(path)->map_id);
     for (int64_t seed = 20; seed < 26; ++seed) {
         start_run(seed);
         for (TraverseOption* card : route()->current_buttons)

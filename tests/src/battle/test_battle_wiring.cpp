@@ -334,7 +334,7 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     d->idols().set_boss_rewards({"resources/items/idols/idol_of_glass", "resources/items/idols/idol_of_ruin",
                                  "resources/items/idols/idol_of_power"});
     const engine::Ref<ItemResource> power =
-        RecordLoader::singleton().load<ItemResource>("resources/items/idols/idol_of_power");
+        session->services().records().load<ItemResource>("resources/items/idols/idol_of_power");
     ASSERT_TRUE(power);
     gm()->setup().autoplay_settings.set(StringName(keys::autoplay::IDOL_PRIORITY),
                                         engine::Array{power->item_name, "Idol of Glass"});

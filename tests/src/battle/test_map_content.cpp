@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/record_test_support.h"
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "resources/adventure_map.h"
@@ -44,7 +45,7 @@ std::string map_file(int64_t map) {
 }
 
 TEST(MapContent, EveryBattleMapHasItsNameAndWholeMobAndBossLists) {
-    DifficultyManager diff;
+    DifficultyManager diff(nullptr, game::shared_test_records().get());
     diff.load_content();
     ASSERT_EQ(diff.maps.size(), 12u);
     std::set<std::string> bosses;
@@ -85,7 +86,7 @@ TEST(MapContent, EveryBattleMapHasItsNameAndWholeMobAndBossLists) {
     }
     // The final boss record the wave engine and the final battle place.
     const engine::Ref<CharClass> final_boss =
-        RecordLoader::singleton().load<CharClass>(CharacterManager::FINAL_BOSS_RECORD);
+        game::shared_test_records()->load<CharClass>(CharacterManager::FINAL_BOSS_RECORD);
     ASSERT_TRUE(final_boss);
     EXPECT_EQ(final_boss->char_name, "Vezeveradu");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_config.h"
+#include "common/record_test_support.h"
 
 #include <stdlib.h>
 
@@ -119,7 +120,8 @@ TEST(TagNames, ModWithUnknownTagIsKeptAndReported) {
         "hero": {"char_name": "A", "char_texture": "hero.png", "ability": "mine"}})";
     mods.write("m.json", json);
     engine::LogCapture log;
-    engine::Ref<game::CharClass> hero = game::ModLoader::load_mod_file(mods.file("m.json"));
+    engine::Ref<game::CharClass> hero =
+        game::ModLoader::load_mod_file(*game::shared_test_records(), mods.file("m.json"));
     unsetenv(game::ModLoader::MODS_DIR_ENV);
     ASSERT_TRUE(hero);
     ASSERT_TRUE(hero->ability);

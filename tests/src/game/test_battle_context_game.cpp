@@ -12,7 +12,9 @@
 #include "engine/testing/harness.h"
 #include "game_services.h"
 #include "interfaces/adventure_loot_interface.h"
+#include "resources/char_class.h"
 #include "resources/connection_faults.h"
+#include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/managers/battle_context.h"
 #include "scenes/managers/character_manager.h"
@@ -109,6 +111,33 @@ TEST_F(BattleContextGameTest, TheStreamsOutliveTheRootAndEachRootHasItsOwn) {
     EXPECT_EQ(other.rng().randi(RNG::SHOP), fresh.randi(RNG::SHOP)) << "the seed option seeds them";
     other.rng().randomize_seed();
     EXPECT_EQ(other.rng().base_seed, 31) << "and every run started over the root takes it";
+}
+
+// A battle and the units its director spawns load through the root's one loader; a context without
+// it is missing it.
+TEST_F(BattleContextGameTest, TheBattleLoadsThroughTheRootsRecordLoaderAndAContextWithoutItIsMissingIt) {
+    std::unique_ptr<BattleScene> battle = services->make_battle();
+    ASSERT_NE(battle, nullptr);
+    BattleContext context = battle->context();
+    EXPECT_EQ(context.records, &services->records());
+    EXPECT_EQ(battle->director()->record_loader(), &services->records()) << "the units read it there";
+    context.records = nullptr;
+    const std::vector<std::string_view> missing = context.missing();
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "record loader"), missing.end());
+}
+
+// The loader lives as long as its last user: a battle made by the root still loads records after the
+// root and the tree are gone.
+TEST_F(BattleContextGameTest, ABattleKeepsItsRecordLoaderAfterTheRootIsGone) {
+    std::unique_ptr<BattleScene> battle = services->make_battle();
+    ASSERT_NE(battle, nullptr);
+    harness.reset();
+    services.reset();
+    RecordLoader* records = battle->context().records;
+    ASSERT_NE(records, nullptr);
+    const engine::Ref<CharClass> warrior = records->load<CharClass>("resources/heroes/warrior");
+    ASSERT_TRUE(warrior);
+    EXPECT_EQ(warrior->char_name, "WARRIOR_CLASS_NAME");
 }
 
 TEST_F(BattleContextGameTest, TheRootMakesTheSameBattleAsTheRegistry) {

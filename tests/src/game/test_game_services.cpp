@@ -20,9 +20,11 @@
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/unit_keys.h"
+#include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
+#include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/main_menu.h"
@@ -171,6 +173,31 @@ TEST_F(GameServicesTest, TheHeroGeneratorIsTheRootsAndAStateWithoutOneReportsIt)
         EXPECT_EQ(hero.get(keys::HERO_CLASS, "").as_string(), "WARRIOR_CLASS_NAME");
     }
     EXPECT_EQ(ConnectionFaults::count(), 2);
+    ConnectionFaults::clear();
+}
+
+// The root makes the one record loader: the game state, the ascension builder and the screens load
+// through it, so a record is the same object wherever it is asked for. A game state made without
+// it reports the gap and finds no class.
+TEST_F(GameServicesTest, TheRecordLoaderIsTheRootsAndAStateWithoutOneReportsIt) {
+    ConnectionFaults::clear();
+    RecordLoader& records = services->records();
+    EXPECT_EQ(gm->records(), &records);
+    EXPECT_EQ(gm->ascensions()->records.get(), &records);
+    EXPECT_EQ(services->screen_services().records.get(), &records);
+    EXPECT_EQ(gm->get_char_resource("WARRIOR_CLASS_NAME").get(),
+              records.load<CharClass>("resources/heroes/warrior").get());
+    EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
+    GameManager bare;
+    {
+        engine::LogCapture quiet;
+        EXPECT_EQ(bare.records(), nullptr);
+        EXPECT_FALSE(bare.find_hero_class("WARRIOR_CLASS_NAME"));
+        EXPECT_TRUE(bare.load_mob_resources({}, GameManager::MOBS_FOLDER).empty());
+    }
+    ASSERT_GE(ConnectionFaults::count(), 1);
+    EXPECT_EQ(ConnectionFaults::faults()[0].what, "record loader");
+    EXPECT_EQ(ConnectionFaults::faults()[0].where, "game state");
     ConnectionFaults::clear();
 }
 

@@ -51,10 +51,10 @@ protected:
         harness->advance_seconds(2.0);
     }
     // The idols a party can own only once, in the battle's order of rewards.
-    static std::vector<std::string> buy_once_idols() {
+    std::vector<std::string> buy_once_idols() const {
         std::vector<std::string> out;
         for (const char* path : BattleScene::IDOL_REWARDS)
-            if (engine::Ref<ItemResource> idol = RecordLoader::singleton().load<ItemResource>(path);
+            if (engine::Ref<ItemResource> idol = services->records().load<ItemResource>(path);
                 idol && idol->buy_once)
                 out.emplace_back(path);
         return out;

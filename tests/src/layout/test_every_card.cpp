@@ -96,8 +96,8 @@ protected:
         }
     }
 
-    static std::vector<engine::Ref<ItemResource>> records(const std::vector<std::string>& paths) {
-        std::vector<engine::Ref<ItemResource>> out = ItemCatalog::load(paths);
+    std::vector<engine::Ref<ItemResource>> records(const std::vector<std::string>& paths) const {
+        std::vector<engine::Ref<ItemResource>> out = ItemCatalog::load(services->records(), paths);
         EXPECT_EQ(out.size(), paths.size()) << "every record loads";
         return out;
     }
@@ -163,8 +163,8 @@ protected:
 TEST_P(EveryCard, EveryIdolCardIsReadable) {
     auto* choice = table->add_child(std::make_unique<IdolChoice>());
     choice->rng = &services->rng();
-    choice->find_item = [](const std::string& path) {
-        return RecordLoader::singleton().load<ItemResource>(path);
+    choice->find_item = [this](const std::string& path) {
+        return services->records().load<ItemResource>(path);
     };
     const std::vector<std::string> idols = ItemCatalog::boss_rewards();
     ASSERT_GE(idols.size(), CARDS_AT_ONCE);
@@ -289,7 +289,8 @@ TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
 // The tavern's item cards at the tavern's places with every item it can stock, face up (with the
 // coupon's mark where the coupon gives the item twice) and then turned to their stats by a click.
 TEST_P(EveryCard, EveryTavernItemCardIsReadable) {
-    const std::vector<engine::Ref<ItemResource>> items = records(ItemCatalog::spawnable_items());
+    const std::vector<engine::Ref<ItemResource>> items =
+        records(ItemCatalog::spawnable_items(services->records()));
     ASSERT_FALSE(items.empty());
     // The coupon at its most: the mark reads the most copies it can give.
     gm->progress().active_skill_tags.set(engine::StringName("key_shop_coupon"), 9);
@@ -329,7 +330,8 @@ TEST_P(EveryCard, EveryTavernItemCardIsReadable) {
 
 // The reward screen's item cards as its item panel makes them, with every item it can give.
 TEST_P(EveryCard, EveryRewardItemCardIsReadable) {
-    const std::vector<engine::Ref<ItemResource>> items = records(ItemCatalog::spawnable_items());
+    const std::vector<engine::Ref<ItemResource>> items =
+        records(ItemCatalog::spawnable_items(services->records()));
     ASSERT_FALSE(items.empty());
     auto* panel = table->create_child<engine::Control>("ItemPanel");
     panel->set_position(engine::Vector2(AfterBattleScreen::WINDOW_TOP / 2.0f, AfterBattleScreen::WINDOW_TOP));

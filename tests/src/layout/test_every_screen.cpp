@@ -506,10 +506,9 @@ protected:
 
     // --- The adventure ---------------------------------------------------------------------------------
     // A reward of the route's own list with the amount a card rolled.
-    static engine::Ref<MapReward> rolled(const char* file, int64_t amount) {
-        engine::Ref<MapReward> r = RecordLoader::singleton()
-                                       .load<MapReward>(std::string("resources/map_rewards/") + file)
-                                       ->duplicate();
+    engine::Ref<MapReward> rolled(const char* file, int64_t amount) const {
+        engine::Ref<MapReward> r =
+            services->records().load<MapReward>(std::string("resources/map_rewards/") + file)->duplicate();
         r->this_reward_amount = amount;
         return r;
     }

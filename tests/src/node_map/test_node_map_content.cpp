@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "common/record_test_support.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "resources/char_class.h"
@@ -25,7 +26,7 @@ bool baked(const std::string& asset) {
 
 Dialogue::Rules game_rules() {
     Dialogue::Rules rules;
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = *game::shared_test_records();
     for (const std::string& path : records.list_records("resources/heroes", true))
         if (engine::Ref<CharClass> cls = records.load<CharClass>(path))
             if (cls->is_hero) rules.class_keys.push_back(cls->char_name);
@@ -86,7 +87,7 @@ TEST(NodeMapContent, EveryEventLoadsAndTogetherTheyUseTheWholeFormat) {
 }
 
 TEST(NodeMapContent, EveryShopSellsItemsItsButtonsCanDeliver) {
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = *game::shared_test_records();
     const std::vector<std::string> paths = records.list_records(ItemShop::FOLDER, false);
     ASSERT_GE(paths.size(), 2u);
     engine::TranslationServer& texts = engine::TranslationServer::singleton();

@@ -236,7 +236,7 @@ TEST_F(NodeMapWindowsTest, EveryCardOfAOneItemShopOffersThatItemAndEveryPurchase
     shop->intro_text = "SHOP_PEDDLER_INTRO";
     shop->purchase_text = "SHOP_PEDDLER_THANKS";
     engine::Ref<ItemResource> item =
-        RecordLoader::singleton().load<ItemResource>("resources/items/endless/fine_weapons");
+        services->records().load<ItemResource>("resources/items/endless/fine_weapons");
     ASSERT_TRUE(item);
     auto* scene = harness->set_scene_as(std::make_unique<engine::Control>("Scene"));
     auto* w = scene->add_child(std::make_unique<ShopWindow>(rng, services->screen_services(), state(),

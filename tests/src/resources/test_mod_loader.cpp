@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "../../common/io_test_support.h"
+#include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/render/image.h"
 #include "resources/mod_loader.h"
@@ -35,7 +36,7 @@ protected:
     // Loads one mod file written from text.
     engine::Ref<CharClass> load(const std::string& json, const std::string& name = "a.json") {
         mods.write(name, json);
-        return ModLoader::load_mod_file(mods.file(name));
+        return ModLoader::load_mod_file(*game::shared_test_records(), mods.file(name));
     }
 
     TempUserDir mods;
@@ -168,9 +169,11 @@ TEST_F(ModLoaderTest, ImagePathRules) {
 }
 
 TEST_F(ModLoaderTest, AbilityAliasesAndOverrides) {
-    const engine::Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id("warrior_ability");
+    const engine::Ref<AbilityResource> built_in =
+        ModLoader::get_built_in_ability_by_id(*game::shared_test_records(), "warrior_ability");
     ASSERT_TRUE(built_in) << "the built-in hero abilities are in the data folder";
-    EXPECT_EQ(ModLoader::get_built_in_ability_by_id(" warrior_ability.json "), built_in);
+    EXPECT_EQ(ModLoader::get_built_in_ability_by_id(*game::shared_test_records(), " warrior_ability.json "),
+              built_in);
     const int64_t sfx = built_in->ability_sfx;
     engine::LogCapture log;
     engine::Ref<CharClass> hero = load(R"({
@@ -194,8 +197,10 @@ TEST_F(ModLoaderTest, AbilityAliasesAndOverrides) {
     EXPECT_EQ(hero->ability->ability_sfx, 3);
     EXPECT_EQ(hero->ability->ability_name, built_in->ability_name);
     EXPECT_EQ(built_in->ability_sfx, sfx) << "the built-in is unchanged";
-    EXPECT_EQ(hero->synergy_ability, ModLoader::get_built_in_ability_by_id("warrior_ultimate"));
-    EXPECT_EQ(hero->ultimate, ModLoader::get_built_in_ability_by_id("warrior_ultimate"));
+    EXPECT_EQ(hero->synergy_ability,
+              ModLoader::get_built_in_ability_by_id(*game::shared_test_records(), "warrior_ultimate"));
+    EXPECT_EQ(hero->ultimate,
+              ModLoader::get_built_in_ability_by_id(*game::shared_test_records(), "warrior_ultimate"));
     EXPECT_TRUE(
         log.has_warning("Unknown built-in ability alias 'no_such_ability' in " + mods.file("a.json")));
     EXPECT_TRUE(log.has_warning("Ability missing ability_name in " + mods.file("a.json")));
@@ -294,7 +299,8 @@ TEST_F(ModLoaderTest, LoadAllSkipsBadFilesAndDotFolders) {
     write_png("deeper/pic.png");
     mods.write(".hidden/x.json", R"({"char_name": "H", "char_texture": "hero.png"})");
     engine::LogCapture log;
-    const std::vector<engine::Ref<CharClass>> heroes = ModLoader::load_modded_heroes();
+    const std::vector<engine::Ref<CharClass>> heroes =
+        ModLoader::load_modded_heroes(*game::shared_test_records());
     ASSERT_EQ(heroes.size(), 2u);
     EXPECT_EQ(heroes[0]->char_name, "G3");
     EXPECT_EQ(heroes[1]->char_name, "G1");
@@ -322,7 +328,8 @@ TEST_F(ModLoaderTest, ScanReadsEachRealFolderOnceAndStaysInside) {
     sfs::create_symlink("nowhere.json", root / "dangling.json");
 
     engine::LogCapture log;
-    const std::vector<engine::Ref<CharClass>> heroes = ModLoader::load_modded_heroes();
+    const std::vector<engine::Ref<CharClass>> heroes =
+        ModLoader::load_modded_heroes(*game::shared_test_records());
     ASSERT_EQ(heroes.size(), 1u) << "the hero is found once, not once per loop";
     EXPECT_EQ(heroes[0]->char_name, "ONE");
     struct Expect {
@@ -358,7 +365,7 @@ TEST_F(ModLoaderTest, ScanLimitsDepthAndFileCount) {
     for (size_t i = 0; i <= ModLoader::MAX_MOD_FILES; ++i)
         mods.write(fmt::format("many/m{:04d}.json", i), "{}");
     engine::LogCapture log;
-    EXPECT_TRUE(ModLoader::load_modded_heroes().empty());
+    EXPECT_TRUE(ModLoader::load_modded_heroes(*game::shared_test_records()).empty());
     std::string last_folder = deep.substr(0, deep.size() - 1);
     EXPECT_TRUE(log.has_warning(fmt::format("Mod folder skipped, it is more than {} folders deep: {}",
                                             ModLoader::MAX_FOLDER_DEPTH, mods.file(last_folder))));
@@ -409,7 +416,7 @@ TEST_F(ModLoaderTest, MissingModsFolderIsCreated) {
     const std::string folder = mods.file("nested/mods");
     setenv(ModLoader::MODS_DIR_ENV, folder.c_str(), 1);
     engine::LogCapture log;
-    EXPECT_TRUE(ModLoader::load_modded_heroes().empty());
+    EXPECT_TRUE(ModLoader::load_modded_heroes(*game::shared_test_records()).empty());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 

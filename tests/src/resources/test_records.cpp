@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "build_config.h"
+#include "common/record_test_support.h"
 #include "resources/keys/stat_keys.h"
 
 #include <stdlib.h>
@@ -89,7 +90,7 @@ TEST(Records, HeroDictionaryTemplates) {
 }
 
 TEST(Records, BuiltInHeroesLoadAndAreShared) {
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = *game::shared_test_records();
     std::vector<std::string> heroes = records.list_records("resources/heroes", true);
     ASSERT_EQ(heroes.size(), 43u);
     engine::LogCapture log;
@@ -115,14 +116,14 @@ protected:
     void SetUp() override {
         previous_ = getenv("ROWGUARD_DATA_DIR") ? std::string(getenv("ROWGUARD_DATA_DIR")) : std::string();
         setenv("ROWGUARD_DATA_DIR", data.path().c_str(), 1);
-        RecordLoader::singleton().clear_cache();
+        game::shared_test_records()->clear_cache();
     }
     void TearDown() override {
         if (previous_.empty())
             unsetenv("ROWGUARD_DATA_DIR");
         else
             setenv("ROWGUARD_DATA_DIR", previous_.c_str(), 1);
-        RecordLoader::singleton().clear_cache();
+        game::shared_test_records()->clear_cache();
     }
     TempUserDir data;
     std::string previous_;
@@ -130,7 +131,7 @@ protected:
 
 // Mobs and bosses are class records too and come from the same field table as heroes.
 TEST(Records, EveryBuiltInClassRecordLoadsCleanly) {
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = *game::shared_test_records();
     for (const char* folder : {"resources/heroes", "resources/mobs", "resources/bosses"}) {
         const std::vector<std::string> paths = records.list_records(folder, true);
         EXPECT_GE(paths.size(), 40u) << folder;
@@ -159,7 +160,7 @@ TEST_F(RecordFixture, NumbersOutsideTheirRangesAndUnknownFieldsNameTheFileAndFie
          "\"ability_sfx\" must be inside its range (-1 to 34)"},
     };
     data.write("r/loud_ability.json", R"({"ability_name": "L", "ability_sfx": 35})");
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = *game::shared_test_records();
     for (const Bad& bad : cases) {
         data.write(bad.file, bad.json);
         engine::LogCapture log;
@@ -199,7 +200,7 @@ TEST_F(RecordFixture, BadRecordsAreReportedWithTheirPathAndSkipped) {
         {"r/bad_ref.json", R"({"ability": "r/nothing"})", "names a record that cannot be loaded"},
         {"r/self.json", R"({"evil_version": "r/self"})", "it refers to itself"},
     };
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = *game::shared_test_records();
     for (const Bad& bad : cases)
         data.write(bad.file, bad.json);
     engine::Ref<CharClass> hero = records.load<CharClass>("r/hero");
@@ -229,7 +230,7 @@ TEST_F(RecordFixture, BadRecordsAreReportedWithTheirPathAndSkipped) {
 TEST_F(RecordFixture, OneTextListIsReadWithoutLoadingTheRecord) {
     data.write("m/map.json", R"({"map_name": "M", "mob_list": ["m/missing_mob"], "quests": ["q/a", "q/b"]})");
     data.write("m/no_quests.json", R"({"map_name": "N"})");
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = *game::shared_test_records();
     {
         engine::LogCapture log;
         EXPECT_EQ(records.read_text_list("m/map", "quests"), (std::vector<std::string>{"q/a", "q/b"}));

@@ -11,6 +11,7 @@
 
 #include "../../common/game_fakes.h"
 #include "../../common/io_test_support.h"
+#include "common/record_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/log_capture.h"
 #include "engine/i18n/translation_server.h"
@@ -71,6 +72,7 @@ protected:
         tree->set_scene_registry(&registry);
         files = tree->get_root()->create_child<FileManager>();
         gm = tree->get_root()->add_child(std::make_unique<GameManager>(files));
+        gm->set_records(shared_test_records());
     }
     // Quits: the save service writes what is pending as it leaves the tree.
     void stop() {

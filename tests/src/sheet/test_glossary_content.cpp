@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record_test_support.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "resources/glossary_catalogue.h"
@@ -29,7 +30,8 @@ protected:
         engine::TranslationServer::singleton().load_folder(
             engine::path::join(engine::path::data_dir(), "translations"));
     }
-    const GlossaryCatalogue catalogue = GlossaryCatalogue::load(GlossaryCatalogue::PATH);
+    const GlossaryCatalogue catalogue =
+        GlossaryCatalogue::load(*game::shared_test_records(), GlossaryCatalogue::PATH);
 };
 
 TEST_F(GlossaryContentTest, EveryStatusAndMechanicEntryLoadsWithItsIconAndTexts) {

@@ -48,11 +48,11 @@ protected:
     // Long enough for a restock with its slides to end.
     void settle() { harness->advance_seconds(2.5); }
 
-    static engine::Ref<CharClass> hero_class(const char* file) {
-        return RecordLoader::singleton().load<CharClass>(std::string("resources/heroes/") + file);
+    engine::Ref<CharClass> hero_class(const char* file) const {
+        return services->records().load<CharClass>(std::string("resources/heroes/") + file);
     }
-    static engine::Ref<ItemResource> item(const std::string& path) {
-        return RecordLoader::singleton().load<ItemResource>(path);
+    engine::Ref<ItemResource> item(const std::string& path) const {
+        return services->records().load<ItemResource>(path);
     }
     // Puts a fixed offer of a class on a hero card.
     void offer(PurchaseButton* card, const engine::Ref<CharClass>& cls, const std::string& type,

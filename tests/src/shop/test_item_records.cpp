@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_config.h"
+#include "common/record_test_support.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -38,14 +39,14 @@ protected:
     }
     void TearDown() override { TranslationServer::singleton().clear(); }
     static engine::Ref<ItemResource> item(const std::string& p) {
-        return RecordLoader::singleton().load<ItemResource>(p);
+        return game::shared_test_records()->load<ItemResource>(p);
     }
 };
 
 TEST_F(ItemRecordsTest, EveryItemLoadsWithItsIconAndTexts) {
     engine::LogCapture log;
-    const std::vector<std::string> all = ItemCatalog::spawnable_items();
-    ASSERT_EQ(all.size(), 3u + 40u + 7u + 25u + ItemCatalog::spellbooks().size());
+    const std::vector<std::string> all = ItemCatalog::spawnable_items(*game::shared_test_records());
+    ASSERT_EQ(all.size(), 3u + 40u + 7u + 25u + ItemCatalog::spellbooks(*game::shared_test_records()).size());
     std::set<std::string> names, tags;
     for (const std::string& p : all) {
         SCOPED_TRACE(p);
@@ -108,20 +109,22 @@ TEST_F(ItemRecordsTest, ConsumableSlotIsReadOnlyFromADigitInRange) {
 }
 
 TEST_F(ItemRecordsTest, ShopListsHoldTheirKindsOnly) {
-    for (const std::string& p : ItemCatalog::endless_items()) {
+    for (const std::string& p : ItemCatalog::endless_items(*game::shared_test_records())) {
         engine::Ref<ItemResource> it = item(p);
         ASSERT_TRUE(it) << p;
         EXPECT_FALSE(it->boss_item || it->consumable) << p;
         EXPECT_LE(it->rarity, RecordEnums::RARE) << p;
     }
-    EXPECT_EQ(ItemCatalog::endless_items().size(), 40u + ItemCatalog::spellbooks().size())
+    EXPECT_EQ(ItemCatalog::endless_items(*game::shared_test_records()).size(),
+              40u + ItemCatalog::spellbooks(*game::shared_test_records()).size())
         << "all ordinary items, and the spellbooks";
     EXPECT_EQ(ItemCatalog::elemental_items().size(), 7u);
     EXPECT_EQ(ItemCatalog::random_drop_items().size(), 32u + 3u);
     // Item finds drop the 32 ordinary items of the random drops, the critical edge among them.
     const std::vector<std::string> finds = ItemCatalog::loot_drop_items();
     EXPECT_EQ(finds.size(), 32u);
-    for (const std::vector<std::string>& list : {ItemCatalog::endless_items(), finds})
+    for (const std::vector<std::string>& list :
+         {ItemCatalog::endless_items(*game::shared_test_records()), finds})
         EXPECT_NE(std::find(list.begin(), list.end(), "resources/items/endless/executioner_s_edge"),
                   list.end());
     for (const std::string& p : ItemCatalog::fallback_items())
@@ -129,8 +132,9 @@ TEST_F(ItemRecordsTest, ShopListsHoldTheirKindsOnly) {
 }
 
 TEST_F(ItemRecordsTest, EverySpellbookTeachesItsSpellOnce) {
-    if (ItemCatalog::spellbooks().empty()) GTEST_SKIP() << "the game holds no spell records yet";
-    EXPECT_EQ(ItemCatalog::spellbooks().size(), ItemCatalog::SPELLBOOKS.size());
+    if (ItemCatalog::spellbooks(*game::shared_test_records()).empty())
+        GTEST_SKIP() << "the game holds no spell records yet";
+    EXPECT_EQ(ItemCatalog::spellbooks(*game::shared_test_records()).size(), ItemCatalog::SPELLBOOKS.size());
     std::set<std::string> tags;
     for (const auto& [book, spell] : ItemCatalog::SPELLBOOKS) {
         engine::Ref<ItemResource> it = item(book);

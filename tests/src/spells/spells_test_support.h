@@ -18,7 +18,7 @@ protected:
     // A fresh panel as the scene, on screen, with the given spell tags added.
     MagicPanel* make_panel(std::initializer_list<const char*> tags = {}) {
         auto made = std::make_unique<MagicPanel>();
-        made->possible_spells = MagicPanel::load_catalogue();
+        made->possible_spells = MagicPanel::load_catalogue(services->records());
         made->game_manager = gm;
         made->rng = &services->rng();
         panel = harness->set_scene_as(std::move(made));

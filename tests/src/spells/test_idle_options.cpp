@@ -75,7 +75,7 @@ protected:
             item->item_name = n;
             made->item_list.append(item);
         }
-        for (const engine::Ref<MagicResource>& s : MagicPanel::load_catalogue())
+        for (const engine::Ref<MagicResource>& s : MagicPanel::load_catalogue(services->records()))
             made->magic_list.append(s);
         made->row_template = [] { return std::make_unique<ResourceOrderRow>(); };
         made->game_manager = gm;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record_test_support.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/timer.h"
 #include "engine/ui/button.h"
@@ -23,7 +24,8 @@ using engine::StringName;
 using engine::Variant;
 
 TEST_F(SpellPanelTest, EveryCatalogueSpellLoadsWithItsArt) {
-    const std::vector<engine::Ref<MagicResource>> catalogue = MagicPanel::load_catalogue();
+    const std::vector<engine::Ref<MagicResource>> catalogue =
+        MagicPanel::load_catalogue(*game::shared_test_records());
     ASSERT_EQ(catalogue.size(), MagicPanel::catalogue_paths().size());
     for (const engine::Ref<MagicResource>& s : catalogue) {
         EXPECT_GT(s->mana_cost, 0) << s->magic_name;
@@ -277,7 +279,7 @@ TEST_F(SpellPanelTest, TheArrangementIsSavedAndRestoredAsFarAsItFits) {
 
 TEST_F(SpellPanelTest, SettingsHandedOverBeforeThePanelStartsApplyWhenItStarts) {
     auto made = std::make_unique<MagicPanel>();
-    made->possible_spells = MagicPanel::load_catalogue();
+    made->possible_spells = MagicPanel::load_catalogue(*game::shared_test_records());
     made->current_magics = {MagicPanel::find_spell(made->possible_spells, "Comet"),
                             MagicPanel::find_spell(made->possible_spells, "Aegis")};
     made->load_magic_settings(Dictionary{{StringName("button_order"), names({"Aegis", "Comet"})},

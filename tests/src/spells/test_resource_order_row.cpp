@@ -114,7 +114,7 @@ TEST_F(RowTest, FillingAndTheOptionsOfEachKindOfEntry) {
     EXPECT_EQ(marks, (std::vector<bool>{true}));
 
     // A spell row has no options, even under the pointer.
-    make_row(Variant(MagicPanel::load_catalogue().front()), 0);
+    make_row(Variant(MagicPanel::load_catalogue(services->records()).front()), 0);
     harness->move_mouse(Vector2(10, 10));
     harness->move_mouse(centre());
     EXPECT_FALSE(row->options_button()->is_visible());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "build_config.h"
+#include "common/record_test_support.h"
 #include "resources/keys/profile_keys.h"
 #include "resources/keys/unit_keys.h"
 
@@ -463,7 +464,8 @@ TEST(AchievementRecords, EveryTrackedRecordWatchesACounterTheGameReports) {
                                          "special_quest_4",
                                          "special_quest_5"};
     LogCapture log;
-    const std::vector<Ref<Achievement>> records = AchievementTracker::game_records();
+    const std::vector<Ref<Achievement>> records =
+        AchievementTracker::game_records(*game::shared_test_records());
     EXPECT_EQ(log.error_count(), 0u);
     ASSERT_EQ(records.size(), 61u) << "the folder holds every map's quests";
     for (const Ref<Achievement>& a : records) {
@@ -491,7 +493,7 @@ TEST(AchievementRecords, EveryPictureTheyShowIsBaked) {
     };
     std::vector<std::string> pictures{std::string(AchievementTracker::ENDLESS_ROW_ICON),
                                       "assets/ui/unlocked_ach.png", "assets/ui/locked_ach.png"};
-    for (const Ref<Achievement>& a : AchievementTracker::game_records()) {
+    for (const Ref<Achievement>& a : AchievementTracker::game_records(*game::shared_test_records())) {
         EXPECT_FALSE(a->ach_icon.empty()) << a->ach_tag;
         for (const std::string* p :
              {&a->ach_icon, &a->unlock_icon, &a->unlock_icon2, &a->unlocked_art, &a->locked_art})

@@ -503,7 +503,7 @@ private:
                 // The seam: the shop's draw of the moment is replaced by the spellbook, as a restock
                 // would offer it, and the player can pay for it.
                 ItemPurchaseButton* card = tavern()->item_buttons[0];
-                card->register_item(RecordLoader::singleton().load<ItemResource>(SPELLBOOK));
+                card->register_item(services_->records().load<ItemResource>(SPELLBOOK));
                 if (gm()->resources().coins < card->price)
                     gm()->set_coin_balance(engine::Variant(card->price), true);
             });

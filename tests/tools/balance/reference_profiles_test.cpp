@@ -14,6 +14,7 @@
 
 #include "build_config.h"
 #include "common/binary_test_support.h"
+#include "common/record_test_support.h"
 #include "common/reference_profile_support.h"
 #include "reference_profiles.h"
 #include "resources/keys/profile_keys.h"
@@ -70,7 +71,7 @@ TEST(ReferenceProfiles, TheCheapestNodeWithinReachGoesFirstAndTheCostsDecide) {
 }
 
 TEST(ReferenceProfiles, EachRecipeSpendsItsPointsOnTheGamesTreeAsAPlayerCould) {
-    const std::vector<TreeNode> tree = ReferenceProfiles::game_tree();
+    const std::vector<TreeNode> tree = ReferenceProfiles::game_tree(*game::shared_test_records());
     ASSERT_GT(tree.size(), 100u);
     int64_t nodes_before = -1;
     for (const char* name : {"new_player", "ten_runs", "late_game"}) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/hero_test_support.h"
+#include "common/record_test_support.h"
 #include "scenes/characters/ability_pools.h"
 
 namespace game::testing {
@@ -63,7 +64,7 @@ TEST_F(AbilityPoolsTest, TheGamesRecordsFillThePools) {
     EXPECT_EQ(AbilityPools::peasant_synergy_pool(gm->classes().hero_resources).size(), 41u);
     EXPECT_EQ(AbilityPools::peasant_ultimate_pool(gm->classes().hero_resources).size(), 39u);
     EXPECT_EQ(
-        names(AbilityPools::final_boss_pool()),
+        names(AbilityPools::final_boss_pool(*game::shared_test_records())),
         (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE", "FINAL_BOSS_SOUL_REND",
                                   "FINAL_BOSS_PIT_BOMB", "FINAL_BOSS_CALL_OF_THE_PIT"}));
 }

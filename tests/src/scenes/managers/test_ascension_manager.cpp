@@ -9,6 +9,7 @@
 #include "../../../common/hero_gen_test_support.h"
 #include "../../../common/io_test_support.h"
 #include "../../services/game_state_test_support.h"
+#include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/string_utils.h"
 #include "engine/i18n/translation_server.h"
@@ -138,6 +139,7 @@ TEST_F(Ascension, HealthAndRowRules) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         AscensionManager m(engine::TranslationServer::singleton(), "user://case" + std::to_string(i));
+        m.records = game::shared_test_records();
         const Ref<CharClass> out = build(m, hero("KNIGHT", c.grades_a, c.row_a, c.health_a),
                                          hero("WIZARD", c.grades_b, c.row_b, c.health_b));
         ASSERT_TRUE(out) << i;
@@ -153,7 +155,9 @@ TEST_F(Ascension, OrderDoesNotMatter) {
     knight->growth.preferred_stat = RecordEnums::DEF;
     wizard->growth.preferred_stat = RecordEnums::MAG;
     AscensionManager first(engine::TranslationServer::singleton(), "user://first");
+    first.records = game::shared_test_records();
     AscensionManager second(engine::TranslationServer::singleton(), "user://second");
+    second.records = game::shared_test_records();
     Ref<CharClass> ab = build(first, knight, wizard);
     Ref<CharClass> ba = build(second, wizard, knight);
     ASSERT_TRUE(ab && ba);
@@ -189,6 +193,7 @@ TEST_F(Ascension, OrderDoesNotMatter) {
 
 TEST_F(Ascension, ClassWithItself) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     auto knight = hero("KNIGHT", {3, 4, 1, 0, 2, 2});
     const Ref<CharClass> out = build(m, knight, knight);
     ASSERT_TRUE(out);
@@ -206,6 +211,7 @@ TEST_F(Ascension, ClassWithItself) {
 
 TEST_F(Ascension, TwoPeasants) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     auto peasant = hero("PEASANT", {1, 1, 1, 1, 1, 0});
     peasant->passive->ability_name = "PEASANT_PASSIVE";
     peasant->synergy_ability->ability_name = "PEASANT_SYNERGY";
@@ -227,6 +233,7 @@ TEST_F(Ascension, TwoPeasants) {
 
 TEST_F(Ascension, WorkedMergeExample) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     auto aa = ability("A", "(damage, physical, melee), (heal:5)", "(enemy)", "slash", 4);
     auto bb = ability("B", "damage, magic, ranged", "all_enemies", "beam", 9);
     const Ref<AbilityResource> out = m.combine_action_ability(aa, bb);
@@ -272,6 +279,7 @@ TEST_F(Ascension, AdditiveRiders) {
 
     // Two additive abilities: only b's rider is used, on a's ordinary groups.
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     auto aa = ability("A", "(damage), (heal)", "", "stab, cast", 2);
     aa->combined_additive = true;
     aa->combined_tags = "skeleton_on_kill";
@@ -360,6 +368,7 @@ TEST_F(Ascension, NamesGlowAndAura) {
     wizard->art.aura_color = engine::Color(0, 1, 0, 1);
     {
         AscensionManager m(engine::TranslationServer::singleton(), "user://en");
+        m.records = game::shared_test_records();
         const Ref<CharClass> out = build(m, knight, wizard);
         EXPECT_EQ(out->char_name, "PreWIZARD SufKNIGHT"); // only b prefers its prefix
         EXPECT_TRUE(out->art.emissive);                   // arms, and glow, from b
@@ -369,6 +378,7 @@ TEST_F(Ascension, NamesGlowAndAura) {
     wizard->combination.prefer_body = true; // arms from a, which does not glow
     {
         AscensionManager m(engine::TranslationServer::singleton(), "user://body");
+        m.records = game::shared_test_records();
         const Ref<CharClass> out = build(m, knight, wizard);
         EXPECT_FALSE(out->art.emissive);
     }
@@ -376,6 +386,7 @@ TEST_F(Ascension, NamesGlowAndAura) {
     for (const char* locale : {"fr", "es_ES", "es_419"}) {
         engine::TranslationServer::singleton().set_locale(locale);
         AscensionManager m(engine::TranslationServer::singleton(), std::string("user://") + locale);
+        m.records = game::shared_test_records();
         const Ref<CharClass> out = build(m, knight, wizard);
         EXPECT_TRUE(m.flip_name_order) << locale;
         const std::string expected =
@@ -384,12 +395,14 @@ TEST_F(Ascension, NamesGlowAndAura) {
     }
     engine::TranslationServer::singleton().set_locale("de");
     AscensionManager m(engine::TranslationServer::singleton(), "user://de");
+    m.records = game::shared_test_records();
     build(m, knight, wizard);
     EXPECT_FALSE(m.flip_name_order);
 }
 
 TEST_F(Ascension, CacheIsReusedOnlyForTheSameVersionAndLocale) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
     const std::string key = "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME";
@@ -429,6 +442,7 @@ TEST_F(Ascension, CacheIsReusedOnlyForTheSameVersionAndLocale) {
 
 TEST_F(Ascension, CachedClassReadsBackAsBuilt) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     auto knight = hero("KNIGHT", {3, 4, 1, 0, 4, 2}, RecordEnums::FRONT_ROW, 140);
     auto wizard = hero("WIZARD", {0, 1, 2, 4, 0, 3}, RecordEnums::BACK_ROW, 80);
     knight->art.aura_color = engine::Color::from_hex("#e2b53c");
@@ -442,6 +456,7 @@ TEST_F(Ascension, CachedClassReadsBackAsBuilt) {
 
 TEST_F(Ascension, UnsafeClassNamesStayInsideTheCacheFolder) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     const std::vector<std::string> names = {"../../x", "/etc/passwd", "a/b:c", "..", "CON", "nul\x01", ""};
     for (const std::string& name : names) {
         auto evil = hero("KNIGHT", {});
@@ -499,6 +514,7 @@ TEST_F(Ascension, BadCacheFilesAreIgnoredAndRebuilt) {
     };
     for (const Case& c : cases) {
         AscensionManager m(engine::TranslationServer::singleton());
+        m.records = game::shared_test_records();
         ASSERT_TRUE(build(m, knight, wizard));
         const std::string file = cache_file(m, key);
         std::ifstream in(file);
@@ -523,6 +539,7 @@ TEST_F(Ascension, BadCacheFilesAreIgnoredAndRebuilt) {
 TEST_F(Ascension, FailedCacheWriteWarnsAndStillReturnsTheClass) {
     std::ofstream(dir.file("ascensions")) << "a file where the folder should be";
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     const Ref<CharClass> out = build(m, hero("KNIGHT", {}), hero("WIZARD", {}));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->char_name, "PreKNIGHT SufWIZARD");
@@ -535,6 +552,7 @@ TEST_F(Ascension, FailedCacheWriteWarnsAndStillReturnsTheClass) {
 // gives the system's reason.
 TEST_F(Ascension, AFailedCacheWriteLeavesTheEarlierFileWhole) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
     ASSERT_TRUE(build(m, knight, wizard));
@@ -569,6 +587,7 @@ TEST_F(Ascension, AFailedCacheWriteLeavesTheEarlierFileWhole) {
 
 TEST_F(Ascension, NotTwoClassesGivesNothing) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     Classes one{hero("KNIGHT", {})};
     Classes three{hero("KNIGHT", {}), hero("WIZARD", {}), hero("WIZARD", {})};
     Classes with_null{hero("KNIGHT", {}), Ref<CharClass>()};
@@ -624,6 +643,7 @@ TEST_F(Ascension, StripFromBodyParts) {
     wizard->art.hero_head = dir.file("missing.png"); // unreadable: left out
     { std::ofstream(dir.file("garbage.png")) << "not a png"; }
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     Classes pair{wizard, knight};
     const Ref<engine::ImageTexture> tex = m.get_ascension_texture(pair);
     ASSERT_TRUE(tex);
@@ -640,6 +660,7 @@ TEST_F(Ascension, StripFromBodyParts) {
     wizard->combination.prefer_body = true;
     wizard->art.hero_head = dir.file("garbage.png");
     AscensionManager other(engine::TranslationServer::singleton(), "user://other");
+    other.records = game::shared_test_records();
     Classes swapped{knight, wizard};
     engine::LogCapture capture;
     const Ref<engine::ImageTexture> body = other.get_ascension_texture(swapped);
@@ -657,6 +678,7 @@ TEST_F(Ascension, StripFromBodyParts) {
 
 TEST_F(Ascension, CombineCharactersMakesAHeroOneLevelAboveTheHigher) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     RNG rng;
     const engine::Dictionary hero_dict =
         m.combine_characters(testing::plain_heroes(rng), hero("WIZARD", {}), 7.0, hero("KNIGHT", {}), 12.0);
@@ -681,6 +703,7 @@ TEST_F(Ascension, PlugsIntoHeroGeneration) {
 
 TEST_F(Ascension, GlossaryWithoutGameStateIsLocked) {
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     EXPECT_FALSE(m.check_glossary_status(nullptr, engine::Variant("A"), engine::Variant("B"), true));
 }
 
@@ -689,12 +712,13 @@ TEST_F(Ascension, GlossaryWithoutGameStateIsLocked) {
 TEST_F(Ascension, ShippedClassesCombine) {
     auto& ts = engine::TranslationServer::singleton();
     ASSERT_EQ(ts.load_folder(engine::path::join(engine::path::data_dir(), "translations")), engine::OK);
-    RecordLoader& loader = RecordLoader::singleton();
+    RecordLoader& loader = *game::shared_test_records();
     std::vector<std::string> paths = loader.list_records("resources/heroes", true);
     ASSERT_GT(paths.size(), 20u);
     const Ref<CharClass> wizard = loader.load<CharClass>("resources/heroes/wizard");
     ASSERT_TRUE(wizard);
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     for (const std::string& path : paths) {
         const Ref<CharClass> c = loader.load<CharClass>(path);
         ASSERT_TRUE(c) << path;
@@ -724,6 +748,7 @@ class AscensionGlossary : public testing::GameStateTest {};
 TEST_F(AscensionGlossary, PairKeyUnlocksOnce) {
     start();
     AscensionManager m(engine::TranslationServer::singleton());
+    m.records = game::shared_test_records();
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
     EXPECT_FALSE(m.check_glossary_status(gm, engine::Variant(wizard), engine::Variant(knight)));

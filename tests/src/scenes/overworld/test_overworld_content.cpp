@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(OverworldContentTest, EveryBuildingTypeHasOneWholeRecord) {
-    RecordLoader& records = RecordLoader::singleton();
+    RecordLoader& records = services->records();
     std::set<int64_t> types;
     for (const std::string& path : records.list_records(Building::FOLDER, false)) {
         engine::Ref<Building> b = records.load<Building>(path);

@@ -267,7 +267,7 @@ protected:
         auto made = std::make_unique<BuildingNode>();
         made->building_type = type;
         engine::Ref<Building> r =
-            RecordLoader::singleton().load<Building>(std::string("resources/overworld_buildings/") + record);
+            services->records().load<Building>(std::string("resources/overworld_buildings/") + record);
         EXPECT_TRUE(r) << record;
         made->building_resource = r ? r->duplicate() : engine::Ref<Building>();
         made->game_manager = gm;

@@ -9,6 +9,7 @@
 #include "common/game_fakes.h"
 #include "common/hero_test_support.h"
 #include "common/io_test_support.h"
+#include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
@@ -67,7 +68,7 @@ protected:
     }
 
     static Ref<CharClass> record(const std::string& name) {
-        Ref<CharClass> c = RecordLoader::singleton().load<CharClass>("resources/heroes/" + name);
+        Ref<CharClass> c = game::shared_test_records()->load<CharClass>("resources/heroes/" + name);
         EXPECT_TRUE(c) << name;
         return c;
     }

@@ -10,6 +10,7 @@
 
 #include "common/hero_gen_test_support.h"
 #include "common/io_test_support.h"
+#include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/path.h"
 #include "engine/render/image.h"
@@ -73,12 +74,12 @@ TEST(CombinationBenchPages, TheCaptureRectangleIsScaledAndKeptInsideTheImage) {
 class CombinationBenchTest : public ::testing::Test {
 protected:
     static engine::Ref<CharClass> hero(const char* name) {
-        return RecordLoader::singleton().load<CharClass>(std::string("resources/heroes/") + name);
+        return game::shared_test_records()->load<CharClass>(std::string("resources/heroes/") + name);
     }
 
     CombinationBench* open(std::vector<engine::Ref<CharClass>> list) {
         return harness.set_scene_as(std::make_unique<CombinationBench>(
-            CombinationBench::Collaborators{[list] { return list; }, builder}));
+            CombinationBench::Collaborators{[list] { return list; }, builder, game::shared_test_records()}));
     }
 
     // Waits out the capture that starts two seconds after the bench opens.

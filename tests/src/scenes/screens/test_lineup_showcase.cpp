@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/io_test_support.h"
+#include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/render/image.h"
@@ -79,7 +80,7 @@ protected:
     void SetUp() override {
         auto rng = std::make_shared<game::RNG>();
         rng->set_seed(1234);
-        LineupShowcase::register_scene(registry, {}, rng);
+        LineupShowcase::register_scene(registry, game::shared_test_records(), {}, rng);
         Harness::Options options;
         options.registry = &registry;
         harness = std::make_unique<Harness>(options);

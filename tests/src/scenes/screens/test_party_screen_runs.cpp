@@ -292,7 +292,6 @@ TEST(DailyRank, TheRankLabelAndTheFirstRunsGemBonus) {
 }
 
 TEST(DailyRun, AModifierStagedForTheDaySwitchesItsGameFlagAtStart) {
-    RecordLoader& records = RecordLoader::singleton();
     struct Case {
         const char* first;
         const char* second;
@@ -300,6 +299,7 @@ TEST(DailyRun, AModifierStagedForTheDaySwitchesItsGameFlagAtStart) {
     for (const Case& c : {Case{"starters_only", "boss_rush"}, Case{"lethal_enemies", "evil_mode"}}) {
         SCOPED_TRACE(c.second);
         PartyScreenHarness h(engine::StoreFactory::FAKE);
+        RecordLoader& records = h.services->records();
         // A stand-in evil form of the warrior: the cleric.
         engine::Ref<CharClass> warrior = h.gm->get_char_resource("WARRIOR_CLASS_NAME");
         ASSERT_TRUE(warrior);

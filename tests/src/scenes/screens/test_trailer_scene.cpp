@@ -10,6 +10,7 @@
 
 #include "common/hero_gen_test_support.h"
 #include "common/io_test_support.h"
+#include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/random/random_number_generator.h"
 #include "engine/scene/animation_player.h"
@@ -23,7 +24,7 @@ namespace game {
 namespace {
 
 engine::Ref<CharClass> record(const std::string& path) {
-    return RecordLoader::singleton().load<CharClass>(path);
+    return game::shared_test_records()->load<CharClass>(path);
 }
 
 std::vector<engine::Ref<CharClass>> heroes(std::initializer_list<const char*> names) {
@@ -100,12 +101,12 @@ protected:
 // Thirty items in a grid of 24: the 25th item takes the first cell again.
 TEST_F(TrailerSceneTest, MoreThanTwentyFourItemsReuseTheGridFromItsFirstCell) {
     std::vector<engine::Ref<ItemResource>> items;
-    for (const std::string& path : RecordLoader::singleton().list_records("resources/items", true))
+    for (const std::string& path : game::shared_test_records()->list_records("resources/items", true))
         if (items.size() < 30)
-            if (engine::Ref<ItemResource> item = RecordLoader::singleton().load<ItemResource>(path))
+            if (engine::Ref<ItemResource> item = game::shared_test_records()->load<ItemResource>(path))
                 items.push_back(item);
     ASSERT_EQ(items.size(), 30u);
-    TrailerScene* scene = open({"items", [items] { return items; }, {}, {}, {}});
+    TrailerScene* scene = open({"items", [items] { return items; }, {}, {}, {}, game::shared_test_records()});
     ASSERT_GE(scene->item_grid.size(), 24u);
     harness.advance_seconds(TrailerScene::START_WAIT - 0.1);
     EXPECT_TRUE(scene->item_cells.empty()) << "nothing before the opening wait";
@@ -124,7 +125,12 @@ TEST_F(TrailerSceneTest, TheAscensionsSequenceEndsWithFewHeroes) {
     const std::vector<engine::Ref<CharClass>> list =
         heroes({"peasant", "warrior", "wizard", "monk", "rogue"});
     engine::LogCapture log;
-    TrailerScene* scene = open({"ascensions", {}, [list] { return list; }, {}, testing::ascension_builder()});
+    TrailerScene* scene = open({"ascensions",
+                                {},
+                                [list] { return list; },
+                                {},
+                                testing::ascension_builder(),
+                                game::shared_test_records()});
     play_to_end(*scene, 20.0);
     ASSERT_TRUE(scene->finished);
     EXPECT_EQ(scene->pair_marks.size(), 12u);
@@ -137,7 +143,7 @@ TEST_F(TrailerSceneTest, TheAscensionsSequenceEndsWithFewHeroes) {
 // The heroes slide into as many cells as there are heroes and then evolve one after another.
 TEST_F(TrailerSceneTest, TheHeroesSequenceFillsItsCellsAndEvolves) {
     const std::vector<engine::Ref<CharClass>> list = heroes({"warrior", "wizard", "monk"});
-    TrailerScene* scene = open({"heroes", {}, [list] { return list; }, {}, {}});
+    TrailerScene* scene = open({"heroes", {}, [list] { return list; }, {}, {}, game::shared_test_records()});
     ASSERT_GT(scene->hero_grid.size(), list.size());
     play_to_end(*scene, 10.0);
     ASSERT_TRUE(scene->finished);
@@ -156,9 +162,9 @@ TEST_F(TrailerSceneTest, TheHeroesSequenceFillsItsCellsAndEvolves) {
 // Five mobs in a grid of more cells: five figures, and the grid rises by 680 over ten seconds.
 TEST_F(TrailerSceneTest, TheMobsSequenceFillsCellsWhileTheGridRises) {
     std::vector<engine::Ref<CharClass>> list;
-    for (const std::string& path : RecordLoader::singleton().list_records("resources/mobs", true))
+    for (const std::string& path : game::shared_test_records()->list_records("resources/mobs", true))
         if (list.size() < 5) list.push_back(record(path));
-    TrailerScene* scene = open({"mobs", {}, {}, [list] { return list; }, {}});
+    TrailerScene* scene = open({"mobs", {}, {}, [list] { return list; }, {}, game::shared_test_records()});
     const float start_y = scene->enemy_grid->get_position().y;
     play_to_end(*scene, 10.0);
     ASSERT_TRUE(scene->finished);
