@@ -45,7 +45,7 @@ std::string map_file(int64_t map) {
 }
 
 TEST(MapContent, EveryBattleMapHasItsNameAndWholeMobAndBossLists) {
-    DifficultyManager diff(nullptr, game::shared_test_records().get());
+    DifficultyManager diff(nullptr, nullptr, game::shared_test_records().get());
     diff.load_content();
     ASSERT_EQ(diff.maps.size(), 12u);
     std::set<std::string> bosses;
