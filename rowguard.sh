@@ -185,8 +185,10 @@ tidy() {
     local patterns=() status=0
     for f in "${files[@]}"; do patterns+=("^$here/${f//./\\.}\$"); done
     set +e
-    # The build may pass GCC-only warning options (CI adds some) that clang-tidy does not know.
-    run-clang-tidy -p build-release -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option "${patterns[@]}" 2>&1 |
+    # The build may pass GCC-only warning options (CI adds some) that clang-tidy does not know. Compiler
+    # warnings are errors, as in CI, whose compile commands hold warnings as errors.
+    run-clang-tidy -p build-release -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option -extra-arg=-Werror \
+        "${patterns[@]}" 2>&1 |
         grep -vE '^(clang-tidy(-[0-9]+)? |[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter)'
     status=${PIPESTATUS[0]}
     set -e
