@@ -82,10 +82,13 @@ build_game() {
     mkdir -p "$dir"
     : > "$log"
     # The game is built as the tests test it (Release). Without a compiler cache the common headers are
-    # precompiled; with one, the cache serves the unchanged files instead.
-    local pch=ON
-    [ ${#launcher[@]} -gt 0 ] && [ -z "${CCACHE_DISABLE:-}" ] && pch=OFF
-    if ! cmake -S . -B "$dir" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DROWGUARD_PCH="$pch" \
+    # precompiled and the files of each library are compiled eight at a time as one unit, which halves
+    # the work of a first build; with a cache, the cache serves the unchanged files instead. A warning
+    # does not stop a player's build (the test build holds warnings as errors).
+    local fresh=ON
+    [ ${#launcher[@]} -gt 0 ] && [ -z "${CCACHE_DISABLE:-}" ] && fresh=OFF
+    if ! cmake -S . -B "$dir" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DROWGUARD_PCH="$fresh" \
+            -DCMAKE_UNITY_BUILD="$fresh" -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DROWGUARD_WERROR=OFF \
             -DROWGUARD_BUILD_TESTS=OFF -DROWGUARD_BUILD_BENCH=OFF >>"$log" 2>&1; then
         cat "$log"
         exit 1
@@ -182,8 +185,10 @@ tidy() {
     local patterns=() status=0
     for f in "${files[@]}"; do patterns+=("^$here/${f//./\\.}\$"); done
     set +e
-    # The build may pass GCC-only warning options (CI adds some) that clang-tidy does not know.
-    run-clang-tidy -p build-release -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option "${patterns[@]}" 2>&1 |
+    # The build may pass GCC-only warning options (CI adds some) that clang-tidy does not know. Compiler
+    # warnings are errors, as in CI, whose compile commands hold warnings as errors.
+    run-clang-tidy -p build-release -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option -extra-arg=-Werror \
+        "${patterns[@]}" 2>&1 |
         grep -vE '^(clang-tidy(-[0-9]+)? |[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter)'
     status=${PIPESTATUS[0]}
     set -e

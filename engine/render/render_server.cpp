@@ -22,12 +22,12 @@ uint64_t g_generation = 0;
 // A channel in [0, 1] to a byte, rounded half away from zero: the float scaled and moved by a half in
 // double, where the sum is exact, so it rounds as std::lround does, without the call (the sum is never
 // negative, the one case where adding a half and truncating would round wrongly).
-uint8_t to_byte(float v) {
+uint8_t channel_byte(float v) {
     const float scaled = std::clamp(v, 0.0f, 1.0f) * 255.0f;
     return scaled >= 0.0f ? uint8_t(int(double(scaled) + 0.5)) : 0; // NOLINT(bugprone-incorrect-roundings)
 }
-SDL_Color to_sdl(const Color& c) {
-    return SDL_Color{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+SDL_Color sdl_color_of(const Color& c) {
+    return SDL_Color{channel_byte(c.r), channel_byte(c.g), channel_byte(c.b), channel_byte(c.a)};
 }
 
 SDL_Vertex vertex(const Vector2& p, SDL_Color c, const Vector2& uv = Vector2()) {
@@ -426,7 +426,7 @@ void RenderServer::draw_rect(const Rect2& rect, const Color& color, bool filled,
     if (!(w > 0.0f)) return;
     Command c;
     c.kind = Command::GEOMETRY;
-    SDL_Color col = to_sdl(color);
+    SDL_Color col = sdl_color_of(color);
     float x0 = r.position.x, y0 = r.position.y, x1 = r.get_end().x, y1 = r.get_end().y;
     const Rect2 bars[4] = {Rect2(x0, y0, r.size.x, w), Rect2(x0, y1 - w, r.size.x, w),
                            Rect2(x0, y0 + w, w, r.size.y - 2 * w),
@@ -450,7 +450,7 @@ void RenderServer::draw_polyline(std::span<const Vector2> points, const Color& c
     if (points.size() < 2) return;
     Command c;
     c.kind = Command::GEOMETRY;
-    SDL_Color col = to_sdl(color);
+    SDL_Color col = sdl_color_of(color);
     for (size_t i = 0; i + 1 < points.size(); ++i)
         add_segment(c.vertices, c.indices, points[i], points[i + 1], width, col);
     if (closed && points.size() > 2)
@@ -463,7 +463,7 @@ void RenderServer::draw_polygon(std::span<const Vector2> points, const Color& co
     if (tris.empty()) return;
     Command c;
     c.kind = Command::GEOMETRY;
-    SDL_Color col = to_sdl(color);
+    SDL_Color col = sdl_color_of(color);
     for (const Vector2& p : points)
         c.vertices.push_back(vertex(p, col));
     c.indices = std::move(tris);
@@ -475,7 +475,7 @@ void RenderServer::draw_circle(const Vector2& center, float radius, const Color&
     if (!(radius > 0.0f)) return;
     Command c;
     c.kind = Command::GEOMETRY;
-    SDL_Color col = to_sdl(color);
+    SDL_Color col = sdl_color_of(color);
     constexpr float STEP = 2.0f * std::numbers::pi_v<float> / CIRCLE_SEGMENTS;
     auto at = [&](int i, float r) { return center + Vector2::from_angle(STEP * float(i)) * r; };
     if (filled) {
@@ -520,7 +520,7 @@ void RenderServer::draw_geometry(const Ref<Texture>& texture, std::span<const Sp
     c.texture = texture;
     c.vertices.reserve(vertices.size());
     for (const SpriteBatch::Vertex& v : vertices)
-        c.vertices.push_back(vertex(v.position, to_sdl(v.color), v.uv));
+        c.vertices.push_back(vertex(v.position, sdl_color_of(v.color), v.uv));
     c.indices.assign(indices.begin(), indices.end());
     queue(std::move(c));
 }
@@ -587,7 +587,7 @@ void RenderServer::end_frame() {
         }
     }
     if (first == 0 && (command_order_.empty() || !covers_canvas(commands_[command_order_[0]]))) {
-        SDL_Color clear = to_sdl(clear_color_);
+        SDL_Color clear = sdl_color_of(clear_color_);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(renderer_);
@@ -628,7 +628,7 @@ void RenderServer::end_frame() {
 
 bool RenderServer::covers_canvas(const Command& c) {
     if (c.kind != Command::TEXTURE || c.clipped || c.rotation != 0.0f || c.flip_h || c.flip_v ||
-        c.material.mode != Material::NORMAL || to_byte(c.color.a) != 255)
+        c.material.mode != Material::NORMAL || channel_byte(c.color.a) != 255)
         return false;
     if (!(c.dst.size.x > 0.0f && c.dst.size.y > 0.0f) || c.dst.position.x > 0.0f || c.dst.position.y > 0.0f ||
         c.dst.get_end().x < float(CANVAS_WIDTH) || c.dst.get_end().y < float(CANVAS_HEIGHT))
@@ -645,7 +645,7 @@ bool RenderServer::covers_canvas(const Command& c) {
 void RenderServer::submit(const Command& c) {
     switch (c.kind) {
         case Command::FILL_RECT: {
-            SDL_Color col = to_sdl(c.color);
+            SDL_Color col = sdl_color_of(c.color);
             if (canvas_surface_ != nullptr) {
                 fill_canvas(c);
                 ++stats_.sdl_draw_calls;
@@ -762,7 +762,7 @@ canvas_blit::Canvas RenderServer::canvas_for(const Command& c) {
 }
 
 void RenderServer::fill_canvas(const Command& c) {
-    const SDL_Color col = to_sdl(c.color);
+    const SDL_Color col = sdl_color_of(c.color);
     canvas_blit::fill_rect(canvas_for(c), c.dst.position.x, c.dst.position.y, c.dst.size.x, c.dst.size.y,
                            col.r, col.g, col.b, col.a);
 }
@@ -793,7 +793,7 @@ void RenderServer::submit_texture(const Command& c) {
     const auto flip =
         SDL_RendererFlip((c.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_v ? SDL_FLIP_VERTICAL : 0));
     auto copy = [&](Pixels kind, const Vector2& offset, const Color& mod, SDL_BlendMode blend) {
-        SDL_Color m = to_sdl(mod);
+        SDL_Color m = sdl_color_of(mod);
         SDL_FRect dst{c.dst.position.x + offset.x, c.dst.position.y + offset.y, c.dst.size.x, c.dst.size.y};
         // Negative sizes mirror.
         SDL_RendererFlip f = flip;
@@ -849,7 +849,7 @@ void RenderServer::submit_texture(const Command& c) {
     // Opaque pixels copied upright, unmirrored and unfaded cover what is under them whatever the
     // blend: copied without blending, the canvas gets the same pixels for far less work (a backdrop).
     const bool opaque_copy = base->is_opaque() && angle == 0.0 && flip == SDL_FLIP_NONE &&
-                             c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && to_byte(c.color.a) == 255;
+                             c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && channel_byte(c.color.a) == 255;
     switch (m.mode) {
         case Material::NORMAL:
             copy(Pixels::PIXELS, Vector2(), c.color, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -22,7 +22,7 @@ struct NumberState {
     DataCatalog::Separators cached{".", ","};
 };
 
-NumberState& state() {
+NumberState& number_state() {
     static NumberState s;
     return s;
 }
@@ -149,9 +149,9 @@ std::string locale_for_numbers(std::string_view locale) {
 
 DataCatalog::Separators DataCatalog::get_seps(std::string_view locale) {
     const std::string loc = locale_for_numbers(locale);
-    std::lock_guard lock(state().mutex);
-    auto found = state().sep_cache.find(loc);
-    if (found != state().sep_cache.end()) return found->second;
+    std::lock_guard lock(number_state().mutex);
+    auto found = number_state().sep_cache.find(loc);
+    if (found != number_state().sep_cache.end()) return found->second;
     const std::vector<std::string> parts = engine::split(loc, "_");
     const std::string language = parts.empty() ? std::string() : engine::to_lower(parts[0]);
     const std::string region = parts.size() > 1 ? engine::to_upper(parts[1]) : std::string();
@@ -177,7 +177,7 @@ DataCatalog::Separators DataCatalog::get_seps(std::string_view locale) {
         thousands = " ";
     }
     const Separators seps{decimal, thousands};
-    state().sep_cache.emplace(loc, seps);
+    number_state().sep_cache.emplace(loc, seps);
     return seps;
 }
 
@@ -197,8 +197,8 @@ std::string DataCatalog::num_to_string_fast(double value, NumberStyle style, int
                                             Suffixes suffixes, bool rollover) {
     Separators seps;
     {
-        std::lock_guard lock(state().mutex);
-        seps = state().cached;
+        std::lock_guard lock(number_state().mutex);
+        seps = number_state().cached;
     }
     return format_number(value, style, decimals, seps, suffixes, rollover);
 }
@@ -217,13 +217,13 @@ std::string DataCatalog::num_to_separated_string(double value, int64_t decimals,
 
 void DataCatalog::set_number_locale(std::string_view locale) {
     {
-        std::lock_guard lock(state().mutex);
-        if (state().cached_locale == locale) return;
-        state().cached_locale = std::string(locale);
+        std::lock_guard lock(number_state().mutex);
+        if (number_state().cached_locale == locale) return;
+        number_state().cached_locale = std::string(locale);
     }
     const Separators seps = get_seps(locale);
-    std::lock_guard lock(state().mutex);
-    state().cached = seps;
+    std::lock_guard lock(number_state().mutex);
+    number_state().cached = seps;
 }
 
 } // namespace game

@@ -21,7 +21,7 @@ using engine::Variant;
 
 namespace {
 
-struct Names {
+struct ReceiverNames {
     StringName is_hero{"is_hero"}, antihero{"antihero"};
     StringName reverb{"reverb"}, special{"special"}, damage{"damage"}, heal{"heal"};
     StringName unstoppable{"unstoppable"}, item_crit_on_dodge{"item_crit_on_dodge"};
@@ -35,8 +35,8 @@ struct Names {
         attacks_taken{keys::ATTACKS_TAKEN};
 };
 
-const Names& names() {
-    static const Names n;
+const ReceiverNames& receiver_names() {
+    static const ReceiverNames n;
     return n;
 }
 
@@ -79,7 +79,7 @@ struct HitState {
 int64_t land_damage(HitState& s, RNG& rng, double amount, bool uses_defense);
 
 int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
-    const Names& n = names();
+    const ReceiverNames& n = receiver_names();
     CombatUnit& u = s.unit;
     u.store_stat(keys::ATTACKS_TAKEN, Variant(int64_t(1)));
     if (s.target_is_hero && !snapshot_flag(s.hit.source_snapshot, n.antihero)) amount /= 2.0;
@@ -141,7 +141,7 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
 }
 
 int64_t land_damage(HitState& s, RNG& rng, double amount, bool uses_defense) {
-    const Names& n = names();
+    const ReceiverNames& n = receiver_names();
     CombatUnit& u = s.unit;
     const Dictionary& tags = s.hit.attack_tags;
     const CombatSkills& skills = s.battle.skills();
@@ -289,7 +289,7 @@ double HitReceiver::row_cap(double max_health, int64_t row, bool back_row_empty,
 }
 
 int64_t HitReceiver::receive_ability(CombatUnit& unit, const Hit& hit, Battle& battle) {
-    const Names& n = names();
+    const ReceiverNames& n = receiver_names();
     if (!unit.active || unit.current_health <= 0.0) return INVALID;
 
     HitState s{unit, hit, battle, nullptr, nullptr, false, false, false, Ref<TargetHitReport>()};
@@ -354,7 +354,7 @@ int64_t HitReceiver::receive_ability(CombatUnit& unit, const Hit& hit, Battle& b
 
 void HitReceiver::process_after_attacked_reaction(CombatUnit& unit, const Dictionary& summary,
                                                   Battle& battle) {
-    const Names& n = names();
+    const ReceiverNames& n = receiver_names();
     if (!unit.active || unit.current_health <= 0.0) return;
     CombatUnit* sender =
         battle.get_living_character(summary.get(n.sender_character_id, Variant(int64_t(0))).as_int());

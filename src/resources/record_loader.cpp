@@ -490,7 +490,7 @@ std::string wrong(const char* field, const char* expected) {
     return std::string("field \"") + field + "\" must be " + expected;
 }
 
-std::string number_text(double v) {
+std::string field_number_text(double v) {
     return fmt::format("{:g}", v);
 }
 
@@ -664,8 +664,8 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                     if (!v.is_num() || !std::isfinite(v.as_float()))
                         ok = (error = wrong(f.name, "a number"), false);
                     else if (v.as_float() < f.low || v.as_float() > f.high)
-                        ok = (error = wrong(f.name, "inside its range") + " (" + number_text(f.low) + " to " +
-                                      number_text(f.high) + ")",
+                        ok = (error = wrong(f.name, "inside its range") + " (" + field_number_text(f.low) +
+                                      " to " + field_number_text(f.high) + ")",
                               false);
                     else
                         member(record) = v.as_float();
@@ -770,7 +770,9 @@ const FieldInfo* RecordLoader::find_field(const std::vector<FieldInfo>& fields, 
 }
 
 std::string RecordLoader::value_fault(const FieldInfo& field, const engine::Variant& value) {
-    const auto range = [&field] { return number_text(field.min) + " to " + number_text(field.max); };
+    const auto range = [&field] {
+        return field_number_text(field.min) + " to " + field_number_text(field.max);
+    };
     const auto number_fits = [&field](const engine::Variant& v) {
         return v.is_num() && std::isfinite(v.as_float()) && v.as_float() >= field.min &&
                v.as_float() <= field.max;

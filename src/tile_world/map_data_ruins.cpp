@@ -21,9 +21,9 @@ using engine::Vector2i;
 namespace {
 
 const StringName K_RUIN("ruin");
-const StringName K_OWNER("owner");
+const StringName K_RUIN_OWNER("owner");
 const StringName K_TEMPLES("temples");
-const StringName K_ACTIVE("active");
+const StringName K_RUIN_ACTIVE("active");
 const StringName K_FRONTIERS("frontiers");
 const StringName K_RULES("rules");
 const StringName K_PENDING("pending");
@@ -122,8 +122,12 @@ Dictionary MapData::ruin_record() {
     Variant* v = meta.getptr(Variant(K_RUIN));
     if (v != nullptr && v->is_dictionary()) return v->as_dictionary();
     if (v != nullptr) engine::push_warning("MapData: the ruin record is not a dictionary; it starts over");
-    Dictionary record{{K_OWNER, PackedInt32Array()}, {K_TEMPLES, Array()},    {K_ACTIVE, PackedByteArray()},
-                      {K_FRONTIERS, Array()},        {K_RULES, Dictionary()}, {K_PENDING, Array()},
+    Dictionary record{{K_RUIN_OWNER, PackedInt32Array()},
+                      {K_TEMPLES, Array()},
+                      {K_RUIN_ACTIVE, PackedByteArray()},
+                      {K_FRONTIERS, Array()},
+                      {K_RULES, Dictionary()},
+                      {K_PENDING, Array()},
                       {K_TICK, int64_t{0}}};
     meta.set(K_RUIN, record);
     return record;
@@ -242,7 +246,7 @@ double MapData::ruin_neighbour_chance(double base, Vector2i offset, Vector2i win
 
 PackedInt32Array* MapData::ruin_owner() {
     Dictionary record = ruin_record();
-    Variant* v = record.getptr(K_OWNER);
+    Variant* v = record.getptr(K_RUIN_OWNER);
     if (v == nullptr) return nullptr;
     auto* owner = v->get_if<PackedInt32Array>();
     return owner != nullptr && owner->size() == cell_count() ? owner : nullptr;
@@ -338,7 +342,7 @@ std::vector<Vector2i> MapData::ruins_tick_collect(const CellTest& is_valid, cons
     const RuinRules rules = read_rules();
     const Array temples = list_at(record, K_TEMPLES);
     Array frontiers = list_at(record, K_FRONTIERS);
-    const PackedByteArray active = as_bytes(record.get(K_ACTIVE));
+    const PackedByteArray active = as_bytes(record.get(K_RUIN_ACTIVE));
     Array pending = list_at(record, K_PENDING);
     if (pending.size() != temples.size()) pending.resize(temples.size());
     if (int64_t(in_frontier_.size()) != cell_count()) in_frontier_.assign(size_t(cell_count()), 0);
@@ -382,7 +386,7 @@ void MapData::ruins_init(const std::vector<Vector2i>& temple_positions, const Ce
     }
     PackedInt32Array owner;
     owner.vector().assign(size_t(cell_count()), -1);
-    record.set(K_OWNER, owner);
+    record.set(K_RUIN_OWNER, owner);
     Array list;
     PackedByteArray active;
     Array pending;
@@ -399,7 +403,7 @@ void MapData::ruins_init(const std::vector<Vector2i>& temple_positions, const Ce
         frontiers.push_back(frontier);
     }
     record.set(K_TEMPLES, list);
-    record.set(K_ACTIVE, active);
+    record.set(K_RUIN_ACTIVE, active);
     record.set(K_TICK, int64_t{0});
     record.set(K_PENDING, pending);
     record.set(K_FRONTIERS, frontiers);
@@ -417,16 +421,16 @@ void MapData::ruins_rebuild_frontiers(const CellTest& is_valid) {
         } else {
             PackedInt32Array owner;
             owner.vector().assign(size_t(cell_count()), -1);
-            record.set(K_OWNER, owner);
+            record.set(K_RUIN_OWNER, owner);
             record.set(K_FRONTIERS, Array());
         }
         return;
     }
-    PackedByteArray active = as_bytes(record.get(K_ACTIVE));
+    PackedByteArray active = as_bytes(record.get(K_RUIN_ACTIVE));
     if (active.size() != temples.size()) {
         active = PackedByteArray();
         active.vector().assign(size_t(temples.size()), 1);
-        record.set(K_ACTIVE, active);
+        record.set(K_RUIN_ACTIVE, active);
     }
     Array frontiers;
     for (int64_t o = 0; o < temples.size(); ++o)
@@ -491,8 +495,8 @@ std::vector<Vector2i> MapData::ruins_all_cells() {
 
 void MapData::ruins_normalize_types() {
     Dictionary record = ruin_record();
-    record.set(K_OWNER, as_int32(record.get(K_OWNER)));
-    record.set(K_ACTIVE, as_bytes(record.get(K_ACTIVE)));
+    record.set(K_RUIN_OWNER, as_int32(record.get(K_RUIN_OWNER)));
+    record.set(K_RUIN_ACTIVE, as_bytes(record.get(K_RUIN_ACTIVE)));
     for (const StringName* key : {&K_TEMPLES, &K_FRONTIERS, &K_PENDING})
         if (!record.get(*key).is_array()) record.set(*key, Array());
     Array temples = record.get(K_TEMPLES).as_array();
@@ -514,8 +518,8 @@ void MapData::ruins_normalize_types() {
 
 void MapData::ruins_set_active(int64_t temple_id, bool on) {
     Dictionary record = ruin_record();
-    PackedByteArray active = as_bytes(record.get(K_ACTIVE));
-    record.set(K_ACTIVE, active);
+    PackedByteArray active = as_bytes(record.get(K_RUIN_ACTIVE));
+    record.set(K_RUIN_ACTIVE, active);
     if (temple_id < 0 || temple_id >= active.size()) return;
     active[temple_id] = on ? 1 : 0;
     if (!on) {
@@ -536,7 +540,7 @@ int64_t MapData::ruins_tick(const CellTest& is_valid, const CellPainter& paint) 
     PackedInt32Array owner = *ruin_owner();
     const Array temples = list_at(record, K_TEMPLES);
     Array frontiers = list_at(record, K_FRONTIERS);
-    const PackedByteArray active = as_bytes(record.get(K_ACTIVE));
+    const PackedByteArray active = as_bytes(record.get(K_RUIN_ACTIVE));
     std::vector<Vector2i> taken;
     for (int64_t o = 0; o < temples.size() && o < frontiers.size(); ++o) {
         if (o >= active.size() || active[o] == 0 || !frontiers[o].is_array()) continue;

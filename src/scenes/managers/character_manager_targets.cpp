@@ -17,7 +17,7 @@ using engine::StringName;
 namespace {
 
 // A unit's class for the class groups: its synergy class once evolved.
-const std::string& current_class(const Character* c) {
+const std::string& class_of_unit(const Character* c) {
     return c->has_evolved ? c->synergy_class_name : c->character_class_name;
 }
 
@@ -113,13 +113,13 @@ int64_t CharacterManager::get_shared_classes_count(std::string_view class_name) 
 }
 
 int64_t CharacterManager::get_shared_classes_count(const Character* unit) const {
-    return unit != nullptr ? count_heroes_of_class(current_class(unit)) : 0;
+    return unit != nullptr ? count_heroes_of_class(class_of_unit(unit)) : 0;
 }
 
 int64_t CharacterManager::count_heroes_of_class(std::string_view class_name) const {
     int64_t n = 0;
     for (Hero* h : heroes_)
-        if (h->active && current_class(h) == class_name) ++n;
+        if (h->active && class_of_unit(h) == class_name) ++n;
     return n;
 }
 

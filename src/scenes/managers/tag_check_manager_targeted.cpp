@@ -35,7 +35,7 @@ constexpr double BRAMBLES_LIFETIME_SEC = 12.0;
 constexpr double DELIRIUM_LIFETIME_SEC = 8.0;
 constexpr double SLOWING_AREA_LIFETIME_SEC = 16.0;
 
-double num(const Dictionary& tags, const StringName& key) {
+double num_field(const Dictionary& tags, const StringName& key) {
     return TagParser::number(tags, key);
 }
 
@@ -134,16 +134,17 @@ private:
     // The incoming tag is there, the receiver does not resist what it inflicts, and its chance
     // (percent of the tag's value times per_point) comes up.
     bool chance_tag(const StringName& tag, const StringName& inflicts, double per_point) {
-        return incoming_.has(tag) && !resists(inflicts) && roll_below(num(incoming_, tag) * per_point);
+        return incoming_.has(tag) && !resists(inflicts) && roll_below(num_field(incoming_, tag) * per_point);
     }
 
     // Hero receivers: the ignore-debuff roll, and fear from a scary map.
     void roll_hero_receiver() {
-        const double chance =
-            rules_.skill_percentage(n_.status_resist_chance) + 0.2 * num(items_, n_.item_ignore_debuffs);
+        const double chance = rules_.skill_percentage(n_.status_resist_chance) +
+                              0.2 * num_field(items_, n_.item_ignore_debuffs);
         ignore_debuff_ = rng_.randf(RNG::COMBAT) <= chance;
         const Dictionary& mods = rules_.map_mods();
-        if (mods.has(n_.scary_enemies) && rng_.randf(RNG::COMBAT) < num(mods, n_.scary_enemies) * 0.01) {
+        if (mods.has(n_.scary_enemies) &&
+            rng_.randf(RNG::COMBAT) < num_field(mods, n_.scary_enemies) * 0.01) {
             record(keys::status::FEAR);
             add(n_.fear, 3);
         }
@@ -526,7 +527,7 @@ private:
             if (!carries) add(n_.marked, ticks(incoming_.get(n_.marked)));
         } else if (incoming_.has(n_.marked_on_hit) && !unit_.is_hero() && from_ != nullptr &&
                    from_->is_hero() && !resists(n_.marked) && !carries &&
-                   roll_below(0.02 * num(incoming_, n_.marked_on_hit))) {
+                   roll_below(0.02 * num_field(incoming_, n_.marked_on_hit))) {
             add(n_.marked, 5);
         }
     }
@@ -542,7 +543,7 @@ private:
                     battle_->spawn_bounce(from_, &unit_, stats_, incoming_, cast_id_, ability_name_, 1.0, 1,
                                           1, chance, 1, 200);
                 if (ast.has(n_.mod_invigorating_magic)) {
-                    const double v = num(ast, n_.mod_invigorating_magic);
+                    const double v = num_field(ast, n_.mod_invigorating_magic);
                     if (from_->casting().using_ability())
                         from_->casting().set_excess_charge(std::max(v, from_->casting().excess_charge()));
                     else
@@ -553,7 +554,7 @@ private:
         if (from_->chara_type == keys::DEX && !incoming_.has(n_.bounce) && !incoming_.has(n_.aoe) &&
             !incoming_.has(n_.no_aoe) && ast.has(n_.key_ricochet_shot) && battle_ != nullptr) {
             const int64_t most =
-                static_cast<int64_t>(num(ast, n_.key_ricochet_shot) + num(ast, n_.mod_trickshot));
+                static_cast<int64_t>(num_field(ast, n_.key_ricochet_shot) + num_field(ast, n_.mod_trickshot));
             battle_->spawn_bounce(from_, &unit_, stats_, incoming_, cast_id_, ability_name_, 0.75,
                                   ast.has(n_.mod_perfect_bounce) ? 3 : 1, most, 0.65, 0, 120);
         }
@@ -568,7 +569,8 @@ private:
         for (int64_t i = 0; i < incoming_.size() && !any_buff; ++i)
             any_buff = in_list(DataCatalog::buffs, incoming_.key_at(i).as_string_name().str());
         if (!any_buff) return;
-        const double amount = num(from_->growth().stats(), n_.mag) * (num(items_, n_.heal_when_buffed) / 5.0);
+        const double amount =
+            num_field(from_->growth().stats(), n_.mag) * (num_field(items_, n_.heal_when_buffed) / 5.0);
         const double real = std::min(amount, unit_.max_health - unit_.current_health);
         if (real > 0.0) {
             from_->store_stat(keys::HEALING_DEALT, real);
@@ -666,9 +668,10 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(
     if (incoming.has(n.frozen) && !resists(n.frozen))
         status = apply_freeze(from, status);
     else if (incoming.has(n.freeze_chance) && !resists(n.frozen) &&
-             roll_below(num(incoming, n.freeze_chance) * 0.01))
+             roll_below(num_field(incoming, n.freeze_chance) * 0.01))
         status = apply_freeze(from, status);
-    if (incoming.has(n.stun_chance) && !resists(n.stun) && roll_below(num(incoming, n.stun_chance) * 0.01))
+    if (incoming.has(n.stun_chance) && !resists(n.stun) &&
+        roll_below(num_field(incoming, n.stun_chance) * 0.01))
         status = add_status(status, n.stun, 6);
     auto add_mark = [&](const StringName& mark) {
         credit("targets_marked", 1.0);

@@ -19,7 +19,7 @@ namespace game {
 namespace {
 const engine::Color SKY_BLUE(0.53f, 0.81f, 0.92f, 0.8f);
 
-std::string res_path(const std::string& texture) {
+std::string item_res_path(const std::string& texture) {
     if (texture.empty() || texture.rfind("res://", 0) == 0) return texture;
     return "res://" + texture;
 }
@@ -98,7 +98,7 @@ void ItemIcon::set_tooltips(const std::string& text) {
 void ItemIcon::show_item() {
     shown_ = true;
     const ItemResource& item = *item_resource;
-    item_icon_->set_texture(baked_texture(res_path(item.item_texture)));
+    item_icon_->set_texture(baked_texture(item_res_path(item.item_texture)));
     set_tooltips(single_tooltip(1));
     if (item.boss_item) item_panel_->set_color(SKY_BLUE);
     if (disable_screen) {

@@ -43,8 +43,8 @@ constexpr float MENU_Y = 244.0f;
 constexpr float MENU_WIDTH = 66.0f;
 constexpr float MENU_GAP = 2.0f;
 constexpr float ROW_HEIGHT = 12.0f;
-const Vector2 PANEL_AT(342.0f, 28.0f);
-const Vector2 PANEL_SIZE(136.0f, 74.0f);
+const Vector2 OVERLAY_AT(342.0f, 28.0f);
+const Vector2 OVERLAY_SIZE(136.0f, 74.0f);
 constexpr float CHOICE_HEIGHT = 10.0f;
 // Under the difficulty readout, ending above the back row's highest point, where a hero is dropped.
 const Vector2 CONSOLE_AT(2.0f, 84.0f);
@@ -107,12 +107,12 @@ void DebugRoomOverlay::build() {
 
     // The spawn panel: choice list and picture, then the level field, spawn and close.
     spawn_panel = root->create_child<engine::Control>("SpawnPanel");
-    spawn_panel->set_position(PANEL_AT);
-    spawn_panel->set_size(PANEL_SIZE);
+    spawn_panel->set_position(OVERLAY_AT);
+    spawn_panel->set_size(OVERLAY_SIZE);
     spawn_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
     auto* back = spawn_panel->create_child<engine::ColorRect>("Back");
     back->set_color(PANEL_COLOR);
-    back->set_size(PANEL_SIZE);
+    back->set_size(OVERLAY_SIZE);
     back->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     spawn_target_select = spawn_panel->create_child<engine::ScrollContainer>("SpawnTargetSelect");
     spawn_target_select->set_position(Vector2(2.0f, 2.0f));

@@ -35,7 +35,7 @@ using Parts = GlossaryPageParts;
 namespace {
 
 constexpr Color GOLD{1.0f, 0.843f, 0.0f, 1.0f};
-constexpr Color DIM_GREY{0.412f, 0.412f, 0.412f, 1.0f};
+constexpr Color CHAR_DIM_GREY{0.412f, 0.412f, 0.412f, 1.0f};
 constexpr Color GRADE_COLOUR{1.0f, 0.9f, 0.55f, 1.0f};
 constexpr float GAP = 2.0f;
 constexpr float GRADE_SPACE = 4.0f;
@@ -336,7 +336,7 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
             synergy_goto->show();
         } else {
             origin_names->set_text("???");
-            origin_names->add_theme_color_override("font_color", DIM_GREY);
+            origin_names->add_theme_color_override("font_color", CHAR_DIM_GREY);
             synergy_goto->hide();
         }
     } else {

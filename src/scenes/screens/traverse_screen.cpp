@@ -38,7 +38,7 @@ namespace {
 
 constexpr std::array<float, TraverseScreen::CARDS> CARD_X{8.0f, 166.0f, 324.0f};
 constexpr float CARD_Y = 36.0f;
-constexpr float MIDDLE_X = 166.0f;
+constexpr float ROUTE_MIDDLE_X = 166.0f;
 
 // Clicks on the intro jump it to its end.
 class IntroArea : public engine::Control {
@@ -526,7 +526,7 @@ void TraverseScreen::travel_selected(TraverseOption* target_button) {
     if (HUD* hud = hud_.get()) hud->cover_ui();
     close_construction_menu();
     engine::Ref<engine::Tween> move = create_tween();
-    move->tween_property(target_button->position_property(), Vector2(MIDDLE_X, CARD_Y), 1.0)
+    move->tween_property(target_button->position_property(), Vector2(ROUTE_MIDDLE_X, CARD_Y), 1.0)
         ->set_trans(engine::Tween::TRANS_CUBIC);
     double delay = 0.0;
     for (TraverseOption* other : current_buttons) {
