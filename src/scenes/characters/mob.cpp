@@ -249,6 +249,7 @@ void Mob::_define_from_class(const CharClass& cls) {
     loadout().set_synergy_ability(cls.synergy_ability);
     passive_tags =
         loadout().passive() ? TagParser::parse_tags(loadout().passive()->ability_tags) : Dictionary();
+    TagParser::intern_text_values(passive_tags);
     loadout().set_ability_tags(
         loadout().ability() ? TagParser::parse_tag_blocks(loadout().ability()->ability_tags) : Array());
     loadout().set_ability_target_tags(

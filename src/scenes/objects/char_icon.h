@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/ref_counted.h"
+#include "engine/render/atlas_texture.h"
 #include "engine/render/texture.h"
 #include "engine/scene/task.h"
 #include "engine/ui/texture_rect.h"
@@ -32,6 +33,8 @@ protected:
 private:
     engine::Task cut_next_frame();
     bool cut_queued_ = false;
+    // The last frame cut, made again in place when the icon shows another strip.
+    engine::Ref<engine::AtlasTexture> frame_cut_;
 };
 
 } // namespace game
