@@ -115,9 +115,9 @@ Array TagParser::parse_tag_blocks(std::string_view tag_string) {
 }
 
 void TagParser::intern_text_values(Dictionary& tags) {
-    for (const Variant& key : tags.keys()) {
-        Variant* value = tags.getptr(key);
-        if (value != nullptr && value->is_string()) *value = Variant(value->as_string_name());
+    for (int64_t i = 0; i < tags.size(); ++i) {
+        Variant& value = tags.value_at(i);
+        if (value.is_string()) value = Variant(value.as_string_name());
     }
 }
 

@@ -37,6 +37,9 @@ Style style_of(FloatingText::Label label) {
 } // namespace
 
 FloatingText::FloatingText() : engine::Node2D("FloatingText") {
+    // Room for the longest line the label is likely to show, so a pooled label never grows it.
+    translated_.reserve(LINE_ROOM);
+    shown_.reserve(LINE_ROOM);
     hide();
     set_position(OFF_SCREEN);
 }

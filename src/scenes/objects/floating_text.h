@@ -41,6 +41,7 @@ public:
     static inline const engine::Rect2 READOUT_CORNER{0.0f, 0.0f, 141.0f, 84.0f};
     static constexpr float DAMAGE_RISE = 14.0f;
     static constexpr float NAME_RISE = 10.0f;
+    static constexpr size_t LINE_ROOM = 64;
 
     FloatingText();
     const char* get_class_name() const override { return "FloatingText"; }
