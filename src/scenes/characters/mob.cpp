@@ -85,8 +85,10 @@ void Mob::new_settings() {
 }
 
 Array Mob::roll_grades(const CharClass& cls, bool boss) {
+    const auto grades = HeroGen::class_grades(cls);
     Array out;
-    for (int64_t grade : HeroGen::class_grades(cls)) {
+    out.reserve(static_cast<int64_t>(grades.size()));
+    for (int64_t grade : grades) {
         if (boss) grade += 1;
         // The raise changes the mob's growth, so it follows the run's seed.
         if (grade == GRADE_A && RNG::singleton().randi_range(RNG::SPAWNING, 0, GRADE_RAISE_ROLL_MAX) < 1)
