@@ -6,7 +6,9 @@
 
 namespace engine {
 
-PolyphonicPlayer::PolyphonicPlayer(std::string name) : AudioPlayerBase(std::move(name)) {}
+PolyphonicPlayer::PolyphonicPlayer(std::string name) : AudioPlayerBase(std::move(name)) {
+    voices_.reserve(MAX_POLYPHONY);
+}
 
 void PolyphonicPlayer::set_max_polyphony(int voices) {
     max_polyphony_ = std::clamp(voices, 1, MAX_POLYPHONY);
@@ -19,10 +21,12 @@ void PolyphonicPlayer::prune() {
 
 void PolyphonicPlayer::trim_to(int voices) {
     prune();
-    while (static_cast<int>(voices_.size()) > voices) {
-        stop_voice(voices_.front());
-        voices_.pop_front();
-    }
+    const size_t keep = static_cast<size_t>(std::max(voices, 0));
+    if (voices_.size() <= keep) return;
+    const auto oldest = voices_.begin() + static_cast<std::ptrdiff_t>(voices_.size() - keep);
+    for (auto it = voices_.begin(); it != oldest; ++it)
+        stop_voice(*it);
+    voices_.erase(voices_.begin(), oldest);
 }
 
 uint64_t PolyphonicPlayer::play_stream(const std::shared_ptr<AudioStream>& stream, double volume_db,

@@ -3,8 +3,8 @@
 #include "engine/audio/audio_player_base.h"
 #include "engine/audio/audio_stream.h"
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -41,7 +41,8 @@ private:
     void trim_to(int voices);
 
     int max_polyphony_ = DEFAULT_POLYPHONY;
-    std::deque<uint64_t> voices_; // oldest first
+    // Oldest first, in room for MAX_POLYPHONY made with the player, so starting a voice allocates nothing.
+    std::vector<uint64_t> voices_;
 };
 
 } // namespace engine

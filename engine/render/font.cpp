@@ -297,7 +297,14 @@ void Font::layout_into(TextLayout& out, std::string_view text, int size, float w
     // Lines already in out are written over, keeping their storage.
     size_t used = 0;
     auto next_line = [&]() -> TextLayout::Line& {
-        if (used == out.lines.size()) out.lines.emplace_back();
+        if (used == out.lines.size()) {
+            if (out.spare_lines.empty()) {
+                out.lines.emplace_back();
+            } else {
+                out.lines.push_back(std::move(out.spare_lines.back()));
+                out.spare_lines.pop_back();
+            }
+        }
         return out.lines[used++];
     };
     out.line_height = get_height(size);
@@ -358,7 +365,11 @@ void Font::layout_into(TextLayout& out, std::string_view text, int size, float w
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
     }
-    out.lines.resize(used);
+    // The lines past this text's wait, storage and all, for a longer text.
+    while (out.lines.size() > used) {
+        out.spare_lines.push_back(std::move(out.lines.back()));
+        out.lines.pop_back();
+    }
     float widest = 0.0f;
     for (const auto& l : out.lines)
         widest = std::max(widest, l.width);

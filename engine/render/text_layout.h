@@ -22,6 +22,8 @@ struct TextLayout {
     float line_height = 0.0f; // height of one line of the font at this size
     float ascent = 0.0f;
     int line_spacing = 0; // extra pixels between lines
+    // Lines a longer text laid out here before, with their storage, for the next longer one.
+    std::vector<Line> spare_lines;
 };
 
 } // namespace engine

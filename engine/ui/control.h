@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -165,7 +166,8 @@ public:
     bool has_focus() const;
 
     // --- Tooltip -------------------------------------------------------------------------------------
-    void set_tooltip_text(std::string text) { tooltip_text_ = std::move(text); }
+    // Written into the room of the last tooltip, so a card told again and again keeps its storage.
+    void set_tooltip_text(std::string_view text) { tooltip_text_.assign(text); }
     const std::string& get_tooltip_text() const { return tooltip_text_; }
     // The text shown for a local point (tooltip_text unless a kind says otherwise).
     virtual std::string get_tooltip(const Vector2& local_point) const;

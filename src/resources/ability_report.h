@@ -19,8 +19,9 @@ public:
     const char* get_class_name() const override { return "AbilityReport"; }
 
     static constexpr size_t MAX_POOLED = 1024;
-    // Target slots reserved up front so most casts never grow their list.
-    static constexpr size_t RESERVED_TARGETS = 16;
+    // Target slots reserved up front so no cast grows its list: a heal on the whole party reaches
+    // every hero of the largest party (50) and the summons beside them.
+    static constexpr size_t RESERVED_TARGETS = 64;
     // Room reserved up front in the key and name texts, longer than any the game's records hold, so
     // a pooled report filled with a longer text than its last never grows them.
     static constexpr size_t RESERVED_TEXT = 48;

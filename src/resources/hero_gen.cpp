@@ -282,7 +282,8 @@ void HeroGen::create_hero_into(engine::Dictionary& hero, double starting_level, 
     const bool is_ascended = hero.get(engine::StringName(keys::IS_ASCENDED)).as_bool();
 
     // The name comes before any stat draw.
-    const std::string name = rng.generate_character_name(cls->char_name, is_ascended, !cls->is_hero);
+    thread_local std::string name; // kept room: the name is copied into the hero's own text
+    rng.generate_character_name_into(name, cls->char_name, is_ascended, !cls->is_hero);
     hero.set(engine::StringName(keys::ROW), cls->char_row);
     hero.set(engine::StringName(keys::LEVEL), 0.0);
 

@@ -23,6 +23,11 @@ std::string translate(std::string_view key) {
     return engine::tr(std::string(key));
 }
 
+// The translation of key written into out, whose storage is kept.
+void translate_into(std::string& out, std::string_view key) {
+    engine::tr_into(out, key);
+}
+
 } // namespace
 
 RNG::RNG() = default;
@@ -132,6 +137,13 @@ int64_t RNG::pick_weighted_index(Stream stream, std::span<const double> weights)
 }
 
 std::string RNG::generate_character_name(std::string_view char_class_name, bool is_ascended, bool is_mob) {
+    std::string name;
+    generate_character_name_into(name, char_class_name, is_ascended, is_mob);
+    return name;
+}
+
+void RNG::generate_character_name_into(std::string& name, std::string_view char_class_name, bool is_ascended,
+                                       bool is_mob) {
     const int64_t index = hero_name_index;
     ++hero_name_index;
 
@@ -139,19 +151,24 @@ std::string RNG::generate_character_name(std::string_view char_class_name, bool 
     const bool first_names_only =
         language == "pt" && DataCatalog::has(DataCatalog::female_class_names, char_class_name);
 
-    // The seed's key list is written into kept room; only the hash is taken from it.
+    // The seed's key list is written into kept room, its texts too; only the hash is taken from it.
     thread_local engine::Array seed_key;
-    seed_key.clear();
-    seed_key.push_back(base_seed);
-    seed_key.push_back(std::string(NAME_SEED_TEXT));
-    seed_key.push_back(std::string(char_class_name));
-    seed_key.push_back(is_ascended);
-    seed_key.push_back(index);
+    if (seed_key.size() != 5 || !seed_key[1].is_string() || !seed_key[2].is_string()) {
+        seed_key.clear();
+        for (int i = 0; i < 5; ++i)
+            seed_key.push_back(std::string());
+    }
+    seed_key[0] = engine::Variant(base_seed);
+    seed_key[1].get_if<std::string>()->assign(NAME_SEED_TEXT);
+    seed_key[2].get_if<std::string>()->assign(char_class_name);
+    seed_key[3] = engine::Variant(is_ascended);
+    seed_key[4] = engine::Variant(index);
     engine::RandomNumberGenerator local(engine::hash_variant(engine::Variant(seed_key)));
 
     const DataCatalog::NameTables& tables = DataCatalog::name_tables();
-    auto pick = [&local](const std::vector<std::string>& list) -> std::string {
-        if (list.empty()) return "";
+    static const std::string none;
+    auto pick = [&local](const std::vector<std::string>& list) -> const std::string& {
+        if (list.empty()) return none;
         return list[static_cast<size_t>(local.randi_range(0, static_cast<int64_t>(list.size()) - 1))];
     };
 
@@ -160,18 +177,23 @@ std::string RNG::generate_character_name(std::string_view char_class_name, bool 
     const double extra_roll = local.randf();
     // The first-name pool: the first names, followed by the extra names when they are added.
     const bool with_extra = language == "en" && extra_roll < EXTRA_NAMES_CHANCE;
-    auto pick_first = [&]() -> std::string {
+    auto pick_first = [&]() -> const std::string& {
         const size_t extra = with_extra ? tables.vesk_names.size() : 0;
         const size_t size = tables.first_names.size() + extra;
-        if (size == 0) return "";
+        if (size == 0) return none;
         const auto at = static_cast<size_t>(local.randi_range(0, static_cast<int64_t>(size) - 1));
         return at < tables.first_names.size() ? tables.first_names[at]
                                               : tables.vesk_names[at - tables.first_names.size()];
     };
 
-    std::string name;
+    // The translated parts are written into kept room.
+    thread_local std::string part;
     if (is_ascended) {
-        name = translate(pick(tables.ascended_titles)) + " " + translate(pick(tables.first_names));
+        // The first name is drawn before the title, in the order the names have always been drawn.
+        translate_into(part, pick(tables.first_names));
+        translate_into(name, pick(tables.ascended_titles));
+        name += ' ';
+        name += part;
     } else if (is_mob) {
         const int64_t which = local.randi_range(0, 1);
         const std::string picked = translate(which == 0 ? pick_first() : pick(tables.nicknames));
@@ -180,12 +202,15 @@ std::string RNG::generate_character_name(std::string_view char_class_name, bool 
                                      engine::Array{picked, translate(char_class_name)});
     } else {
         const int64_t which = local.randi_range(0, 1);
-        name = translate(which == 0 || first_names_only ? pick_first() : pick(tables.nicknames));
+        translate_into(name, which == 0 || first_names_only ? pick_first() : pick(tables.nicknames));
         const int64_t title_roll = local.randi_range(0, 5);
-        if (title_roll == 0 && !first_names_only) name += ", " + translate(pick(tables.titles));
+        if (title_roll == 0 && !first_names_only) {
+            translate_into(part, pick(tables.titles));
+            name += ", ";
+            name += part;
+        }
     }
     if (language == "ja") name = engine::replace(name, ",", "\u30fb");
-    return name;
 }
 
 std::string RNG::name_without_titles(std::string_view full_name) {

@@ -79,6 +79,9 @@ public:
     // The display name of a new hero, named mob or ascended hero, from the name tables.
     std::string generate_character_name(std::string_view char_class_name, bool is_ascended,
                                         bool is_mob = false);
+    // The same name written into out, whose storage is kept.
+    void generate_character_name_into(std::string& out, std::string_view char_class_name, bool is_ascended,
+                                      bool is_mob = false);
     // A generated hero name without its titles: the title after the name, and an ascended hero's
     // title before it when it is one of the current language ("Bourvith" of "Seraph Bourvith").
     static std::string name_without_titles(std::string_view full_name);

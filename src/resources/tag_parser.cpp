@@ -114,6 +114,13 @@ Array TagParser::parse_tag_blocks(std::string_view tag_string) {
     return actions;
 }
 
+void TagParser::intern_text_values(Dictionary& tags) {
+    for (int64_t i = 0; i < tags.size(); ++i) {
+        Variant& value = tags.value_at(i);
+        if (value.is_string()) value = Variant(value.as_string_name());
+    }
+}
+
 Array TagParser::parse_animation_names(std::string_view tag_string) {
     Array names;
     size_t start = 0;

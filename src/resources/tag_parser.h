@@ -27,6 +27,9 @@ public:
     static engine::Dictionary parse_tags(std::string_view tag_string);
     static engine::Array parse_tag_blocks(std::string_view tag_string);
     static engine::Array parse_animation_names(std::string_view tag_string);
+    // Holds each value text of tags as an interned name (the same text, compared and hashed alike),
+    // so the copies a unit's tags go into with every cast never copy a long text.
+    static void intern_text_values(engine::Dictionary& tags);
 
     // Shared parse results keyed by the text itself.
     static engine::Dictionary cached_tags(std::string_view tag_string);

@@ -37,7 +37,7 @@ void TargetHitReport::recycle(engine::Ref<TargetHitReport>& report) {
 
 void TargetHitReport::reserve_pool(size_t count) {
     Pool::reserve(count, [](TargetHitReport& report) {
-        report.target_name.reserve(RESERVED_TEXT);
+        report.target_name.reserve(RESERVED_NAME);
         report.target_class.reserve(RESERVED_TEXT);
     });
 }

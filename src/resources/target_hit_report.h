@@ -21,8 +21,10 @@ public:
     // Most reports the free list keeps: as many as the battle's report ring holds at its fullest (5000
     // casts, a few hits on heroes each), so a long battle hands reports on rather than making them.
     static constexpr size_t MAX_POOLED = 12288;
-    // Room reserved up front in the name texts of a pooled report.
+    // Room reserved up front in the class text of a pooled report, and in its hero name: a nickname
+    // with a title runs to about 70 bytes in Russian.
     static constexpr size_t RESERVED_TEXT = 32;
+    static constexpr size_t RESERVED_NAME = 96;
 
     int64_t cast_id = 0;
     int64_t hit_index = 0;

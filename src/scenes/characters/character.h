@@ -474,6 +474,9 @@ private:
 
     // Rolling 60-second windows of "damage_dealt", "healing_dealt" and "attacks_taken".
     std::array<std::optional<RollingStatWindow>, 3> roll_windows_;
+    // A pooled mob's statistics set aside by reset_mob (an empty dictionary took their place), so the
+    // next init_stats starts them again in their own room rather than making them anew.
+    engine::Dictionary retired_stats_;
     bool counted_active_ = false;
     // An ultimate has started and its end call has not come yet.
     bool in_ultimate_ = false;

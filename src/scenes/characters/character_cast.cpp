@@ -402,9 +402,8 @@ private:
         request->hit_count = action.hit_count;
         request->allow_repeats = action.allow_repeats;
         request->fallback = action.fallback;
-        const StringName anim = animations_.has_index(action.index)
-                                    ? animations_.get(action.index).as_string_name()
-                                    : StringName();
+        const StringName anim =
+            animations_.has_index(action.index) ? animations_[action.index].as_string_name() : StringName();
         request->animation = anim.empty() ? AbilityRequest::default_animation() : anim;
         const Dictionary& copy = action.tags;
         request->area.is_aoe = copy.has(n_.aoe);

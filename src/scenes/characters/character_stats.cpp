@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
@@ -179,8 +180,44 @@ void Character::heal(double amount, double percent, bool self_heal, bool show_te
     change_health(std::min(current_health + amount, max_health), -1.0);
 }
 
+namespace {
+
+// Puts statistics made from the table back to their start values where they stand, keys and room
+// kept; false (nothing changed) when another holds them or they hold other keys than the table's.
+bool restart_stats(Dictionary& stats) {
+    const auto& table = keys::BATTLE_STAT_KEYS;
+    if (stats.reference_count() != 1 || stats.size() != static_cast<int64_t>(table.size())) return false;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const std::string* key = stats.key_at(static_cast<int64_t>(i)).get_if<std::string>();
+        if (key == nullptr || *key != table[i].key || table[i].make != nullptr) return false;
+    }
+    for (size_t i = 0; i < table.size(); ++i) {
+        const keys::KeyValue& entry = table[i];
+        Variant& value = stats.value_at(static_cast<int64_t>(i));
+        std::string* text = value.get_if<std::string>();
+        Dictionary* dictionary = value.get_if<Dictionary>();
+        engine::Array* list = value.get_if<engine::Array>();
+        if (entry.type == keys::ValueType::TEXT && text != nullptr)
+            text->assign(entry.text);
+        else if (entry.type == keys::ValueType::DICTIONARY && dictionary != nullptr &&
+                 dictionary->reference_count() == 1)
+            dictionary->clear_keeping_storage();
+        else if (entry.type == keys::ValueType::ARRAY && list != nullptr && list->reference_count() == 1)
+            list->clear();
+        else
+            value = entry.start_value();
+    }
+    return true;
+}
+
+} // namespace
+
 void Character::init_stats() {
     if (!battle_stats.is_empty()) return;
+    if (battle_stats.reference_count() == 1 && restart_stats(retired_stats_)) {
+        std::swap(battle_stats, retired_stats_);
+        return;
+    }
     battle_stats = DataCatalog::default_battle_stat_dict(); // a new dictionary of its own
     // Room for every kind of special statistic, so the first of a kind mid-battle allocates nothing.
     Dictionary special;
@@ -402,7 +439,11 @@ void Character::reset_mob() {
     set_visible(false);
     set_position(PARKING_POSITION);
     visuals().set_sprite_modulate(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
-    empty_own(battle_stats);
+    if (battle_stats.reference_count() == 1 && retired_stats_.is_empty() &&
+        retired_stats_.reference_count() == 1)
+        std::swap(battle_stats, retired_stats_);
+    else
+        empty_own(battle_stats);
     presence().set_frozen(false);
     attack_mult = 1.0;
     crit_mult = 1.0;

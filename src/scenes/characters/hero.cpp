@@ -332,7 +332,10 @@ void Hero::_set_up_abilities() {
                 anims.push_back(Variant(std::string("stab")));
         return a->ability_sfx;
     };
-    if (loadout().passive()) passive_tags = TagParser::parse_tags(loadout().passive()->ability_tags);
+    if (loadout().passive()) {
+        passive_tags = TagParser::parse_tags(loadout().passive()->ability_tags);
+        TagParser::intern_text_values(passive_tags);
+    }
     loadout().set_ability_sfx(fill(loadout().ability(), loadout().ability_tags(),
                                    loadout().ability_target_tags(), loadout().ability_animation(),
                                    loadout().ability_sfx()));

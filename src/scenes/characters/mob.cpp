@@ -86,8 +86,10 @@ void Mob::new_settings() {
 }
 
 Array Mob::roll_grades(RNG& rng, const CharClass& cls, bool boss) {
+    const auto grades = HeroGen::class_grades(cls);
     Array out;
-    for (int64_t grade : HeroGen::class_grades(cls)) {
+    out.reserve(static_cast<int64_t>(grades.size()));
+    for (int64_t grade : grades) {
         if (boss) grade += 1;
         // The raise changes the mob's growth, so it follows the run's seed.
         if (grade == GRADE_A && rng.randi_range(RNG::SPAWNING, 0, GRADE_RAISE_ROLL_MAX) < 1) grade = GRADE_S;
@@ -257,6 +259,7 @@ void Mob::_define_from_class(const CharClass& cls) {
     loadout().set_synergy_ability(cls.synergy_ability);
     passive_tags =
         loadout().passive() ? TagParser::parse_tags(loadout().passive()->ability_tags) : Dictionary();
+    TagParser::intern_text_values(passive_tags);
     loadout().set_ability_tags(
         loadout().ability() ? TagParser::parse_tag_blocks(loadout().ability()->ability_tags) : Array());
     loadout().set_ability_target_tags(

@@ -345,7 +345,8 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     }
     if (!cls) return false;
     points_.open_extra_points_if_due();
-    std::vector<SpawnNode*> candidates;
+    thread_local std::vector<SpawnNode*> candidates; // kept room, read only before the mob is made
+    candidates.clear();
     auto consider = [&](const std::vector<SpawnNode*>& list) {
         for (SpawnNode* p : list)
             if (ignore_limits_ || points_.mob_point_free(p->mob_id)) candidates.push_back(p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
@@ -296,9 +297,10 @@ const AdventureMap* DifficultyManager::current_map_record() const {
 engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, std::string_view boss_name) {
     GameManager* gm = _gm();
     const AdventureMap* map = current_map_record();
-    std::vector<engine::Ref<CharClass>> list =
-        map != nullptr ? map->mob_list : std::vector<engine::Ref<CharClass>>{};
-    std::vector<engine::Ref<CharClass>> candidates;
+    // The candidates are read where they stand: the boss's minions, or a run of the map's mobs.
+    std::span<const engine::Ref<CharClass>> list;
+    if (map != nullptr) list = map->mob_list;
+    std::span<const engine::Ref<CharClass>> candidates;
     const std::vector<engine::Ref<CharClass>>* minions = boss_name.empty() ? nullptr : minions_of(boss_name);
     if (minions != nullptr) {
         candidates = *minions;
@@ -315,8 +317,8 @@ engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, s
         }
         const int64_t end =
             std::min<int64_t>(static_cast<int64_t>(std::floor(a)), static_cast<int64_t>(list.size()));
-        for (int64_t i = start; i < end; ++i)
-            candidates.push_back(list[static_cast<size_t>(i)]);
+        if (start < end)
+            candidates = list.subspan(static_cast<size_t>(start), static_cast<size_t>(end - start));
     }
     RNG* rng = candidates.empty() ? nullptr : _rng();
     if (rng == nullptr) return {};

@@ -152,7 +152,8 @@ private:
 
     // A random buff or debuff the receiver has neither as a status nor among the incoming tags.
     template <class List> std::string_view pick_missing(const List& list) {
-        std::vector<std::string_view> left;
+        thread_local std::vector<std::string_view> left; // kept room
+        left.clear();
         for (std::string_view c : list)
             if (!incoming_.has(StringName(c)) && !status_.has(StringName(c))) left.push_back(c);
         if (left.empty()) return {};

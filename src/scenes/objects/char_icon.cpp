@@ -54,7 +54,16 @@ void CharIcon::cut() {
     char_texture = strip;
     // Already showing that frame of that strip: nothing to rebuild, the picture stays the same.
     if (region && region->get_region() == frame) return;
-    set_texture(engine::AtlasTexture::create(strip, frame));
+    // The icon's own cut is set again in place while nobody else holds it (only this handle and,
+    // when shown, the icon's); one handed out keeps its picture and a new cut is made.
+    const int64_t own_handles = get_texture().get() == frame_cut_.get() ? 2 : 1;
+    if (frame_cut_ && frame_cut_->get_reference_count() == own_handles) {
+        frame_cut_->set_atlas(strip);
+        frame_cut_->set_region(frame);
+    } else {
+        frame_cut_ = engine::AtlasTexture::create(strip, frame);
+    }
+    set_texture(frame_cut_);
 }
 
 } // namespace game

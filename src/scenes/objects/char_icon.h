@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/ref_counted.h"
+#include "engine/render/atlas_texture.h"
 #include "engine/render/texture.h"
 #include "engine/scene/task.h"
 #include "engine/ui/texture_rect.h"
@@ -38,6 +39,8 @@ private:
     engine::Task cut_next_frame();
     bool cut_queued_ = false;
     std::string waiting_file_; // the picture to show on entering a tree
+    // The last frame cut, made again in place when the icon shows another strip.
+    engine::Ref<engine::AtlasTexture> frame_cut_;
 };
 
 } // namespace game

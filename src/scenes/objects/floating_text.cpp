@@ -1,6 +1,7 @@
 #include "scenes/objects/floating_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/i18n/translation_server.h"
@@ -36,6 +37,9 @@ Style style_of(FloatingText::Label label) {
 } // namespace
 
 FloatingText::FloatingText() : engine::Node2D("FloatingText") {
+    // Room for the longest line the label is likely to show, so a pooled label never grows it.
+    translated_.reserve(LINE_ROOM);
+    shown_.reserve(LINE_ROOM);
     hide();
     set_position(OFF_SCREEN);
 }
@@ -104,6 +108,7 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     }
     set_scale(engine::Vector2(static_cast<float>(scale), static_cast<float>(scale)));
     engine::tr_into(translated_, target_text);
+    compose_line();
     line_measured_ = false;
     start_ = get_position();
     hold_on_canvas();
@@ -138,6 +143,7 @@ double FloatingText::progress() const {
 
 void FloatingText::set_repeats(int64_t count) {
     repeats_ = std::max<int64_t>(count, 1);
+    compose_line();
     line_measured_ = false;
     hold_on_canvas();
     set_position(start_);
@@ -156,13 +162,24 @@ void FloatingText::finish_now() {
     if (is_showing()) animation_finished();
 }
 
+void FloatingText::compose_line() {
+    shown_.assign(prefix_);
+    shown_ += translated_;
+    if (repeats_ > 1) {
+        char count[24];
+        const auto written = std::to_chars(count, count + sizeof count, repeats_);
+        shown_ += " x";
+        shown_.append(count, written.ptr);
+    }
+}
+
 engine::Rect2 FloatingText::local_box() const {
     // Measured once per text: a line finding its place is measured against every other line.
     if (!line_measured_) {
         engine::Ref<engine::Font> font = font_;
         if (!font) font = engine::Font::load(FONT_PATH);
         if (!font) font = engine::Font::get_default();
-        const std::string line = shown_text();
+        const std::string& line = shown_;
         measured_line_ = font ? font->get_string_size(line, FONT_SIZE)
                               : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
         line_measured_ = true;

@@ -41,6 +41,7 @@ public:
     static inline const engine::Rect2 READOUT_CORNER{0.0f, 0.0f, 141.0f, 84.0f};
     static constexpr float DAMAGE_RISE = 14.0f;
     static constexpr float NAME_RISE = 10.0f;
+    static constexpr size_t LINE_ROOM = 64;
 
     FloatingText();
     const char* get_class_name() const override { return "FloatingText"; }
@@ -58,11 +59,7 @@ public:
     // What is drawn now: the label style, its prefix and the whole line.
     Label label() const { return label_; }
     std::string_view prefix() const { return prefix_; }
-    std::string shown_text() const {
-        std::string line = std::string(prefix_) + translated_;
-        if (repeats_ > 1) line += " x" + std::to_string(repeats_);
-        return line;
-    }
+    const std::string& shown_text() const { return shown_; }
     const std::string& current_animation() const { return animation_; }
     double animation_length() const;
     bool is_showing() const { return !animation_.empty() && animation_ != "RESET"; }
@@ -98,6 +95,8 @@ private:
     engine::Vector2 line_size() const;
     float rise() const { return animation_ == "damage" ? DAMAGE_RISE : NAME_RISE; }
     void hold_on_canvas();
+    // Writes the whole line into its kept room, which grows to the longest line this label showed.
+    void compose_line();
     // The line's box around its own origin, unscaled, and how far it is drawn from there to stay on
     // the field under the camera's view now.
     engine::Rect2 local_box() const;
@@ -107,6 +106,7 @@ private:
     const char* prefix_ = ""; // "+" before heals and coins
     std::string translated_;
     int64_t repeats_ = 1;
+    std::string shown_;
     std::string animation_ = "RESET";
     double speed_ = 1.0;
     double elapsed_ = 0.0;

@@ -256,16 +256,19 @@ void ItemPurchaseButton::refresh_offer() {
     item_picture->set_texture(picture_of(item));
     consumable_label->set_visible(item.consumable);
     // Hovering the card tells the item whole: its name, a rule and its effect.
-    const std::string tip =
-        item_stats_name_label->get_text() + "\n-----\n" + item_description_label->get_text();
-    purchase_button->set_tooltip_text(tip);
-    item_picture->set_tooltip_text(tip);
+    tip_.assign(item_stats_name_label->get_text());
+    tip_ += "\n-----\n";
+    tip_ += item_description_label->get_text();
+    purchase_button->set_tooltip_text(tip_);
+    item_picture->set_tooltip_text(tip_);
     work_out_price();
     if (!free_item) update_coupon();
 }
 
 engine::Ref<engine::Texture> ItemPurchaseButton::picture_of(const ItemResource& item) {
-    return baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture));
+    thread_local std::string path; // kept room: the cards are filled one after another
+    engine::path::join_into(path, engine::path::RES_PREFIX, item.item_texture);
+    return baked_texture(path);
 }
 
 // ---- the stats view ---------------------------------------------------------------------------

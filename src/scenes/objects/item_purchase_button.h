@@ -111,6 +111,8 @@ private:
     engine::Task close_stats_later(int64_t token);
 
     int64_t stats_token_ = 0;
+    // The card's tooltip, its room kept from item to item.
+    std::string tip_;
 };
 
 } // namespace game

@@ -156,6 +156,11 @@ std::string LocalizedLabel::replace_placeholders(std::string text, int64_t amt, 
     return text;
 }
 
+void LocalizedLabel::replace_placeholders_in(std::string& text, std::string& spare, int64_t amt, int64_t amt1,
+                                             int64_t amt2, int64_t amt3) {
+    fill_placeholders(text, spare, amt, amt1, amt2, amt3);
+}
+
 std::string LocalizedLabel::apply_args(const std::string& text, const engine::Array& args) {
     if (args.empty()) return text;
     return engine::format_printf(text, args);

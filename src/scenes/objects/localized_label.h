@@ -101,6 +101,9 @@ public:
     // value, where that value is not -1.
     static std::string replace_placeholders(std::string text, int64_t amt, int64_t amt1, int64_t amt2,
                                             int64_t amt3);
+    // The same in place: text and the working room spare keep their storage.
+    static void replace_placeholders_in(std::string& text, std::string& spare, int64_t amt, int64_t amt1,
+                                        int64_t amt2, int64_t amt3);
     // Fills printf-style arguments with the game's safe formatter (never the C library).
     static std::string apply_args(const std::string& text, const engine::Array& args);
     static LocaleFont locale_font_for(std::string_view locale);

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/random/global_rng.h"
 #include "engine/render/font.h"
@@ -45,6 +46,15 @@ constexpr std::array<const char*, 6> STAT_CAPTIONS{"STR", "CON", "DEX", "MAG", "
 
 double number(const Variant& v) {
     return v.is_num() ? v.as_float() : 0.0;
+}
+
+// The text under key where it stands when it is a text, else what stands there written into room.
+const std::string& text_in(const Dictionary& d, const StringName& key, std::string& room) {
+    const Variant* value = d.getptr(key);
+    if (value != nullptr)
+        if (const std::string* text = value->get_if<std::string>()) return *text;
+    room = value != nullptr ? value->as_string() : std::string();
+    return room;
 }
 
 } // namespace
@@ -304,8 +314,9 @@ void PurchaseButton::show_class_count(const engine::Ref<CharClass>& cls) {
     }
     if (count > 0) {
         count_label->set_key("x" + std::to_string(count));
-        count_badge->set_tooltip_text(LocalizedLabel::replace_placeholders(
-            LocalizedLabel::translate_key("HERO_COUNT_DESC"), count, 0, 0, 0));
+        engine::tr_into(count_tip_, "HERO_COUNT_DESC");
+        LocalizedLabel::replace_placeholders_in(count_tip_, text_room_, count, 0, 0, 0);
+        count_badge->set_tooltip_text(count_tip_);
         count_badge->show();
     } else {
         count_badge->hide();
@@ -328,8 +339,11 @@ void PurchaseButton::show_hero_type(const CharClass& cls) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return up;
     }();
-    char_type_indic->set_tooltip_text(LocalizedLabel::translate_key(type_key) + " " +
-                                      LocalizedLabel::translate_key("Hero"));
+    engine::tr_into(type_tip_, type_key);
+    type_tip_ += ' ';
+    engine::tr_into(text_room_, "Hero");
+    type_tip_ += text_room_;
+    char_type_indic->set_tooltip_text(type_tip_);
 }
 
 void PurchaseButton::refresh_offer() {
@@ -337,7 +351,6 @@ void PurchaseButton::refresh_offer() {
     if (!free_hero) random_sheet();
     set_stats_side(false);
     hired = false;
-    hero_prio_names.clear();
     hire_button->set_disabled(went_away);
     purchased_label->hide();
     price_box->hide();
@@ -346,6 +359,7 @@ void PurchaseButton::refresh_offer() {
     else
         show_full();
     if (current_possible_heroes.empty()) {
+        hero_prio_names.clear();
         character_dict = Dictionary();
         current_resource = engine::Ref<CharClass>();
         return;
@@ -413,10 +427,15 @@ void PurchaseButton::refresh_offer() {
     else
         character_dict = Dictionary();
     current_resource = cls;
-    if (character_dict.is_empty()) return;
+    if (character_dict.is_empty()) {
+        hero_prio_names.clear();
+        return;
+    }
     show_hero_type(*cls);
 
-    hero_prio_names = {cls->char_name};
+    // Written over the last offer's names, in their room.
+    hero_prio_names.resize(1);
+    hero_prio_names.front() = cls->char_name;
     if (generate_ascended) {
         character_dict.set(StringName(keys::IS_ASCENDED), true);
         hero_prio_names = cls->saved.ascended_from;
@@ -433,7 +452,7 @@ std::string PurchaseButton::card_name(const std::string& full_name) {
 void PurchaseButton::show_texts(bool restored) {
     const bool evolved = character_dict.get(StringName(keys::HAS_EVOLVED), false).as_bool();
     const bool ascended = character_dict.get(StringName(keys::IS_ASCENDED), false).as_bool();
-    const std::string full_name = character_dict.get(StringName(keys::HERO_NAME), std::string()).as_string();
+    const std::string& full_name = text_in(character_dict, StringName(keys::HERO_NAME), text_room_);
     name_label->set_name(card_name(full_name));
     if (purchase_button != nullptr) purchase_button->set_tooltip_text(full_name);
     if (current_resource) {
@@ -456,7 +475,8 @@ void PurchaseButton::show_texts(bool restored) {
                 character_dict.get(StringName(keys::ASCENDED_CLASS2), std::string()).as_string()));
     }
     const double level = number(character_dict.get(StringName(keys::LEVEL)));
-    level_label->prefix = LocalizedLabel::translate_key("LEVEL_SHORT") + " ";
+    engine::tr_into(level_label->prefix, "LEVEL_SHORT");
+    level_label->prefix += ' ';
     level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level))
                                   : DataCatalog::num_to_string(level, GameManager::number_style_of(gm()), 2));
     const std::array<double, 6> shown = displayed_stats(character_dict, ascended, evolved);
@@ -468,13 +488,12 @@ void PurchaseButton::show_texts(bool restored) {
     const Variant* base = character_dict.getptr(StringName(keys::BASE_CLASS));
     const bool known_base =
         g != nullptr &&
-        g->progress().known_synergies.has(
-            base != nullptr && base->is_string()
-                ? *base
-                : Variant(character_dict.get(StringName(keys::BASE_CLASS), std::string()).as_string()));
+        (base != nullptr && base->is_string()
+             ? g->progress().known_synergies.has(*base)
+             : g->progress().known_synergies.has(
+                   Variant(character_dict.get(StringName(keys::BASE_CLASS), std::string()).as_string())));
     if (known_base) {
-        synergy_label->set_key(
-            character_dict.get(StringName(keys::SYNERGY_CLASS), std::string()).as_string());
+        synergy_label->set_key(text_in(character_dict, StringName(keys::SYNERGY_CLASS), text_room_));
         synergy_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f));
     } else {
         synergy_label->set_key("???");

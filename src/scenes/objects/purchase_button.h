@@ -142,6 +142,10 @@ private:
     bool stacking_ = false;
     // The path of the hero's picture, its room kept from card to card.
     std::string icon_path_;
+    // The badge's and the type's tooltips and a text read from the offer, their room kept likewise.
+    std::string count_tip_;
+    std::string type_tip_;
+    std::string text_room_;
     bool place_in_battle();
 };
 

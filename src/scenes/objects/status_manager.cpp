@@ -155,6 +155,10 @@ int StatusManager::status_class(std::string_view status) {
 void StatusManager::_enter_tree() {
     if (tables_built_) return;
     tables_built_ = true;
+    // Room for an icon of every kind at once, so a status coming or going mid-battle allocates nothing.
+    const size_t kinds = std::size(SHARED_ICONS) + std::size(OWN_ICONS);
+    for (std::vector<StatusIcon*>* list : {&current_effects, &expiring_effects, &pooled_effects})
+        list->reserve(kinds);
     const auto load = [](std::string_view name) {
         return baked_texture(std::string(ICON_DIR) + std::string(name) + ".png");
     };

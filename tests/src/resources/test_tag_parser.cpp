@@ -127,6 +127,27 @@ TEST(TagParser, CachedResultsAreSharedPerText) {
     EXPECT_FALSE(a.is_same(TagParser::parse_tags("cache_probe_2, burn:3")));
 }
 
+// Interned values read, compare, hash and count as the texts they were; numbers stay numbers.
+TEST(TagParser, InternedTextValuesStayTheSameTexts) {
+    const Dictionary parsed =
+        TagParser::parse_tags("aura:aura_reduced_debuff, burn:3, rate:0.5, x:2.5e0, bare");
+    Dictionary tags = parsed.duplicate();
+    TagParser::intern_text_values(tags);
+    EXPECT_EQ(describe(tags), describe(parsed));
+    const engine::StringName aura("aura");
+    ASSERT_TRUE(tags.get(aura).is_string_name());
+    EXPECT_EQ(tags.get(aura), Variant(std::string("aura_reduced_debuff")));
+    EXPECT_EQ(tags.get(aura).hash(), Variant(std::string("aura_reduced_debuff")).hash());
+    EXPECT_EQ(tags.get(aura).stringify(), "aura_reduced_debuff");
+    for (const char* key : {"burn", "bare"})
+        EXPECT_EQ(tags.get(engine::StringName(key)).get_type(),
+                  parsed.get(engine::StringName(key)).get_type())
+            << key;
+    // A written fraction is text: interned, it still reads as its number.
+    EXPECT_DOUBLE_EQ(TagParser::number(tags, engine::StringName("rate")), 0.5);
+    EXPECT_DOUBLE_EQ(TagParser::number(tags, engine::StringName("x")), 2.5);
+}
+
 TEST(TagParser, NumberReadsIntegersFloatsAndText) {
     const Dictionary tags = TagParser::parse_tags("a:3, b:0.25, c:abc, d, e:inf, f: 2.5");
     EXPECT_DOUBLE_EQ(TagParser::number(tags, engine::StringName("a")), 3.0);

@@ -184,6 +184,43 @@ TEST_F(RNGNames, SameInputsGiveTheSameNameAndAdvanceTheIndex) {
     EXPECT_EQ(a.generate_character_name("WARRIOR_CLASS_NAME", false), first[5]);
 }
 
+// A seed names its heroes, ascended ones and mobs the same way in every build: the first name of an
+// ascended hero is drawn before its title.
+TEST_F(RNGNames, PinnedNamesOfASeed) {
+    engine::TranslationServer::singleton().set_locale("en");
+    RNG rng;
+    rng.set_seed(7);
+    std::string names;
+    for (int i = 0; i < 12; ++i) {
+        names += rng.generate_character_name("WARRIOR_CLASS_NAME", false) + "|";
+        names += rng.generate_character_name("WARRIOR_CLASS_NAME", true) + "|";
+        names += rng.generate_character_name("WARRIOR_CLASS_NAME", false, true) + "|";
+    }
+    EXPECT_EQ(names,
+              "Ashwarden|Seraph Arbek|Ashwarden the Warrior|Arbek|Empyrean Ardik|Ardik the Warrior|"
+              "Stormfang|Empyrean Algyn|Arbek the Warrior|Ashwarden|Empyrean Ardik|Arbek the Warrior|"
+              "Stormfang|Seraph Ardik|Arbek the Warrior|Stormfang|Archon Arbek|Arbek the Warrior|"
+              "Stormfang|Seraph Algyn|Ashwarden the Warrior|Ashwarden|Empyrean Ardik|Algyn the Warrior|"
+              "Stormfang, Warden of Wells|Empyrean Algyn|Stormfang the Warrior|Ashwarden|Empyrean Ardik|"
+              "Ardik the Warrior|Stormfang, Keeper of Keys|Archon Ardik|Ardik the Warrior|Arbek|"
+              "Archon Arbek|Ashwarden the Warrior|");
+}
+
+// Writing a name into kept room leaves nothing of the longer text that stood there.
+TEST_F(RNGNames, ANameWrittenIntoKeptRoomIsTheWholeName) {
+    engine::TranslationServer::singleton().set_locale("en");
+    RNG fresh;
+    RNG kept;
+    fresh.set_seed(11);
+    kept.set_seed(11);
+    std::string out(200, '#');
+    for (int i = 0; i < 40; ++i) {
+        const bool ascended = i % 3 == 1;
+        kept.generate_character_name_into(out, "WARRIOR_CLASS_NAME", ascended);
+        EXPECT_EQ(out, fresh.generate_character_name("WARRIOR_CLASS_NAME", ascended)) << i;
+    }
+}
+
 TEST_F(RNGNames, LocaleNeverMovesASeededStream) {
     for (const char* locale : {"en", "de", "ja"}) {
         engine::TranslationServer::singleton().set_locale(locale);

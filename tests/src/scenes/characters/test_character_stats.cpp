@@ -6,6 +6,7 @@
 
 #include "common/units_test_support.h"
 #include "resources/connection_faults.h"
+#include "resources/data_catalog.h"
 #include "resources/keys/stat_keys.h"
 #include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
@@ -171,6 +172,38 @@ TEST_F(StatsTest, PooledMobStartsWithAFreshRecord) {
     mob->init_stats();
     EXPECT_EQ(mob->battle_stats.get(StringName(keys::ATTACKS_TAKEN)).as_int(), 0);
     EXPECT_EQ(mob->battle_stats.get(StringName(keys::ALIVE)).as_int(), 0);
+}
+
+// A pooled mob's record starts again at the table's values, its texts and special statistics
+// included, in the order a new record has; a record someone still holds keeps what it said.
+TEST_F(StatsTest, APooledMobsRecordStartsAgainAtTheTablesValues) {
+    Dictionary fresh = DataCatalog::default_battle_stat_dict();
+    fresh.set(StringName("special_stats"), Dictionary());
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        Character* mob = add_unit(Character::Kind::MOB, 100);
+        for (int round = 0; round < 2; ++round) {
+            mob->store_stat("attacks_taken", 3);
+            mob->store_special_stat("self_healing", 12.0);
+            mob->battle_stats.set(StringName("hero_name"), std::string("a name longer than a small text"));
+            const Dictionary kept = held ? mob->battle_stats : Dictionary();
+            const int64_t taken = mob->battle_stats.get(StringName("attacks_taken")).as_int();
+            mob->leave_play();
+            EXPECT_TRUE(mob->battle_stats.is_empty());
+            mob->init_stats();
+            EXPECT_EQ(mob->battle_stats, fresh);
+            EXPECT_EQ(mob->battle_stats.keys(), fresh.keys());
+            if (held) {
+                EXPECT_FALSE(kept.is_same(mob->battle_stats));
+                EXPECT_EQ(kept.get(StringName("attacks_taken")).as_int(), taken);
+                EXPECT_EQ(kept.get(StringName("hero_name")).as_string(), "a name longer than a small text");
+            }
+            mob->store_stat("attacks_taken", 1);
+            EXPECT_EQ(mob->battle_stats.get(StringName("attacks_taken")).as_int(), 1)
+                << "counted from the start";
+            mob->entered_play();
+        }
+    }
 }
 
 // A mob leaving play empties its tag lists; whoever still holds one of the old lists (a request, a
