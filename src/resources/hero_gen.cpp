@@ -170,11 +170,19 @@ void start_hero(engine::Dictionary& hero) {
 
 HeroGen::HeroGen(RNG& rng) : rng_(&rng) {}
 
-HeroGen::HeroGen(Sources sources, RNG& rng) : sources_(std::move(sources)), rng_(&rng) {}
+HeroGen::HeroGen(RNG& rng, const engine::TranslationServer& texts) : rng_(&rng), texts_(&texts) {}
+
+HeroGen::HeroGen(Sources sources, RNG& rng, const engine::TranslationServer& texts)
+    : sources_(std::move(sources)), rng_(&rng), texts_(&texts) {}
 
 RNG* HeroGen::streams() const {
     if (rng_ == nullptr) ConnectionFaults::missing("random streams", "hero generator");
     return rng_;
+}
+
+const engine::TranslationServer* HeroGen::texts() const {
+    if (texts_ == nullptr) ConnectionFaults::missing("translations", "hero generator");
+    return texts_;
 }
 
 const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
@@ -282,7 +290,10 @@ void HeroGen::create_hero_into(engine::Dictionary& hero, double starting_level, 
     const bool is_ascended = hero.get(engine::StringName(keys::IS_ASCENDED)).as_bool();
 
     // The name comes before any stat draw.
-    const std::string name = rng.generate_character_name(cls->char_name, is_ascended, !cls->is_hero);
+    const engine::TranslationServer* names_in = texts();
+    const std::string name = names_in != nullptr ? rng.generate_character_name(*names_in, cls->char_name,
+                                                                               is_ascended, !cls->is_hero)
+                                                 : std::string();
     hero.set(engine::StringName(keys::ROW), cls->char_row);
     hero.set(engine::StringName(keys::LEVEL), 0.0);
 
