@@ -247,19 +247,13 @@ TEST_F(RNGNames, BrazilianFemaleClassesGetAFirstNameOnly) {
     }
 }
 
-TEST_F(RNGNames, JapaneseUsesTheMiddleDot) {
-    RNG en;
-    RNG ja;
-    en.set_seed(2);
-    ja.set_seed(2);
+// Over 200 names of two generators seeded alike, each Japanese name (dotted_name) is the plain one
+// (plain_name) with its title joined by the middle dot; some of them have a title.
+template <class Plain, class Dotted> void expect_middle_dot(Plain plain_name, Dotted dotted_name) {
     int titled = 0;
     for (int i = 0; i < 200; ++i) {
-        engine::TranslationServer::singleton().set_locale("de");
-        const std::string plain =
-            en.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", false);
-        engine::TranslationServer::singleton().set_locale("ja");
-        const std::string dotted =
-            ja.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", false);
+        const std::string plain = plain_name();
+        const std::string dotted = dotted_name();
         const size_t comma = plain.find(", ");
         if (comma == std::string::npos) {
             EXPECT_EQ(dotted, plain);
@@ -269,6 +263,23 @@ TEST_F(RNGNames, JapaneseUsesTheMiddleDot) {
         EXPECT_EQ(dotted, plain.substr(0, comma) + "\u30fb " + plain.substr(comma + 2));
     }
     EXPECT_GT(titled, 0);
+}
+
+TEST_F(RNGNames, JapaneseUsesTheMiddleDot) {
+    RNG en;
+    RNG ja;
+    en.set_seed(2);
+    ja.set_seed(2);
+    engine::TranslationServer& texts = engine::TranslationServer::singleton();
+    expect_middle_dot(
+        [&] {
+            texts.set_locale("de");
+            return en.generate_character_name(texts, "WARRIOR_CLASS_NAME", false);
+        },
+        [&] {
+            texts.set_locale("ja");
+            return ja.generate_character_name(texts, "WARRIOR_CLASS_NAME", false);
+        });
 }
 
 // A name is made in the language of the catalogue it is handed, whatever the process catalogue shows.
@@ -282,19 +293,8 @@ TEST_F(RNGNames, NamesFollowTheCatalogueTheyAreHanded) {
     RNG ja;
     de.set_seed(2);
     ja.set_seed(2);
-    int titled = 0;
-    for (int i = 0; i < 200; ++i) {
-        const std::string plain = de.generate_character_name(german, "WARRIOR_CLASS_NAME", false);
-        const std::string dotted = ja.generate_character_name(japanese, "WARRIOR_CLASS_NAME", false);
-        const size_t comma = plain.find(", ");
-        if (comma == std::string::npos) {
-            EXPECT_EQ(dotted, plain);
-            continue;
-        }
-        ++titled;
-        EXPECT_EQ(dotted, plain.substr(0, comma) + "\u30fb " + plain.substr(comma + 2));
-    }
-    EXPECT_GT(titled, 0);
+    expect_middle_dot([&] { return de.generate_character_name(german, "WARRIOR_CLASS_NAME", false); },
+                      [&] { return ja.generate_character_name(japanese, "WARRIOR_CLASS_NAME", false); });
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "en");
 }
 
