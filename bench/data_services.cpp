@@ -8,6 +8,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
+#include "engine/i18n/translation_server.h"
 #include "resources/data_catalog.h"
 #include "resources/rng.h"
 #include "services/file_manager.h"
@@ -74,8 +75,9 @@ BENCHMARK(BM_QueueProfileSave);
 void BM_GenerateName(benchmark::State& state) {
     game::RNG rng;
     rng.set_seed(1);
+    const engine::TranslationServer texts;
     for (auto _ : state)
-        benchmark::DoNotOptimize(rng.generate_character_name("WARRIOR_CLASS_NAME", false));
+        benchmark::DoNotOptimize(rng.generate_character_name(texts, "WARRIOR_CLASS_NAME", false));
 }
 BENCHMARK(BM_GenerateName);
 

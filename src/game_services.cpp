@@ -484,7 +484,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
         return g != nullptr ? g->progress().active_skill_tags : engine::Dictionary();
     };
     AscensionManager::plug_into(sources, ascensions_);
-    gm->set_hero_gen(HeroGen(std::move(sources), *rng_));
+    gm->set_hero_gen(HeroGen(std::move(sources), *rng_, tree.translations()));
 
     // Every button of the game sounds through the audio service: each is handed it as it enters the
     // tree (for as long as the service lives).

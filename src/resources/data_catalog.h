@@ -48,8 +48,9 @@ public:
                                                std::string_view locale = "");
     static void set_number_locale(std::string_view locale);
 
-    // Separators of a locale ("de", "de-CH", "fr_CA", ...); an empty locale means the current
-    // translation locale, then the operating system's. Cached per normalised locale.
+    // Separators of a locale ("de", "de-CH", "fr_CA", ...); an empty locale means the one
+    // set_number_locale was last told (the game's language), English before it is told any. Cached per
+    // normalised locale.
     static Separators get_seps(std::string_view locale);
 
     // --- Locale lists -----------------------------------------------------------------------------

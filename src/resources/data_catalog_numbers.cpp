@@ -8,7 +8,6 @@
 
 #include "engine/core/string_utils.h"
 #include "engine/i18n/translation_server.h"
-#include "engine/os/os.h"
 #include "resources/data_catalog.h"
 
 namespace game {
@@ -138,10 +137,15 @@ std::string format_number(double n, NumberStyle style, int64_t decimals, const D
     return sign + write_fixed(n, decimals, seps) + std::string(suffixes[tier]);
 }
 
+// The locale numbers are written for: the one given, else the game's language as set_number_locale
+// was last told it (the game state tells it on every change), else the fallback language.
 std::string locale_for_numbers(std::string_view locale) {
     std::string loc(locale);
-    if (loc.empty()) loc = engine::TranslationServer::singleton().get_locale();
-    if (loc.empty()) loc = engine::OS::get_locale();
+    if (loc.empty()) {
+        std::lock_guard lock(state().mutex);
+        loc = state().cached_locale;
+    }
+    if (loc.empty()) loc = engine::TranslationServer::FALLBACK_LOCALE;
     return engine::replace(loc, "-", "_");
 }
 

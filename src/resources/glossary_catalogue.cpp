@@ -73,10 +73,10 @@ std::vector<engine::Ref<T>> load_named(RecordLoader& loader, const std::string& 
     return out;
 }
 
-std::optional<GlossaryCatalogue>& cached() {
-    static std::optional<GlossaryCatalogue> catalogue;
-    return catalogue;
-}
+// The catalogue a loader read, kept with that loader.
+struct KeptCatalogue {
+    std::optional<GlossaryCatalogue> catalogue;
+};
 
 } // namespace
 
@@ -118,12 +118,13 @@ GlossaryCatalogue GlossaryCatalogue::load(RecordLoader& loader, std::string_view
 }
 
 const GlossaryCatalogue& GlossaryCatalogue::get(RecordLoader& records) {
-    if (!cached()) cached() = load(records, PATH);
-    return *cached();
+    std::optional<GlossaryCatalogue>& kept = records.kept<KeptCatalogue>().catalogue;
+    if (!kept) kept = load(records, PATH);
+    return *kept;
 }
 
 void GlossaryCatalogue::reload(RecordLoader& records) {
-    cached() = load(records, PATH);
+    records.kept<KeptCatalogue>().catalogue = load(records, PATH);
 }
 
 } // namespace game

@@ -39,7 +39,7 @@ class GlossaryCatalogue : public GlossaryLists {
 public:
     static constexpr std::string_view PATH = "resources/glossary/catalogue";
 
-    // Reads the catalogue through `records` (once per process; reload() reads it again).
+    // Reads the catalogue through `records` (once per loader, which keeps it; reload() reads it again).
     static const GlossaryCatalogue& get(RecordLoader& records);
     static void reload(RecordLoader& records);
     // A catalogue read from a record path (tests).

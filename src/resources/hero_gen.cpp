@@ -170,11 +170,19 @@ void start_hero(engine::Dictionary& hero) {
 
 HeroGen::HeroGen(RNG& rng) : rng_(&rng) {}
 
-HeroGen::HeroGen(Sources sources, RNG& rng) : sources_(std::move(sources)), rng_(&rng) {}
+HeroGen::HeroGen(RNG& rng, const engine::TranslationServer& texts) : rng_(&rng), texts_(&texts) {}
+
+HeroGen::HeroGen(Sources sources, RNG& rng, const engine::TranslationServer& texts)
+    : sources_(std::move(sources)), rng_(&rng), texts_(&texts) {}
 
 RNG* HeroGen::streams() const {
     if (rng_ == nullptr) ConnectionFaults::missing("random streams", "hero generator");
     return rng_;
+}
+
+const engine::TranslationServer* HeroGen::texts() const {
+    if (texts_ == nullptr) ConnectionFaults::missing("translations", "hero generator");
+    return texts_;
 }
 
 const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
@@ -283,7 +291,11 @@ void HeroGen::create_hero_into(engine::Dictionary& hero, double starting_level, 
 
     // The name comes before any stat draw.
     thread_local std::string name; // kept room: the name is copied into the hero's own text
-    rng.generate_character_name_into(name, cls->char_name, is_ascended, !cls->is_hero);
+    const engine::TranslationServer* names_in = texts();
+    if (names_in != nullptr)
+        rng.generate_character_name_into(name, *names_in, cls->char_name, is_ascended, !cls->is_hero);
+    else
+        name.clear();
     hero.set(engine::StringName(keys::ROW), cls->char_row);
     hero.set(engine::StringName(keys::LEVEL), 0.0);
 

@@ -15,6 +15,10 @@
 #include "resources/keys/stat_keys.h"
 #include "resources/record_loader.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class RNG;
@@ -97,13 +101,19 @@ public:
                                                    const engine::Ref<AbilityResource>&)>
             combine_action_ability;
     };
-    // Every hero is drawn from the game's random streams `rng` (not owned: whoever holds the generator
-    // keeps them alive as long). A generator without sources makes heroes of a given class record only;
-    // one made without streams (none handed over) reports the fault as it draws, and draws nothing.
+    // Every hero is drawn from the game's random streams `rng` and named in the language of `texts`
+    // (neither owned: whoever holds the generator keeps them alive as long). A generator without
+    // sources makes heroes of a given class record only; one made without streams (none handed over)
+    // reports the fault as it draws, and draws nothing, and one without texts reports the fault as it
+    // names a hero, and leaves the name empty.
     HeroGen() = default;
     explicit HeroGen(RNG& rng);
-    HeroGen(Sources sources, RNG& rng);
+    HeroGen(RNG& rng, const engine::TranslationServer& texts);
+    HeroGen(Sources sources, RNG& rng, const engine::TranslationServer& texts);
     const Sources& sources() const { return sources_; }
+    // The texts heroes are named with (their language is the names'), reported missing when none were
+    // handed over.
+    const engine::TranslationServer* texts() const;
 
     // --- hero dictionaries ---
     // The field table of a hero dictionary: every key a hero dictionary may hold (the 23 template keys,
@@ -184,9 +194,9 @@ public:
 private:
     // The streams, reported missing when none were handed over.
     RNG* streams() const;
-
     Sources sources_;
     RNG* rng_ = nullptr;
+    const engine::TranslationServer* texts_ = nullptr;
 };
 
 } // namespace game

@@ -466,16 +466,12 @@ void collect_json_files(ModScan& scan, const std::string& folder, int depth) {
     }
 }
 
+// The built-in abilities by id a loader loaded, kept with that loader.
 struct BuiltIns {
     std::mutex mutex;
     bool built = false;
     std::map<std::string, Ref<AbilityResource>> lookup;
 };
-
-BuiltIns& built_ins() {
-    static BuiltIns b;
-    return b;
-}
 
 void build_lookup(RecordLoader& records, BuiltIns& b) {
     b.built = true;
@@ -509,7 +505,7 @@ std::string ModLoader::get_mods_directory() {
 }
 
 Ref<AbilityResource> ModLoader::get_built_in_ability_by_id(RecordLoader& records, std::string_view raw_id) {
-    BuiltIns& b = built_ins();
+    BuiltIns& b = records.kept<BuiltIns>();
     std::lock_guard lock(b.mutex);
     if (!b.built) build_lookup(records, b);
     std::string id = engine::strip_edges(raw_id);
@@ -519,8 +515,8 @@ Ref<AbilityResource> ModLoader::get_built_in_ability_by_id(RecordLoader& records
     return found == b.lookup.end() ? Ref<AbilityResource>() : found->second;
 }
 
-void ModLoader::reset_built_in_lookup() {
-    BuiltIns& b = built_ins();
+void ModLoader::reset_built_in_lookup(RecordLoader& records) {
+    BuiltIns& b = records.kept<BuiltIns>();
     std::lock_guard lock(b.mutex);
     b.built = false;
     b.lookup.clear();

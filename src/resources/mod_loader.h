@@ -51,11 +51,13 @@ public:
     static std::vector<engine::Ref<CharClass>> load_modded_heroes(RecordLoader& records);
     // ROWGUARD_MODS_DIR when set, else the folder "mods" beside the executable.
     static std::string get_mods_directory();
-    // The built-in hero ability whose record file name (without extension) is id, or null.
+    // The built-in hero ability whose record file name (without extension) is id, or null. The table
+    // of them is built once per loader, which keeps it.
     static engine::Ref<AbilityResource> get_built_in_ability_by_id(RecordLoader& records,
                                                                    std::string_view id);
-    // Forgets the built-in lookup, so the next query builds it again (tests that switch data folders).
-    static void reset_built_in_lookup();
+    // Forgets the built-in lookup of records, so its next query builds it again (tests that switch data
+    // folders).
+    static void reset_built_in_lookup(RecordLoader& records);
 
     // One mod file; null when it gives no class.
     static engine::Ref<CharClass> load_mod_file(RecordLoader& records, const std::string& path);

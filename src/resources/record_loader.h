@@ -1,11 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/dictionary.h"
@@ -86,6 +88,16 @@ public:
     // Forgets every cached record (tests that switch data folders).
     void clear_cache();
 
+    // What a user works out once from this loader's records (a catalogue, a lookup table), kept with
+    // the loader: its one object of type T, made empty on the first ask and filled by the user. A
+    // second loader, over other data or the same, keeps its own, so none sees what another loaded.
+    template <class T> T& kept() {
+        std::lock_guard lock(mutex_);
+        std::shared_ptr<void>& slot = kept_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // The field table of a record class (CharClass serves heroes, mobs and bosses alike), and the field
     // of a name in it (nullptr when the class has no such field).
     template <class T> static const std::vector<FieldInfo>& fields();
@@ -132,6 +144,7 @@ private:
     std::map<std::string, engine::Ref<engine::RefCounted>> cache_;
     std::set<std::string> failed_;
     std::set<std::string> loading_;
+    std::map<std::type_index, std::shared_ptr<void>> kept_;
 };
 
 } // namespace game

@@ -19,15 +19,6 @@ std::string locale_language(const std::string& locale) {
     return engine::TranslationServer::language_of(engine::replace(locale, "-", "_"));
 }
 
-std::string translate(std::string_view key) {
-    return engine::tr(std::string(key));
-}
-
-// The translation of key written into out, whose storage is kept.
-void translate_into(std::string& out, std::string_view key) {
-    engine::tr_into(out, key);
-}
-
 } // namespace
 
 RNG::RNG() = default;
@@ -136,18 +127,19 @@ int64_t RNG::pick_weighted_index(Stream stream, std::span<const double> weights)
                           [&](int64_t i) { return weights[static_cast<size_t>(i)]; });
 }
 
-std::string RNG::generate_character_name(std::string_view char_class_name, bool is_ascended, bool is_mob) {
+std::string RNG::generate_character_name(const engine::TranslationServer& texts,
+                                         std::string_view char_class_name, bool is_ascended, bool is_mob) {
     std::string name;
-    generate_character_name_into(name, char_class_name, is_ascended, is_mob);
+    generate_character_name_into(name, texts, char_class_name, is_ascended, is_mob);
     return name;
 }
 
-void RNG::generate_character_name_into(std::string& name, std::string_view char_class_name, bool is_ascended,
-                                       bool is_mob) {
+void RNG::generate_character_name_into(std::string& name, const engine::TranslationServer& texts,
+                                       std::string_view char_class_name, bool is_ascended, bool is_mob) {
     const int64_t index = hero_name_index;
     ++hero_name_index;
 
-    const std::string language = locale_language(engine::TranslationServer::singleton().get_locale());
+    const std::string language = locale_language(texts.get_locale());
     const bool first_names_only =
         language == "pt" && DataCatalog::has(DataCatalog::female_class_names, char_class_name);
 
@@ -186,6 +178,11 @@ void RNG::generate_character_name_into(std::string& name, std::string_view char_
                                               : tables.vesk_names[at - tables.first_names.size()];
     };
 
+    auto translate = [&texts](std::string_view key) { return texts.translate(key); };
+    // The translation of a key written into out, whose storage is kept.
+    auto translate_into = [&texts](std::string& out, std::string_view key) {
+        texts.translate_into(out, key);
+    };
     // The translated parts are written into kept room.
     thread_local std::string part;
     if (is_ascended) {
@@ -213,11 +210,11 @@ void RNG::generate_character_name_into(std::string& name, std::string_view char_
     if (language == "ja") name = engine::replace(name, ",", "\u30fb");
 }
 
-std::string RNG::name_without_titles(std::string_view full_name) {
+std::string RNG::name_without_titles(const engine::TranslationServer& texts, std::string_view full_name) {
     std::string_view name = full_name.substr(
         0, std::min(full_name.find(TITLE_SEPARATOR), full_name.find(JAPANESE_TITLE_SEPARATOR)));
     for (const std::string& title : DataCatalog::name_tables().ascended_titles) {
-        const std::string before = translate(title) + " ";
+        const std::string before = texts.translate(title) + " ";
         if (name.size() > before.size() && name.starts_with(before)) {
             name.remove_prefix(before.size());
             break;

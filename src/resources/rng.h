@@ -11,6 +11,10 @@
 #include "engine/core/variant.h"
 #include "engine/random/random_number_generator.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 // The game's reproducible randomness: named streams, all seeded from one base seed, so a seed replays
 // the same shop offers, fights, loot, targets, stats, spawns, battle choices and route options, each
 // kind unaffected by how many numbers the others used. Cosmetic rolls use the process-wide generator.
@@ -76,15 +80,19 @@ public:
     // The index pick_weighted would take with these weights (one draw alike), or -1 when it takes none.
     int64_t pick_weighted_index(Stream stream, std::span<const double> weights);
 
-    // The display name of a new hero, named mob or ascended hero, from the name tables.
-    std::string generate_character_name(std::string_view char_class_name, bool is_ascended,
+    // The display name of a new hero, named mob or ascended hero, from the name tables, in the
+    // language of texts (its current locale) and with its texts.
+    std::string generate_character_name(const engine::TranslationServer& texts,
+                                        std::string_view char_class_name, bool is_ascended,
                                         bool is_mob = false);
     // The same name written into out, whose storage is kept.
-    void generate_character_name_into(std::string& out, std::string_view char_class_name, bool is_ascended,
+    void generate_character_name_into(std::string& out, const engine::TranslationServer& texts,
+                                      std::string_view char_class_name, bool is_ascended,
                                       bool is_mob = false);
     // A generated hero name without its titles: the title after the name, and an ascended hero's
-    // title before it when it is one of the current language ("Bourvith" of "Seraph Bourvith").
-    static std::string name_without_titles(std::string_view full_name);
+    // title before it when it is one of the current language of texts ("Bourvith" of "Seraph Bourvith").
+    static std::string name_without_titles(const engine::TranslationServer& texts,
+                                           std::string_view full_name);
 
     // Seed of a stream for a base seed: the stable hash of [base_seed, seed name].
     static uint64_t stream_seed(int64_t base_seed, Stream stream);

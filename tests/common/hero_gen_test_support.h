@@ -15,9 +15,9 @@
 namespace game::testing {
 
 // Heroes of the class records a test hands over, with no random class, no ascension and no skill tags,
-// drawn from the test's streams `rng`.
+// drawn from the test's streams `rng` and named in the process catalogue's language.
 inline HeroGen plain_heroes(RNG& rng) {
-    return HeroGen(rng);
+    return HeroGen(rng, engine::TranslationServer::singleton());
 }
 
 // An ascension builder of a test's own, over the process's catalogue (a whole-game test reads the
@@ -33,7 +33,7 @@ inline std::shared_ptr<AscensionManager> ascension_builder() {
 inline HeroGen ascension_heroes(RNG& rng) {
     HeroGen::Sources sources;
     AscensionManager::plug_into(sources, ascension_builder());
-    return HeroGen(std::move(sources), rng);
+    return HeroGen(std::move(sources), rng, engine::TranslationServer::singleton());
 }
 
 } // namespace game::testing

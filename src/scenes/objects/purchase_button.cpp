@@ -445,15 +445,19 @@ void PurchaseButton::refresh_offer() {
     show_texts(false);
 }
 
-std::string PurchaseButton::card_name(const std::string& full_name) {
-    return RNG::name_without_titles(full_name);
+std::string PurchaseButton::card_name(const engine::TranslationServer& texts, const std::string& full_name) {
+    return RNG::name_without_titles(texts, full_name);
 }
 
 void PurchaseButton::show_texts(bool restored) {
     const bool evolved = character_dict.get(StringName(keys::HAS_EVOLVED), false).as_bool();
     const bool ascended = character_dict.get(StringName(keys::IS_ASCENDED), false).as_bool();
     const std::string& full_name = text_in(character_dict, StringName(keys::HERO_NAME), text_room_);
-    name_label->set_name(card_name(full_name));
+    // The name is shortened with the texts it was made with: the game state's hero generator's.
+    const GameManager* g = gm();
+    if (g == nullptr) ConnectionFaults::missing("game state", "a shop card's hero name");
+    const engine::TranslationServer* texts = g != nullptr ? g->heroes().texts() : nullptr;
+    name_label->set_name(texts != nullptr ? card_name(*texts, full_name) : full_name);
     if (purchase_button != nullptr) purchase_button->set_tooltip_text(full_name);
     if (current_resource) {
         const std::string& tex = evolved && !current_resource->art.syn_texture.empty()
@@ -483,7 +487,6 @@ void PurchaseButton::show_texts(bool restored) {
     for (size_t i = 0; i < stat_labels.size(); ++i)
         stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i], GameManager::number_style_of(gm())));
     speed_label->set_key(speed_key(number(character_dict.get(StringName(keys::CHARGE_SPEED)))));
-    const GameManager* g = gm();
     // The base class as it stands when it is a text (a copy of it otherwise).
     const Variant* base = character_dict.getptr(StringName(keys::BASE_CLASS));
     const bool known_base =

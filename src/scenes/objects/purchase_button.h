@@ -12,6 +12,10 @@
 #include "resources/char_class.h"
 #include "scenes/objects/offer_card.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class CharIcon;
@@ -96,7 +100,7 @@ public:
     // The name the card shows: the hero's name without its titles ("Toadbiter" of "Toadbiter, Baron of
     // Tides", "Bourvith" of "Seraph Bourvith"); the whole name is the card's tooltip and stands on the
     // hero's sheet.
-    static std::string card_name(const std::string& full_name);
+    static std::string card_name(const engine::TranslationServer& texts, const std::string& full_name);
 
     // Shown nodes (tests read them).
     LocalizedLabel* class_label = nullptr;

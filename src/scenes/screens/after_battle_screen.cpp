@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
@@ -50,17 +52,7 @@ constexpr std::string_view BOMB = "Bomb";
 
 // The first node record of each skill effect (the lowest node number).
 engine::Ref<SkillResource> first_skill_with_effect(RecordLoader& records, const std::string& effect) {
-    static std::vector<std::string> paths = [&records] {
-        std::vector<std::string> list = records.list_records("resources/skills", false);
-        auto number = [](const std::string& p) {
-            const size_t at = p.rfind('_');
-            return at == std::string::npos ? INT64_MAX : std::atoll(p.c_str() + at + 1);
-        };
-        std::stable_sort(list.begin(), list.end(),
-                         [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
-        return list;
-    }();
-    for (const std::string& path : paths) {
+    for (const std::string& path : AfterBattleScreen::skill_paths(records)) {
         engine::Ref<SkillResource> skill = records.load<SkillResource>(path);
         if (skill && skill->skill_effect == effect) return skill;
     }
@@ -105,6 +97,30 @@ int64_t filed_under(const std::string& tag) {
 }
 
 } // namespace
+
+namespace {
+
+// The skill records a loader lists, by node number, kept with that loader.
+struct KeptSkillPaths {
+    std::optional<std::vector<std::string>> paths;
+};
+
+} // namespace
+
+const std::vector<std::string>& AfterBattleScreen::skill_paths(RecordLoader& records) {
+    std::optional<std::vector<std::string>>& kept = records.kept<KeptSkillPaths>().paths;
+    if (!kept) {
+        std::vector<std::string> list = records.list_records("resources/skills", false);
+        auto number = [](const std::string& p) {
+            const size_t at = p.rfind('_');
+            return at == std::string::npos ? INT64_MAX : std::atoll(p.c_str() + at + 1);
+        };
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
+        kept = std::move(list);
+    }
+    return *kept;
+}
 
 const std::vector<std::string>& AfterBattleScreen::skill_effects() {
     static const std::vector<std::string> effects{"boost_str",

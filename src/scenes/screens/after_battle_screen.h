@@ -92,6 +92,9 @@ public:
     make_item_card(size_t place, const engine::Ref<ItemResource>& item, TavernCardHost* host);
     static const std::vector<std::string>& skill_effects();
     static const std::vector<std::string>& keystone_effects();
+    // The skill records of the records' skill folder, by node number (the number after the last "_"),
+    // listed once per loader, which keeps the list.
+    static const std::vector<std::string>& skill_paths(RecordLoader& records);
 
     // The rewards go to the adventure's run and the game state; the items to the route's item manager
     // (null where the screen has none).

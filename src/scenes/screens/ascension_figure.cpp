@@ -9,10 +9,10 @@
 #include "engine/io/file_system.h"
 #include "engine/io/path.h"
 #include "engine/nodes2d/animated_sprite2d.h"
-#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "resources/strip_frames.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/hero.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/ascension_stand_point.h"
@@ -44,7 +44,8 @@ AscensionFigure::AscensionFigure(std::string name) : engine::Node2D(std::move(na
     level_label->set_position(engine::Vector2(-32.0f, 14.0f));
 }
 
-engine::Ref<engine::Texture> AscensionFigure::texture_of(const engine::Variant& sprite_value) {
+engine::Ref<engine::Texture> AscensionFigure::texture_of(const engine::Node& node,
+                                                         const engine::Variant& sprite_value) {
     if (sprite_value.is_object())
         return engine::Ref<engine::Texture>(sprite_value.as_object<engine::Texture>());
     if (!sprite_value.is_text()) return {};
@@ -53,7 +54,7 @@ engine::Ref<engine::Texture> AscensionFigure::texture_of(const engine::Variant& 
     // Relative paths name files of the game's folders (the data or the generated one).
     const std::string lookup = engine::path::join(engine::path::RES_PREFIX, path);
     if (!engine::FileSystem::current().exists(lookup)) return {};
-    return engine::TextureCache::get_singleton().load(lookup);
+    return engine::Ref<engine::Texture>(load_texture(node, lookup));
 }
 
 void AscensionFigure::_enter_tree() {
@@ -65,9 +66,9 @@ void AscensionFigure::_enter_tree() {
 void AscensionFigure::show_hero() {
     Hero* hero = assigned_character.get();
     if (hero == nullptr) return;
-    engine::Ref<engine::Texture> strip = texture_of(hero->syn_sprite);
+    engine::Ref<engine::Texture> strip = texture_of(*this, hero->syn_sprite);
     if (!strip) strip = hero->char_strip;
-    if (!strip) strip = texture_of(hero->char_sprite);
+    if (!strip) strip = texture_of(*this, hero->char_sprite);
     if (strip) sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
     sprite->stop();
     sprite->set_frame(0);

@@ -77,8 +77,10 @@ public:
     LocalizedLabel* name_label = nullptr;
     LocalizedLabel* level_label = nullptr;
 
-    // A texture from a hero's sprite field: the texture itself, or a path whose file exists; else null.
-    static engine::Ref<engine::Texture> texture_of(const engine::Variant& sprite_value);
+    // A texture from a hero's sprite field: the texture itself, or a path whose file exists, loaded
+    // through the texture cache of node's tree; else null.
+    static engine::Ref<engine::Texture> texture_of(const engine::Node& node,
+                                                   const engine::Variant& sprite_value);
 
 protected:
     void _enter_tree() override;

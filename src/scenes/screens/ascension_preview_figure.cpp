@@ -26,7 +26,7 @@ void TempAscendedChar::_enter_tree() {
     engine::Control::_enter_tree();
     if (!char_resource) return;
     const engine::Ref<engine::Texture> strip =
-        AscensionFigure::texture_of(engine::Variant(char_resource->art.char_texture));
+        AscensionFigure::texture_of(*this, engine::Variant(char_resource->art.char_texture));
     if (strip) {
         sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
         sprite->play(engine::StringName("default"));

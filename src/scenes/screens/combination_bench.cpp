@@ -321,7 +321,7 @@ void CombinationBench::build_character() {
     preview_name = name_line(*first, *second);
     preview_label->set_text(preview_name);
     if (engine::Ref<engine::Texture> strip =
-            AscensionFigure::texture_of(engine::Variant(char_res->art.char_texture))) {
+            AscensionFigure::texture_of(*this, engine::Variant(char_res->art.char_texture))) {
         auto frames = engine::make_ref<engine::SpriteFrames>();
         frames->add_frames_from_strip(engine::StringName("default"), strip, PREVIEW_FRAME);
         preview_sprite->set_sprite_frames(frames);

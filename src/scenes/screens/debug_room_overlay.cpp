@@ -256,7 +256,7 @@ void DebugRoomOverlay::show_picture() {
     const engine::RefCounted* record = current_array_target[static_cast<size_t>(current_spawn_target)].get();
     if (const auto* cls = dynamic_cast<const CharClass*>(record)) {
         if (engine::Ref<engine::Texture> strip =
-                AscensionFigure::texture_of(engine::Variant(cls->art.char_texture))) {
+                AscensionFigure::texture_of(*this, engine::Variant(cls->art.char_texture))) {
             class_picture->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
             class_picture->play(StringName("default"));
             class_picture->show();

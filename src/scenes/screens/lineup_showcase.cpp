@@ -102,8 +102,9 @@ void LineupShowcase::build_party(engine::Node2D* world) {
     int front = 0;
     int back = 0;
     // The showcase's heroes are of given classes outside any run: they need nothing of the game state
-    // but its random streams.
-    const HeroGen heroes = rng_ ? HeroGen(*rng_) : HeroGen();
+    // but its random streams, and are named in the tree's language.
+    const HeroGen heroes =
+        rng_ ? HeroGen(*rng_, tree_texts(*this, "the lineup showcase's heroes")) : HeroGen();
     RecordLoader* records = RecordLoader::required(records_.get(), "the lineup showcase's party");
     if (records == nullptr) return;
     for (std::string_view record : HERO_CLASSES) {

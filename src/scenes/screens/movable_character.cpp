@@ -76,7 +76,7 @@ void MovableCharacter::_enter_tree() {
     set_up_ = true;
     origin_node = position_node;
     if (engine::Ref<engine::Texture> strip =
-            AscensionFigure::texture_of(engine::Variant(char_resource->art.char_texture)))
+            AscensionFigure::texture_of(*this, engine::Variant(char_resource->art.char_texture)))
         parts_.sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
     parts_.sprite->stop();
     parts_.sprite->set_frame(0);

@@ -6,6 +6,7 @@
 #include "engine/core/error.h"
 #include "engine/core/variant.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
 #include "engine/io/resource_loader.h"
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_registry.h"
@@ -29,6 +30,7 @@
 #include "resources/tree_servers.h"
 #include "scenes/managers/balance_utils.h"
 #include "scenes/objects/audio_button.h"
+#include "scenes/objects/baked_art.h"
 #include "scenes/objects/battle_input.h"
 #include "scenes/objects/item_icon.h"
 #include "scenes/objects/localized_label.h"
@@ -120,7 +122,8 @@ engine::Control* make_lock(engine::Node* parent, const char* name, Vector2 at) {
     rect->set_position(at);
     rect->set_size(Vector2(12, 12));
     rect->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    rect->set_texture(AscensionFigure::texture_of(Variant(std::string("assets/sprites/status/lock.png"))));
+    rect->set_texture(
+        baked_texture(engine::path::join(engine::path::RES_PREFIX, "assets/sprites/status/lock.png")));
     return rect;
 }
 
@@ -275,7 +278,7 @@ void PartyScreen::build_party() {
     backdrop->set_size(Vector2(480, 270));
     backdrop->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     backdrop->set_texture(
-        AscensionFigure::texture_of(Variant(std::string("assets/ui/party_screen_backdrop.png"))));
+        baked_texture(engine::path::join(engine::path::RES_PREFIX, "assets/ui/party_screen_backdrop.png")));
     auto* party_strip = make_panel(back, "PartyStrip", Vector2(0, 186), Vector2(480, 84));
     party_strip->set_modulate(engine::Color(1, 1, 1, 0.85f));
 
@@ -344,7 +347,7 @@ void PartyScreen::build_map_panel() {
     for (const char* picture :
          {"assets/backgrounds/maps/deep_woods_button.png", "assets/backgrounds/maps/dusty_canyon_button.png",
           "assets/backgrounds/maps/lost_caverns_button.png"})
-        if (auto t = AscensionFigure::texture_of(Variant(std::string(picture))))
+        if (auto t = baked_texture(engine::path::join(engine::path::RES_PREFIX, picture)))
             parts_.endless_preview->textures.push_back(t);
     parts_.endless_preview->hide();
     const float beside_picture = 12.0f + PICTURE_SIZE.x;
@@ -730,7 +733,8 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
         for (size_t i = 0; i < 2; ++i) {
             const engine::Ref<MapMod>& mod = daily_mods[i];
             if (!mod) continue;
-            parts_.daily.mod_icons[i]->set_texture(AscensionFigure::texture_of(Variant(mod->mod_icon)));
+            parts_.daily.mod_icons[i]->set_texture(
+                AscensionFigure::texture_of(*this, Variant(mod->mod_icon)));
             parts_.daily.mod_icons[i]->set_tooltip_text(daily_mod_texts[i]);
             parts_.daily.mod_labels[i]->set_key(mod->mod_name);
             parts_.daily.mod_labels[i]->set_tooltip_text(daily_mod_texts[i]);
@@ -762,7 +766,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
             parts_.selected_map.map_picture->show();
         }
         parts_.selected_map.map_picture->set_texture(
-            AscensionFigure::texture_of(Variant(target_map->battle_map_texture)));
+            AscensionFigure::texture_of(*this, Variant(target_map->battle_map_texture)));
         parts_.mode_options->show();
         parts_.daily_panel->hide();
     }

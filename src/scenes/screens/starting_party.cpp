@@ -447,7 +447,7 @@ void StartingParty::refresh_counter() {
 
 void StartingParty::refresh_loadout_icons() {
     for (CharIcon* icon : parts_.loadout_icons)
-        icon->set_texture(AscensionFigure::texture_of(Variant(std::string(SHADOW_ICON))));
+        icon->set_texture(AscensionFigure::texture_of(*this, Variant(std::string(SHADOW_ICON))));
     size_t n = 0;
     std::vector<MovableCharacter*> sorted;
     for (const auto& ref : party_heroes)
@@ -458,7 +458,7 @@ void StartingParty::refresh_loadout_icons() {
     for (MovableCharacter* f : sorted) {
         if (n >= parts_.loadout_icons.size()) break;
         if (engine::Ref<engine::Texture> strip =
-                AscensionFigure::texture_of(Variant(f->char_resource->art.char_texture))) {
+                AscensionFigure::texture_of(*this, Variant(f->char_resource->art.char_texture))) {
             parts_.loadout_icons[n]->set_texture(strip);
             parts_.loadout_icons[n]->cut();
         }

@@ -196,7 +196,7 @@ void TrailerCharacter::show_character() {
     const CharClass& cls = *char_resource;
     const std::string& texture =
         is_evolved && !cls.art.syn_texture.empty() ? cls.art.syn_texture : cls.art.char_texture;
-    if (engine::Ref<engine::Texture> strip = AscensionFigure::texture_of(engine::Variant(texture))) {
+    if (engine::Ref<engine::Texture> strip = AscensionFigure::texture_of(*this, engine::Variant(texture))) {
         engine::Ref<engine::SpriteFrames> frames = StripFrames::create_frames_from_horizontal_strip(strip);
         sprite->set_sprite_frames(frames);
         sprite->play(StringName("default"));

@@ -3,10 +3,13 @@
 // keep to what the run may still take.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "../../common/io_test_support.h"
 #include "adventure_test_support.h"
 #include "engine/ui/scroll_container.h"
 #include "resources/item_catalog.h"
@@ -16,6 +19,7 @@
 #include "scenes/objects/loot_item.h"
 #include "scenes/objects/purchase_button.h"
 #include "scenes/objects/skill_choice.h"
+#include "scenes/screens/after_battle_screen.h"
 
 namespace game {
 namespace {
@@ -285,6 +289,32 @@ TEST_F(RewardScreenTest, TheWizardTowerAddsItsSkillPicks) {
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->skill_rewards.size(), 2u);
     EXPECT_EQ(reward_lines(screen).size(), 2u);
+}
+
+// The skill records are listed by node number once per loader, from that loader's data folder: a
+// second loader over other data lists its own, and the first keeps its list.
+TEST(RewardSkillPaths, EachLoaderListsTheSkillsOfItsOwnDataFolder) {
+    const char* was = getenv("ROWGUARD_DATA_DIR");
+    const std::string previous = was != nullptr ? std::string(was) : std::string();
+    TempUserDir first_data;
+    first_data.write("resources/skills/strength_10.json", "{}");
+    first_data.write("resources/skills/strength_2.json", "{}");
+    first_data.write("resources/skills/speed_1.json", "{}");
+    TempUserDir second_data;
+    second_data.write("resources/skills/health_1.json", "{}");
+    RecordLoader first;
+    RecordLoader second;
+    const std::vector<std::string> first_list{"resources/skills/speed_1", "resources/skills/strength_2",
+                                              "resources/skills/strength_10"};
+    setenv("ROWGUARD_DATA_DIR", first_data.path().c_str(), 1);
+    EXPECT_EQ(AfterBattleScreen::skill_paths(first), first_list);
+    setenv("ROWGUARD_DATA_DIR", second_data.path().c_str(), 1);
+    EXPECT_EQ(AfterBattleScreen::skill_paths(second), std::vector<std::string>{"resources/skills/health_1"});
+    EXPECT_EQ(AfterBattleScreen::skill_paths(first), first_list);
+    if (previous.empty())
+        unsetenv("ROWGUARD_DATA_DIR");
+    else
+        setenv("ROWGUARD_DATA_DIR", previous.c_str(), 1);
 }
 
 } // namespace

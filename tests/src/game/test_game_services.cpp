@@ -157,7 +157,8 @@ TEST_F(GameServicesTest, RandomHeroIsAWholeHeroDictionary) {
 }
 
 // The root hands the game state its hero generator; a game state made without one reports the gap
-// each time it is asked, and still makes a hero of a class it is given.
+// each time it is asked, and still makes a hero of a class it is given (unnamed, its missing texts
+// reported as well).
 TEST_F(GameServicesTest, TheHeroGeneratorIsTheRootsAndAStateWithoutOneReportsIt) {
     ConnectionFaults::clear();
     EXPECT_TRUE(gm->heroes().sources().hero_resources);
@@ -171,8 +172,10 @@ TEST_F(GameServicesTest, TheHeroGeneratorIsTheRootsAndAStateWithoutOneReportsIt)
         const engine::Dictionary hero =
             bare.heroes().create_hero(2.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
         EXPECT_EQ(hero.get(keys::HERO_CLASS, "").as_string(), "WARRIOR_CLASS_NAME");
+        // The stand-in has no texts to name it with: that gap is reported too, and the name left empty.
+        EXPECT_EQ(hero.get(keys::HERO_NAME, "?").as_string(), "");
     }
-    EXPECT_EQ(ConnectionFaults::count(), 2);
+    EXPECT_EQ(ConnectionFaults::count(), 3) << ConnectionFaults::describe();
     ConnectionFaults::clear();
 }
 

@@ -240,6 +240,7 @@ TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
     auto* ruler = table->add_child(std::make_unique<PurchaseButton>("Ruler"));
     harness->advance_frames(2);
     const LocalizedLabel& name = *ruler->name_label;
+    const engine::TranslationServer& texts = ruler->get_tree()->translations();
     ASSERT_GT(name.get_base_font_size(), 0);
     struct Measured {
         engine::Vector2 size;
@@ -251,8 +252,9 @@ TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
     constexpr int NAMES_MADE = 6000;
     for (int k = 0; k < NAMES_MADE; ++k) {
         const bool ascended = k % 5 == 0;
-        const std::string made = services->rng().generate_character_name(classes[0]->char_name, ascended);
-        const std::string shown = PurchaseButton::card_name(made);
+        const std::string made =
+            services->rng().generate_character_name(texts, classes[0]->char_name, ascended);
+        const std::string shown = PurchaseButton::card_name(texts, made);
         ASSERT_FALSE(shown.empty()) << made;
         names.push_back({name.measure_text(shown, name.get_base_font_size()), made});
     }
@@ -265,7 +267,7 @@ TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
     for (const Measured& m : names)
         if (widest.size() < 2 * HERO_CARDS_AT_ONCE &&
             std::none_of(widest.begin(), widest.end(), [&](const std::string& w) {
-                return PurchaseButton::card_name(w) == PurchaseButton::card_name(m.full_name);
+                return PurchaseButton::card_name(texts, w) == PurchaseButton::card_name(texts, m.full_name);
             }))
             widest.push_back(m.full_name);
     lay_out_hero_cards(
@@ -281,7 +283,7 @@ TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
             card.load_from_dict(saved, {cls});
         },
         [&](const PurchaseButton& card, size_t i) {
-            EXPECT_EQ(card.name_label->get_text(), PurchaseButton::card_name(widest[i]));
+            EXPECT_EQ(card.name_label->get_text(), PurchaseButton::card_name(texts, widest[i]));
         });
     EXPECT_TRUE(findings.empty()) << findings;
 }

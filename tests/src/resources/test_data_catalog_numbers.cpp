@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/i18n/translation_server.h"
 #include "resources/data_catalog.h"
 
 namespace game {
@@ -155,6 +156,20 @@ TEST(DataCatalogNumbers, FastFormatterUsesOnlyItsCachedSeparators) {
     EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, NumberStyle{}, 2), "1,23k");
     DataCatalog::set_number_locale("en");
     EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, NumberStyle{}, 2), "1.23k");
+}
+
+// A number given no locale is written in the language the formatter was last told, whatever the
+// process catalogue shows.
+TEST(DataCatalogNumbers, NoLocaleMeansTheLastOneTold) {
+    engine::TranslationServer::singleton().set_locale("en");
+    DataCatalog::set_number_locale("de");
+    EXPECT_EQ(DataCatalog::num_to_string(1234.5, NumberStyle{}, 2), "1,23k");
+    EXPECT_EQ(DataCatalog::num_to_separated_string(1234567.891, 2), "1.234.567,89");
+    engine::TranslationServer::singleton().set_locale("de");
+    DataCatalog::set_number_locale("en");
+    EXPECT_EQ(DataCatalog::num_to_string(1234.5, NumberStyle{}, 2), "1.23k");
+    EXPECT_EQ(DataCatalog::num_to_separated_string(1234567.891, 2), "1,234,567.89");
+    engine::TranslationServer::singleton().set_locale("en");
 }
 
 TEST(DataCatalogNumbers, ProcessLocaleDoesNotLeakIn) {

@@ -10,6 +10,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/variant.h"
+#include "engine/i18n/translation_server.h"
 #include "resources/char_class.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
@@ -311,7 +312,7 @@ TEST_F(HeroGenDraws, RandomClassAndRandomAscensionUseTheShopStream) {
         c->saved.ascended_from = {a->char_name, b->char_name};
         return c;
     };
-    heroes = HeroGen(src, rng);
+    heroes = HeroGen(src, rng, engine::TranslationServer::singleton());
     EXPECT_EQ(heroes.create_hero(0.0, true).get(keys::HERO_CLASS).as_string(), "WARRIOR_CLASS_NAME");
 
     const Dictionary hero = heroes.create_hero(0.0, false, engine::Ref<CharClass>(), true);
@@ -351,7 +352,7 @@ TEST_F(HeroGenDraws, RecalcHealthReadsTheRunsConstitutionBoosts) {
         d.set(engine::StringName("building_str_con"), int64_t(25));
         return d;
     };
-    heroes = HeroGen(src, rng);
+    heroes = HeroGen(src, rng, engine::TranslationServer::singleton());
     Dictionary hero = DataCatalog::default_hero_dict();
     Dictionary stats;
     stats.set(engine::StringName(keys::CON), 10.0);

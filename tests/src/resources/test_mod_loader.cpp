@@ -422,3 +422,27 @@ TEST_F(ModLoaderTest, MissingModsFolderIsCreated) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+// Each loader builds its own built-in lookup: a second loader over the same data, asking after a
+// first one has, gets the abilities it loaded itself, never the first loader's.
+TEST(ModLoaderBuiltIns, EachLoaderLooksUpTheAbilitiesItLoaded) {
+    RecordLoader first;
+    RecordLoader second;
+    const engine::Ref<AbilityResource> of_first =
+        ModLoader::get_built_in_ability_by_id(first, "warrior_ability");
+    const engine::Ref<AbilityResource> of_second =
+        ModLoader::get_built_in_ability_by_id(second, "warrior_ability");
+    ASSERT_TRUE(of_first);
+    ASSERT_TRUE(of_second);
+    EXPECT_NE(of_first, of_second);
+    EXPECT_EQ(of_second, second.load<AbilityResource>(
+                             "resources/abilities/hero_abilities/hero_main_abilities/warrior_ability"));
+    EXPECT_EQ(of_first, first.load<AbilityResource>(
+                            "resources/abilities/hero_abilities/hero_main_abilities/warrior_ability"));
+}
+
+} // namespace
+} // namespace game

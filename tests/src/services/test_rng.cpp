@@ -176,12 +176,16 @@ TEST_F(RNGNames, SameInputsGiveTheSameNameAndAdvanceTheIndex) {
     b.set_seed(99);
     std::vector<std::string> first;
     for (int i = 0; i < 20; ++i)
-        first.push_back(a.generate_character_name("WARRIOR_CLASS_NAME", false));
+        first.push_back(
+            a.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", false));
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(b.generate_character_name("WARRIOR_CLASS_NAME", false), first[size_t(i)]);
+        EXPECT_EQ(
+            b.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", false),
+            first[size_t(i)]);
     EXPECT_EQ(a.hero_name_index, 20);
     a.set_seed(99, 5);
-    EXPECT_EQ(a.generate_character_name("WARRIOR_CLASS_NAME", false), first[5]);
+    EXPECT_EQ(a.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", false),
+              first[5]);
 }
 
 // A seed names its heroes, ascended ones and mobs the same way in every build: the first name of an
@@ -229,7 +233,8 @@ TEST_F(RNGNames, LocaleNeverMovesASeededStream) {
         named.set_seed(3);
         fresh.set_seed(3);
         for (int i = 0; i < 30; ++i)
-            named.generate_character_name("WARRIOR_CLASS_NAME", false);
+            named.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME",
+                                          false);
         for (int s = 0; s < RNG::STREAM_COUNT; ++s) {
             const auto stream = static_cast<RNG::Stream>(s);
             EXPECT_EQ(draws(named, stream, 3), draws(fresh, stream, 3)) << locale;
@@ -245,19 +250,22 @@ TEST_F(RNGNames, ShapesOfNames) {
     bool saw_title = false;
     bool saw_vesk = false;
     for (int i = 0; i < 300; ++i) {
-        const std::string name = rng.generate_character_name("WARRIOR_CLASS_NAME", false);
+        const std::string name =
+            rng.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", false);
         const size_t comma = name.find(", ");
         const std::string head = comma == std::string::npos ? name : name.substr(0, comma);
         EXPECT_TRUE(in(tables.first_names, head) || in(tables.nicknames, head) || head == "Vesk") << name;
         saw_title = saw_title || comma != std::string::npos;
         saw_vesk = saw_vesk || head == "Vesk";
-        const std::string ascended = rng.generate_character_name("WARRIOR_CLASS_NAME", true);
+        const std::string ascended =
+            rng.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", true);
         const size_t space = ascended.find(' ');
         ASSERT_NE(space, std::string::npos);
         EXPECT_TRUE(in(tables.ascended_titles, ascended.substr(0, space))) << ascended;
         EXPECT_TRUE(in(tables.first_names, ascended.substr(space + 1)))
             << "never the extra names: " << ascended;
-        const std::string mob = rng.generate_character_name("WARRIOR_CLASS_NAME", false, true);
+        const std::string mob = rng.generate_character_name(engine::TranslationServer::singleton(),
+                                                            "WARRIOR_CLASS_NAME", false, true);
         ASSERT_GT(mob.size(), std::string(" the Warrior").size()) << mob;
         EXPECT_EQ(mob.substr(mob.size() - 12), " the Warrior") << mob;
     }
@@ -270,22 +278,19 @@ TEST_F(RNGNames, BrazilianFemaleClassesGetAFirstNameOnly) {
     RNG rng;
     rng.set_seed(8);
     for (int i = 0; i < 200; ++i) {
-        const std::string name = rng.generate_character_name("WITCH_CLASS_NAME", false);
+        const std::string name =
+            rng.generate_character_name(engine::TranslationServer::singleton(), "WITCH_CLASS_NAME", false);
         EXPECT_TRUE(in(tables.first_names, name)) << name;
     }
 }
 
-TEST_F(RNGNames, JapaneseUsesTheMiddleDot) {
-    RNG en;
-    RNG ja;
-    en.set_seed(2);
-    ja.set_seed(2);
+// Over 200 names of two generators seeded alike, each Japanese name (dotted_name) is the plain one
+// (plain_name) with its title joined by the middle dot; some of them have a title.
+template <class Plain, class Dotted> void expect_middle_dot(Plain plain_name, Dotted dotted_name) {
     int titled = 0;
     for (int i = 0; i < 200; ++i) {
-        engine::TranslationServer::singleton().set_locale("de");
-        const std::string plain = en.generate_character_name("WARRIOR_CLASS_NAME", false);
-        engine::TranslationServer::singleton().set_locale("ja");
-        const std::string dotted = ja.generate_character_name("WARRIOR_CLASS_NAME", false);
+        const std::string plain = plain_name();
+        const std::string dotted = dotted_name();
         const size_t comma = plain.find(", ");
         if (comma == std::string::npos) {
             EXPECT_EQ(dotted, plain);
@@ -297,14 +302,48 @@ TEST_F(RNGNames, JapaneseUsesTheMiddleDot) {
     EXPECT_GT(titled, 0);
 }
 
+TEST_F(RNGNames, JapaneseUsesTheMiddleDot) {
+    RNG en;
+    RNG ja;
+    en.set_seed(2);
+    ja.set_seed(2);
+    engine::TranslationServer& texts = engine::TranslationServer::singleton();
+    expect_middle_dot(
+        [&] {
+            texts.set_locale("de");
+            return en.generate_character_name(texts, "WARRIOR_CLASS_NAME", false);
+        },
+        [&] {
+            texts.set_locale("ja");
+            return ja.generate_character_name(texts, "WARRIOR_CLASS_NAME", false);
+        });
+}
+
+// A name is made in the language of the catalogue it is handed, whatever the process catalogue shows.
+TEST_F(RNGNames, NamesFollowTheCatalogueTheyAreHanded) {
+    engine::TranslationServer::singleton().set_locale("en");
+    engine::TranslationServer german;
+    german.set_locale("de");
+    engine::TranslationServer japanese;
+    japanese.set_locale("ja");
+    RNG de;
+    RNG ja;
+    de.set_seed(2);
+    ja.set_seed(2);
+    expect_middle_dot([&] { return de.generate_character_name(german, "WARRIOR_CLASS_NAME", false); },
+                      [&] { return ja.generate_character_name(japanese, "WARRIOR_CLASS_NAME", false); });
+    EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "en");
+}
+
 TEST_F(RNGNames, EmptyTablesGiveBlankNamesWithoutCrashing) {
     DataCatalog::NameTables empty;
     DataCatalog::override_name_tables(&empty);
     RNG rng;
     rng.set_seed(1);
-    EXPECT_EQ(rng.generate_character_name("WARRIOR_CLASS_NAME", true), " ");
-    rng.generate_character_name("WARRIOR_CLASS_NAME", false);
-    rng.generate_character_name("WARRIOR_CLASS_NAME", false, true);
+    EXPECT_EQ(rng.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", true),
+              " ");
+    rng.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", false);
+    rng.generate_character_name(engine::TranslationServer::singleton(), "WARRIOR_CLASS_NAME", false, true);
 }
 
 TEST(DataCatalogNames, ShippedNameFileHasTheTableSizes) {

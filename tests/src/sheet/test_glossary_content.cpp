@@ -112,5 +112,21 @@ TEST_F(GlossaryContentTest, TheCatalogueNamesOnlyRecordsOfItsFolders) {
     }
 }
 
+// The catalogue is read once per loader and kept by it: a second loader over the same data, asking
+// after a first one has, gets the records it loaded itself, and the first keeps its own.
+TEST(GlossaryCatalogueKept, EachLoaderKeepsTheCatalogueItRead) {
+    RecordLoader first;
+    RecordLoader second;
+    const GlossaryCatalogue& of_first = GlossaryCatalogue::get(first);
+    const GlossaryCatalogue& of_second = GlossaryCatalogue::get(second);
+    ASSERT_FALSE(of_first.statuses.empty());
+    ASSERT_EQ(of_second.statuses.size(), of_first.statuses.size());
+    EXPECT_NE(&of_first, &of_second);
+    EXPECT_NE(of_first.statuses[0], of_second.statuses[0]);
+    EXPECT_EQ(of_second.statuses[0], second.load<GlossaryResource>(of_second.status_paths[0]));
+    EXPECT_EQ(&GlossaryCatalogue::get(first), &of_first) << "read once per loader";
+    EXPECT_EQ(of_first.statuses[0], first.load<GlossaryResource>(of_first.status_paths[0]));
+}
+
 } // namespace
 } // namespace game
