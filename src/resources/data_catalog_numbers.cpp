@@ -142,8 +142,8 @@ std::string format_number(double n, NumberStyle style, int64_t decimals, const D
 std::string locale_for_numbers(std::string_view locale) {
     std::string loc(locale);
     if (loc.empty()) {
-        std::lock_guard lock(state().mutex);
-        loc = state().cached_locale;
+        std::lock_guard lock(number_state().mutex);
+        loc = number_state().cached_locale;
     }
     if (loc.empty()) loc = engine::TranslationServer::FALLBACK_LOCALE;
     return engine::replace(loc, "-", "_");

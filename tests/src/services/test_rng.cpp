@@ -191,14 +191,15 @@ TEST_F(RNGNames, SameInputsGiveTheSameNameAndAdvanceTheIndex) {
 // A seed names its heroes, ascended ones and mobs the same way in every build: the first name of an
 // ascended hero is drawn before its title.
 TEST_F(RNGNames, PinnedNamesOfASeed) {
-    engine::TranslationServer::singleton().set_locale("en");
+    engine::TranslationServer& texts = engine::TranslationServer::singleton();
+    texts.set_locale("en");
     RNG rng;
     rng.set_seed(7);
     std::string names;
     for (int i = 0; i < 12; ++i) {
-        names += rng.generate_character_name("WARRIOR_CLASS_NAME", false) + "|";
-        names += rng.generate_character_name("WARRIOR_CLASS_NAME", true) + "|";
-        names += rng.generate_character_name("WARRIOR_CLASS_NAME", false, true) + "|";
+        names += rng.generate_character_name(texts, "WARRIOR_CLASS_NAME", false) + "|";
+        names += rng.generate_character_name(texts, "WARRIOR_CLASS_NAME", true) + "|";
+        names += rng.generate_character_name(texts, "WARRIOR_CLASS_NAME", false, true) + "|";
     }
     EXPECT_EQ(names,
               "Ashwarden|Seraph Arbek|Ashwarden the Warrior|Arbek|Empyrean Ardik|Ardik the Warrior|"
@@ -212,7 +213,8 @@ TEST_F(RNGNames, PinnedNamesOfASeed) {
 
 // Writing a name into kept room leaves nothing of the longer text that stood there.
 TEST_F(RNGNames, ANameWrittenIntoKeptRoomIsTheWholeName) {
-    engine::TranslationServer::singleton().set_locale("en");
+    engine::TranslationServer& texts = engine::TranslationServer::singleton();
+    texts.set_locale("en");
     RNG fresh;
     RNG kept;
     fresh.set_seed(11);
@@ -220,8 +222,8 @@ TEST_F(RNGNames, ANameWrittenIntoKeptRoomIsTheWholeName) {
     std::string out(200, '#');
     for (int i = 0; i < 40; ++i) {
         const bool ascended = i % 3 == 1;
-        kept.generate_character_name_into(out, "WARRIOR_CLASS_NAME", ascended);
-        EXPECT_EQ(out, fresh.generate_character_name("WARRIOR_CLASS_NAME", ascended)) << i;
+        kept.generate_character_name_into(out, texts, "WARRIOR_CLASS_NAME", ascended);
+        EXPECT_EQ(out, fresh.generate_character_name(texts, "WARRIOR_CLASS_NAME", ascended)) << i;
     }
 }
 
