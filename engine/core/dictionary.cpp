@@ -282,14 +282,19 @@ bool same_key(const Variant& a, const Variant& b) {
     return a.get_type() == b.get_type() && variant_internal::key_equals(a, b, 1);
 }
 
-// Makes `into` a deep copy of `from`, refilling in place a nested container that `into` alone holds
-// and whose shape (keys in order, or length) is the same: refilling a profile of the same shape
+// Makes `into` a deep copy of `from`, refilling in place a text, or a nested container that `into`
+// alone holds and whose shape (keys in order, or length) is the same: refilling a profile of the same shape
 // allocates nothing. No one else can see such a container, so the result is the same as a copy.
 void refill(Variant& into, const Variant& from) {
     if (const Dictionary* source = from.get_if<Dictionary>()) {
         if (Dictionary* target = into.get_if<Dictionary>();
             target != nullptr && target->reference_count() == 1) {
             target->assign(*source, true);
+            return;
+        }
+    } else if (const std::string* text = from.get_if<std::string>()) {
+        if (std::string* target = into.get_if<std::string>()) {
+            target->assign(*text); // in the room the old text had
             return;
         }
     } else if (const Array* source = from.get_if<Array>()) {

@@ -269,7 +269,11 @@ TEST(Dictionary, AssignCopiesNestedContainersOnlyWhenDeep) {
 // through, the copy stays deep, and another shape is copied as it stands.
 TEST(Dictionary, DeepAssignNeverWritesThroughASharedNestedContainer) {
     const auto profile = [](int kills, int coins) {
-        return Dictionary{{"events", Dictionary{{"kills", kills}}}, {"coins", Array{coins, Array{coins}}}};
+        // A text too long for the string's own room, and nested lists of it.
+        const std::string title(40, static_cast<char>('a' + kills % 26));
+        return Dictionary{{"events", Dictionary{{"kills", kills}}},
+                          {"coins", Array{coins, Array{coins}}},
+                          {"titles", Array{title, title + "!"}}};
     };
     Dictionary slot;
     slot.assign(profile(1, 2), true);
