@@ -86,8 +86,17 @@ void Mob::new_settings() {
 }
 
 Array Mob::roll_grades(RNG& rng, const CharClass& cls, bool boss) {
-    const auto grades = HeroGen::class_grades(cls);
     Array out;
+    roll_grades_into(out, rng, cls, boss);
+    return out;
+}
+
+void Mob::roll_grades_into(Array& out, RNG& rng, const CharClass& cls, bool boss) {
+    const auto grades = HeroGen::class_grades(cls);
+    if (out.reference_count() == 1)
+        out.clear();
+    else
+        out = Array();
     out.reserve(static_cast<int64_t>(grades.size()));
     for (int64_t grade : grades) {
         if (boss) grade += 1;
@@ -95,7 +104,6 @@ Array Mob::roll_grades(RNG& rng, const CharClass& cls, bool boss) {
         if (grade == GRADE_A && rng.randi_range(RNG::SPAWNING, 0, GRADE_RAISE_ROLL_MAX) < 1) grade = GRADE_S;
         out.append(grade);
     }
-    return out;
 }
 
 double Mob::boss_health_multiplier(bool final_boss, bool battle_mode, bool is_sidekick,
@@ -242,7 +250,7 @@ void Mob::_define_from_class(const CharClass& cls) {
 
     // Growth.
     if (RNG* rng = random()) {
-        growth().set_scaling_array(roll_grades(*rng, cls, is_boss));
+        roll_grades_into(growth().scaling_array(), *rng, cls, is_boss);
         max_health = growth().base_health();
         const CharacterNames& n = character_names();
         for (const StringName& stat : n.stat_names)
