@@ -43,6 +43,7 @@ void battle_frames(benchmark::State& state, bool gamblers) {
     std::vector<double> ms, cpu_ms;
     bench_support::FrameLog log;
     double dice_made = 0.0, most_dice = 0.0, frames = 0.0, allocations = 0.0;
+    const int sites = bench_support::AllocationSites::wanted();
     for (auto _ : state) {
         BattleSession::Options o;
         o.seed = 3;
@@ -64,7 +65,15 @@ void battle_frames(benchmark::State& state, bool gamblers) {
         }
         holder->get_table()->child_entered_tree.connect([&](engine::Node*) { ++dice_made; });
         const int64_t allocations_before = bench_support::allocations.load(std::memory_order_relaxed);
+        int64_t recorded = 0;
         while (!s.is_over() && s.frames() < 60 * 60 * 20) {
+            // ROWGUARD_BENCH_ALLOC_SITES=N prints the N call stacks that allocated most in the warm
+            // frames (from the 3000th on).
+            const bool record = sites > 0 && s.frames() >= 3000;
+            if (record) {
+                bench_support::AllocationSites::start();
+                ++recorded;
+            }
             log.begin();
             const auto t0 = Clock::now();
             const double c0 = bench_support::thread_cpu_ms();
@@ -72,8 +81,10 @@ void battle_frames(benchmark::State& state, bool gamblers) {
             cpu_ms.push_back(bench_support::thread_cpu_ms() - c0);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             log.end();
+            if (record) bench_support::AllocationSites::stop();
             most_dice = std::max(most_dice, static_cast<double>(holder->get_table()->get_child_count()));
         }
+        if (recorded > 0) bench_support::AllocationSites::report(sites, 14, recorded);
         frames += static_cast<double>(s.frames());
         allocations += static_cast<double>(bench_support::allocations.load(std::memory_order_relaxed) -
                                            allocations_before);

@@ -277,9 +277,52 @@ void Dictionary::clear_keeping_storage() {
     d.used_slots = 0;
 }
 
+namespace {
+bool same_key(const Variant& a, const Variant& b) {
+    return a.get_type() == b.get_type() && variant_internal::key_equals(a, b, 1);
+}
+
+// Makes `into` a deep copy of `from`, refilling in place a text, or a nested container that `into`
+// alone holds and whose shape (keys in order, or length) is the same: refilling a profile of the same shape
+// allocates nothing. No one else can see such a container, so the result is the same as a copy.
+void refill(Variant& into, const Variant& from) {
+    if (const Dictionary* source = from.get_if<Dictionary>()) {
+        if (Dictionary* target = into.get_if<Dictionary>();
+            target != nullptr && target->reference_count() == 1) {
+            target->assign(*source, true);
+            return;
+        }
+    } else if (const std::string* text = from.get_if<std::string>()) {
+        if (std::string* target = into.get_if<std::string>()) {
+            target->assign(*text); // in the room the old text had
+            return;
+        }
+    } else if (const Array* source = from.get_if<Array>()) {
+        if (Array* target = into.get_if<Array>(); target != nullptr && target->reference_count() == 1 &&
+                                                  target->size() == source->size() &&
+                                                  !target->is_same(*source)) {
+            for (int64_t i = 0; i < source->size(); ++i)
+                refill((*target)[i], (*source)[i]);
+            return;
+        }
+    }
+    into = variant_internal::duplicate(from, true, 1);
+}
+} // namespace
+
 void Dictionary::assign(const Dictionary& from, bool deep) {
     if (is_same(from)) return;
     const Dictionary source = from; // from may be a value inside this dictionary
+    if (deep && size() == source.size()) {
+        bool same_keys = true;
+        for (int64_t i = 0; i < size() && same_keys; ++i)
+            same_keys = same_key(key_at(i), source.key_at(i));
+        if (same_keys) {
+            for (int64_t i = 0; i < size(); ++i)
+                refill(value_at(i), source.value_at(i));
+            return;
+        }
+    }
     clear_keeping_storage();
     reserve(source.size());
     for (auto [key, value] : source) {

@@ -90,12 +90,27 @@ struct DiceWorld::Impl {
         last_found = &it->second;
         return last_found;
     }
+    // Entries of removed bodies, their bodies gone, kept for the next bodies added: dice come and go
+    // with every throw, and a kept entry makes adding one allocate nothing of ours.
+    using Entry = std::unordered_map<BodyId, Body>::node_type;
+    std::vector<Entry> spare;
+
     void erase(std::unordered_map<BodyId, Body>::iterator it) {
         if (it->first == last_id) {
             last_id = NO_BODY;
             last_found = nullptr;
         }
-        bodies.erase(it);
+        Entry entry = bodies.extract(it);
+        entry.mapped() = Body{};
+        spare.push_back(std::move(entry));
+    }
+    std::unordered_map<BodyId, Body>::iterator insert(BodyId id, Body&& body) {
+        if (spare.empty()) return bodies.emplace(id, std::move(body)).first;
+        Entry entry = std::move(spare.back());
+        spare.pop_back();
+        entry.key() = id;
+        entry.mapped() = std::move(body);
+        return bodies.insert(std::move(entry)).position;
     }
 };
 
@@ -151,7 +166,7 @@ DiceWorld::BodyId DiceWorld::add_box(const Vec3& half, float mass, const Vec3& p
         ++impl_->moving;
     else
         rest_static(b.body.get());
-    const auto it = impl_->bodies.emplace(id, std::move(b)).first;
+    const auto it = impl_->insert(id, std::move(b));
     it->second.body->setUserPointer(&it->second);
     return id;
 }

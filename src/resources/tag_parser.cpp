@@ -123,6 +123,15 @@ void TagParser::intern_text_values(Dictionary& tags) {
 
 Array TagParser::parse_animation_names(std::string_view tag_string) {
     Array names;
+    parse_animation_names_into(names, tag_string);
+    return names;
+}
+
+void TagParser::parse_animation_names_into(Array& names, std::string_view tag_string) {
+    if (names.reference_count() == 1)
+        names.clear();
+    else
+        names = Array();
     size_t start = 0;
     while (start <= tag_string.size()) {
         size_t comma = tag_string.find(',', start);
@@ -131,7 +140,6 @@ Array TagParser::parse_animation_names(std::string_view tag_string) {
         if (!entry.empty()) names.push_back(Variant(entry));
         start = comma + 1;
     }
-    return names;
 }
 
 Dictionary TagParser::cached_tags(std::string_view tag_string) {
@@ -150,6 +158,19 @@ Array TagParser::cached_tag_blocks(std::string_view tag_string) {
     if (it == cache.blocks.end())
         it = cache.blocks.emplace(std::string(tag_string), parse_tag_blocks(tag_string)).first;
     return it->second;
+}
+
+Array TagParser::no_tag_blocks() {
+    static const Array none;
+    return none;
+}
+
+void TagParser::copy_cached_tags(Dictionary& own, std::string_view tag_string) {
+    const Dictionary shared = cached_tags(tag_string);
+    if (own.reference_count() == 1)
+        own.assign(shared, true);
+    else
+        own = shared.duplicate(true);
 }
 
 size_t TagParser::cache_size() {

@@ -27,6 +27,8 @@ public:
     static engine::Dictionary parse_tags(std::string_view tag_string);
     static engine::Array parse_tag_blocks(std::string_view tag_string);
     static engine::Array parse_animation_names(std::string_view tag_string);
+    // The same into `names`, in the room it has when nobody else holds it (else into a new list).
+    static void parse_animation_names_into(engine::Array& names, std::string_view tag_string);
     // Holds each value text of tags as an interned name (the same text, compared and hashed alike),
     // so the copies a unit's tags go into with every cast never copy a long text.
     static void intern_text_values(engine::Dictionary& tags);
@@ -34,6 +36,11 @@ public:
     // Shared parse results keyed by the text itself.
     static engine::Dictionary cached_tags(std::string_view tag_string);
     static engine::Array cached_tag_blocks(std::string_view tag_string);
+    // The shared empty list of tag blocks (of a unit without the action), read-only like the others.
+    static engine::Array no_tag_blocks();
+    // Makes `own` a deep copy of the shared tags of the text, in the room it has when nobody else
+    // holds it (else in a new dictionary): tags the unit changes as its own.
+    static void copy_cached_tags(engine::Dictionary& own, std::string_view tag_string);
     // Number of distinct texts held by the caches (diagnostics and tests).
     static size_t cache_size();
 

@@ -183,9 +183,10 @@ std::string FileManager::settings_path() const {
 // --- Queueing and the writer -----------------------------------------------------------------------
 
 void FileManager::queue(engine::Dictionary& slot, bool& dirty, const engine::Dictionary& data) {
-    engine::Dictionary copy = data.duplicate(true);
     std::lock_guard lock(save_mutex_);
-    slot = std::move(copy);
+    // The slot keeps the room of the copy written before it: a profile saved on every change in
+    // battle is copied into the same storage each time.
+    slot.assign(data, true);
     dirty = true;
 }
 
@@ -239,35 +240,27 @@ void FileManager::process(double scaled_delta) {
 
 void FileManager::write_pending_batch() {
     std::lock_guard batch(batch_mutex_);
-    engine::Dictionary profile, adventure, settings;
     std::vector<PendingFile> files;
     bool write_profile = false, write_adventure = false, write_settings = false;
     {
         std::lock_guard lock(save_mutex_);
-        if (profile_dirty_) {
-            profile = std::move(pending_profile_);
-            pending_profile_ = engine::Dictionary();
-            profile_dirty_ = false;
-            write_profile = true;
-        }
-        if (adventure_dirty_) {
-            adventure = std::move(pending_adventure_);
-            pending_adventure_ = engine::Dictionary();
-            adventure_dirty_ = false;
-            write_adventure = true;
-        }
-        if (settings_dirty_) {
-            settings = std::move(pending_settings_);
-            pending_settings_ = engine::Dictionary();
-            settings_dirty_ = false;
-            write_settings = true;
-        }
+        // Each dirty slot trades places with the copy this writer wrote last (the batch lock keeps it
+        // to this writer), which the next save refills.
+        const auto take = [](engine::Dictionary& pending, engine::Dictionary& writing, bool& dirty) {
+            if (!dirty) return false;
+            std::swap(pending, writing);
+            dirty = false;
+            return true;
+        };
+        write_profile = take(pending_profile_, writing_profile_, profile_dirty_);
+        write_adventure = take(pending_adventure_, writing_adventure_, adventure_dirty_);
+        write_settings = take(pending_settings_, writing_settings_, settings_dirty_);
         files.swap(pending_files_);
         busy_ = write_profile || write_adventure || write_settings || !files.empty();
     }
-    if (write_profile) _save_profile_with_backup(profile, profile_path());
-    if (write_adventure) _write_adventure_data_internal(adventure);
-    if (write_settings) _write_settings_data_internal(settings);
+    if (write_profile) _save_profile_with_backup(writing_profile_, profile_path());
+    if (write_adventure) _write_adventure_data_internal(writing_adventure_);
+    if (write_settings) _write_settings_data_internal(writing_settings_);
     for (const PendingFile& file : files)
         _write_other_file(file);
     std::lock_guard lock(save_mutex_);

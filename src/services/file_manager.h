@@ -231,6 +231,10 @@ private:
     engine::Dictionary pending_profile_;
     engine::Dictionary pending_adventure_;
     engine::Dictionary pending_settings_;
+    // The copies the last batch wrote (the batch lock's), handed back to their slots by the next.
+    engine::Dictionary writing_profile_;
+    engine::Dictionary writing_adventure_;
+    engine::Dictionary writing_settings_;
     bool profile_dirty_ = false;
     bool adventure_dirty_ = false;
     bool settings_dirty_ = false;

@@ -428,6 +428,15 @@ void empty_own(engine::Array& a) {
         a = engine::Array();
 }
 
+// Lets go of a list of action tags: emptied in its room when the unit alone holds it; the shared
+// parse of a text (read-only) is swapped for the shared empty list, which makes nothing.
+void let_go(engine::Array& tags) {
+    if (tags.reference_count() == 1)
+        tags.clear();
+    else
+        tags = TagParser::no_tag_blocks();
+}
+
 } // namespace
 
 void Character::clear_statuses() {
@@ -449,11 +458,11 @@ void Character::reset_mob() {
     crit_mult = 1.0;
     defense_mult = 1.0;
     if (timers().passive_timer()) timers().passive_timer()->stop();
-    empty_own(loadout().ability_tags());
-    empty_own(loadout().ability_target_tags());
+    let_go(loadout().ability_tags());
+    let_go(loadout().ability_target_tags());
     empty_own(passive_tags);
-    empty_own(loadout().ultimate_tags());
-    empty_own(loadout().ultimate_target_tags());
+    let_go(loadout().ultimate_tags());
+    let_go(loadout().ultimate_target_tags());
     clear_statuses();
     relations_.clear_sources();
     empty_own(loadout().ability_animation());

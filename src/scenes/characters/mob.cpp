@@ -86,8 +86,17 @@ void Mob::new_settings() {
 }
 
 Array Mob::roll_grades(RNG& rng, const CharClass& cls, bool boss) {
-    const auto grades = HeroGen::class_grades(cls);
     Array out;
+    roll_grades_into(out, rng, cls, boss);
+    return out;
+}
+
+void Mob::roll_grades_into(Array& out, RNG& rng, const CharClass& cls, bool boss) {
+    const auto grades = HeroGen::class_grades(cls);
+    if (out.reference_count() == 1)
+        out.clear();
+    else
+        out = Array();
     out.reserve(static_cast<int64_t>(grades.size()));
     for (int64_t grade : grades) {
         if (boss) grade += 1;
@@ -95,7 +104,6 @@ Array Mob::roll_grades(RNG& rng, const CharClass& cls, bool boss) {
         if (grade == GRADE_A && rng.randi_range(RNG::SPAWNING, 0, GRADE_RAISE_ROLL_MAX) < 1) grade = GRADE_S;
         out.append(grade);
     }
-    return out;
 }
 
 double Mob::boss_health_multiplier(bool final_boss, bool battle_mode, bool is_sidekick,
@@ -242,7 +250,7 @@ void Mob::_define_from_class(const CharClass& cls) {
 
     // Growth.
     if (RNG* rng = random()) {
-        growth().set_scaling_array(roll_grades(*rng, cls, is_boss));
+        roll_grades_into(growth().scaling_array(), *rng, cls, is_boss);
         max_health = growth().base_health();
         const CharacterNames& n = character_names();
         for (const StringName& stat : n.stat_names)
@@ -257,41 +265,38 @@ void Mob::_define_from_class(const CharClass& cls) {
     loadout().set_ability(cls.ability);
     loadout().set_ultimate(cls.ultimate);
     loadout().set_synergy_ability(cls.synergy_ability);
-    passive_tags =
-        loadout().passive() ? TagParser::parse_tags(loadout().passive()->ability_tags) : Dictionary();
+    // The action lists are the shared parses of their texts (read-only, as a hero's); the tags the
+    // mob changes as its own are copied into the room it kept from its last life.
+    const auto blocks_of = [](const engine::Ref<AbilityResource>& a, bool target) {
+        if (!a) return TagParser::no_tag_blocks();
+        return TagParser::cached_tag_blocks(target ? a->ability_target_tags : a->ability_tags);
+    };
+    const auto has_action = [](const engine::Ref<AbilityResource>& a) {
+        return a && a->ability_name != "None";
+    };
+    TagParser::copy_cached_tags(passive_tags, loadout().passive() ? loadout().passive()->ability_tags : "");
     TagParser::intern_text_values(passive_tags);
-    loadout().set_ability_tags(
-        loadout().ability() ? TagParser::parse_tag_blocks(loadout().ability()->ability_tags) : Array());
-    loadout().set_ability_target_tags(
-        loadout().ability() ? TagParser::parse_tag_blocks(loadout().ability()->ability_target_tags)
-                            : Array());
-    loadout().set_ability_animation(
-        loadout().ability() ? TagParser::parse_animation_names(loadout().ability()->ability_animation)
-                            : Array());
-    loadout().set_syn_ability_tags(Array());
-    loadout().set_syn_ability_target_tags(Array());
-    loadout().set_syn_ability_animation(Array());
-    if (loadout().synergy_ability() && loadout().synergy_ability()->ability_name != "None") {
-        loadout().set_syn_ability_tags(
-            TagParser::parse_tag_blocks(loadout().synergy_ability()->ability_tags));
-        loadout().set_syn_ability_target_tags(
-            TagParser::parse_tag_blocks(loadout().synergy_ability()->ability_target_tags));
-        loadout().set_syn_ability_animation(
-            TagParser::parse_animation_names(loadout().synergy_ability()->ability_animation));
-        loadout().set_syn_ability_sfx(loadout().synergy_ability()->ability_sfx);
-    }
-    loadout().set_ultimate_tags(Array());
-    loadout().set_ultimate_target_tags(Array());
-    if (loadout().ultimate() && loadout().ultimate()->ability_name != "None") {
-        loadout().set_ultimate_tags(TagParser::parse_tag_blocks(loadout().ultimate()->ability_tags));
-        loadout().set_ultimate_target_tags(
-            TagParser::parse_tag_blocks(loadout().ultimate()->ability_target_tags));
-    }
-    loadout().set_ultimate_animation(
-        loadout().ultimate() ? TagParser::parse_animation_names(loadout().ultimate()->ability_animation)
-                             : Array());
-    weaknesses = TagParser::parse_tags(cls.weaknesses);
-    resistances = TagParser::parse_tags(cls.resistances);
+    loadout().set_ability_tags(blocks_of(loadout().ability(), false));
+    loadout().set_ability_target_tags(blocks_of(loadout().ability(), true));
+    TagParser::parse_animation_names_into(loadout().ability_animation(),
+                                          loadout().ability() ? loadout().ability()->ability_animation : "");
+    const bool synergy = has_action(loadout().synergy_ability());
+    loadout().set_syn_ability_tags(synergy ? blocks_of(loadout().synergy_ability(), false)
+                                           : TagParser::no_tag_blocks());
+    loadout().set_syn_ability_target_tags(synergy ? blocks_of(loadout().synergy_ability(), true)
+                                                  : TagParser::no_tag_blocks());
+    TagParser::parse_animation_names_into(loadout().syn_ability_animation(),
+                                          synergy ? loadout().synergy_ability()->ability_animation : "");
+    if (synergy) loadout().set_syn_ability_sfx(loadout().synergy_ability()->ability_sfx);
+    const bool ultimate = has_action(loadout().ultimate());
+    loadout().set_ultimate_tags(ultimate ? blocks_of(loadout().ultimate(), false)
+                                         : TagParser::no_tag_blocks());
+    loadout().set_ultimate_target_tags(ultimate ? blocks_of(loadout().ultimate(), true)
+                                                : TagParser::no_tag_blocks());
+    TagParser::parse_animation_names_into(
+        loadout().ultimate_animation(), loadout().ultimate() ? loadout().ultimate()->ability_animation : "");
+    TagParser::copy_cached_tags(weaknesses, cls.weaknesses);
+    TagParser::copy_cached_tags(resistances, cls.resistances);
     category = cls.category;
 
     // An action without animations plays "stab".

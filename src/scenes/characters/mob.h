@@ -175,6 +175,8 @@ public:
 
     // Growth grades of a mob from the class grades (a boss adds one; an A becomes S one time in ten).
     static engine::Array roll_grades(RNG& rng, const CharClass& cls, bool boss);
+    // The same into `out`, in the room it has when nobody else holds it (else into a new list).
+    static void roll_grades_into(engine::Array& out, RNG& rng, const CharClass& cls, bool boss);
     // The boss health multiplier before "infernal_strength" and the difficulty.
     static double boss_health_multiplier(bool final_boss, bool battle_mode, bool sidekick,
                                          bool final_boss_active);

@@ -75,11 +75,26 @@ void DiceHolder::_enter_tree() {
 }
 
 void DiceHolder::register_body(DiceWorld::BodyId body, engine::Object* owner) {
-    owners_[body] = engine::WeakRef<engine::Object>(owner);
+    if (auto it = owners_.find(body); it != owners_.end()) {
+        it->second = engine::WeakRef<engine::Object>(owner);
+        return;
+    }
+    if (spare_owners_.empty()) {
+        owners_.emplace(body, engine::WeakRef<engine::Object>(owner));
+        return;
+    }
+    auto entry = std::move(spare_owners_.back());
+    spare_owners_.pop_back();
+    entry.key() = body;
+    entry.mapped() = engine::WeakRef<engine::Object>(owner);
+    owners_.insert(std::move(entry));
 }
 
 void DiceHolder::unregister_body(DiceWorld::BodyId body) {
-    owners_.erase(body);
+    auto entry = owners_.extract(body);
+    if (entry.empty()) return;
+    entry.mapped() = engine::WeakRef<engine::Object>();
+    spare_owners_.push_back(std::move(entry));
 }
 
 CharCollider* DiceHolder::proxy_of(DiceWorld::BodyId body) const {

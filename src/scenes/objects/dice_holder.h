@@ -100,7 +100,10 @@ private:
 
     engine::DiceWorld world_;
     std::vector<engine::DiceWorld::BodyId> table_bodies_;
-    std::unordered_map<engine::DiceWorld::BodyId, engine::WeakRef<engine::Object>> owners_;
+    using Owners = std::unordered_map<engine::DiceWorld::BodyId, engine::WeakRef<engine::Object>>;
+    Owners owners_;
+    // Entries of bodies gone, kept for the next (a die is registered with every throw).
+    std::vector<Owners::node_type> spare_owners_;
     DiceRolling* table_ = nullptr;
     engine::Node* spawn_parent_ = nullptr;
     engine::Ref<engine::Texture> faces_;

@@ -30,7 +30,13 @@ void DiceRolling::spawn_dice(const engine::Dictionary& dice_stats, Character* th
         die->rng = rng;
         die->thrower = thrower;
         die->has_thrower = thrower != nullptr;
-        die->stats = dice_stats.duplicate(true);
+        // Each die reads its own copy of the thrower's statistics; the copy of a die gone is refilled.
+        engine::Dictionary& stats = thrown_stats_[i];
+        if (stats.reference_count() == 1)
+            stats.assign(dice_stats, true);
+        else
+            stats = dice_stats.duplicate(true);
+        die->stats = stats;
         die->place(holder, points[i]);
         made[i] = add_child(std::move(die));
         made[i]->settled.connect(this, &DiceRolling::die_settled);

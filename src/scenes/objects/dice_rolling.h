@@ -52,6 +52,10 @@ public:
 
 protected:
     void _enter_tree() override;
+
+private:
+    // The statistics each die of the last throw was given (one for each die).
+    engine::Dictionary thrown_stats_[2];
 };
 
 } // namespace game

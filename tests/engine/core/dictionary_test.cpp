@@ -264,6 +264,41 @@ TEST(Dictionary, AssignCopiesNestedContainersOnlyWhenDeep) {
     EXPECT_EQ(outer.get("z"), Variant(3));
 }
 
+// A deep assign over a dictionary of the same shape may refill the nested containers it alone holds
+// (a profile saved again and again); one that someone else shares is replaced, never written
+// through, the copy stays deep, and another shape is copied as it stands.
+TEST(Dictionary, DeepAssignNeverWritesThroughASharedNestedContainer) {
+    const auto profile = [](int kills, int coins) {
+        // A text too long for the string's own room, and nested lists of it.
+        const std::string title(40, static_cast<char>('a' + kills % 26));
+        return Dictionary{{"events", Dictionary{{"kills", kills}}},
+                          {"coins", Array{coins, Array{coins}}},
+                          {"titles", Array{title, title + "!"}}};
+    };
+    Dictionary slot;
+    slot.assign(profile(1, 2), true);
+    const Dictionary shared_events = slot.get("events").as_dictionary();
+    const Array shared_coins = slot.get("coins").as_array();
+    slot.assign(profile(5, 7), true);
+    EXPECT_EQ(slot, profile(5, 7));
+    EXPECT_EQ(shared_events, (Dictionary{{"kills", 1}})) << "a shared container was written through";
+    EXPECT_EQ(shared_coins, (Array{2, Array{2}}));
+    // Refilled again (now alone with its containers), the copy is still deep.
+    Dictionary source = profile(8, 9);
+    slot.assign(source, true);
+    slot.assign(profile(3, 4), true);
+    slot.assign(source, true);
+    source.get("events").as_dictionary().set("kills", 0);
+    source.get("coins").as_array()[1].as_array()[0] = 0;
+    EXPECT_EQ(slot, profile(8, 9));
+    // Keys in another order, another length: copied as a new dictionary would be.
+    const Dictionary reordered{{"coins", Array{3}}, {"events", Dictionary{{"kills", 4}, {"dead", 1}}}};
+    slot.assign(reordered, true);
+    EXPECT_EQ(keys_of(slot), (Array{"coins", "events"}));
+    EXPECT_EQ(slot, reordered);
+    EXPECT_FALSE(slot.get("events").as_dictionary().is_same(reordered.get("events").as_dictionary()));
+}
+
 // A key's text finds its entry whether the key is a string or a name, and nothing else matches.
 TEST(Dictionary, FindTextMeetsStringAndNameKeysAlike) {
     const Dictionary d{{"plain", 1}, {StringName("named"), 2}, {"", 3}, {7, 4}};

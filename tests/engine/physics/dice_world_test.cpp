@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/physics/dice_world.h"
 
@@ -135,6 +136,48 @@ TEST(DiceWorld, ABodyAddedAfterARemovalInheritsNoneOfTheRemovedBodysContacts) {
             EXPECT_EQ(w.get_contact_count(fresh), 0);
         }
     }
+}
+
+// Bodies come and go with every throw: one added after removals has an id never used before, its own
+// mass, pose and motion, and falls as it would in a world that never held the others.
+TEST(DiceWorld, ABodyAddedAfterOthersWentIsNewInEveryWay) {
+    DiceWorld fresh_world;
+    add_floor(fresh_world);
+    const DiceWorld::BodyId alone = fresh_world.add_box(HALF, 1.0f, Vec3(0.3f, 3.0f, -0.2f));
+    fresh_world.set_angular_velocity(alone, Vec3(2.0f, 0.5f, 1.0f));
+
+    DiceWorld w;
+    add_floor(w);
+    std::vector<DiceWorld::BodyId> gone;
+    for (int i = 0; i < 3; ++i) {
+        const DiceWorld::BodyId d = w.add_box(HALF, 1.0f, Vec3(2.0f * static_cast<float>(i), 2.0f, 0.0f));
+        w.set_linear_velocity(d, Vec3(1.0f, 0.0f, 0.0f));
+        if (i == 1) w.set_frozen(d, true);
+        gone.push_back(d);
+    }
+    step_seconds(w, 0.5);
+    for (const DiceWorld::BodyId d : gone)
+        w.remove_body(d);
+    const DiceWorld::BodyId die = w.add_box(HALF, 1.0f, Vec3(0.3f, 3.0f, -0.2f));
+    const DiceWorld::BodyId wall = w.add_box(HALF, 0.0f, Vec3(9.0f, 0.5f, 9.0f));
+    EXPECT_GT(die, gone.back());
+    EXPECT_GT(wall, die);
+    for (const DiceWorld::BodyId d : gone)
+        EXPECT_FALSE(w.has_body(d)) << d;
+    EXPECT_EQ(w.body_count(), 3u);
+    EXPECT_EQ(w.moving_count(), 1u);
+    EXPECT_FLOAT_EQ(w.get_mass(die), 1.0f);
+    EXPECT_FLOAT_EQ(w.get_mass(wall), 0.0f);
+    EXPECT_FALSE(w.is_frozen(die));
+    EXPECT_EQ(w.get_linear_velocity(die), Vec3());
+    EXPECT_EQ(w.get_contact_count(die), 0);
+    w.set_angular_velocity(die, Vec3(2.0f, 0.5f, 1.0f));
+    for (int i = 0; i < 120; ++i) {
+        w.step(1.0 / 60.0);
+        fresh_world.step(1.0 / 60.0);
+        ASSERT_EQ(w.get_position(die), fresh_world.get_position(alone)) << "after " << i + 1 << " steps";
+    }
+    EXPECT_EQ(w.get_axes(die), fresh_world.get_axes(alone));
 }
 
 } // namespace

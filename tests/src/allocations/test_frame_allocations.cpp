@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     Battles, FrameAllocations,
     ::testing::Values(WarmBattle{"full_field", true, 600, 1000, 5, "en_US.UTF-8"},
                       WarmBattle{"full_field_in_german", true, 600, 1000, 10, "de_DE.UTF-8"},
-                      WarmBattle{"gamblers_with_autoplay", false, 3000, 1000, 9200, "en_US.UTF-8"}),
+                      WarmBattle{"gamblers_with_autoplay", false, 3000, 1000, 7000, "en_US.UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
+#include "resources/tag_parser.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/gauge_bar.h"
 #include "scenes/characters/mob.h"
@@ -301,6 +302,53 @@ TEST_F(MobTest, OrdinaryMobSizeHealthAndEntrance) {
         EXPECT_GE(v, 1.0);
         EXPECT_LE(v, 10.0);
     }
+}
+
+// Mobs of one class read the same parsed action lists; what a mob changes as its own (its passive
+// tags, its resistances, its animation list) never reaches another mob of the class, nor the class
+// after the mob is reset and defined again for another.
+TEST_F(MobTest, ResetAndRedefinedMobsKeepTheirOwnTagsApart) {
+    auto cls = make_class({2, 2, 2, 2, 2, 2}, 50);
+    cls->passive = make_ability("Thick hide", "def_up:2");
+    cls->resistances = "poison";
+    cls->weaknesses = "fire";
+    cls->ultimate = make_ability("Stomp", "(damage, physical), (stun:1)");
+    Mob* a = add_mob(cls);
+    Mob* b = add_mob(cls);
+    a->define_mob();
+    b->define_mob();
+    EXPECT_TRUE(a->loadout().ability_tags().is_same(b->loadout().ability_tags()));
+    EXPECT_EQ(a->loadout().ability_tags(), TagParser::parse_tag_blocks(cls->ability->ability_tags));
+    EXPECT_EQ(a->loadout().ultimate_tags().size(), 2);
+    a->passive_tags.set(StringName("summoned"), true);
+    a->resistances.set(StringName("mind_control"), true);
+    a->loadout().ability_animation().append("bite");
+    EXPECT_FALSE(b->passive_tags.has(StringName("summoned")));
+    EXPECT_FALSE(b->resistances.has(StringName("mind_control")));
+    EXPECT_EQ(b->loadout().ability_animation().size(), 1);
+    // Reset and defined again as a mob of a class without an ultimate or passive.
+    a->reset_mob();
+    EXPECT_TRUE(a->loadout().ability_tags().is_empty());
+    EXPECT_TRUE(a->loadout().ultimate_tags().is_empty());
+    EXPECT_EQ(b->loadout().ability_tags(), TagParser::parse_tag_blocks(cls->ability->ability_tags));
+    EXPECT_EQ(b->loadout().ultimate_tags().size(), 2);
+    auto plain = make_class({2, 2, 2, 2, 2, 2}, 50);
+    a->mob_resource = plain;
+    a->define_mob();
+    EXPECT_TRUE(a->loadout().ultimate_tags().is_empty());
+    EXPECT_FALSE(a->passive_tags.has(StringName("summoned")));
+    EXPECT_FALSE(a->passive_tags.has(StringName("def_up")));
+    EXPECT_TRUE(a->resistances.is_empty());
+    EXPECT_EQ(a->loadout().ability_animation().size(), 1);
+    EXPECT_EQ(TagParser::cached_tags("poison"), TagParser::parse_tags("poison"));
+    EXPECT_TRUE(TagParser::no_tag_blocks().is_empty());
+    // Defined again as its first class, it has that class's tags once more.
+    a->mob_resource = cls;
+    a->define_mob();
+    EXPECT_EQ(a->passive_tags, b->passive_tags);
+    EXPECT_EQ(a->resistances, TagParser::parse_tags("poison"));
+    EXPECT_EQ(a->weaknesses, TagParser::parse_tags("fire"));
+    EXPECT_EQ(a->loadout().ultimate_tags(), b->loadout().ultimate_tags());
 }
 
 TEST_F(MobTest, SixthBossGetsNoBarAndDoesNotFail) {
