@@ -1,6 +1,7 @@
 #include "engine/core/dictionary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <memory>
 #include <vector>
@@ -117,6 +118,14 @@ struct Dictionary::Entry {
 // entry number (or EMPTY / TOMBSTONE) in its low half and the high half of the entry's hash in its
 // high half, so a probe past another key, and most lookups of an absent key, read no entry. Erased entries
 // leave a dead entry and a tombstone until the next compaction.
+namespace {
+// Layout versions are unique across all dictionaries, so a number seen once is never seen again.
+std::atomic<uint64_t> next_layout_version{1};
+uint64_t new_layout_version() {
+    return next_layout_version.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
 struct Dictionary::Data {
     static constexpr uint32_t EMPTY = 0;
     static constexpr uint32_t TOMBSTONE = 1;
@@ -128,6 +137,8 @@ struct Dictionary::Data {
     size_t live = 0;
     size_t used_slots = 0; // entries plus tombstones in the table
     StableVector<Entry> entries;
+    // Changes whenever an entry is added or removed or the entries move.
+    uint64_t layout_version = new_layout_version();
 
     static uint64_t cell(size_t entry, uint64_t hash) {
         return (hash & 0xffffffff00000000u) | uint64_t(entry + FIRST_ENTRY);
@@ -187,6 +198,7 @@ struct Dictionary::Data {
         }
         entries.truncate(out);
         rebuild_table(capacity_for(entries.size() + 1));
+        layout_version = new_layout_version();
     }
 
     // Appends a new entry (the key must be absent).
@@ -203,6 +215,7 @@ struct Dictionary::Data {
         if (code(table[i]) == EMPTY) ++used_slots;
         table[i] = cell(entries.size() - 1, hash);
         ++live;
+        layout_version = new_layout_version();
         return entries.back().value;
     }
 
@@ -213,6 +226,7 @@ struct Dictionary::Data {
         e.value = Variant();
         table[size_t(slot)] = TOMBSTONE;
         --live;
+        layout_version = new_layout_version();
         if (live == 0) {
             // Emptied: the room is kept for the next entries, as clear_keeping_storage does.
             entries.clear_keeping_storage();
@@ -263,6 +277,11 @@ void Dictionary::clear() {
     data_->table.clear();
     data_->live = 0;
     data_->used_slots = 0;
+    data_->layout_version = new_layout_version();
+}
+
+uint64_t Dictionary::layout_version() const {
+    return data_->layout_version;
 }
 
 int64_t Dictionary::reference_count() const {
@@ -275,6 +294,7 @@ void Dictionary::clear_keeping_storage() {
     std::fill(d.table.begin(), d.table.end(), Data::EMPTY);
     d.live = 0;
     d.used_slots = 0;
+    d.layout_version = new_layout_version();
 }
 
 namespace {

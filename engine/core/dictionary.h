@@ -104,6 +104,10 @@ public:
     void assign(const Dictionary& from, bool deep = false);
     // How many handles (including Variants and containers holding it) share this storage.
     int64_t reference_count() const;
+    // A number that changes whenever an entry is added or removed or the entries move (not when a
+    // value is assigned), never the same for two dictionaries: while it holds, the same keys are
+    // present and pointers to their values stay valid.
+    uint64_t layout_version() const;
 
     bool is_same(const Dictionary& other) const { return data_ == other.data_; }
     // Deep equality: same keys (order does not matter) and values equal by Variant ==.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
@@ -55,10 +57,93 @@ Node::~Node() {
 void Node::set_name(std::string name) {
     name = sanitize_name(std::move(name));
     if (name.empty()) return;
-    name_ = parent_ ? parent_->unique_child_name(name, this) : std::move(name);
+    if (!parent_) {
+        name_ = std::move(name);
+        return;
+    }
+    std::string given = parent_->unique_child_name(name, this);
+    parent_->child_name_removed(name_);
+    name_ = std::move(given);
+    parent_->child_name_added(name_);
+}
+
+namespace {
+// Below this many children a walk over them costs less than keeping an index.
+constexpr size_t CHILD_NAME_INDEX_FROM = 16;
+// The longest number after a base that counts as a numbered copy of it.
+constexpr size_t NAME_NUMBER_DIGITS = 12;
+
+// Calls fn(base, number) for every way the name splits into a base and a number of up to 12 digits.
+template <class F> void for_each_numbered_base(const std::string& name, F&& fn) {
+    size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits])))
+        ++digits;
+    for (size_t k = 1; k <= digits && k <= NAME_NUMBER_DIGITS && k < name.size(); ++k) {
+        const size_t cut = name.size() - k;
+        fn(std::string_view(name).substr(0, cut), std::stoll(name.substr(cut)));
+    }
+}
+} // namespace
+
+struct Node::ChildNameIndex {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // How many children carry each name.
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> counts;
+    // base -> the highest number after it among the children (at least 1), for the bases asked about.
+    std::unordered_map<std::string, long long, Hash, std::equal_to<>> highest;
+};
+
+void Node::child_name_added(const std::string& name) {
+    if (!child_names_) return;
+    ++child_names_->counts[name];
+    for_each_numbered_base(name, [&](std::string_view base, long long number) {
+        const auto it = child_names_->highest.find(base);
+        if (it != child_names_->highest.end()) it->second = std::max(it->second, number);
+    });
+}
+
+void Node::child_name_removed(const std::string& name) {
+    if (!child_names_) return;
+    const auto it = child_names_->counts.find(name);
+    if (it != child_names_->counts.end() && --it->second <= 0) child_names_->counts.erase(it);
+    // A base whose highest number leaves is worked out afresh when next asked.
+    for_each_numbered_base(name, [&](std::string_view base, long long number) {
+        const auto at = child_names_->highest.find(base);
+        if (at != child_names_->highest.end() && number >= at->second) child_names_->highest.erase(at);
+    });
 }
 
 std::string Node::unique_child_name(const std::string& wanted, const Node* exclude) const {
+    // Highest number already used after this base among the siblings (at least 1).
+    const auto highest_after = [&](const std::string& base) {
+        long long highest = 1;
+        for (const auto& c : children_) {
+            const std::string& n = c->name_;
+            if (c.get() == exclude || n.size() <= base.size() || n.compare(0, base.size(), base) != 0)
+                continue;
+            bool digits = true;
+            for (size_t i = base.size(); i < n.size(); ++i)
+                digits = digits && std::isdigit(static_cast<unsigned char>(n[i]));
+            if (!digits || n.size() - base.size() > NAME_NUMBER_DIGITS) continue;
+            highest = std::max(highest, std::stoll(n.substr(base.size())));
+        }
+        return highest;
+    };
+    if (exclude == nullptr && !child_names_ && children_.size() >= CHILD_NAME_INDEX_FROM) {
+        child_names_ = std::make_unique<ChildNameIndex>();
+        for (const auto& c : children_)
+            ++child_names_->counts[c->name_];
+    }
+    if (exclude == nullptr && child_names_) {
+        if (child_names_->counts.find(wanted) == child_names_->counts.end()) return wanted;
+        auto it = child_names_->highest.find(wanted);
+        if (it == child_names_->highest.end())
+            it = child_names_->highest.emplace(wanted, highest_after(wanted)).first;
+        return wanted + std::to_string(it->second + 1);
+    }
     bool taken = false;
     for (const auto& c : children_) {
         if (c.get() != exclude && c->name_ == wanted) {
@@ -67,19 +152,7 @@ std::string Node::unique_child_name(const std::string& wanted, const Node* exclu
         }
     }
     if (!taken) return wanted;
-    // Highest number already used after this base among the siblings, plus one.
-    long long highest = 1;
-    for (const auto& c : children_) {
-        const std::string& n = c->name_;
-        if (c.get() == exclude || n.size() <= wanted.size() || n.compare(0, wanted.size(), wanted) != 0)
-            continue;
-        bool digits = true;
-        for (size_t i = wanted.size(); i < n.size(); ++i)
-            digits = digits && std::isdigit(static_cast<unsigned char>(n[i]));
-        if (!digits || n.size() - wanted.size() > 12) continue;
-        highest = std::max(highest, std::stoll(n.substr(wanted.size())));
-    }
-    return wanted + std::to_string(highest + 1);
+    return wanted + std::to_string(highest_after(wanted) + 1);
 }
 
 Node* Node::add_child_node(std::unique_ptr<Node> child) {
@@ -100,6 +173,7 @@ Node* Node::add_child_node(std::unique_ptr<Node> child) {
     } else {
         raw->name_ = unique_child_name(raw->name_, nullptr);
     }
+    child_name_added(raw->name_);
     raw->parent_ = this;
     raw->transform_changed();
     raw->index_ = static_cast<int>(children_.size());
@@ -140,6 +214,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     std::unique_ptr<Node> owned = std::move(children_[index]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     reindex_children(index);
+    child_name_removed(owned->name_);
     owned->parent_ = nullptr;
     owned->transform_changed();
     owned->index_ = -1;

@@ -241,6 +241,9 @@ private:
     }
     void set_list_flag(List list, bool enable);
     std::string unique_child_name(const std::string& wanted, const Node* exclude) const;
+    // Keep the children's name index (when there is one) in step with a child's name arriving or leaving.
+    void child_name_added(const std::string& name);
+    void child_name_removed(const std::string& name);
     void reindex_children(size_t from);
 
     void propagate_enter_tree(SceneTree* tree);
@@ -259,6 +262,10 @@ private:
     uint8_t kinds_ = 0;
     SceneTree* tree_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
+    // The children's names counted, and the highest number after a base, made once the node has many
+    // children so that a free name is found without walking them all.
+    struct ChildNameIndex;
+    mutable std::unique_ptr<ChildNameIndex> child_names_;
     int index_ = -1;
 
     ProcessMode process_mode_ = PROCESS_MODE_INHERIT;

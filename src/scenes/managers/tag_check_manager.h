@@ -173,6 +173,21 @@ private:
     double skill_percentage(const engine::StringName& skill, std::string_view type_needed = {},
                             std::string_view type_supplied = {}) const;
 
+public:
+    // Which of the charge factors' names the unit's status, passive and item dictionaries hold, and where
+    // their values are; good while the three dictionaries keep their layout versions.
+    struct ChargeScan {
+        static constexpr size_t NAMES = 10;
+        static constexpr size_t ITEMS = 2;
+        uint64_t status_version = 0, passive_version = 0, item_version = 0;
+        uint32_t in_status = 0, in_passive = 0, in_items = 0;
+        const engine::Variant* values[NAMES] = {};
+        const engine::Variant* item_values[ITEMS] = {};
+    };
+
+private:
+    ChargeScan charge_scan_;
+
     // Names the countdown removes, kept between ticks so the tick allocates nothing once warm.
     std::vector<engine::StringName> expired_;
     bool missing_row_reported_ = false;

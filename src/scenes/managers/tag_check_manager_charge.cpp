@@ -134,6 +134,7 @@ enum ChargeName : uint32_t {
     FROZEN
 };
 constexpr uint32_t CHARGE_NAMES = 10;
+static_assert(CHARGE_NAMES == TagCheckManager::ChargeScan::NAMES);
 constexpr uint32_t PASSIVE_MASK = (1u << PARRY) - 1;
 // The items they ask about.
 enum ChargeItem : uint32_t { ITEM_AURAS, SPEED_UP };
@@ -175,21 +176,37 @@ struct SheetCharge {
 };
 
 // The factors in their order, for both passes.
-template <class Pass>
-void charge_factors(Character& unit, const Dictionary& passive, const Dictionary& status,
-                    const Dictionary& items, const Dictionary& ast, const GameManager* gm, Pass& pass) {
-    const TagRuleNames& n = tag_rule_names();
+// Walks the status, passive and item dictionaries again only when one of them has gained or lost an
+// entry since the last walk (their values are read where they are, so a value assigned meanwhile counts).
+const TagCheckManager::ChargeScan& scan_charge_names(TagCheckManager::ChargeScan& scan,
+                                                     const Dictionary& passive, const Dictionary& status,
+                                                     const Dictionary& items) {
+    const uint64_t status_version = status.layout_version(), passive_version = passive.layout_version(),
+                   item_version = items.layout_version();
+    if (status_version == scan.status_version && passive_version == scan.passive_version &&
+        item_version == scan.item_version)
+        return scan;
     static const ChargeTables tables = make_charge_tables();
-    // Each status, passive and item dictionary is walked once (their sizes asked first, so that the three
-    // are fetched at once); the skills are looked up by name.
+    // Each dictionary is walked once (their sizes asked first, so that the three are fetched at once).
     const int64_t status_size = status.size(), passive_size = passive.size(), item_count = items.size();
+    scan.in_status = tables.names.scan(status, status_size, scan.values);
+    scan.in_passive = tables.names.scan(passive, passive_size, scan.values) & PASSIVE_MASK;
+    scan.in_items = tables.items.scan(items, item_count, scan.item_values);
+    scan.status_version = status_version;
+    scan.passive_version = passive_version;
+    scan.item_version = item_version;
+    return scan;
+}
+
+template <class Pass>
+void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, const Dictionary& ast,
+                    const GameManager* gm, Pass& pass) {
+    const TagRuleNames& n = tag_rule_names();
+    // The skills are looked up by name.
     const bool hero = unit.is_hero();
-    const Variant* values[CHARGE_NAMES];
-    const uint32_t in_status = tables.names.scan(status, status_size, values);
-    const uint32_t in_passive = tables.names.scan(passive, passive_size, values) & PASSIVE_MASK;
-    const Variant* ammo = (in_passive & (1u << AMMO)) != 0 ? values[AMMO] : nullptr;
-    const Variant* item_values[2];
-    const uint32_t in_items = tables.items.scan(items, item_count, item_values);
+    const uint32_t in_status = scan.in_status, in_passive = scan.in_passive, in_items = scan.in_items;
+    const Variant* ammo = (in_passive & (1u << AMMO)) != 0 ? scan.values[AMMO] : nullptr;
+    const Variant* const* item_values = scan.item_values;
     auto holds = [&](uint32_t name) { return ((in_status | in_passive) & (1u << name)) != 0; };
     auto has_status = [&](uint32_t name) { return (in_status & (1u << name)) != 0; };
     const std::string_view type = unit.chara_type;
@@ -249,12 +266,14 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
                                           Dictionary* breakdown) {
     if (breakdown == nullptr) {
         LiveCharge pass{charge_speed * speed_scale};
-        charge_factors(*parent_char, passive, status, items, skills(), game(), pass);
+        charge_factors(*parent_char, scan_charge_names(charge_scan_, passive, status, items), skills(),
+                       game(), pass);
         return pass.value;
     }
     const TagRuleNames& n = tag_rule_names();
     SheetCharge pass{BreakdownEntry{charge_speed, Array()}};
-    charge_factors(*parent_char, passive, status, items, skills(), game(), pass);
+    charge_factors(*parent_char, scan_charge_names(charge_scan_, passive, status, items), skills(), game(),
+                   pass);
     (*breakdown)[n.charge_speed] = Variant(Dictionary{{Variant(n.base), Variant(charge_speed)},
                                                       {Variant(n.total), Variant(pass.entry.value)},
                                                       {Variant(n.lines), Variant(pass.entry.lines)}});

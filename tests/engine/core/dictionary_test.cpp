@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -328,6 +329,48 @@ TEST(Dictionary, FindTextMeetsStringAndNameKeysAlike) {
 // Lookups of keys that were never stored, in empty, emptied and crowded dictionaries: every kind of
 // lookup finds nothing, and the stored keys around them are still found with their values (a crowded
 // table makes probes pass over many other keys, and erased keys leave tombstones to pass over).
+// The layout version moves with every entry added or removed (and with the entries moving), never
+// with a value written or a lookup, and no two dictionaries share one.
+TEST(Dictionary, LayoutVersionMovesWithEntriesComingAndGoing) {
+    Dictionary d{{Variant("a"), Variant(int64_t{1})}, {Variant("b"), Variant(int64_t{2})}};
+    const Variant a("a"), c("c");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"value set", [&] { d.set(a, Variant(int64_t{5})); }, false},
+        {"value written by index", [&] { d[a] = Variant(int64_t{6}); }, false},
+        {"value written by pointer", [&] { *d.getptr(a) = Variant(int64_t{7}); }, false},
+        {"lookups", [&] { (void)d.has(c), (void)d.get(a), (void)d.find_text("b"); }, false},
+        {"an insert refused", [&] { (void)d.insert_new(Variant(a)); }, false},
+        {"an absent key erased", [&] { d.erase(c); }, false},
+        {"key added by set", [&] { d.set(c, Variant(int64_t{1})); }, true},
+        {"key added by index", [&] { d[Variant("e")] = Variant(int64_t{1}); }, true},
+        {"key added by insert_new", [&] { (void)d.insert_new(Variant("f")); }, true},
+        {"key erased", [&] { d.erase(c); }, true},
+        {"entries moved together", [&] { (void)d.key_at(0); }, true},
+        {"compact already", [&] { (void)d.key_at(0); }, false},
+        {"assigned",
+         [&] {
+             d.assign(Dictionary{{a, Variant(int64_t{1})}});
+         },
+         true},
+        {"emptied keeping storage", [&] { d.clear_keeping_storage(); }, true},
+        {"cleared", [&] { d.clear(); }, true},
+    };
+    for (const Step& step : steps) {
+        const uint64_t before = d.layout_version();
+        step.change();
+        EXPECT_EQ(d.layout_version() != before, step.moves) << step.what;
+    }
+    const Dictionary copy = d;
+    EXPECT_EQ(copy.layout_version(), d.layout_version()); // one storage, one version
+    EXPECT_NE(Dictionary().layout_version(), Dictionary().layout_version());
+    EXPECT_NE(d.duplicate().layout_version(), d.layout_version());
+}
+
 TEST(Dictionary, LookupsOfKeysNeverSeen) {
     const StringName never("a name no dictionary ever held");
     const auto expect_absent = [&](const Dictionary& d, const StringName& name) {

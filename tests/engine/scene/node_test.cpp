@@ -95,6 +95,52 @@ TEST_F(NodeTest, PathsNamesAndLookup) {
     EXPECT_EQ(enemy3->get_name(), "Hud2");
 }
 
+// A parent with many children keeps giving out the names a walk over its children would: the first
+// free one, or the base with one past the highest number any sibling carries after it.
+TEST_F(NodeTest, ManyChildrenGetTheNamesAWalkWouldGive) {
+    for (const size_t crowd : {size_t{3}, size_t{40}}) {
+        auto* p = root()->create_child<Node>("P");
+        std::vector<Node*> units;
+        for (size_t i = 0; i < crowd; ++i)
+            units.push_back(p->create_child<Node>("Unit"));
+        const std::string last = "Unit" + std::to_string(crowd);
+        ASSERT_EQ(units.back()->get_name(), last);
+
+        // The highest leaving frees its number; one in the middle leaving does not.
+        std::unique_ptr<Node> highest = p->remove_child(units.back());
+        units.pop_back();
+        EXPECT_EQ(p->create_child<Node>("Unit")->get_name(), last) << crowd;
+        std::unique_ptr<Node> middle = p->remove_child(units[1]);
+        EXPECT_EQ(p->create_child<Node>("Unit")->get_name(), "Unit" + std::to_string(crowd + 1)) << crowd;
+        EXPECT_EQ(p->create_child<Node>("Unit2")->get_name(), "Unit2") << crowd; // free again
+
+        // A number written in the name counts, as do longer numbers sharing the leading digits; a
+        // number past twelve digits does not.
+        p->create_child<Node>("Unit9000");
+        p->create_child<Node>("Unit1234567890123");
+        EXPECT_EQ(p->create_child<Node>("Unit")->get_name(), "Unit9001") << crowd;
+        EXPECT_EQ(p->create_child<Node>("Unit1")->get_name(), "Unit1") << crowd; // never given out
+        EXPECT_EQ(p->create_child<Node>("Unit1")->get_name(), "Unit1234567890124") << crowd;
+
+        // A rename moves the name: the old one is free, the new one taken.
+        Node* renamed = p->find_child("Unit9001", false);
+        ASSERT_NE(renamed, nullptr);
+        renamed->set_name("Guard");
+        EXPECT_EQ(p->create_child<Node>("Guard")->get_name(), "Guard2") << crowd;
+        renamed->set_name("Unit99999");
+        EXPECT_EQ(p->create_child<Node>("Guard")->get_name(), "Guard") << crowd;
+        EXPECT_EQ(p->create_child<Node>("Guard")->get_name(), "Guard3") << crowd;
+        EXPECT_EQ(p->create_child<Node>("Unit")->get_name(), "Unit100000") << crowd;
+        EXPECT_EQ(p->create_child<Node>("Unit9001")->get_name(), "Unit9001") << crowd;
+
+        // Unnamed children keep their own made-up names and leave the others alone.
+        Node* unnamed = p->add_child(std::make_unique<Node>());
+        EXPECT_EQ(unnamed->get_name().front(), '@');
+        EXPECT_EQ(p->create_child<Node>("Fresh")->get_name(), "Fresh") << crowd;
+        std::unique_ptr<Node> done = root()->remove_child(p);
+    }
+}
+
 TEST_F(NodeTest, MoveChildAndIndices) {
     auto* p = root()->create_child<Node>("P");
     Node* a = p->create_child<Node>("A");

@@ -449,6 +449,53 @@ TEST_F(TagHitsTest, ChargeFactorsAgreeLiveAndOnTheSheet) {
         5.0);
 }
 
+// One unit asked again and again while its dictionaries change in place: every answer is the one a
+// fresh look at them gives, whether a key arrives or leaves or only a value is written.
+TEST_F(TagHitsTest, ChargeFollowsDictionariesChangedBetweenChecks) {
+    Character* unit = real_unit(Character::Kind::MOB);
+    unit->chara_type = keys::STR;
+    tags_director->front_empty = false;
+    gm->run().difficulty_mod = 0;
+    Dictionary passive, status, items;
+    const StringName haste(keys::status::HASTE), slow(keys::status::SLOW), speed_up("speed_up");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        double factor;
+    };
+    const Step steps[] = {
+        {"nothing held", [] {}, 1.0},
+        {"haste arrives", [&] { status[haste] = Variant(int64_t{3}); }, 2.0},
+        {"haste's turns written", [&] { status[haste] = Variant(int64_t{2}); }, 2.0},
+        {"slow arrives", [&] { status.set(slow, Variant(int64_t{3})); }, 1.0},
+        {"haste leaves", [&] { status.erase(haste); }, 0.5},
+        {"boots arrive", [&] { items[speed_up] = Variant(int64_t{2}); }, 0.5 * 1.1},
+        {"boots written", [&] { *items.getptr(speed_up) = Variant(int64_t{4}); }, 0.5 * 1.2},
+        {"a passive haste", [&] { passive[haste] = Variant(int64_t{1}); }, 2.0 * 0.5 * 1.2},
+        {"status cleared", [&] { status.clear(); }, 2.0 * 1.2},
+        {"a new status dictionary",
+         [&] {
+             status = tags({{keys::status::SLOW, 3}});
+         },
+         2.0 * 0.5 * 1.2},
+        {"all emptied",
+         [&] {
+             status = Dictionary();
+             passive.clear_keeping_storage();
+             items.erase(speed_up);
+         },
+         1.0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_NEAR(rules(unit).check_charge_tags(passive, status, items, 2.0, 1.0), 2.0 * step.factor, 1e-9);
+        Dictionary sheet{{StringName(keys::STR), Dictionary()}};
+        EXPECT_NEAR(rules(unit).check_charge_tags(passive, status, items, 2.0, 1.0, &sheet),
+                    2.0 * step.factor, 1e-9);
+    }
+}
+
 // --- temporary stats ------------------------------------------------------------------------------
 
 Dictionary six(double v) {
