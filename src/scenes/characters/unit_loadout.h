@@ -66,7 +66,6 @@ public:
     void set_ultimate_animation(engine::Array value) { ultimate_animation_ = std::move(value); }
     const engine::Array& syn_ability_animation() const { return syn_ability_animation_; }
     engine::Array& syn_ability_animation() { return syn_ability_animation_; }
-    void set_syn_ability_animation(engine::Array value) { syn_ability_animation_ = std::move(value); }
     int64_t ability_sfx() const { return ability_sfx_; }
     void set_ability_sfx(int64_t value) { ability_sfx_ = value; }
     int64_t ultimate_sfx() const { return ultimate_sfx_; }
