@@ -164,12 +164,23 @@ tidy() {
             esac
         done < <(git diff --name-only --diff-filter=d "$base" -- 'src/*' 'engine/*'
                  git ls-files --others --exclude-standard -- 'src/*' 'engine/*')
-        # A header is checked in the files that include it: by its path below src/ (engine/ headers by
-        # their path from the root), or by its bare name from its own folder.
-        for h in "${headers[@]}"; do
-            while IFS= read -r f; do files+=("$f"); done < <(
-                git grep -lF "#include \"${h#src/}\"" -- 'src/*.cpp' 'engine/*.cpp' || true
-                git grep -lF "#include \"$(basename "$h")\"" -- "$(dirname "$h")/*.cpp" || true)
+        # A header is checked in the source files that include it, directly or through other headers:
+        # by its path below src/ (engine/ headers by their path from the root), or by its bare name
+        # from its own folder.
+        local -A seen=()
+        local i=0
+        for h in "${headers[@]}"; do seen["$h"]=1; done
+        while [ "$i" -lt "${#headers[@]}" ]; do
+            h="${headers[$i]}"
+            i=$((i + 1))
+            while IFS= read -r f; do
+                case "$f" in
+                    *.cpp) files+=("$f") ;;
+                    *.h) [ -n "${seen[$f]:-}" ] || { seen["$f"]=1; headers+=("$f"); } ;;
+                esac
+            done < <(
+                git grep -lF "#include \"${h#src/}\"" -- 'src/*.cpp' 'src/*.h' 'engine/*.cpp' 'engine/*.h' || true
+                git grep -lF "#include \"$(basename "$h")\"" -- "$(dirname "$h")/*.cpp" "$(dirname "$h")/*.h" || true)
         done
         if [ ${#files[@]} -gt 0 ]; then
             mapfile -t files < <(printf '%s\n' "${files[@]}" | sort -u)
