@@ -68,12 +68,6 @@ struct DiceWorld::Impl {
     // Pairs touching after the last step and the step being made, each sorted.
     std::vector<Touch> touching;
     std::vector<Touch> now;
-    // A body was removed since the world last made its contacts: a contact the world made for the
-    // next step (a fast die's predicted one) may still name it, whose memory is gone. Persistent
-    // contacts of a removed body go with it.
-    bool removed_since_step = false;
-    // The bodies the world holds, sorted, while a step reads its contacts after a removal.
-    std::vector<const void*> live;
     // Bodies that touched one removed since the last step.
     std::vector<BodyId> bereft;
 
@@ -191,7 +185,6 @@ void DiceWorld::remove_body(BodyId id) {
         impl_->bereft.push_back(t.a == id ? t.b : t.a);
         return true;
     });
-    impl_->removed_since_step = true;
 }
 
 size_t DiceWorld::moving_count() const {
@@ -346,28 +339,15 @@ void DiceWorld::step(double dt) {
     }
     if (dt > 0.0) {
         const int max_substeps = static_cast<int>(std::ceil(dt / SUBSTEP)) + 1;
-        if (impl_->world.stepSimulation(static_cast<btScalar>(dt), max_substeps,
-                                        static_cast<btScalar>(SUBSTEP)) > 0)
-            impl_->removed_since_step = false;
+        impl_->world.stepSimulation(static_cast<btScalar>(dt), max_substeps, static_cast<btScalar>(SUBSTEP));
     }
     std::vector<Impl::Touch>& now = impl_->now;
     now.clear();
-    // After a removal with no substep since, a contact is read only between bodies the world still
-    // holds.
-    std::vector<const void*>& live = impl_->live;
-    live.clear();
-    if (impl_->removed_since_step) {
-        for (const auto& [id, b] : impl_->bodies)
-            live.push_back(b.body.get());
-        std::sort(live.begin(), live.end());
-    }
-    const auto holds = [&live](const btCollisionObject* o) {
-        return std::binary_search(live.begin(), live.end(), static_cast<const void*>(o));
-    };
+    // A contact that names a removed body was emptied as the body went (remove_body), so every
+    // contact read here is between bodies the world still holds.
     const int manifolds = impl_->dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
-        if (impl_->removed_since_step && (!holds(m->getBody0()) || !holds(m->getBody1()))) continue;
         bool touching = false;
         for (int c = 0; c < m->getNumContacts() && !touching; ++c)
             touching = m->getContactPoint(c).getDistance() <= CONTACT_DISTANCE;
