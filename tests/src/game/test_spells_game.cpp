@@ -35,6 +35,16 @@ using engine::Vector2;
 
 class SpellsGameTest : public GameRootTest {
 protected:
+    // The game is seeded. Chain lightning rolls for each hop, and the mobs' walk is drawn too; an
+    // unseeded game draws its streams' seed afresh each time, so about one battle in a hundred would
+    // roll no hop at all.
+    GameServices::Options service_options() const override {
+        GameServices::Options options = GameRootTest::service_options();
+        options.seed = SEED;
+        return options;
+    }
+    static constexpr uint64_t SEED = 7;
+
     // A battle with one hero and a few mobs standing in the open, the spell panel shown.
     void start_battle() {
         engine::TranslationServer::singleton().load_csv_file(

@@ -133,7 +133,11 @@ TEST_F(ModLoaderTest, ColourForms) {
 TEST_F(ModLoaderTest, ImagePathRules) {
     write_png("sub/deep.png");
     mods.write("notes.txt", "text");
-    const std::string outside = std::filesystem::temp_directory_path().string() + "/rowguard_outside_mod.png";
+    // The picture outside the mod folder lies in a fresh folder of this run's own: a fixed name in the
+    // shared temporary folder is written over and removed by every other copy of this test running at
+    // the same time, which leaves the link below pointing at nothing.
+    const TempUserDir elsewhere;
+    const std::string outside = elsewhere.file("outside_mod.png");
     {
         engine::Image image = engine::Image::create(1, 1);
         ASSERT_EQ(image.save_png(outside), engine::OK);
@@ -165,7 +169,6 @@ TEST_F(ModLoaderTest, ImagePathRules) {
             EXPECT_EQ(hero->art.syn_texture, hero->art.char_texture) << c.name;
         }
     }
-    std::filesystem::remove(outside);
 }
 
 TEST_F(ModLoaderTest, AbilityAliasesAndOverrides) {
