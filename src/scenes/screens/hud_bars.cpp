@@ -31,6 +31,14 @@ constexpr double BLUEPRINT_FLIGHT_SEC = 1.0, IDOL_RAISE_SEC = 0.6, BLUEPRINT_BUR
 constexpr double BAR_GLIDE_SEC = 0.2;
 // The boss bars stack from just under the top band, between the difficulty readout and the gem count.
 constexpr float BOSS_BAR_X = 140.0f, BOSS_BAR_Y = HudInterface::TOP_BAND_BOTTOM + 2.0f, BOSS_BAR_STEP = 19.0f;
+// The tome's picture within the tome node: out at TOME_OUT it hangs just under the top band (the
+// tavern board's lower edge shows there and would hide its count), right of the boss bars (x 140 to
+// 340) and above the idol button (from y 40); in at TOME_IN it lies wholly above the screen.
+constexpr float TOME_LEFT = 342.0f, TOME_WIDTH = 134.0f, TOME_HEIGHT = 13.0f;
+// The count's room right of the book: one line of the HUD's small text, wide enough for the longest
+// caption with a count of thousands (the wide CJK font draws no smaller than its smallest strike).
+constexpr float TOME_TEXT_LEFT = 13.0f, TOME_TEXT_TOP = 1.0f, TOME_TEXT_HEIGHT = 11.0f;
+constexpr int TOME_FONT_SIZE = 8;
 
 engine::Vector2 bezier(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3,
                        float t) {
@@ -79,18 +87,22 @@ void HUD::build_bars() {
     // The skill tome hangs above the screen at (0, 0) and comes down to (0, 100) while gems arrive.
     skill_tome_ = layout_->create_child<engine::Control>("SkillTome");
     skill_tome_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    const engine::Vector2 tome_at(TOME_LEFT, HudInterface::TOP_BAND_BOTTOM + 1.0f - TOME_OUT.y);
     auto* tome = skill_tome_->create_child<engine::TextureRect>("Tome");
     tome->set_texture(baked_texture("res://assets/sprites/ui/hud/skill_tome.png"));
-    tome->set_position(engine::Vector2(404, -84));
-    tome->set_size(engine::Vector2(72, 20));
+    tome->set_position(tome_at);
+    tome->set_size(engine::Vector2(TOME_WIDTH, TOME_HEIGHT));
     tome->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     skill_gem_count_ = skill_tome_->create_child<LocalizedLabel>("SkillGemCount");
-    skill_gem_count_->set_position(engine::Vector2(420, -80));
-    skill_gem_count_->set_size(engine::Vector2(54, 12));
+    skill_gem_count_->set_position(tome_at + engine::Vector2(TOME_TEXT_LEFT, TOME_TEXT_TOP));
+    skill_gem_count_->set_size(engine::Vector2(TOME_WIDTH - TOME_TEXT_LEFT - 1.0f, TOME_TEXT_HEIGHT));
+    skill_gem_count_->add_theme_font_size_override("font_size", TOME_FONT_SIZE);
+    skill_gem_count_->set_vertical_alignment(engine::VerticalAlignment::CENTER);
     skill_gem_count_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     skill_gem_count_->set_key("Skill Gems");
+    // The gems land on the book.
     tome_emitter_ = skill_tome_->create_child<engine::Control>("TomeEmitter");
-    tome_emitter_->set_position(engine::Vector2(412, -74));
+    tome_emitter_->set_position(tome_at + engine::Vector2(6, TOME_HEIGHT / 2.0f));
 
     idol_button_ = layout_->create_child<engine::Button>("IdolButton");
     idol_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/idol_button.png"));

@@ -114,6 +114,7 @@ protected:
         skill_screen();
         glossary();
         battle();
+        skill_gems();
         tutorial();
         statistics();
         adventure_route();
@@ -348,7 +349,6 @@ protected:
         HUD* hud = services->run_hud();
         if (hud == nullptr) return unreachable("the battle HUD");
         look("battle HUD");
-
         tavern(hud);
 
         if (auto* items = dynamic_cast<ItemManager*>(scene->item_manager())) {
@@ -430,6 +430,7 @@ protected:
                 unreachable("the ascension screen");
             }
         }
+
         leave_battle();
     }
 
@@ -458,6 +459,18 @@ protected:
         }
         click_at(hud->hire_button(), "the tavern button");
         harness->advance_seconds(1.0);
+    }
+
+    // A skill gem landing: the tome hangs out with its count, under the tavern board's lower edge.
+    void skill_gems() {
+        if (start_battle(true) == nullptr) return unreachable("a battle");
+        HUD* hud = services->run_hud();
+        if (hud == nullptr) return unreachable("the battle HUD");
+        harness->advance_seconds(1.0);
+        hud->got_skill_gem(engine::Vector2(240, 150), 1234);
+        harness->advance_seconds(1.9);
+        look("battle: skill gems");
+        leave_battle();
     }
 
     void tutorial() {

@@ -90,13 +90,13 @@ rect 4 10 9 14 z
 dot 4 8 k
 dot 8 8 k
 rect 5 12 8 13 k
-image assets/sprites/ui/hud/skill_tome.png 72 20
-rect 0 0 72 20 k
-rect 1 1 71 19 p
-rect 2 2 70 18 P
-rect 3 3 13 17 n
-line 8 3 8 17 1 y
-tri 7 6 11 9 7 12 c
+image assets/sprites/ui/hud/skill_tome.png 134 13
+rect 0 0 134 13 k
+rect 1 1 133 12 p
+rect 2 2 132 11 P
+rect 3 2 11 11 n
+line 6 2 6 11 1 y
+tri 6 4 9 6 6 9 c
 image assets/sprites/ui/hud/skill_gem_glow.png 16 16
 disc 8 8 7 c
 dither 0.5

@@ -196,6 +196,37 @@ TEST_F(HudBarsTest, SkillGemsFlyIntoTheTome) {
     EXPECT_EQ(hud->skill_tome()->get_position(), HUD::TOME_IN);
 }
 
+// Out, the tome and its count lie wholly below the closed tavern board's lower edge (which shows
+// under the top bar), on the canvas, clear of the boss bars' column and of the raised idol button.
+TEST_F(HudBarsTest, TheTomeOutShowsItsWholeCountBelowTheTavernBoard) {
+    auto* board = dynamic_cast<engine::Control*>(hud->find_child("Tavern", true));
+    ASSERT_NE(board, nullptr) << "the HUD holds the tavern board";
+    auto* tome = dynamic_cast<engine::Control*>(hud->skill_tome()->find_child("Tome", false));
+    ASSERT_NE(tome, nullptr);
+    hud->idol_ready();
+    hud->got_skill_gem(engine::Vector2(100, 150), 1234);
+    // Landed and bounced, the tome holds still for a second.
+    harness->advance_seconds(2.4);
+    ASSERT_EQ(hud->skill_tome()->get_position(), HUD::TOME_OUT);
+
+    const engine::Rect2 board_rect = board->get_global_rect();
+    const engine::Rect2 tome_rect = tome->get_global_rect();
+    const engine::Rect2 count_rect = hud->skill_gem_count()->get_global_rect();
+    const engine::Rect2 idol_rect = hud->idol_button()->get_global_rect();
+    const engine::Rect2 first_boss_bar(hud->boss_bar_markers[0], engine::Vector2(200, 18));
+    EXPECT_GT(board_rect.get_end().y, HudInterface::TOP_BAND_BOTTOM - 1.0f) << "the board's edge shows";
+    EXPECT_GE(tome_rect.position.y, board_rect.get_end().y) << "the tome slides under the board's edge";
+    EXPECT_GE(tome_rect.position.y, HudInterface::TOP_BAND_BOTTOM);
+    EXPECT_TRUE(engine::Rect2(0, 0, 480, 270).encloses(tome_rect));
+    EXPECT_TRUE(tome_rect.encloses(count_rect)) << "the count stands on the tome";
+    EXPECT_FALSE(tome_rect.intersects(idol_rect)) << "the idol button covers the tome";
+    EXPECT_FALSE(tome_rect.intersects(first_boss_bar)) << "the first boss bar covers the tome";
+
+    harness->advance_seconds(3.0);
+    ASSERT_EQ(hud->skill_tome()->get_position(), HUD::TOME_IN);
+    EXPECT_LE(tome->get_global_rect().get_end().y, 0.0f) << "in, the tome is off the canvas";
+}
+
 // The first blueprint raises the idol button 0.4 s into its flight; the count shows from two on.
 TEST_F(HudBarsTest, BlueprintsFlyToTheIdolButton) {
     hud->got_boss_idol_blueprint(engine::Vector2(300, 150), true);
