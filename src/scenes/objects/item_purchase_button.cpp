@@ -222,7 +222,7 @@ void ItemPurchaseButton::refresh_offer() {
     GameManager* g = gm();
     if (board_item) {
         board_texture->set_texture(baked_texture("res://assets/tavern/item_board.png"));
-        set_rotation(static_cast<float>(engine::global_rng().randf_range(-2.0, 2.0) * M_PI / 180.0));
+        tilt(engine::global_rng().randf_range(-2.0, 2.0));
         price_box->show();
     }
     hide_stats();

@@ -1,6 +1,11 @@
 #include "scenes/objects/offer_card.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/core/color.h"
+#include "engine/core/transform2d.h"
 #include "engine/core/variant.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
@@ -50,6 +55,71 @@ bool OfferCard::saved_flag(const engine::Dictionary& data, const char* key) {
 
 bool OfferCard::is_on_screen() const {
     return OfferCardParts::on_screen(*this);
+}
+
+// ---- tilt -------------------------------------------------------------------------------------
+
+namespace {
+// How many times a card that overlaps its neighbour halves the difference of their tilts before it
+// takes the neighbour's tilt itself.
+constexpr int UNTANGLE_HALVINGS = 8;
+} // namespace
+
+OfferCard::Outline OfferCard::turned_outline() const {
+    const engine::Transform2D t = get_transform();
+    const Vector2 size = get_size();
+    return {t.xform(Vector2(0, 0)), t.xform(Vector2(size.x, 0)), t.xform(size), t.xform(Vector2(0, size.y))};
+}
+
+bool OfferCard::outlines_overlap(const Outline& a, const Outline& b) {
+    // Two convex outlines overlap unless an edge of one separates them.
+    constexpr float TOUCH = 1e-3f;
+    for (const Outline* shape : {&a, &b}) {
+        for (size_t i = 0; i < shape->size(); ++i) {
+            const Vector2 edge = (*shape)[(i + 1) % shape->size()] - (*shape)[i];
+            const Vector2 axis(-edge.y, edge.x);
+            float a_min = axis.dot(a[0]), a_max = a_min, b_min = axis.dot(b[0]), b_max = b_min;
+            for (size_t k = 1; k < a.size(); ++k) {
+                a_min = std::min(a_min, axis.dot(a[k]));
+                a_max = std::max(a_max, axis.dot(a[k]));
+                b_min = std::min(b_min, axis.dot(b[k]));
+                b_max = std::max(b_max, axis.dot(b[k]));
+            }
+            const float slack = TOUCH * axis.length();
+            if (a_max <= b_min + slack || b_max <= a_min + slack) return false;
+        }
+    }
+    return true;
+}
+
+void OfferCard::untangle_row() {
+    const engine::Node* parent = get_parent();
+    if (parent == nullptr) return;
+    std::vector<OfferCard*> row;
+    for (engine::Node* child : parent->get_children())
+        if (auto* card = dynamic_cast<OfferCard*>(child);
+            card != nullptr && card->is_visible() && !card->went_away)
+            row.push_back(card);
+    std::stable_sort(row.begin(), row.end(), [](const OfferCard* l, const OfferCard* r) {
+        return l->get_position().x < r->get_position().x;
+    });
+    for (size_t i = 0; i < row.size(); ++i) {
+        OfferCard& card = *row[i];
+        card.set_rotation(card.own_tilt_);
+        if (i == 0) continue;
+        const Outline left = row[i - 1]->turned_outline();
+        const float goal = row[i - 1]->get_rotation();
+        for (int halving = 0; halving < UNTANGLE_HALVINGS && outlines_overlap(left, card.turned_outline());
+             ++halving)
+            card.set_rotation(goal + (card.get_rotation() - goal) * 0.5f);
+        if (outlines_overlap(left, card.turned_outline())) card.set_rotation(goal);
+    }
+}
+
+void OfferCard::tilt(double degrees) {
+    own_tilt_ = static_cast<float>(degrees * M_PI / 180.0);
+    set_rotation(own_tilt_);
+    untangle_row();
 }
 
 // ---- building ---------------------------------------------------------------------------------

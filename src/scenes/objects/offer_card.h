@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,18 @@ public:
     // True when the card lies on the visible canvas.
     bool is_on_screen() const;
 
+    // --- tilt ---
+    // The card's corners where its parent draws it, turned and scaled with it: top left, top right,
+    // bottom right, bottom left.
+    using Outline = std::array<engine::Vector2, 4>;
+    Outline turned_outline() const;
+    // Whether two turned outlines overlap; outlines that only touch do not.
+    static bool outlines_overlap(const Outline& a, const Outline& b);
+    // Turns the cards of this card's row (its shown siblings, left to right) to their own tilts, each
+    // turned only so far that it does not overlap the card left of it: a card that would is turned
+    // toward its neighbour's tilt, as two cards turned alike stand as far apart as upright ones.
+    void untangle_row();
+
     // Shown nodes (tests read them).
     LocalizedLabel* name_label = nullptr;
     LocalizedLabel* price_label = nullptr;
@@ -88,6 +101,8 @@ protected:
     // The wide button at the foot of the card.
     AudioButton* add_action_button(const std::string& name, const std::string& key);
 
+    // Tilts the card by `degrees` about its pin (a look), then untangles its row.
+    void tilt(double degrees);
     // Turns the card to its stats side or back to its preview.
     void set_stats_side(bool stats);
     // The sale's record: the coins spent, the store's statistics (gold and the given count), the sound.
@@ -113,6 +128,8 @@ protected:
 
 private:
     bool entered_ = false;
+    // The tilt the card drew for its look, in radians; its row may turn it less.
+    float own_tilt_ = 0.0f;
 };
 
 } // namespace game

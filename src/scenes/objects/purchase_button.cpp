@@ -190,7 +190,7 @@ void PurchaseButton::random_sheet() {
                                                             "res://assets/tavern/hero_board_3.png"};
     const int64_t picture = rng.randi_range(1, 3);
     sheet_sprite->set_texture(baked_texture(BOARDS[static_cast<size_t>(picture - 1)]));
-    set_rotation(static_cast<float>(rng.randf_range(-7.0, 7.0) * M_PI / 180.0));
+    tilt(rng.randf_range(-7.0, 7.0));
     static const std::array<Color, 5> PINS{Color(1, 0, 0), Color(0, 0, 1), Color(0, 0.5f, 0),
                                            Color(0.54f, 0.17f, 0.89f), Color(1, 0.65f, 0)};
     pin->set_color(PINS[static_cast<size_t>(rng.randi_range(0, 4))]);

@@ -597,6 +597,8 @@ void Tavern::arrange_cards() {
         if (layout_shows_item(current_shop_layout, static_cast<int64_t>(i) + 1))
             item_buttons[i]->set_position(
                 Vector2(CARD_LEFT + CARD_STEP * static_cast<float>(slot++), CARD_TOP));
+    // Moved to other places, the cards turn again clear of their new neighbours.
+    buttons[0]->untangle_row();
 }
 
 void Tavern::_on_restock_timer_timeout() {

@@ -6,12 +6,16 @@
 #include "build_config.h"
 #include "resources/keys/unit_keys.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/game_root_test_support.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
+#include "engine/random/global_rng.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "interfaces/item_manager_interface.h"
@@ -157,6 +161,71 @@ TEST_F(TavernScreenTest, APurchaseWithoutTheCoinsChangesNothing) {
     EXPECT_FALSE(item_card->disabled);
     EXPECT_TRUE(battle->director()->heroes().empty());
     EXPECT_TRUE(battle->item_manager()->get_item_names().empty());
+}
+
+// The cards shown in the tavern, left to right.
+std::vector<OfferCard*> shown_row(Tavern& tavern) {
+    std::vector<OfferCard*> row;
+    for (PurchaseButton* card : tavern.buttons)
+        if (!card->went_away && card->is_visible()) row.push_back(card);
+    for (ItemPurchaseButton* card : tavern.item_buttons)
+        if (!card->went_away && card->is_visible()) row.push_back(card);
+    std::sort(row.begin(), row.end(), [](const OfferCard* l, const OfferCard* r) {
+        return l->get_position().x < r->get_position().x;
+    });
+    return row;
+}
+
+// Two neighbouring cards hang from their pins: turned toward each other their lower corners cross,
+// turned alike or apart they stand clear, though their upright bounding boxes overlap.
+TEST_F(TavernScreenTest, NeighbouringCardsOverlapOnlyWhereTheirTurnedOutlinesCross) {
+    open_over_battle();
+    const std::vector<OfferCard*> row = shown_row(*tavern);
+    ASSERT_GE(row.size(), 2u);
+    OfferCard& left = *row[0];
+    OfferCard& right = *row[1];
+    struct Case {
+        double left_degrees, right_degrees;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {0, 0, false}, {-7, 7, true}, {-1, 2, true}, {7, 7, false}, {-7, -7, false}, {7, -7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left_degrees << " and " << c.right_degrees << " degrees");
+        left.set_rotation(static_cast<float>(c.left_degrees * M_PI / 180.0));
+        right.set_rotation(static_cast<float>(c.right_degrees * M_PI / 180.0));
+        EXPECT_EQ(OfferCard::outlines_overlap(left.turned_outline(), right.turned_outline()), c.overlap);
+        EXPECT_EQ(OfferCard::outlines_overlap(right.turned_outline(), left.turned_outline()), c.overlap);
+        if (c.left_degrees == c.right_degrees && c.left_degrees != 0) {
+            const engine::Rect2 upright(engine::Vector2(), left.get_size());
+            EXPECT_TRUE(left.get_transform().xform(upright).intersects(right.get_transform().xform(upright)))
+                << "the bounding boxes overlap; the cards do not";
+        }
+    }
+}
+
+// Restock after restock, each card keeps its own tilt unless that would turn its outline over its
+// left neighbour's; no two neighbours ever overlap, and the cards still hang turned.
+TEST_F(TavernScreenTest, RestockedCardsHangTurnedWithoutOverlappingTheirNeighbours) {
+    engine::ScopedGlobalRng looks(20270102);
+    open_over_battle();
+    double largest_tilt = 0.0;
+    for (int restock = 0; restock < 12; ++restock) {
+        SCOPED_TRACE(restock);
+        tavern->refresh();
+        harness->advance_seconds(2.5);
+        const std::vector<OfferCard*> row = shown_row(*tavern);
+        ASSERT_EQ(row.size(), 5u);
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_FALSE(OfferCard::outlines_overlap(row[i - 1]->turned_outline(), row[i]->turned_outline()))
+                << row[i - 1]->get_name() << " and " << row[i]->get_name() << " turned "
+                << row[i - 1]->get_rotation() * 180.0 / M_PI << " and "
+                << row[i]->get_rotation() * 180.0 / M_PI;
+        for (const OfferCard* card : row)
+            largest_tilt = std::max(largest_tilt, std::fabs(card->get_rotation() * 180.0 / M_PI));
+    }
+    EXPECT_GT(largest_tilt, 3.0) << "the cards still hang turned";
 }
 
 } // namespace
