@@ -66,7 +66,7 @@ bool can_break_before(const std::u32string& cps, size_t i, AutowrapMode mode) {
     char32_t prev = cps[i - 1], cur = cps[i];
     if (is_space(cur)) return false; // breaks go after the spaces
     if (mode == AutowrapMode::ARBITRARY) return true;
-    if (is_space(prev)) return true;
+    if (is_space(prev) || prev == SOFT_HYPHEN) return true;
     // After the hyphen of a compound ("Frostbite-Whetstone"), not after a minus sign or a dash, and
     // after an elided article ("l'absorption").
     const bool joins = prev == U'-' || prev == U'\u2010' || prev == U'\'' || prev == U'\u2019';
@@ -224,6 +224,7 @@ size_t Font::split_runs_into(std::string_view line, std::vector<Run>& runs, int 
     utf8_to_utf32_into(scratch_cps_, line);
     size_t used = 0;
     for (char32_t cp : scratch_cps_) {
+        if (cp == SOFT_HYPHEN) continue; // shows only as the hyphen of a line broken at it
         int idx;
         if (is_space(cp) && used > 0) {
             idx = runs[used - 1].font_index; // spaces never split a run
@@ -284,6 +285,12 @@ Vector2 Font::get_string_size(std::string_view text, int size) {
     return Vector2(measure(one_line_, size), get_height(size));
 }
 
+float Font::hyphenated_width(const std::u32string& cps, size_t from, size_t to, int size) {
+    trimmed_line_into(hyphen_trial_, cps, from, to - 1);
+    hyphen_trial_ += '-';
+    return measure(hyphen_trial_, size);
+}
+
 TextLayout Font::layout(std::string_view text, int size, float wrap_width, AutowrapMode mode,
                         int line_spacing) {
     TextLayout out;
@@ -336,16 +343,21 @@ void Font::layout_into(TextLayout& out, std::string_view text, int size, float w
                 size_t last_break = std::string::npos;
                 size_t i = start;
                 for (; i < n; ++i) {
-                    if (i > start && can_break_before(cps, i, mode)) last_break = i;
+                    // A break at a soft hyphen counts only where the line fits with its hyphen.
+                    if (i > start && can_break_before(cps, i, mode) &&
+                        (cps[i - 1] != SOFT_HYPHEN || hyphenated_width(cps, start, i, size) <= wrap_width))
+                        last_break = i;
                     if (i > start && !is_space(cps[i])) {
                         trimmed_line_into(layout_trial_, cps, start, i + 1);
                         if (measure(layout_trial_, size) > wrap_width) break;
                     }
                 }
                 size_t cut = n;
+                bool soft_break = false;
                 if (i < n) {
                     if (last_break != std::string::npos) {
                         cut = last_break;
+                        soft_break = cps[cut - 1] == SOFT_HYPHEN;
                     } else if (mode == AutowrapMode::WORD_SMART || mode == AutowrapMode::ARBITRARY) {
                         cut = i; // a word longer than the line is broken
                     } else {
@@ -355,7 +367,8 @@ void Font::layout_into(TextLayout& out, std::string_view text, int size, float w
                     }
                 }
                 TextLayout::Line& line = next_line();
-                trimmed_line_into(line.text, cps, start, cut);
+                trimmed_line_into(line.text, cps, start, soft_break ? cut - 1 : cut);
+                if (soft_break) line.text += '-';
                 line.width = measure(line.text, size);
                 start = cut;
                 while (start < n && is_space(cps[start]))

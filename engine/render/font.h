@@ -107,6 +107,8 @@ private:
     TTF_Font* face(int index, int size, int outline = 0);
     float measure(std::string_view line, int size);
     float run_width(const Run& run, int size);
+    // The width of cps[from, to) as a line broken at the soft hyphen before `to`, its hyphen shown.
+    float hyphenated_width(const std::u32string& cps, size_t from, size_t to, int size);
 
     std::vector<FontSource> sources_;
     std::vector<std::string> files_;
@@ -125,6 +127,7 @@ private:
     std::vector<Run> scratch_runs_;
     std::u32string layout_cps_;
     std::string layout_trial_;
+    std::string hyphen_trial_;
     std::string one_line_; // get_string_size of a text with line breaks
     // Widths of short lines measured before, one per slot of a table indexed by the line's hash (a
     // newer line takes the slot): measuring them again allocates nothing and asks no face.

@@ -30,6 +30,10 @@ struct TextLayout {
 
 namespace engine {
 
+// A soft hyphen marks where a long word may break: it is never drawn nor measured, and a line broken
+// there ends with a hyphen ("Salamander-" / "schuppe").
+constexpr char32_t SOFT_HYPHEN = U'\u00AD';
+
 // UTF-8 -> code points; an invalid byte gives U+FFFD and decoding goes on with the next byte.
 std::u32string utf8_to_utf32(std::string_view text);
 // The same, written into out (its storage is kept).

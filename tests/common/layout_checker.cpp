@@ -301,6 +301,15 @@ bool is_letter(char32_t c) {
 // break and those after it, written together in the text. Empty when the break lies between words.
 // at is where the line starts in the text, and becomes where the next one may start.
 std::string broken_word(std::string_view text, size_t& at, std::string_view line) {
+    // A line broken at a soft hyphen of the text ends with the hyphen it shows there.
+    static constexpr std::string_view SOFT_HYPHEN = "\xC2\xAD";
+    if (!line.empty() && line.back() == '-') {
+        const std::string soft = std::string(line.substr(0, line.size() - 1)) + std::string(SOFT_HYPHEN);
+        if (const size_t found = text.find(soft, at); found != std::string_view::npos) {
+            at = found + soft.size();
+            return "";
+        }
+    }
     const size_t found = text.find(line, at);
     if (found == std::string_view::npos) {
         at = text.size();
@@ -512,18 +521,15 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
                    panel != nullptr && !inside(bounds, panel_rect)) {
             finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, panel->get_path(), panel_rect);
         }
-        // A word may be broken only where even at the smallest readable size it is wider than the box.
+        // A word is broken only where it shows a hyphen (its own, or at a soft hyphen of the text).
         const int meant = options_.meant_font_size ? options_.meant_font_size(*d.item) : 0;
         if (const auto* label = dynamic_cast<const Label*>(d.item); label != nullptr)
             for (size_t k = 0, at = 0; k + 1 < d.lines.size(); ++k) {
                 const Line& line = d.lines[k];
                 const std::string word = broken_word(label->get_text(), at, line.text);
                 if (word.empty() || line.font == nullptr) continue;
-                const int readable = meant > 0 ? int(std::ceil(float(meant) * MIN_SHRINK)) : line.size;
-                const float width = line.font->get_string_size(word, std::min(readable, line.size)).x;
-                if (width > label->get_size().x + SLACK) continue;
                 finding(LayoutFinding::WORD_BROKEN, d, line.rect, word, Rect2());
-                out.back().drawn_size = int(std::lround(width));
+                out.back().drawn_size = int(std::lround(line.font->get_string_size(word, line.size).x));
             }
         if (options_.meant_font_size) {
             if (meant > 0 && float(d.drawn_size) < float(meant) * MIN_SHRINK) {

@@ -33,9 +33,10 @@
 //  - With Options::meant_font_size, a text drawn at less than MIN_SHRINK of the size it is meant to
 //    show at is reported as shrunk past reading.
 //  - A label's line that ends inside a word of its text (the word goes on on the next line) is
-//    reported, unless that word is wider than the label's box even at the smallest readable size
-//    (MIN_SHRINK of the size it is meant to show at, else the size drawn). Latin, Greek and Cyrillic
-//    words only: CJK text breaks between any two characters.
+//    reported unless it ends with a hyphen the text puts there: its own ("Frost-" of
+//    "Frost-Whetstone") or the one a soft hyphen of the text shows at a break. A word wider than its
+//    box is no excuse: it is given a soft hyphen, a shorter name or a smaller size. Latin, Greek
+//    and Cyrillic words only: CJK text breaks between any two characters.
 // Rectangles are in canvas pixels (480 x 270), with a pixel of slack everywhere.
 
 #include <functional>

@@ -299,7 +299,9 @@ std::vector<std::string> TranslationChecker::check_glyphs(const Tables& tables, 
             const std::string& own = text_in(row, locale);
             const std::string& text = own.empty() ? text_in(row, REFERENCE_LOCALE) : own;
             for (char32_t cp : engine::utf8_to_utf32(text))
-                if (cp != U'\n' && cp != U'\r' && cp != U'\t') shown.emplace(cp, file.name + " " + row.key);
+                // A soft hyphen is never drawn: a line broken at it shows the hyphen, which is asked.
+                if (cp != U'\n' && cp != U'\r' && cp != U'\t' && cp != engine::SOFT_HYPHEN)
+                    shown.emplace(cp, file.name + " " + row.key);
         }
     std::vector<std::string> problems;
     for (const std::string& path : fonts_of_locale(locale)) {

@@ -1,10 +1,12 @@
 #include "scenes/objects/glossary_button.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
+#include "engine/render/font.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/achievement.h"
@@ -126,12 +128,29 @@ void GlossaryButton::set_up(GameManager* gm) {
     }
     if (gm != nullptr && gm->session().system == "Mobile") set_mouse_filter(MOUSE_FILTER_PASS);
     name_label->set_text(shown_name);
+    fit_name_words();
     // A long name wraps: the entry grows by the lines it takes, so the whole name shows.
     const float text_height = name_label->get_layout().size.y;
     const float height = std::max(HEIGHT, text_height + 2.0f * NAME_TOP);
     set_custom_minimum_size(Vector2(WIDTH, height));
     set_size(Vector2(WIDTH, height));
     name_label->set_size(Vector2(name_label->get_size().x, height - NAME_TOP));
+}
+
+void GlossaryButton::fit_name_words() {
+    // A name wraps between its words. Where one of them is wider than the entry, the name takes a
+    // smaller size, down to three quarters of its own, before that word breaks (at a soft hyphen of
+    // its text where it has one).
+    const engine::Ref<engine::Font> font = name_label->get_font();
+    if (!font) return;
+    const int own = name_label->get_font_size();
+    const int smallest = static_cast<int>(std::ceil(own * NAME_MIN_SHARE));
+    const float width = name_label->get_size().x;
+    int size = own;
+    while (size > smallest &&
+           font->layout(shown_name, size, width, engine::AutowrapMode::WORD).size.x > width)
+        --size;
+    if (size != own) name_label->add_theme_font_size_override("font_size", size);
 }
 
 } // namespace game

@@ -25,6 +25,8 @@ public:
     static constexpr float WIDTH = 116.0f;
     static constexpr float HEIGHT = 18.0f;
     static constexpr float NAME_TOP = 1.0f;
+    // The smallest share of its size the name takes to keep a long word whole.
+    static constexpr double NAME_MIN_SHARE = 0.75;
     static constexpr const char* VEZEVERADU = "Vezeveradu";
     static constexpr const char* VEZEVERADU_ICON = "assets/sprites/monsters/mini_vezeveradu.png";
     static constexpr const char* UNLOCKED_FRAME = "assets/ui/unlocked_ach.png";
@@ -64,6 +66,8 @@ private:
     // texture cache: at once inside a tree, else when the entry enters one.
     void set_icon_art(const std::string& path, bool cut);
     void show_icon();
+    // The name's size: its own, or smaller where a word of it would not fit the entry whole.
+    void fit_name_words();
     bool set_up_ = false;
     std::string icon_art_;
     bool cut_icon_ = false;

@@ -238,6 +238,22 @@ TEST(FontTest, BreakRules) {
         {"smart mode breaks a long word", "aaaaaaaa bb", 4, AutowrapMode::WORD_SMART, {"aaaa", "aaaa", "bb"}},
         {"arbitrary breaks anywhere", "aaa bbb", 2, AutowrapMode::ARBITRARY, {"aa", "a", "bb", "b"}},
         {"too narrow still takes one character", "ab", 0.5f, AutowrapMode::WORD_SMART, {"a", "b"}},
+        {"a long word breaks at its soft hyphen, which shows as a hyphen",
+         "aaaa\u00ADbbbb cc",
+         6,
+         AutowrapMode::WORD,
+         {"aaaa-", "bbbb", "cc"}},
+        {"the soft hyphen nearest the end that fits with its hyphen",
+         "aa\u00ADbb\u00ADcc\u00ADdd",
+         5,
+         AutowrapMode::WORD_SMART,
+         {"aa\u00ADbb-", "cc\u00ADdd"}},
+        {"a soft hyphen whose hyphen does not fit is no break",
+         "aaaa\u00ADbbbb",
+         4,
+         AutowrapMode::WORD_SMART,
+         {"aaaa\u00AD", "bbbb"}},
+        {"an unbroken soft hyphen stays in its line", "aa\u00ADbb", 10, AutowrapMode::WORD, {"aa\u00ADbb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +264,10 @@ TEST(FontTest, BreakRules) {
             got.push_back(line.text);
         EXPECT_EQ(got, c.lines);
     }
+    // A soft hyphen is never drawn nor measured.
+    EXPECT_EQ(font->get_string_size("aa\u00ADbb", 16).x, font->get_string_size("aabb", 16).x);
+    EXPECT_EQ(font->layout("aa\u00ADbb", 16, 10 * char_w, AutowrapMode::WORD).size.x,
+              font->get_string_size("aabb", 16).x);
     // CJK breaks between any two characters, without spaces (Unifont Han glyphs are two cells wide).
     TextLayout cjk = font->layout("英雄们守住了前排", 16, 6 * char_w, AutowrapMode::WORD);
     ASSERT_EQ(cjk.lines.size(), 3u);

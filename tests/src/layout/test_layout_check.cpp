@@ -120,6 +120,13 @@ TEST_F(LayoutCheck, ReportsEachWayOfBreakingIt) {
              s.note->set_size(Vector2(width, 0));
          },
          LayoutFinding::WORD_BROKEN, "/root/Screen/Note", "left"},
+        {"a word wider than its box broken without a hyphen",
+         [](Screen& s) {
+             s.note->set_text("Unbreakable maps");
+             s.note->set_autowrap_mode(AutowrapMode::WORD_SMART);
+             s.note->set_size(Vector2(70, 0));
+         },
+         LayoutFinding::WORD_BROKEN, "/root/Screen/Note", "Unbreakable"},
         {"a text cut by its own clip",
          [](Screen& s) {
              s.note->set_clip_text(true);
@@ -215,11 +222,11 @@ TEST_F(LayoutCheck, WhatThePlayerCanStillReadPasses) {
              s.ok->add_theme_font_size_override("font_size", 16);
              s.ok->set_rotation(7.0f * 3.14159265f / 180.0f);
          }},
-        {"a word wider than its box broken between lines",
+        {"a word wider than its box broken at its soft hyphen",
          [](Screen& s) {
-             s.note->set_text("Unbreakable maps");
+             s.note->set_text("Unbreak\u00ADable maps");
              s.note->set_autowrap_mode(AutowrapMode::WORD_SMART);
-             s.note->set_size(Vector2(40, 0));
+             s.note->set_size(Vector2(70, 0));
          }},
         {"a text broken between its words",
          [](Screen& s) {
