@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <span>
+#include <utility>
 
 #include "engine/core/color.h"
 #include "engine/core/transform2d.h"
@@ -63,6 +64,8 @@ namespace {
 // How many times a card that overlaps its neighbour halves the difference of their tilts before it
 // takes the neighbour's tilt itself.
 constexpr int UNTANGLE_HALVINGS = 8;
+// The most cards a row is untangled for.
+constexpr size_t MAX_ROW = 16;
 } // namespace
 
 OfferCard::Outline OfferCard::turned_outline() const {
@@ -95,14 +98,19 @@ bool OfferCard::outlines_overlap(const Outline& a, const Outline& b) {
 void OfferCard::untangle_row() {
     const engine::Node* parent = get_parent();
     if (parent == nullptr) return;
-    std::vector<OfferCard*> row;
-    for (engine::Node* child : parent->get_children())
-        if (auto* card = dynamic_cast<OfferCard*>(child);
+    // A shop's row holds a handful of cards: they are gathered without allocating, since a shop that
+    // restocks in the middle of a battle does this on a battle frame.
+    std::array<OfferCard*, MAX_ROW> cards{};
+    size_t count = 0;
+    for (int c = 0; c < parent->get_child_count() && count < cards.size(); ++c)
+        if (auto* card = dynamic_cast<OfferCard*>(parent->get_child(c));
             card != nullptr && card->is_visible() && !card->went_away)
-            row.push_back(card);
-    std::stable_sort(row.begin(), row.end(), [](const OfferCard* l, const OfferCard* r) {
-        return l->get_position().x < r->get_position().x;
-    });
+            cards[count++] = card;
+    const std::span<OfferCard*> row(cards.data(), count);
+    // Left to right, cards at one place in their tree order (an insertion sort: stable, in place).
+    for (size_t i = 1; i < row.size(); ++i)
+        for (size_t k = i; k > 0 && row[k]->get_position().x < row[k - 1]->get_position().x; --k)
+            std::swap(row[k], row[k - 1]);
     for (size_t i = 0; i < row.size(); ++i) {
         OfferCard& card = *row[i];
         card.set_rotation(card.own_tilt_);

@@ -352,8 +352,8 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         const int64_t now = log.final_msec + 1000;
         for (int i = 0; i < 6; ++i)
             log.push_event(CombatLogBuffer::DAMAGE_TAKEN, 12.0 + i, "WARRIOR_PASSIVE", 0, i == 2, "Orc",
-                           "ORC_CLASS_NAME", {}, hero->current_health - 12.0 * i, hero->max_health,
-                           now + 400 * i);
+                           "GOBLIN_SKIRMISHER_MOB_NAME", {}, hero->current_health - 12.0 * i,
+                           hero->max_health, now + 400 * i);
         log.push_event(CombatLogBuffer::HEAL_RECEIVED, 5.0, "Regen", 0, false, "", "", {},
                        hero->current_health - 7.0, hero->max_health, now + 3000);
         const engine::Vector2 at = hero->get_global_position();
