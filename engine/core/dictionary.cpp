@@ -345,12 +345,20 @@ void Dictionary::assign(const Dictionary& from, bool deep) {
     }
     clear_keeping_storage();
     reserve(source.size());
-    for (auto [key, value] : source) {
-        if (deep)
-            set(variant_internal::duplicate(key, true, 1), variant_internal::duplicate(value, true, 1));
-        else
-            set(key, value);
+    if (!deep) {
+        // The source's keys are distinct and this is empty, so a text key (whose hash never changes)
+        // goes in with the hash it was stored with, unsearched; any other key is set as usual.
+        source.data_->entries.for_each([this](const Entry& e) {
+            if (!e.alive) return;
+            if (e.key.is_text())
+                data_->insert(e.key, e.hash, e.value);
+            else
+                set(e.key, e.value);
+        });
+        return;
     }
+    for (auto [key, value] : source)
+        set(variant_internal::duplicate(key, true, 1), variant_internal::duplicate(value, true, 1));
 }
 
 bool Dictionary::has(const Variant& key) const {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/string_name.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/canvas_drawer.h"
 #include "resources/keys/setting_keys.h"
@@ -34,6 +35,17 @@ Style style_of(FloatingText::Label label) {
     return {engine::Color::white(), engine::Color::black()};
 }
 
+// The text scales asked for every text, interned once.
+struct ScaleNames {
+    engine::StringName ability_text_scale{keys::setting::ABILITY_TEXT_SCALE};
+    engine::StringName damage_text_scale{keys::setting::DAMAGE_TEXT_SCALE};
+};
+
+const ScaleNames& scale_names() {
+    static const ScaleNames n;
+    return n;
+}
+
 } // namespace
 
 FloatingText::FloatingText() : engine::Node2D("FloatingText") {
@@ -54,6 +66,7 @@ double FloatingText::animation_length() const {
 void FloatingText::show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
                              double speed_scale) {
     const GameManager* gm = handed_game_manager(game_manager, "FloatingText");
+    const ScaleNames& n = scale_names();
     show();
     set_position(target_position);
     set_z_index(BASE_LAYER);
@@ -66,19 +79,19 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     switch (text_mode) {
         case ABILITY:
             label_ = Label::ABILITY;
-            scale = setting_number(gm, keys::setting::ABILITY_TEXT_SCALE,
+            scale = setting_number(gm, n.ability_text_scale,
                                    keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
             animation_ = "ability";
             break;
         case DAMAGE:
             label_ = Label::DAMAGE;
-            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
+            scale = setting_number(gm, n.damage_text_scale,
                                    keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case SPECIAL_DAMAGE:
             label_ = Label::GOLD;
-            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
+            scale = setting_number(gm, n.damage_text_scale,
                                    keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             set_z_index(BASE_LAYER + SPECIAL_LAYER_RAISE);
             animation_ = "damage";
@@ -86,13 +99,13 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
         case HEAL:
             label_ = Label::HEAL;
             prefix_ = "+";
-            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
+            scale = setting_number(gm, n.damage_text_scale,
                                    keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case ULTIMATE:
             label_ = Label::ULTIMATE;
-            scale = std::max(setting_number(gm, keys::setting::ABILITY_TEXT_SCALE,
+            scale = std::max(setting_number(gm, n.ability_text_scale,
                                             keys::setting_default(keys::setting::ABILITY_TEXT_SCALE)),
                              MIN_ULTIMATE_SCALE);
             set_z_index(BASE_LAYER + ULTIMATE_LAYER_RAISE);
@@ -101,7 +114,7 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
         default: // COIN
             label_ = Label::GOLD;
             prefix_ = "+";
-            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
+            scale = setting_number(gm, n.damage_text_scale,
                                    keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
@@ -176,12 +189,12 @@ void FloatingText::compose_line() {
 engine::Rect2 FloatingText::local_box() const {
     // Measured once per text: a line finding its place is measured against every other line.
     if (!line_measured_) {
-        engine::Ref<engine::Font> font = font_;
-        if (!font) font = engine::Font::load(FONT_PATH);
-        if (!font) font = engine::Font::get_default();
+        // The font is found once per label, as drawing does.
+        if (!font_) font_ = engine::Font::load(FONT_PATH);
+        if (!font_) font_ = engine::Font::get_default();
         const std::string& line = shown_;
-        measured_line_ = font ? font->get_string_size(line, FONT_SIZE)
-                              : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
+        measured_line_ = font_ ? font_->get_string_size(line, FONT_SIZE)
+                               : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
         line_measured_ = true;
     }
     return engine::Rect2(-measured_line_ / 2.0f, measured_line_);

@@ -112,7 +112,8 @@ private:
     double elapsed_ = 0.0;
     engine::Vector2 start_;
     engine::Rect2 path_;
-    engine::Ref<engine::Font> font_;
+    // Found when the line is first measured or drawn.
+    mutable engine::Ref<engine::Font> font_;
     // The shown line's size before scaling, measured when first asked after the text changed.
     mutable engine::Vector2 measured_line_;
     mutable bool line_measured_ = false;

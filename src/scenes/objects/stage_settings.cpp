@@ -15,12 +15,21 @@ GameManager* handed_game_manager(GameManager* handed, std::string_view where) {
 
 double setting_number(const GameManager* gm, std::string_view key, double fallback) {
     if (gm == nullptr) return fallback;
-    // Asked for every floating text: one lookup by name, no copy of the value.
-    const engine::Variant* value = gm->settings().getptr(engine::StringName(key));
-    return value != nullptr ? TagParser::number(*value) : fallback;
+    return setting_number(gm, engine::StringName(key), fallback);
 }
 
 bool setting_flag(const GameManager* gm, std::string_view key, bool fallback) {
+    return setting_number(gm, key, fallback ? 1.0 : 0.0) != 0.0;
+}
+
+double setting_number(const GameManager* gm, const engine::StringName& key, double fallback) {
+    if (gm == nullptr) return fallback;
+    // One lookup by name, no copy of the value.
+    const engine::Variant* value = gm->settings().getptr(key);
+    return value != nullptr ? TagParser::number(*value) : fallback;
+}
+
+bool setting_flag(const GameManager* gm, const engine::StringName& key, bool fallback) {
     return setting_number(gm, key, fallback ? 1.0 : 0.0) != 0.0;
 }
 
