@@ -162,6 +162,22 @@ struct Dictionary::Data {
         }
     }
 
+    // The entry holding key, or null: find_slot without reading the slot's cell a second time.
+    template <class Match> const Entry* find_entry(uint64_t hash, Match&& match) const {
+        if (table.empty()) return nullptr;
+        const size_t mask = table.size() - 1;
+        const uint32_t high = uint32_t(hash >> 32);
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            const uint64_t c = table[i];
+            const uint32_t slot = code(c);
+            if (slot == EMPTY) return nullptr;
+            if (slot >= FIRST_ENTRY && uint32_t(c >> 32) == high) {
+                const Entry& e = entries[slot - FIRST_ENTRY];
+                if (e.hash == hash && match(e.key)) return &e;
+            }
+        }
+    }
+
     int64_t find(const Variant& key, uint64_t hash) const {
         return find_slot(hash, [&key](const Variant& k) { return variant_internal::key_equals(k, key, 0); });
     }
@@ -242,17 +258,20 @@ struct Dictionary::Data {
 };
 
 namespace {
-const uint64_t TEXT_TAG = hash_mix64(uint64_t(Variant::STRING) + 1);
-
 // Matches the hash Variant gives a STRING / STRING_NAME key.
 uint64_t name_hash(const StringName& name) {
-    return hash_combine(TEXT_TAG, name.text_hash());
+    return name.key_hash();
 }
 
-bool name_matches(const Variant& key, const StringName& name) {
-    if (auto n = key.get_if<StringName>()) return *n == name;
+// A text key against a name, kept out of line: names are looked up far more often than texts.
+[[gnu::noinline]] bool text_key_matches(const Variant& key, const StringName& name) {
     if (auto s = key.get_if<std::string>()) return *s == name.str();
     return false;
+}
+
+inline bool name_matches(const Variant& key, const StringName& name) {
+    if (auto n = key.get_if<StringName>()) return *n == name;
+    return text_key_matches(key, name);
 }
 } // namespace
 
@@ -383,9 +402,9 @@ Variant Dictionary::get(const Variant& key) const {
 
 const Variant* Dictionary::getptr(const Variant& key) const {
     if (data_->live == 0) return nullptr; // most lookups of a tag find an empty dictionary
-    const int64_t slot = data_->find(key, key.hash());
-    if (slot < 0) return nullptr;
-    return &data_->at_slot(slot).value;
+    const Entry* e = data_->find_entry(
+        key.hash(), [&key](const Variant& k) { return variant_internal::key_equals(k, key, 0); });
+    return e != nullptr ? &e->value : nullptr;
 }
 
 Variant* Dictionary::getptr(const Variant& key) {
@@ -394,22 +413,19 @@ Variant* Dictionary::getptr(const Variant& key) {
 
 const Variant* Dictionary::find_name(const StringName& key) const {
     if (data_->live == 0) return nullptr; // without reading the name's hash
-    const int64_t slot =
-        data_->find_slot(name_hash(key), [&key](const Variant& k) { return name_matches(k, key); });
-    if (slot < 0) return nullptr;
-    return &data_->at_slot(slot).value;
+    const Entry* e =
+        data_->find_entry(name_hash(key), [&key](const Variant& k) { return name_matches(k, key); });
+    return e != nullptr ? &e->value : nullptr;
 }
 
 const Variant* Dictionary::find_text(std::string_view text) const {
     if (data_->live == 0) return nullptr; // without hashing the text
-    const int64_t slot =
-        data_->find_slot(hash_combine(TEXT_TAG, hash_string(text)), [text](const Variant& k) {
-            if (auto n = k.get_if<StringName>()) return n->str() == text;
-            if (auto s = k.get_if<std::string>()) return *s == text;
-            return false;
-        });
-    if (slot < 0) return nullptr;
-    return &data_->at_slot(slot).value;
+    const Entry* e = data_->find_entry(text_key_hash(hash_string(text)), [text](const Variant& k) {
+        if (auto n = k.get_if<StringName>()) return n->str() == text;
+        if (auto s = k.get_if<std::string>()) return *s == text;
+        return false;
+    });
+    return e != nullptr ? &e->value : nullptr;
 }
 
 Variant& Dictionary::index_name(const StringName& key) {
