@@ -411,11 +411,47 @@ Variant* Dictionary::getptr(const Variant& key) {
     return const_cast<Variant*>(std::as_const(*this).getptr(key));
 }
 
+namespace {
+// The rest of a lookup by name from the table cell `from` on, out of line: a key stored as a plain text
+// (or the empty name) is compared by its text, which the probe below leaves to this.
+[[gnu::noinline]] const Variant* find_name_from(const Dictionary::Data& d, const StringName& key,
+                                                uint64_t hash, size_t from) {
+    const size_t mask = d.table.size() - 1;
+    const uint32_t high = uint32_t(hash >> 32);
+    for (size_t i = from;; i = (i + 1) & mask) {
+        const uint64_t c = d.table[i];
+        const uint32_t slot = Dictionary::Data::code(c);
+        if (slot == Dictionary::Data::EMPTY) return nullptr;
+        if (slot >= Dictionary::Data::FIRST_ENTRY && uint32_t(c >> 32) == high) {
+            const auto& e = d.entries[slot - Dictionary::Data::FIRST_ENTRY];
+            if (e.hash == hash && name_matches(e.key, key)) return &e.value;
+        }
+    }
+}
+} // namespace
+
 const Variant* Dictionary::find_name(const StringName& key) const {
-    if (data_->live == 0) return nullptr; // without reading the name's hash
-    const Entry* e =
-        data_->find_entry(name_hash(key), [&key](const Variant& k) { return name_matches(k, key); });
-    return e != nullptr ? &e->value : nullptr;
+    const Data& d = *data_;
+    if (d.live == 0 || d.table.empty()) return nullptr; // without reading the name's hash
+    const uint64_t hash = name_hash(key);
+    const size_t mask = d.table.size() - 1;
+    if (key.entry() == nullptr) return find_name_from(d, key, hash, size_t(hash) & mask);
+    // The probe of find_entry up to the first cell whose high half matches (almost always the entry
+    // sought): a name stored there is the key when it is the same name; anything else (another key of
+    // the same hash half, a key stored as a plain text) hands the rest of the probe to find_name_from.
+    const uint32_t high = uint32_t(hash >> 32);
+    size_t i = size_t(hash) & mask;
+    uint32_t slot = 0;
+    for (;; i = (i + 1) & mask) {
+        const uint64_t c = d.table[i];
+        slot = Data::code(c);
+        if (slot == Data::EMPTY) return nullptr;
+        if (slot >= Data::FIRST_ENTRY && uint32_t(c >> 32) == high) break;
+    }
+    const Entry& e = d.entries[slot - Data::FIRST_ENTRY];
+    const StringName* name = e.key.get_if<StringName>();
+    if (e.hash == hash && name != nullptr && *name == key) return &e.value;
+    return find_name_from(d, key, hash, i);
 }
 
 const Variant* Dictionary::find_text(std::string_view text) const {
