@@ -477,6 +477,15 @@ Variant& Dictionary::operator[](const Variant& key) {
 }
 
 void Dictionary::set(const Variant& key, const Variant& value) {
+    if (const StringName* name = key.get_if<StringName>()) {
+        // A name key is found as find_name finds it, without hashing or comparing variants.
+        if (const Variant* found = find_name(*name)) {
+            *const_cast<Variant*>(found) = value;
+            return;
+        }
+        data_->insert(key, name->key_hash(), value);
+        return;
+    }
     const uint64_t h = key.hash();
     const int64_t slot = data_->find(key, h);
     if (slot >= 0) {

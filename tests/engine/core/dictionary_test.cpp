@@ -278,6 +278,25 @@ TEST(Dictionary, ShallowAssignKeepsOrderAndLookupsOfMixedKeys) {
     EXPECT_EQ(source.get("b"), Variant(2)); // the source is untouched
 }
 
+// Setting by name meets an entry stored under the same plain text, and the other way round: one entry
+// each, in its first place, holding the last value.
+TEST(Dictionary, SetByNameAndByTextMeetOnOneEntry) {
+    Dictionary d;
+    d.set(std::string("hp"), 1);
+    d.set(StringName("mp"), 2);
+    d.set(StringName("hp"), 10);
+    d.set(std::string("mp"), 20);
+    d.set(StringName("sp"), 30);
+    EXPECT_EQ(d.size(), 3);
+    EXPECT_EQ(keys_of(d), (Array{"hp", "mp", "sp"}));
+    EXPECT_EQ(d.values(), (Array{10, 20, 30}));
+    EXPECT_EQ(d.get(StringName("hp")), Variant(10));
+    ASSERT_NE(d.find_text("sp"), nullptr);
+    EXPECT_EQ(*d.find_text("sp"), Variant(30));
+    d.set(StringName(), 40); // the empty name is a key like any other
+    EXPECT_EQ(d.get(std::string()), Variant(40));
+}
+
 TEST(Dictionary, AssignCopiesNestedContainersOnlyWhenDeep) {
     Dictionary inner{{"k", 1}};
     const Dictionary source{{"inner", inner}, {"n", 2}};
