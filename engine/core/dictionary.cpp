@@ -381,6 +381,7 @@ void Dictionary::assign(const Dictionary& from, bool deep) {
 }
 
 bool Dictionary::has(const Variant& key) const {
+    if (const StringName* name = key.get_if<StringName>()) return find_name(*name) != nullptr;
     return data_->live != 0 && data_->find(key, key.hash()) >= 0;
 }
 
@@ -402,6 +403,7 @@ Variant Dictionary::get(const Variant& key) const {
 
 const Variant* Dictionary::getptr(const Variant& key) const {
     if (data_->live == 0) return nullptr; // most lookups of a tag find an empty dictionary
+    if (const StringName* name = key.get_if<StringName>()) return find_name(*name);
     const Entry* e = data_->find_entry(
         key.hash(), [&key](const Variant& k) { return variant_internal::key_equals(k, key, 0); });
     return e != nullptr ? &e->value : nullptr;
