@@ -2,27 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/string_name.h"
 #include "resources/keys/setting_keys.h"
 #include "scenes/objects/floating_text.h"
 #include "scenes/objects/stage_settings.h"
 
 namespace game {
-
-namespace {
-// The display settings asked for every text, interned once.
-struct TextSettingNames {
-    engine::StringName show_ability_text{keys::setting::SHOW_ABILITY_TEXT};
-    engine::StringName show_damage_numbers{keys::setting::SHOW_DAMAGE_NUMBERS};
-    engine::StringName show_crit_numbers{keys::setting::SHOW_CRIT_NUMBERS};
-    engine::StringName show_healing_numbers{keys::setting::SHOW_HEALING_NUMBERS};
-};
-
-const TextSettingNames& text_setting_names() {
-    static const TextSettingNames n;
-    return n;
-}
-} // namespace
 
 TextManager::TextManager(std::string name) : engine::Node2D(std::move(name)) {
     add_to_group(engine::StringName(GROUP));
@@ -31,29 +15,26 @@ TextManager::TextManager(std::string name) : engine::Node2D(std::move(name)) {
 void TextManager::spawn_text(std::string_view target_text, int64_t text_type, engine::Vector2 text_location,
                              double speed_scale) {
     const GameManager* gm = handed_game_manager(game_manager, "TextManager");
-    const TextSettingNames& n = text_setting_names();
     if (target_text == LEVEL_UP_TEXT && active_labels > BUSY_LABEL_CAP) return;
     int64_t mode = text_type;
     switch (text_type) {
         case FloatingText::ABILITY:
-            if (!setting_flag(gm, n.show_ability_text,
-                              keys::setting_default_flag(keys::setting::SHOW_ABILITY_TEXT)))
+            if (!show_ability_text_.flag(gm, keys::setting_default_flag(keys::setting::SHOW_ABILITY_TEXT)))
                 return;
             break;
         case FloatingText::DAMAGE:
-            if (!setting_flag(gm, n.show_damage_numbers,
-                              keys::setting_default_flag(keys::setting::SHOW_DAMAGE_NUMBERS)) ||
+            if (!show_damage_numbers_.flag(gm,
+                                           keys::setting_default_flag(keys::setting::SHOW_DAMAGE_NUMBERS)) ||
                 active_labels >= DAMAGE_LABEL_CAP)
                 return;
             break;
         case FloatingText::SPECIAL_DAMAGE:
-            if (!setting_flag(gm, n.show_crit_numbers,
-                              keys::setting_default_flag(keys::setting::SHOW_CRIT_NUMBERS)))
+            if (!show_crit_numbers_.flag(gm, keys::setting_default_flag(keys::setting::SHOW_CRIT_NUMBERS)))
                 return;
             break;
         case FloatingText::HEAL:
-            if (!setting_flag(gm, n.show_healing_numbers,
-                              keys::setting_default_flag(keys::setting::SHOW_HEALING_NUMBERS)))
+            if (!show_healing_numbers_.flag(gm,
+                                            keys::setting_default_flag(keys::setting::SHOW_HEALING_NUMBERS)))
                 return;
             break;
         case COIN_KIND:

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/core/string_name.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/canvas_drawer.h"
 #include "resources/keys/setting_keys.h"
@@ -35,17 +34,6 @@ Style style_of(FloatingText::Label label) {
     return {engine::Color::white(), engine::Color::black()};
 }
 
-// The text scales asked for every text, interned once.
-struct ScaleNames {
-    engine::StringName ability_text_scale{keys::setting::ABILITY_TEXT_SCALE};
-    engine::StringName damage_text_scale{keys::setting::DAMAGE_TEXT_SCALE};
-};
-
-const ScaleNames& scale_names() {
-    static const ScaleNames n;
-    return n;
-}
-
 } // namespace
 
 FloatingText::FloatingText() : engine::Node2D("FloatingText") {
@@ -66,7 +54,6 @@ double FloatingText::animation_length() const {
 void FloatingText::show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
                              double speed_scale) {
     const GameManager* gm = handed_game_manager(game_manager, "FloatingText");
-    const ScaleNames& n = scale_names();
     show();
     set_position(target_position);
     set_z_index(BASE_LAYER);
@@ -79,43 +66,38 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     switch (text_mode) {
         case ABILITY:
             label_ = Label::ABILITY;
-            scale = setting_number(gm, n.ability_text_scale,
-                                   keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
+            scale = ability_text_scale_.number(gm, keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
             animation_ = "ability";
             break;
         case DAMAGE:
             label_ = Label::DAMAGE;
-            scale = setting_number(gm, n.damage_text_scale,
-                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case SPECIAL_DAMAGE:
             label_ = Label::GOLD;
-            scale = setting_number(gm, n.damage_text_scale,
-                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             set_z_index(BASE_LAYER + SPECIAL_LAYER_RAISE);
             animation_ = "damage";
             break;
         case HEAL:
             label_ = Label::HEAL;
             prefix_ = "+";
-            scale = setting_number(gm, n.damage_text_scale,
-                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case ULTIMATE:
             label_ = Label::ULTIMATE;
-            scale = std::max(setting_number(gm, n.ability_text_scale,
-                                            keys::setting_default(keys::setting::ABILITY_TEXT_SCALE)),
-                             MIN_ULTIMATE_SCALE);
+            scale = std::max(
+                ability_text_scale_.number(gm, keys::setting_default(keys::setting::ABILITY_TEXT_SCALE)),
+                MIN_ULTIMATE_SCALE);
             set_z_index(BASE_LAYER + ULTIMATE_LAYER_RAISE);
             animation_ = "ultimate";
             break;
         default: // COIN
             label_ = Label::GOLD;
             prefix_ = "+";
-            scale = setting_number(gm, n.damage_text_scale,
-                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
     }

@@ -11,6 +11,8 @@
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/font.h"
+#include "resources/keys/setting_keys.h"
+#include "scenes/objects/stage_settings.h"
 
 namespace game {
 
@@ -117,6 +119,9 @@ private:
     // The shown line's size before scaling, measured when first asked after the text changed.
     mutable engine::Vector2 measured_line_;
     mutable bool line_measured_ = false;
+    // The text scales asked for every text.
+    KeptSetting ability_text_scale_{keys::setting::ABILITY_TEXT_SCALE};
+    KeptSetting damage_text_scale_{keys::setting::DAMAGE_TEXT_SCALE};
 };
 
 } // namespace game
