@@ -162,6 +162,22 @@ struct Dictionary::Data {
         }
     }
 
+    // The entry holding key, or null: find_slot without reading the slot's cell a second time.
+    template <class Match> const Entry* find_entry(uint64_t hash, Match&& match) const {
+        if (table.empty()) return nullptr;
+        const size_t mask = table.size() - 1;
+        const uint32_t high = uint32_t(hash >> 32);
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            const uint64_t c = table[i];
+            const uint32_t slot = code(c);
+            if (slot == EMPTY) return nullptr;
+            if (slot >= FIRST_ENTRY && uint32_t(c >> 32) == high) {
+                const Entry& e = entries[slot - FIRST_ENTRY];
+                if (e.hash == hash && match(e.key)) return &e;
+            }
+        }
+    }
+
     int64_t find(const Variant& key, uint64_t hash) const {
         return find_slot(hash, [&key](const Variant& k) { return variant_internal::key_equals(k, key, 0); });
     }
@@ -242,17 +258,20 @@ struct Dictionary::Data {
 };
 
 namespace {
-const uint64_t TEXT_TAG = hash_mix64(uint64_t(Variant::STRING) + 1);
-
 // Matches the hash Variant gives a STRING / STRING_NAME key.
 uint64_t name_hash(const StringName& name) {
-    return hash_combine(TEXT_TAG, name.text_hash());
+    return name.key_hash();
 }
 
-bool name_matches(const Variant& key, const StringName& name) {
-    if (auto n = key.get_if<StringName>()) return *n == name;
+// A text key against a name, kept out of line: names are looked up far more often than texts.
+[[gnu::noinline]] bool text_key_matches(const Variant& key, const StringName& name) {
     if (auto s = key.get_if<std::string>()) return *s == name.str();
     return false;
+}
+
+inline bool name_matches(const Variant& key, const StringName& name) {
+    if (auto n = key.get_if<StringName>()) return *n == name;
+    return text_key_matches(key, name);
 }
 } // namespace
 
@@ -345,15 +364,24 @@ void Dictionary::assign(const Dictionary& from, bool deep) {
     }
     clear_keeping_storage();
     reserve(source.size());
-    for (auto [key, value] : source) {
-        if (deep)
-            set(variant_internal::duplicate(key, true, 1), variant_internal::duplicate(value, true, 1));
-        else
-            set(key, value);
+    if (!deep) {
+        // The source's keys are distinct and this is empty, so a text key (whose hash never changes)
+        // goes in with the hash it was stored with, unsearched; any other key is set as usual.
+        source.data_->entries.for_each([this](const Entry& e) {
+            if (!e.alive) return;
+            if (e.key.is_text())
+                data_->insert(e.key, e.hash, e.value);
+            else
+                set(e.key, e.value);
+        });
+        return;
     }
+    for (auto [key, value] : source)
+        set(variant_internal::duplicate(key, true, 1), variant_internal::duplicate(value, true, 1));
 }
 
 bool Dictionary::has(const Variant& key) const {
+    if (const StringName* name = key.get_if<StringName>()) return find_name(*name) != nullptr;
     return data_->live != 0 && data_->find(key, key.hash()) >= 0;
 }
 
@@ -375,33 +403,67 @@ Variant Dictionary::get(const Variant& key) const {
 
 const Variant* Dictionary::getptr(const Variant& key) const {
     if (data_->live == 0) return nullptr; // most lookups of a tag find an empty dictionary
-    const int64_t slot = data_->find(key, key.hash());
-    if (slot < 0) return nullptr;
-    return &data_->at_slot(slot).value;
+    if (const StringName* name = key.get_if<StringName>()) return find_name(*name);
+    const Entry* e = data_->find_entry(
+        key.hash(), [&key](const Variant& k) { return variant_internal::key_equals(k, key, 0); });
+    return e != nullptr ? &e->value : nullptr;
 }
 
 Variant* Dictionary::getptr(const Variant& key) {
     return const_cast<Variant*>(std::as_const(*this).getptr(key));
 }
 
+namespace {
+// The rest of a lookup by name from the table cell `from` on, out of line: a key stored as a plain text
+// (or the empty name) is compared by its text, which the probe below leaves to this.
+[[gnu::noinline]] const Variant* find_name_from(const Dictionary::Data& d, const StringName& key,
+                                                uint64_t hash, size_t from) {
+    const size_t mask = d.table.size() - 1;
+    const uint32_t high = uint32_t(hash >> 32);
+    for (size_t i = from;; i = (i + 1) & mask) {
+        const uint64_t c = d.table[i];
+        const uint32_t slot = Dictionary::Data::code(c);
+        if (slot == Dictionary::Data::EMPTY) return nullptr;
+        if (slot >= Dictionary::Data::FIRST_ENTRY && uint32_t(c >> 32) == high) {
+            const auto& e = d.entries[slot - Dictionary::Data::FIRST_ENTRY];
+            if (e.hash == hash && name_matches(e.key, key)) return &e.value;
+        }
+    }
+}
+} // namespace
+
 const Variant* Dictionary::find_name(const StringName& key) const {
-    if (data_->live == 0) return nullptr; // without reading the name's hash
-    const int64_t slot =
-        data_->find_slot(name_hash(key), [&key](const Variant& k) { return name_matches(k, key); });
-    if (slot < 0) return nullptr;
-    return &data_->at_slot(slot).value;
+    const Data& d = *data_;
+    if (d.live == 0 || d.table.empty()) return nullptr; // without reading the name's hash
+    const uint64_t hash = name_hash(key);
+    const size_t mask = d.table.size() - 1;
+    if (key.entry() == nullptr) return find_name_from(d, key, hash, size_t(hash) & mask);
+    // The probe of find_entry up to the first cell whose high half matches (almost always the entry
+    // sought): a name stored there is the key when it is the same name; anything else (another key of
+    // the same hash half, a key stored as a plain text) hands the rest of the probe to find_name_from.
+    const uint32_t high = uint32_t(hash >> 32);
+    size_t i = size_t(hash) & mask;
+    uint32_t slot = 0;
+    for (;; i = (i + 1) & mask) {
+        const uint64_t c = d.table[i];
+        slot = Data::code(c);
+        if (slot == Data::EMPTY) return nullptr;
+        if (slot >= Data::FIRST_ENTRY && uint32_t(c >> 32) == high) break;
+    }
+    const Entry& e = d.entries[slot - Data::FIRST_ENTRY];
+    const StringName* name = e.key.get_if<StringName>();
+    if (e.hash == hash && name != nullptr && *name == key) return &e.value;
+    return find_name_from(d, key, hash, i);
 }
 
 const Variant* Dictionary::find_text(std::string_view text) const {
     if (data_->live == 0) return nullptr; // without hashing the text
-    const int64_t slot =
-        data_->find_slot(hash_combine(TEXT_TAG, hash_string(text)), [text](const Variant& k) {
-            if (auto n = k.get_if<StringName>()) return n->str() == text;
-            if (auto s = k.get_if<std::string>()) return *s == text;
-            return false;
-        });
-    if (slot < 0) return nullptr;
-    return &data_->at_slot(slot).value;
+    const Entry* e = data_->find_entry(text_key_hash(hash_string(text)), [text](const Variant& k) {
+        if (auto n = k.get_if<StringName>()) return n->str() == text;
+        if (auto s = k.get_if<std::string>()) return *s == text;
+        return false;
+    });
+    return e != nullptr ? &e->value : nullptr;
 }
 
 Variant& Dictionary::index_name(const StringName& key) {
@@ -417,6 +479,15 @@ Variant& Dictionary::operator[](const Variant& key) {
 }
 
 void Dictionary::set(const Variant& key, const Variant& value) {
+    if (const StringName* name = key.get_if<StringName>()) {
+        // A name key is found as find_name finds it, without hashing or comparing variants.
+        if (const Variant* found = find_name(*name)) {
+            *const_cast<Variant*>(found) = value;
+            return;
+        }
+        data_->insert(key, name->key_hash(), value);
+        return;
+    }
     const uint64_t h = key.hash();
     const int64_t slot = data_->find(key, h);
     if (slot >= 0) {

@@ -31,6 +31,15 @@ inline uint64_t hash_string(std::string_view text, uint64_t seed = 0) {
     return hash_bytes(text.data(), text.size(), seed);
 }
 
+// The tag a text key's hash starts from: STRING and STRING_NAME keys of a Dictionary or a Variant share
+// it (4 is Variant::STRING; variant.cpp checks that the two agree).
+inline constexpr uint64_t TEXT_KEY_TAG = hash_mix64(uint64_t(4) + 1);
+
+// The hash a Dictionary or a Variant gives a text key whose text hashes to text_hash.
+constexpr uint64_t text_key_hash(uint64_t text_hash) {
+    return hash_combine(TEXT_KEY_TAG, text_hash);
+}
+
 // Hash of a double's value: 0.0 and -0.0 hash alike, and every NaN hashes alike.
 uint64_t hash_double(double value);
 

@@ -35,7 +35,8 @@ StringName::StringName(std::string_view text) {
         entry_ = it->second;
         return;
     }
-    auto* entry = new detail::StringNameEntry{std::string(text), hash_string(text)};
+    const uint64_t text_hash = hash_string(text);
+    auto* entry = new detail::StringNameEntry{std::string(text), text_hash, text_key_hash(text_hash)};
     t.entries.emplace(std::string_view(entry->text), entry);
     entry_ = entry;
 }
@@ -47,6 +48,11 @@ const std::string& StringName::str() const {
 uint64_t StringName::empty_text_hash() {
     static const uint64_t EMPTY_HASH = hash_string(std::string_view());
     return EMPTY_HASH;
+}
+
+uint64_t StringName::empty_key_hash() {
+    static const uint64_t EMPTY_KEY_HASH = text_key_hash(empty_text_hash());
+    return EMPTY_KEY_HASH;
 }
 
 StringName StringName::search(std::string_view text) {

@@ -12,6 +12,7 @@ namespace detail {
 struct StringNameEntry {
     std::string text;
     uint64_t text_hash; // engine::hash_string(text), shared with String keys in Dictionary
+    uint64_t key_hash;  // engine::text_key_hash(text_hash): the name's hash as a key, worked out once
 };
 } // namespace detail
 
@@ -35,6 +36,8 @@ public:
     size_t hash() const { return std::hash<const void*>()(entry_); }
     // engine::hash_string of the text, computed once at interning.
     uint64_t text_hash() const { return entry_ ? entry_->text_hash : empty_text_hash(); }
+    // The name's hash as a Dictionary or Variant key (engine::text_key_hash of text_hash()).
+    uint64_t key_hash() const { return entry_ ? entry_->key_hash : empty_key_hash(); }
 
     bool operator==(const StringName& o) const { return entry_ == o.entry_; }
     bool operator!=(const StringName& o) const { return entry_ != o.entry_; }
@@ -53,6 +56,7 @@ public:
 
 private:
     static uint64_t empty_text_hash();
+    static uint64_t empty_key_hash();
     const detail::StringNameEntry* entry_ = nullptr;
 };
 

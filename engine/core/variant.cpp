@@ -285,6 +285,9 @@ bool key_equals(const Variant& a, const Variant& b, int depth) {
     return same_value(a, b, depth, true);
 }
 
+static_assert(TEXT_KEY_TAG == hash_mix64(uint64_t(Variant::STRING) + 1),
+              "a name's key hash must be the hash of its text as a key");
+
 uint64_t hash(const Variant& v, int depth) {
     if (depth > MAX_RECURSION_DEPTH) return 0;
     // Text kinds share one tag so STRING and STRING_NAME keys meet.
@@ -302,7 +305,7 @@ uint64_t hash(const Variant& v, int depth) {
         case Variant::STRING:
             return hash_combine(tag, hash_string(*v.get_if<std::string>()));
         case Variant::STRING_NAME:
-            return hash_combine(tag, v.get_if<StringName>()->text_hash());
+            return v.get_if<StringName>()->key_hash(); // hash_combine(tag, text_hash()), worked out once
         case Variant::VECTOR2: {
             const Vector2& p = *v.get_if<Vector2>();
             return hash_combine(hash_combine(tag, hash_double(p.x)), hash_double(p.y));

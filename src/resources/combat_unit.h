@@ -12,6 +12,8 @@
 
 namespace game {
 
+class Character;
+
 // What the hit path knows of a fighting unit: the fields that receiving a hit, the hit formulas and
 // the combat records read and write, and the calls they make into the unit's tag rules, statistics,
 // texts and health. The fighting unit derives from this and implements the calls; tests use a small
@@ -47,6 +49,13 @@ public:
     engine::Ref<CombatLogBuffer> combat_log;
 
     // --- what the unit is ---
+    // The battle's unit this is, or null for a unit that is none (a test's fake): what a dynamic_cast
+    // to it finds, without the cast's search on every hit.
+    virtual Character* as_character() { return nullptr; }
+    // The unit, or null for no unit.
+    static Character* character_of(CombatUnit* unit) {
+        return unit != nullptr ? unit->as_character() : nullptr;
+    }
     virtual bool is_hero() const = 0;
     // In the scene tree: statistics and records of a unit outside it are dropped.
     virtual bool is_in_scene() const = 0;

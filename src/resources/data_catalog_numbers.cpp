@@ -19,6 +19,11 @@ struct NumberState {
     std::map<std::string, DataCatalog::Separators> sep_cache;
     std::string cached_locale;
     DataCatalog::Separators cached{".", ","};
+    // The separators an empty locale (the one in use) was last given, and the locale in use then: every
+    // floating number asks for them.
+    bool in_use_known = false;
+    std::string in_use_locale;
+    DataCatalog::Separators in_use;
 };
 
 NumberState& number_state() {
@@ -152,6 +157,24 @@ std::string locale_for_numbers(std::string_view locale) {
 } // namespace
 
 DataCatalog::Separators DataCatalog::get_seps(std::string_view locale) {
+    if (locale.empty()) {
+        NumberState& state = number_state();
+        std::string in_use;
+        {
+            std::lock_guard lock(state.mutex);
+            if (state.in_use_known && state.in_use_locale == state.cached_locale) return state.in_use;
+            in_use = state.cached_locale;
+        }
+        // Worked out for the locale read above, as a lookup by that locale's name would.
+        Separators seps =
+            get_seps(in_use.empty() ? std::string_view(engine::TranslationServer::FALLBACK_LOCALE)
+                                    : std::string_view(in_use));
+        std::lock_guard lock(state.mutex);
+        state.in_use_known = true;
+        state.in_use_locale = std::move(in_use);
+        state.in_use = seps;
+        return seps;
+    }
     const std::string loc = locale_for_numbers(locale);
     std::lock_guard lock(number_state().mutex);
     auto found = number_state().sep_cache.find(loc);

@@ -117,8 +117,8 @@ bool SteamManager::is_steam_ready() const {
 // --- Statistics -------------------------------------------------------------------------------------
 
 void SteamManager::set_statistic(std::string_view this_stat, const Variant& new_value, bool agg) {
-    // `stats` holds exactly the known statistics.
-    Variant* local = stats.getptr(Variant(this_stat));
+    // `stats` holds exactly the known statistics (found by their texts: counted on every hit).
+    auto* local = const_cast<Variant*>(stats.find_text(this_stat));
     if (!local) {
         engine::print("{}{}", MSG_UNKNOWN_STATISTIC, this_stat);
         return;
@@ -153,7 +153,10 @@ void SteamManager::set_statistic(std::string_view this_stat, const Variant& new_
             *local = value;
         }
     }
-    pending_stat_flush.set(this_stat, *local);
+    if (auto* pending = const_cast<Variant*>(pending_stat_flush.find_text(this_stat)))
+        *pending = *local;
+    else
+        pending_stat_flush.set(this_stat, *local);
 }
 
 void SteamManager::flush_pending_stats() {

@@ -575,7 +575,7 @@ bool Character::try_add_forced_status(std::string_view status_name, int64_t stat
 Dictionary Character::check_targeted_tags_pre(const Dictionary& status, const Dictionary& attack_tags,
                                               CombatUnit* sender) {
     if (!tag_manager) return status;
-    return tag_manager->check_targeted_tags_pre(status, attack_tags, dynamic_cast<Character*>(sender));
+    return tag_manager->check_targeted_tags_pre(status, attack_tags, character_of(sender));
 }
 
 CombatUnit::DamageTagResult
@@ -593,8 +593,8 @@ CombatUnit::PostTagResult Character::check_targeted_tags_post(
     bool hit_connected, bool sender_alive, int64_t cast_id, std::string_view ability_name) {
     if (!tag_manager) return {true, std::string(), status};
     return tag_manager->check_targeted_tags_post(status, attack_tags, attack_stats, items, resists,
-                                                 dynamic_cast<Character*>(sender), target_alive,
-                                                 hit_connected, sender_alive, cast_id, ability_name);
+                                                 character_of(sender), target_alive, hit_connected,
+                                                 sender_alive, cast_id, ability_name);
 }
 
 CombatUnit::AfterAttackedResult Character::after_attacked_effects(const Dictionary& passive_in,
@@ -602,8 +602,8 @@ CombatUnit::AfterAttackedResult Character::after_attacked_effects(const Dictiona
                                                                   const Dictionary& items, double unit_level,
                                                                   CombatUnit* sender, int64_t attacks_taken) {
     if (!tag_manager) return {passive_in, status};
-    return tag_manager->after_attacked_effects(passive_in, status, items, unit_level,
-                                               dynamic_cast<Character*>(sender), attacks_taken);
+    return tag_manager->after_attacked_effects(passive_in, status, items, unit_level, character_of(sender),
+                                               attacks_taken);
 }
 
 void Character::spawn_text(const std::string& text, int64_t type) {
@@ -617,7 +617,7 @@ NumberStyle Character::number_style() const {
 }
 
 void Character::set_last_attacker(CombatUnit* source) {
-    relations_.set_last_attacker(dynamic_cast<Character*>(source));
+    relations_.set_last_attacker(character_of(source));
 }
 
 void Character::spawn_aoe(CombatUnit* target, int64_t size, int64_t aoe_type, std::string_view animation) {
@@ -626,7 +626,7 @@ void Character::spawn_aoe(CombatUnit* target, int64_t size, int64_t aoe_type, st
     if (!is_inside_tree()) return;
     EffectServiceInterface* effects = battle_effects("a unit's area effect");
     if (effects == nullptr) return;
-    effects->spawn_fx(StringName(animation), this, dynamic_cast<Character*>(target), 0,
+    effects->spawn_fx(StringName(animation), this, character_of(target), 0,
                       character_manager != nullptr ? character_manager->current_speed_scale() : 1.0, 0,
                       StringName(), size, false, aoe_type, false);
 }

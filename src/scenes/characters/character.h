@@ -275,6 +275,7 @@ public:
     // so statistics and records sent to it are dropped.
     static Character* get_dummy_attacker();
 
+    Character* as_character() override { return this; }
     bool is_hero() const override { return kind == Kind::HERO; }
     bool is_mob() const { return kind == Kind::MOB; }
     bool is_in_scene() const override { return is_inside_tree(); }

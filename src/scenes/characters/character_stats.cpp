@@ -235,6 +235,31 @@ size_t roll_slot(std::string_view name) {
     return 3;
 }
 
+// The statistics counted on every hit, interned once so that their entries are found by name; null
+// for any other statistic.
+const StringName* counted_stat_name(std::string_view name) {
+    struct Counted {
+        std::string_view text;
+        StringName name;
+    };
+    static const std::array<Counted, 11> counted{{
+        {keys::ATTACKS_TAKEN, StringName(keys::ATTACKS_TAKEN)},
+        {keys::POTENTIAL_DAMAGE, StringName(keys::POTENTIAL_DAMAGE)},
+        {keys::DAMAGE_TAKEN, StringName(keys::DAMAGE_TAKEN)},
+        {keys::DAMAGE_DEALT, StringName(keys::DAMAGE_DEALT)},
+        {keys::UNBLOCKABLE_DAMAGE_TAKEN, StringName(keys::UNBLOCKABLE_DAMAGE_TAKEN)},
+        {keys::HEALING_DEALT, StringName(keys::HEALING_DEALT)},
+        {keys::CRITS, StringName(keys::CRITS)},
+        {keys::ATTACKS_DODGED, StringName(keys::ATTACKS_DODGED)},
+        {keys::ATTACKS_BLOCKED, StringName(keys::ATTACKS_BLOCKED)},
+        {keys::BOSS_DAMAGE_DEALT, StringName(keys::BOSS_DAMAGE_DEALT)},
+        {keys::ABILITY_USED, StringName(keys::ABILITY_USED)},
+    }};
+    for (const Counted& c : counted)
+        if (c.text == name) return &c.name;
+    return nullptr;
+}
+
 } // namespace
 
 RollingStatWindow* Character::_roll_window(std::string_view name, bool create) {
@@ -263,8 +288,10 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
         return;
     }
     if (change.is_num()) {
-        // Counted on every hit: found by the name's text, without interning it.
-        if (auto* entry = const_cast<Variant*>(battle_stats.find_text(name))) {
+        // Counted on every hit: found by its interned name, or by the text of one not interned here.
+        const StringName* counted = counted_stat_name(name);
+        if (auto* entry = const_cast<Variant*>(counted != nullptr ? battle_stats.getptr(*counted)
+                                                                  : battle_stats.find_text(name))) {
             if (entry->is_float())
                 *entry = entry->as_float() + change.as_float();
             else if (entry->is_int() && change.is_int())

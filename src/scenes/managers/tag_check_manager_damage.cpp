@@ -357,7 +357,7 @@ TagCheckManager::check_damage_tags(const Dictionary& passive, const Dictionary& 
                                    const Dictionary& attack, const Dictionary& items, double amount,
                                    double attackers_mult, CombatUnit* from_unit, bool sender_alive,
                                    const Dictionary& snapshot, TargetHitReport* report) {
-    Character* from = dynamic_cast<Character*>(from_unit);
+    Character* from = CombatUnit::character_of(from_unit);
     const bool live = sender_alive && from != nullptr;
     RNG* rng = random();
     if (rng == nullptr) return {amount, status};

@@ -19,24 +19,22 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     int64_t mode = text_type;
     switch (text_type) {
         case FloatingText::ABILITY:
-            if (!setting_flag(gm, keys::setting::SHOW_ABILITY_TEXT,
-                              keys::setting_default_flag(keys::setting::SHOW_ABILITY_TEXT)))
+            if (!show_ability_text_.flag(gm, keys::setting_default_flag(keys::setting::SHOW_ABILITY_TEXT)))
                 return;
             break;
         case FloatingText::DAMAGE:
-            if (!setting_flag(gm, keys::setting::SHOW_DAMAGE_NUMBERS,
-                              keys::setting_default_flag(keys::setting::SHOW_DAMAGE_NUMBERS)) ||
+            if (!show_damage_numbers_.flag(gm,
+                                           keys::setting_default_flag(keys::setting::SHOW_DAMAGE_NUMBERS)) ||
                 active_labels >= DAMAGE_LABEL_CAP)
                 return;
             break;
         case FloatingText::SPECIAL_DAMAGE:
-            if (!setting_flag(gm, keys::setting::SHOW_CRIT_NUMBERS,
-                              keys::setting_default_flag(keys::setting::SHOW_CRIT_NUMBERS)))
+            if (!show_crit_numbers_.flag(gm, keys::setting_default_flag(keys::setting::SHOW_CRIT_NUMBERS)))
                 return;
             break;
         case FloatingText::HEAL:
-            if (!setting_flag(gm, keys::setting::SHOW_HEALING_NUMBERS,
-                              keys::setting_default_flag(keys::setting::SHOW_HEALING_NUMBERS)))
+            if (!show_healing_numbers_.flag(gm,
+                                            keys::setting_default_flag(keys::setting::SHOW_HEALING_NUMBERS)))
                 return;
             break;
         case COIN_KIND:

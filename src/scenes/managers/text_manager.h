@@ -13,6 +13,8 @@
 #include "interfaces/battle_hud_interface.h"
 #include "interfaces/floating_text_interface.h"
 #include "interfaces/service_ref.h"
+#include "resources/keys/setting_keys.h"
+#include "scenes/objects/stage_settings.h"
 
 namespace game {
 
@@ -93,6 +95,11 @@ private:
     uint64_t next_order_ = 0;
     // The label idle longest is the next one used.
     engine::NodePool<FloatingText> labels_;
+    // The display settings asked for every text.
+    KeptSetting show_ability_text_{keys::setting::SHOW_ABILITY_TEXT};
+    KeptSetting show_damage_numbers_{keys::setting::SHOW_DAMAGE_NUMBERS};
+    KeptSetting show_crit_numbers_{keys::setting::SHOW_CRIT_NUMBERS};
+    KeptSetting show_healing_numbers_{keys::setting::SHOW_HEALING_NUMBERS};
 };
 
 } // namespace game

@@ -66,43 +66,38 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     switch (text_mode) {
         case ABILITY:
             label_ = Label::ABILITY;
-            scale = setting_number(gm, keys::setting::ABILITY_TEXT_SCALE,
-                                   keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
+            scale = ability_text_scale_.number(gm, keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
             animation_ = "ability";
             break;
         case DAMAGE:
             label_ = Label::DAMAGE;
-            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
-                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case SPECIAL_DAMAGE:
             label_ = Label::GOLD;
-            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
-                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             set_z_index(BASE_LAYER + SPECIAL_LAYER_RAISE);
             animation_ = "damage";
             break;
         case HEAL:
             label_ = Label::HEAL;
             prefix_ = "+";
-            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
-                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case ULTIMATE:
             label_ = Label::ULTIMATE;
-            scale = std::max(setting_number(gm, keys::setting::ABILITY_TEXT_SCALE,
-                                            keys::setting_default(keys::setting::ABILITY_TEXT_SCALE)),
-                             MIN_ULTIMATE_SCALE);
+            scale = std::max(
+                ability_text_scale_.number(gm, keys::setting_default(keys::setting::ABILITY_TEXT_SCALE)),
+                MIN_ULTIMATE_SCALE);
             set_z_index(BASE_LAYER + ULTIMATE_LAYER_RAISE);
             animation_ = "ultimate";
             break;
         default: // COIN
             label_ = Label::GOLD;
             prefix_ = "+";
-            scale = setting_number(gm, keys::setting::DAMAGE_TEXT_SCALE,
-                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
     }
@@ -176,12 +171,12 @@ void FloatingText::compose_line() {
 engine::Rect2 FloatingText::local_box() const {
     // Measured once per text: a line finding its place is measured against every other line.
     if (!line_measured_) {
-        engine::Ref<engine::Font> font = font_;
-        if (!font) font = engine::Font::load(FONT_PATH);
-        if (!font) font = engine::Font::get_default();
+        // The font is found once per label, as drawing does.
+        if (!font_) font_ = engine::Font::load(FONT_PATH);
+        if (!font_) font_ = engine::Font::get_default();
         const std::string& line = shown_;
-        measured_line_ = font ? font->get_string_size(line, FONT_SIZE)
-                              : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
+        measured_line_ = font_ ? font_->get_string_size(line, FONT_SIZE)
+                               : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
         line_measured_ = true;
     }
     return engine::Rect2(-measured_line_ / 2.0f, measured_line_);

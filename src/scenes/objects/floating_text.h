@@ -11,6 +11,8 @@
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/font.h"
+#include "resources/keys/setting_keys.h"
+#include "scenes/objects/stage_settings.h"
 
 namespace game {
 
@@ -112,10 +114,14 @@ private:
     double elapsed_ = 0.0;
     engine::Vector2 start_;
     engine::Rect2 path_;
-    engine::Ref<engine::Font> font_;
+    // Found when the line is first measured or drawn.
+    mutable engine::Ref<engine::Font> font_;
     // The shown line's size before scaling, measured when first asked after the text changed.
     mutable engine::Vector2 measured_line_;
     mutable bool line_measured_ = false;
+    // The text scales asked for every text.
+    KeptSetting ability_text_scale_{keys::setting::ABILITY_TEXT_SCALE};
+    KeptSetting damage_text_scale_{keys::setting::DAMAGE_TEXT_SCALE};
 };
 
 } // namespace game

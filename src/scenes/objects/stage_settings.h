@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "engine/core/string_name.h"
+
+namespace engine {
+class Variant;
+}
 
 namespace game {
 
@@ -13,5 +20,19 @@ class GameManager;
 GameManager* handed_game_manager(GameManager* handed, std::string_view where);
 double setting_number(const GameManager* gm, std::string_view key, double fallback);
 bool setting_flag(const GameManager* gm, std::string_view key, bool fallback);
+
+// One setting read for every text, as setting_number and setting_flag read it: found by its interned
+// name once while the settings keep their layout (a value changed in place is read anew every time).
+class KeptSetting {
+public:
+    explicit KeptSetting(std::string_view key) : key_(key) {}
+    double number(const GameManager* gm, double fallback);
+    bool flag(const GameManager* gm, bool fallback) { return number(gm, fallback ? 1.0 : 0.0) != 0.0; }
+
+private:
+    engine::StringName key_;
+    uint64_t layout_ = 0; // the settings' layout version the value was found in; 0 before the first read
+    const engine::Variant* value_ = nullptr;
+};
 
 } // namespace game

@@ -249,6 +249,54 @@ TEST(Dictionary, AssignRefillsInPlaceWithNothingLeftOfTheOldEntries) {
     EXPECT_FALSE(d.has(0));
 }
 
+// A shallow copy of a source with erased entries and keys of every kind: the entries come in the
+// source's order, each found by its key as in the source, and the copy grows and erases as its own.
+TEST(Dictionary, ShallowAssignKeepsOrderAndLookupsOfMixedKeys) {
+    Dictionary source{{"a", 1}, {StringName("b"), 2}, {3, "three"}, {"gone", 0}, {2.5, 4}, {"c", 5}};
+    source.erase("gone");
+    source.set(StringName("late"), 6);
+    Dictionary copy{{"old", 9}};
+    copy.assign(source);
+    EXPECT_EQ(keys_of(copy), keys_of(source));
+    EXPECT_EQ(copy.values(), source.values());
+    EXPECT_EQ(copy, source);
+    EXPECT_EQ(copy.get(StringName("a")), Variant(1));
+    EXPECT_EQ(copy.get("b"), Variant(2));
+    ASSERT_NE(copy.find_text("late"), nullptr);
+    EXPECT_EQ(*copy.find_text("late"), Variant(6));
+    EXPECT_EQ(copy.get(3), Variant("three"));
+    EXPECT_EQ(copy.get(2.5), Variant(4));
+    EXPECT_FALSE(copy.has("gone"));
+    EXPECT_FALSE(copy.has("old"));
+    copy.set("b", 20); // the same key again, not a second entry
+    EXPECT_EQ(copy.size(), source.size());
+    for (int i = 0; i < 40; ++i)
+        copy.set("k" + std::to_string(i), i);
+    EXPECT_TRUE(copy.erase(StringName("a")));
+    EXPECT_EQ(copy.get("k39"), Variant(39));
+    EXPECT_EQ(copy.get("c"), Variant(5));
+    EXPECT_EQ(source.get("b"), Variant(2)); // the source is untouched
+}
+
+// Setting by name meets an entry stored under the same plain text, and the other way round: one entry
+// each, in its first place, holding the last value.
+TEST(Dictionary, SetByNameAndByTextMeetOnOneEntry) {
+    Dictionary d;
+    d.set(std::string("hp"), 1);
+    d.set(StringName("mp"), 2);
+    d.set(StringName("hp"), 10);
+    d.set(std::string("mp"), 20);
+    d.set(StringName("sp"), 30);
+    EXPECT_EQ(d.size(), 3);
+    EXPECT_EQ(keys_of(d), (Array{"hp", "mp", "sp"}));
+    EXPECT_EQ(d.values(), (Array{10, 20, 30}));
+    EXPECT_EQ(d.get(StringName("hp")), Variant(10));
+    ASSERT_NE(d.find_text("sp"), nullptr);
+    EXPECT_EQ(*d.find_text("sp"), Variant(30));
+    d.set(StringName(), 40); // the empty name is a key like any other
+    EXPECT_EQ(d.get(std::string()), Variant(40));
+}
+
 TEST(Dictionary, AssignCopiesNestedContainersOnlyWhenDeep) {
     Dictionary inner{{"k", 1}};
     const Dictionary source{{"inner", inner}, {"n", 2}};

@@ -148,3 +148,21 @@ TEST(Variant, SelfContainingArrayDoesNotRecurseForever) {
     b.clear();
     copy.clear();
 }
+
+// A name's key hash, worked out when it is interned, is the hash its text has as a key of either text
+// kind, so a name finds an entry stored under a plain text and the other way round; the empty name too.
+TEST(Variant, NameKeyHashIsTheTextKeyHash) {
+    for (const char* text :
+         {"", "fire", "crit_dam_up", "a name long enough to leave the string's own room"}) {
+        const StringName name(text);
+        EXPECT_EQ(name.key_hash(), Variant(name).hash()) << text;
+        EXPECT_EQ(name.key_hash(), Variant(std::string(text)).hash()) << text;
+        Dictionary by_text;
+        by_text.set(std::string(text), 1);
+        ASSERT_NE(by_text.getptr(name), nullptr) << text;
+        Dictionary by_name;
+        by_name.set(name, 2);
+        ASSERT_NE(by_name.find_text(text), nullptr) << text;
+        EXPECT_EQ(by_name.get(std::string(text)), Variant(2)) << text;
+    }
+}

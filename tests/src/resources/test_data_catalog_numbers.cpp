@@ -172,6 +172,22 @@ TEST(DataCatalogNumbers, NoLocaleMeansTheLastOneTold) {
     engine::TranslationServer::singleton().set_locale("en");
 }
 
+// Numbers given no locale follow every change of the language told, back and forth, a locale written
+// with a hyphen as with an underscore.
+TEST(DataCatalogNumbers, NoLocaleFollowsEachChange) {
+    const struct {
+        const char* told;
+        const char* separated;
+    } steps[] = {{"de", "1.234.567,89"},    {"de", "1.234.567,89"}, {"en", "1,234,567.89"},
+                 {"de-CH", "1'234'567.89"}, {"de", "1.234.567,89"}, {"en", "1,234,567.89"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.told);
+        DataCatalog::set_number_locale(step.told);
+        EXPECT_EQ(DataCatalog::num_to_separated_string(1234567.891, 2), step.separated);
+        EXPECT_EQ(DataCatalog::num_to_separated_string(1234567.891, 2, step.told), step.separated);
+    }
+}
+
 TEST(DataCatalogNumbers, ProcessLocaleDoesNotLeakIn) {
     // A C library locale with a decimal comma must not change the output.
     const char* old = std::setlocale(LC_NUMERIC, nullptr);

@@ -463,6 +463,34 @@ TEST_F(EffectsTest, DisplaySettingsDropTheirKinds) {
     EXPECT_EQ(texts->active_labels, 1);
 }
 
+// A display setting changed while texts show is followed by the next text: a value written in place,
+// a key taken out (its default again) and settings replaced as a whole.
+TEST_F(EffectsTest, DisplaySettingsChangedMidBattleTakeHoldAtTheNextText) {
+    const auto shown_after = [this](const char* text, Vector2 at) {
+        const int64_t before = texts->active_labels;
+        texts->spawn_text(text, FloatingText::DAMAGE, at);
+        return texts->active_labels > before;
+    };
+    EXPECT_TRUE(shown_after("1", Vector2(40, 100)));
+    set(keys::setting::SHOW_DAMAGE_NUMBERS, false);
+    EXPECT_FALSE(shown_after("2", Vector2(120, 100)));
+    set(keys::setting::SHOW_DAMAGE_NUMBERS, true);
+    EXPECT_TRUE(shown_after("3", Vector2(200, 100)));
+    set(keys::setting::DAMAGE_TEXT_SCALE, 1.5);
+    texts->spawn_text("4", FloatingText::HEAL, Vector2(280, 100));
+    EXPECT_FLOAT_EQ(last_label(texts)->get_scale().x, 1.5f);
+    engine::Dictionary replaced = GameManager::init_settings();
+    replaced.set(Variant(StringName(keys::setting::SHOW_DAMAGE_NUMBERS)), false);
+    gm.settings() = replaced;
+    EXPECT_FALSE(shown_after("5", Vector2(360, 100)));
+    texts->spawn_text("6", FloatingText::HEAL, Vector2(40, 180));
+    EXPECT_FLOAT_EQ(last_label(texts)->get_scale().x,
+                    static_cast<float>(keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE)));
+    gm.settings().erase(Variant(StringName(keys::setting::SHOW_DAMAGE_NUMBERS)));
+    EXPECT_EQ(shown_after("7", Vector2(120, 180)),
+              keys::setting_default_flag(keys::setting::SHOW_DAMAGE_NUMBERS));
+}
+
 TEST_F(EffectsTest, PrefixesScalesAndLayers) {
     set(keys::setting::ABILITY_TEXT_SCALE, 0.5);
     texts->spawn_text("25", FloatingText::HEAL, Vector2(50, 50));
