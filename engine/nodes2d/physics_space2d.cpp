@@ -200,8 +200,10 @@ void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<uint32_t
     for (uint32_t mask : watch)
         watched |= mask;
     all.clear();
-    first.assign(n + 1, 0);
-    bounds.assign(n, Rect2());
+    // Every entry of first is written below; bounds are read only for areas with shapes, which write
+    // theirs.
+    first.resize(n + 1);
+    bounds.resize(n);
     for (size_t i = 0; i < n; ++i) {
         first[i] = all.size();
         const bool takes_part = watch[i] != 0 || (seen[i] & watched) != 0;
@@ -214,17 +216,24 @@ void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<uint32_t
 }
 
 // Between steps one and two: which areas take part as at the last tick, and the pairs of two such
-// areas that the last tick found, in today's numbering, into scratch.hits.
-void carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& watch,
+// areas that the last tick found, in today's numbering, into scratch.hits. True (and no pairs made)
+// when the tick is the last one again: the same areas, each with the same flags and shapes to the bit.
+bool carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& watch,
                 const std::vector<uint32_t>& seen, const PhysicsSpace2D::LastTick& last, Scratch& scratch) {
     const size_t n = ids.size();
+    // Both lists keep the order the areas came in, and ids grow with it. Most ticks no area came or left,
+    // and most of those none moved either: told by comparing the lists whole.
+    const bool same_areas = last.ids == ids;
+    if (same_areas && watch == last.watch && seen == last.seen && scratch.first == last.first &&
+        std::ranges::equal(scratch.shapes, last.shapes,
+                           [](const WorldShape& a, const WorldShape& b) { return same_bits(a, b); }))
+        return true;
     std::vector<uint8_t>& unchanged = scratch.unchanged;
     std::vector<size_t>& from_last = scratch.from_last;
     unchanged.assign(n, 0);
     from_last.assign(last.ids.size(), NOT_HERE);
     scratch.hits.clear();
-    // Both lists keep the order the areas came in, and ids grow with it. Most ticks no area came or left.
-    const bool same_areas = last.ids == ids;
+    bool all_same = same_areas;
     size_t p = 0;
     for (size_t i = 0; i < n; ++i) {
         if (same_areas) {
@@ -236,20 +245,22 @@ void carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& w
             if (last.ids[p] != ids[i]) continue;
         }
         from_last[p] = i;
-        // An area without shapes has no pairs now, whatever it had.
         const size_t count = scratch.first[i + 1] - scratch.first[i];
-        if (count == 0) continue;
         bool same = watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
                     count == last.first[p + 1] - last.first[p];
         for (size_t k = 0; same && k < count; ++k)
             same = same_bits(scratch.shapes[scratch.first[i] + k], last.shapes[last.first[p] + k]);
-        unchanged[i] = same ? 1 : 0;
+        all_same = all_same && same;
+        // An area without shapes has no pairs now, whatever it had.
+        unchanged[i] = same && count != 0 ? 1 : 0;
     }
+    if (all_same) return true;
     for (const auto& [a, b] : last.hits) {
         const size_t na = from_last[a], nb = from_last[b];
         if (na != NOT_HERE && nb != NOT_HERE && unchanged[na] && unchanged[nb])
             scratch.hits.emplace_back(na, nb);
     }
+    return false;
 }
 
 // Step two: every (area, area it sees) pair whose shapes overlap, into scratch.hits, sorted. The
@@ -434,7 +445,10 @@ void PhysicsSpace2D::update() {
         flags_stale_ = false;
     }
     gather_shapes(areas_, watch_, seen_, scratch);
-    carry_over(ids_, watch_, seen_, *last_, scratch);
+    // The same areas as at the last tick, none moved, changed or toggled: each sees what it saw (its
+    // overlaps are the last tick's pairs, kept since), there is nothing to tell, and the last tick
+    // stands as it is for the next.
+    if (carry_over(ids_, watch_, seen_, *last_, scratch)) return;
     find_hits(watch_, seen_, scratch);
     const std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted
     // Kept for the next tick (the scratch lists are filled anew then).
