@@ -27,6 +27,13 @@ struct WorldShape {
 
 } // namespace
 
+// An overlap that began or ended at a tick, told once all are known.
+struct PhysicsSpace2D::OverlapEvent {
+    WeakRef<Area2D> area;
+    WeakRef<Area2D> other;
+    bool entered;
+};
+
 // What the last tick found: the areas by id, their flags and shapes, and the pairs.
 struct PhysicsSpace2D::LastTick {
     std::vector<uint64_t> ids;
@@ -460,12 +467,10 @@ void PhysicsSpace2D::update() {
     last_->hits = hits;
 
     // Step three: each area's new overlaps against its old ones, told once all are known.
-    struct Event {
-        WeakRef<Area2D> area;
-        WeakRef<Area2D> other;
-        bool entered;
-    };
-    std::vector<Event> events;
+    // The room of the last tick's list is used again (taken while the handlers run, so that a tick they
+    // cause has its own).
+    std::vector<OverlapEvent> events = std::move(events_);
+    events.clear();
     std::vector<WeakRef<Area2D>>& now = scratch.now;
     size_t h = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -486,20 +491,22 @@ void PhysicsSpace2D::update() {
             now.emplace_back(areas_[hits[k].second]);
         for (const WeakRef<Area2D>& old : a->overlaps_)
             if (old && std::ranges::find(now, old) == now.end())
-                events.push_back(Event{WeakRef<Area2D>(a), old, false});
+                events.push_back(OverlapEvent{WeakRef<Area2D>(a), old, false});
         for (const WeakRef<Area2D>& fresh : now)
             if (std::ranges::find(a->overlaps_, fresh) == a->overlaps_.end())
-                events.push_back(Event{WeakRef<Area2D>(a), fresh, true});
+                events.push_back(OverlapEvent{WeakRef<Area2D>(a), fresh, true});
         a->overlaps_ = now;
         seeing_[i] = static_cast<uint32_t>(now.size());
     }
     // Handlers may move, toggle, remove or free areas: each event checks both ends first.
-    for (const Event& e : events) {
+    for (const OverlapEvent& e : events) {
         Area2D* a = e.area.get();
         Area2D* b = e.other.get();
         if (!a || !b) continue;
         (e.entered ? a->area_entered : a->area_exited).emit(b);
     }
+    events.clear();
+    if (events.capacity() > events_.capacity()) events_ = std::move(events);
 }
 
 std::vector<Area2D*> PhysicsSpace2D::intersect_point(const Vector2& point, uint32_t mask,
