@@ -27,7 +27,7 @@ public:
             }
             return *slot;
         }
-        Dictionary out = blank();
+        Dictionary out = fresh();
         out.assign(from, deep);
         return out;
     }
@@ -38,11 +38,7 @@ public:
             slot->clear_keeping_storage();
             return *slot;
         }
-        if (slots_.size() < capacity_) {
-            slots_.emplace_back();
-            return slots_.back();
-        }
-        return Dictionary();
+        return fresh();
     }
 
     size_t size() const { return slots_.size(); }
@@ -64,6 +60,15 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // With no kept dictionary free: a new one, kept while the pool has room.
+    Dictionary fresh() {
+        if (slots_.size() < capacity_) {
+            slots_.emplace_back();
+            return slots_.back();
+        }
+        return Dictionary();
     }
 
     // When into holds from's keys in from's order (each of the same type and equal), copies from's
