@@ -16,15 +16,38 @@ public:
     // Most dictionaries the pool keeps; past that, copies are plain new dictionaries.
     explicit DictionaryPool(size_t capacity = 2048) : capacity_(capacity) {}
 
-    // A new dictionary with from's entries (nested containers copied too when deep).
+    // A new dictionary with from's entries (nested containers copied too when deep). A free one that
+    // held the same keys in the same order (a copy of the same kind of dictionary) takes the new
+    // values where its own stand, its keys left as they are.
     Dictionary copy_of(const Dictionary& from, bool deep = false) {
-        Dictionary out = blank();
+        if (Dictionary* slot = free_slot()) {
+            if (deep || !refill_values(*slot, from)) {
+                slot->clear_keeping_storage();
+                slot->assign(from, deep);
+            }
+            return *slot;
+        }
+        Dictionary out = fresh();
         out.assign(from, deep);
         return out;
     }
 
     // An empty dictionary that nobody else holds.
     Dictionary blank() {
+        if (Dictionary* slot = free_slot()) {
+            slot->clear_keeping_storage();
+            return *slot;
+        }
+        return fresh();
+    }
+
+    size_t size() const { return slots_.size(); }
+
+private:
+    static constexpr size_t MAX_PROBES = 32;
+
+    // A kept dictionary whose only handle is the pool's, or null.
+    Dictionary* free_slot() {
         // Dictionaries come back roughly in the order they went out, so the one after the last
         // handed out is usually free; a short probe keeps a busy pool cheap.
         const size_t n = slots_.size();
@@ -33,21 +56,35 @@ public:
             const size_t at = (cursor_ + i) % n;
             if (slots_[at].reference_count() == 1) {
                 cursor_ = (at + 1) % n;
-                slots_[at].clear_keeping_storage();
-                return slots_[at];
+                return &slots_[at];
             }
         }
-        if (n < capacity_) {
+        return nullptr;
+    }
+
+    // With no kept dictionary free: a new one, kept while the pool has room.
+    Dictionary fresh() {
+        if (slots_.size() < capacity_) {
             slots_.emplace_back();
             return slots_.back();
         }
         return Dictionary();
     }
 
-    size_t size() const { return slots_.size(); }
-
-private:
-    static constexpr size_t MAX_PROBES = 32;
+    // When into holds from's keys in from's order (each of the same type and equal), copies from's
+    // values over into's and says so; otherwise leaves into as it was.
+    static bool refill_values(Dictionary& into, const Dictionary& from) {
+        const int64_t n = from.size();
+        if (into.size() != n) return false;
+        for (int64_t i = 0; i < n; ++i) {
+            const Variant& a = into.key_at(i);
+            const Variant& b = from.key_at(i);
+            if (a.get_type() != b.get_type() || a != b) return false;
+        }
+        for (int64_t i = 0; i < n; ++i)
+            into.value_at(i) = from.value_at(i);
+        return true;
+    }
     std::vector<Dictionary> slots_;
     size_t cursor_ = 0;
     size_t capacity_;

@@ -27,6 +27,13 @@ struct WorldShape {
 
 } // namespace
 
+// An overlap that began or ended at a tick, told once all are known.
+struct PhysicsSpace2D::OverlapEvent {
+    WeakRef<Area2D> area;
+    WeakRef<Area2D> other;
+    bool entered;
+};
+
 // What the last tick found: the areas by id, their flags and shapes, and the pairs.
 struct PhysicsSpace2D::LastTick {
     std::vector<uint64_t> ids;
@@ -200,8 +207,10 @@ void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<uint32_t
     for (uint32_t mask : watch)
         watched |= mask;
     all.clear();
-    first.assign(n + 1, 0);
-    bounds.assign(n, Rect2());
+    // Every entry of first is written below; bounds are read only for areas with shapes, which write
+    // theirs.
+    first.resize(n + 1);
+    bounds.resize(n);
     for (size_t i = 0; i < n; ++i) {
         first[i] = all.size();
         const bool takes_part = watch[i] != 0 || (seen[i] & watched) != 0;
@@ -214,17 +223,24 @@ void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<uint32_t
 }
 
 // Between steps one and two: which areas take part as at the last tick, and the pairs of two such
-// areas that the last tick found, in today's numbering, into scratch.hits.
-void carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& watch,
+// areas that the last tick found, in today's numbering, into scratch.hits. True (and no pairs made)
+// when the tick is the last one again: the same areas, each with the same flags and shapes to the bit.
+bool carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& watch,
                 const std::vector<uint32_t>& seen, const PhysicsSpace2D::LastTick& last, Scratch& scratch) {
     const size_t n = ids.size();
+    // Both lists keep the order the areas came in, and ids grow with it. Most ticks no area came or left,
+    // and most of those none moved either: told by comparing the lists whole.
+    const bool same_areas = last.ids == ids;
+    if (same_areas && watch == last.watch && seen == last.seen && scratch.first == last.first &&
+        std::ranges::equal(scratch.shapes, last.shapes,
+                           [](const WorldShape& a, const WorldShape& b) { return same_bits(a, b); }))
+        return true;
     std::vector<uint8_t>& unchanged = scratch.unchanged;
     std::vector<size_t>& from_last = scratch.from_last;
     unchanged.assign(n, 0);
     from_last.assign(last.ids.size(), NOT_HERE);
     scratch.hits.clear();
-    // Both lists keep the order the areas came in, and ids grow with it. Most ticks no area came or left.
-    const bool same_areas = last.ids == ids;
+    bool all_same = same_areas;
     size_t p = 0;
     for (size_t i = 0; i < n; ++i) {
         if (same_areas) {
@@ -236,20 +252,22 @@ void carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& w
             if (last.ids[p] != ids[i]) continue;
         }
         from_last[p] = i;
-        // An area without shapes has no pairs now, whatever it had.
         const size_t count = scratch.first[i + 1] - scratch.first[i];
-        if (count == 0) continue;
         bool same = watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
                     count == last.first[p + 1] - last.first[p];
         for (size_t k = 0; same && k < count; ++k)
             same = same_bits(scratch.shapes[scratch.first[i] + k], last.shapes[last.first[p] + k]);
-        unchanged[i] = same ? 1 : 0;
+        all_same = all_same && same;
+        // An area without shapes has no pairs now, whatever it had.
+        unchanged[i] = same && count != 0 ? 1 : 0;
     }
+    if (all_same) return true;
     for (const auto& [a, b] : last.hits) {
         const size_t na = from_last[a], nb = from_last[b];
         if (na != NOT_HERE && nb != NOT_HERE && unchanged[na] && unchanged[nb])
             scratch.hits.emplace_back(na, nb);
     }
+    return false;
 }
 
 // Step two: every (area, area it sees) pair whose shapes overlap, into scratch.hits, sorted. The
@@ -434,7 +452,10 @@ void PhysicsSpace2D::update() {
         flags_stale_ = false;
     }
     gather_shapes(areas_, watch_, seen_, scratch);
-    carry_over(ids_, watch_, seen_, *last_, scratch);
+    // The same areas as at the last tick, none moved, changed or toggled: each sees what it saw (its
+    // overlaps are the last tick's pairs, kept since), there is nothing to tell, and the last tick
+    // stands as it is for the next.
+    if (carry_over(ids_, watch_, seen_, *last_, scratch)) return;
     find_hits(watch_, seen_, scratch);
     const std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted
     // Kept for the next tick (the scratch lists are filled anew then).
@@ -446,12 +467,10 @@ void PhysicsSpace2D::update() {
     last_->hits = hits;
 
     // Step three: each area's new overlaps against its old ones, told once all are known.
-    struct Event {
-        WeakRef<Area2D> area;
-        WeakRef<Area2D> other;
-        bool entered;
-    };
-    std::vector<Event> events;
+    // The room of the last tick's list is used again (taken while the handlers run, so that a tick they
+    // cause has its own).
+    std::vector<OverlapEvent> events = std::move(events_);
+    events.clear();
     std::vector<WeakRef<Area2D>>& now = scratch.now;
     size_t h = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -472,20 +491,22 @@ void PhysicsSpace2D::update() {
             now.emplace_back(areas_[hits[k].second]);
         for (const WeakRef<Area2D>& old : a->overlaps_)
             if (old && std::ranges::find(now, old) == now.end())
-                events.push_back(Event{WeakRef<Area2D>(a), old, false});
+                events.push_back(OverlapEvent{WeakRef<Area2D>(a), old, false});
         for (const WeakRef<Area2D>& fresh : now)
             if (std::ranges::find(a->overlaps_, fresh) == a->overlaps_.end())
-                events.push_back(Event{WeakRef<Area2D>(a), fresh, true});
+                events.push_back(OverlapEvent{WeakRef<Area2D>(a), fresh, true});
         a->overlaps_ = now;
         seeing_[i] = static_cast<uint32_t>(now.size());
     }
     // Handlers may move, toggle, remove or free areas: each event checks both ends first.
-    for (const Event& e : events) {
+    for (const OverlapEvent& e : events) {
         Area2D* a = e.area.get();
         Area2D* b = e.other.get();
         if (!a || !b) continue;
         (e.entered ? a->area_entered : a->area_exited).emit(b);
     }
+    events.clear();
+    if (events.capacity() > events_.capacity()) events_ = std::move(events);
 }
 
 std::vector<Area2D*> PhysicsSpace2D::intersect_point(const Vector2& point, uint32_t mask,

@@ -50,6 +50,7 @@ public:
     struct LastTick; // what the last tick found (defined with the tick)
 
 private:
+    struct OverlapEvent; // an entered or exited signal to emit (defined with the tick)
     friend class Area2D;
     void add(Area2D* area);
     void remove(Area2D* area);
@@ -69,6 +70,8 @@ private:
     std::vector<uint64_t> ids_;
     uint64_t next_id_ = 0;
     std::unique_ptr<LastTick> last_;
+    // The room of the signals a tick emits, kept for the next tick.
+    std::vector<OverlapEvent> events_;
     Connection tick_;
 };
 

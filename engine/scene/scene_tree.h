@@ -83,6 +83,8 @@ public:
     void set_logic_rate(double rate);
     double get_logic_rate() const { return logic_rate_; }
     uint64_t get_frame() const { return frame_; }
+    // True while a frame runs (from its input to its deferred calls and deletions).
+    bool is_in_step() const { return in_step_; }
     uint64_t get_physics_frame() const { return physics_frame_; }
     // Total time on a clock since the tree was made (pause not considered).
     double get_elapsed_time(Clock clock) const { return elapsed_.get(clock); }

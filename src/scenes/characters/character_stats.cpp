@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "engine/scene/timer.h"
@@ -79,8 +80,9 @@ void Character::_apply_one_level_stats_runtime(const Array& grades) {
         const double grade = grades.get(static_cast<int64_t>(i)).as_float();
         const double bias = TagParser::number(growth().stat_biases(), n.stat_names[i], 1.0);
         const double draw = rng->randf_range(RNG::STATS, lo, hi);
-        growth().stats().set(n.stat_names[i], TagParser::number(growth().stats(), n.stat_names[i]) +
-                                                  (draw + grade * c) * bias);
+        // Read and written in one look-up (an absent stat counts from 0 and is added).
+        Variant& stat = growth().stats()[n.stat_names[i]];
+        stat = Variant(TagParser::number(stat) + (draw + grade * c) * bias);
     }
 }
 
@@ -357,13 +359,35 @@ void Character::_kill_summons(Character& unit) {
     }
 }
 
+namespace {
+
+// A list of tags as interned names, made once: the assist lists are read on every kill.
+template <size_t N> std::array<StringName, N> tag_names(const std::array<std::string_view, N>& tags) {
+    std::array<StringName, N> out;
+    for (size_t i = 0; i < N; ++i)
+        out[i] = StringName(tags[i]);
+    return out;
+}
+
+const auto& kill_assist_names() {
+    static const auto names = tag_names(DataCatalog::assist_tags);
+    return names;
+}
+
+const auto& status_assist_names() {
+    static const auto names = tag_names(DataCatalog::status_assist_tags);
+    return names;
+}
+
+} // namespace
+
 void Character::register_kill_stat() {
     const CharacterNames& n = character_names();
     // At most one helper per assist tag, in a buffer of that size.
     std::array<Character*, DataCatalog::assist_tags.size()> assisting{};
     size_t helpers = 0;
-    for (const std::string_view tag : DataCatalog::assist_tags) {
-        Character* helper = get_special_character(tag);
+    for (const StringName& tag : kill_assist_names()) {
+        Character* helper = relations_.source_named(tag);
         if (helper != nullptr &&
             std::find(assisting.begin(), assisting.begin() + helpers, helper) == assisting.begin() + helpers)
             assisting[helpers++] = helper;
@@ -400,7 +424,7 @@ void Character::register_assist_stat() {
     // Kept between kills; storing a statistic makes no kill.
     thread_local std::vector<Character*> assisting;
     assisting.clear();
-    relations_.sources_of(DataCatalog::status_assist_tags, assisting);
+    relations_.sources_of(status_assist_names(), assisting);
     for (Character* unit : assisting)
         if (unit != this) unit->store_stat(keys::KILL_ASSISTS, int64_t{1});
 }

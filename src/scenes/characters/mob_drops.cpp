@@ -23,8 +23,21 @@ namespace {
 
 constexpr size_t ADVENTURE_LOOT_SIZES = 6;
 
-double skill_tag(const GameManager* gm, const char* key) {
-    return gm != nullptr ? TagParser::number(gm->progress().active_skill_tags, StringName(key)) : 0.0;
+double skill_tag(const GameManager* gm, const StringName& key) {
+    return gm != nullptr ? TagParser::number(gm->progress().active_skill_tags, key) : 0.0;
+}
+
+// The tags a death's drops read, named once: asked on every kill.
+struct DropNames {
+    StringName coins_up{"coins_up"};
+    StringName idol_of_greed{"idol_of_greed"};
+    StringName idol_of_skill{"idol_of_skill"};
+    StringName get_resource_coins{"get_resource_coins"};
+};
+
+const DropNames& drop_names() {
+    static const DropNames names;
+    return names;
 }
 
 } // namespace
@@ -90,12 +103,12 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
         return;
     }
 
+    const DropNames& names = drop_names();
     const DropCalc::Range range = DropCalc::coin_draw_range(unit.level);
     const double draw = rng.randf_range(RNG::LOOT, range.low, range.high);
-    double x =
-        DropCalc::coin_amount(draw, turbo, skill_tag(gm, "coins_up"),
-                              TagParser::number(unit.item_tags, StringName("idol_of_greed")), difficulty);
-    gem_mult *= DropCalc::gem_multiplier(TagParser::number(unit.item_tags, StringName("idol_of_skill")));
+    double x = DropCalc::coin_amount(draw, turbo, skill_tag(gm, names.coins_up),
+                                     TagParser::number(unit.item_tags, names.idol_of_greed), difficulty);
+    gem_mult *= DropCalc::gem_multiplier(TagParser::number(unit.item_tags, names.idol_of_skill));
     int64_t pickups = rng.randi_range(RNG::LOOT, DropCalc::MIN_PICKUPS, DropCalc::MAX_PICKUPS);
     const bool rewarding_boss = unit.is_boss && !unit.is_final_boss;
     if (rewarding_boss) x = DropCalc::boss_amount(x, unit.level);
@@ -121,7 +134,7 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
     if (!DropCalc::pays_coins(r2 < chance, half, bounty, unit.is_boss)) return;
 
     const double resource_coins =
-        gm != nullptr ? TagParser::number(gm->run().active_map_mods, StringName("get_resource_coins")) : 0.0;
+        gm != nullptr ? TagParser::number(gm->run().active_map_mods, names.get_resource_coins) : 0.0;
     const int64_t value = DropCalc::payout(x, reducer, resource_coins, half, bounty, unit.is_boss);
     if (value < 1) return;
 

@@ -15,9 +15,14 @@ void UnitRelations::set_source(std::string_view tag, Character* unit) {
     sources_.set(StringName(tag), Variant(unit));
 }
 
-// The lookups read the tag's text: asked on every kill and every assist, they need no interned name.
+// The lookups read the tag's text: a single tag asked needs no interned name.
 Character* UnitRelations::source(std::string_view tag) const {
     const Variant* entry = sources_.find_text(tag);
+    return entry ? entry->as_object<Character>() : nullptr;
+}
+
+Character* UnitRelations::source_named(const StringName& tag) const {
+    const Variant* entry = sources_.getptr(tag);
     return entry ? entry->as_object<Character>() : nullptr;
 }
 
@@ -29,9 +34,9 @@ Character* UnitRelations::living_source(std::string_view tag) {
     return unit;
 }
 
-Character* UnitRelations::held_source(std::string_view tag) {
+Character* UnitRelations::held_source(const StringName& tag) {
     // The entry is this unit's own to change.
-    auto* entry = const_cast<Variant*>(sources_.find_text(tag));
+    Variant* entry = sources_.getptr(tag);
     if (entry == nullptr) return nullptr;
     Character* unit = entry->as_object<Character>();
     if (unit == nullptr) *entry = Variant();

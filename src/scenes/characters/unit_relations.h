@@ -23,6 +23,8 @@ public:
     // --- tag sources ---
     void set_source(std::string_view tag, Character* unit);
     Character* source(std::string_view tag) const;
+    // The same, by the tag's interned name (no text to hash: for lists of tags asked on every kill).
+    Character* source_named(const engine::StringName& tag) const;
     // The source of the tag; an entry whose unit is gone is forgotten.
     Character* living_source(std::string_view tag);
     void forget_source(std::string_view tag);
@@ -30,7 +32,7 @@ public:
     void copy_source(std::string_view old_tag, std::string_view new_tag);
     // The distinct sources of the tags, in tag order (entries whose unit is gone are emptied).
     template <class Tags> void sources_of(const Tags& tags, std::vector<Character*>& out) {
-        for (const std::string_view tag : tags)
+        for (const engine::StringName& tag : tags)
             if (Character* unit = held_source(tag)) add_once(out, unit);
     }
     // Forgets every source (a unit reset for its next use).
@@ -59,7 +61,7 @@ public:
 
 private:
     // The source of the tag; an entry whose unit is gone is emptied (kept as nil).
-    Character* held_source(std::string_view tag);
+    Character* held_source(const engine::StringName& tag);
     static void add_once(std::vector<Character*>& out, Character* unit);
 
     // StringName tag -> the unit (a weak object reference) or nil.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/deferred_queue.h"
 #include "engine/core/log.h"
 #include "engine/input/input_event.h"
 #include "engine/input/input_event_mouse_button.h"
@@ -548,9 +549,28 @@ void HUD::connect_game_manager(GameManager* gm) {
 
 // --- resources ------------------------------------------------------------------------------------
 
+// Inside a frame the two coin counters are set at its end, to the last amount told: a frame that picks
+// up many coins lays them out once, and the frame drawn shows what it showed before.
 void HUD::coins_changed(int64_t new_coins) {
-    update_coins(new_coins);
-    resource_labels_[0]->set_text(std::to_string(new_coins));
+    const engine::SceneTree* tree = get_tree();
+    if (tree == nullptr || !tree->is_in_step()) {
+        show_pending_coins();
+        show_coins(new_coins);
+        return;
+    }
+    pending_coins_ = new_coins;
+    if (coins_pending_) return;
+    coins_pending_ = true;
+    engine::call_deferred([this] { show_pending_coins(); }, this);
+}
+void HUD::show_coins(int64_t coins) {
+    update_coins(coins);
+    resource_labels_[0]->set_text(std::to_string(coins));
+}
+void HUD::show_pending_coins() {
+    if (!coins_pending_) return;
+    coins_pending_ = false;
+    show_coins(pending_coins_);
 }
 void HUD::wood_changed(int64_t new_wood) {
     resource_labels_[1]->set_text(std::to_string(new_wood));
@@ -565,6 +585,7 @@ void HUD::supply_changed(int64_t new_current_supply, int64_t new_supply_max) {
 }
 void HUD::update_resources() {
     if (game_manager_ == nullptr) return;
+    show_pending_coins();
     resource_labels_[0]->set_text(std::to_string(game_manager_->resources().coins));
     wood_changed(game_manager_->resources().wood);
     ore_changed(game_manager_->resources().ore);

@@ -124,6 +124,8 @@ public:
     void supply_changed(int64_t new_current_supply, int64_t new_supply_max);
     void update_resources();
     void update_coins(int64_t new_amount);
+    void show_coins(int64_t coins);
+    void show_pending_coins();
     // --- consumables
     void refresh_consumables();
     void update_consumable(int64_t index, bool available) override;
@@ -359,6 +361,9 @@ private:
     engine::Control* fly_layer_ = nullptr;
     BuildingMenu* building_menu_ = nullptr;
     NotificationManager* notifications_ = nullptr;
+    // Coins told while a frame runs, shown once at its end: the last amount told, and whether it waits.
+    int64_t pending_coins_ = 0;
+    bool coins_pending_ = false;
 };
 
 } // namespace game

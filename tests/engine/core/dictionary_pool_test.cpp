@@ -51,3 +51,42 @@ TEST(DictionaryPool, AReleasedCopyIsReusedWithOnlyTheNewEntries) {
     EXPECT_FALSE(empty.is_same(c));
     EXPECT_FALSE(empty.is_same(d));
 }
+
+// A released copy of the same kind of dictionary takes the new values in its own room; keys of another
+// type, order or number make a full copy. Either way the copy reads as the source, lookups included.
+TEST(DictionaryPool, AReleasedCopyWithTheSameKeysTakesTheNewValues) {
+    struct Case {
+        const char* name;
+        Dictionary next;
+    };
+    const StringName str("str"), dex("dex");
+    const Dictionary nested{{"k", 1}};
+    const Case cases[] = {
+        {"same keys, new values", Dictionary{{str, 12.5}, {dex, int64_t{7}}, {"tag", nested}}},
+        {"same keys, another order", Dictionary{{dex, 3.0}, {str, 4.0}, {"tag", 1}}},
+        {"a key of another type", Dictionary{{"str", 1.0}, {dex, 2.0}, {"tag", 3}}},
+        {"one key fewer", Dictionary{{str, 1.0}, {dex, 2.0}}},
+        {"one key more", Dictionary{{str, 1.0}, {dex, 2.0}, {"tag", 3}, {"more", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictionaryPool pool(1);
+        { const Dictionary first = pool.copy_of(Dictionary{{str, 1.0}, {dex, int64_t{2}}, {"tag", "x"}}); }
+        const Dictionary copy = pool.copy_of(c.next);
+        ASSERT_TRUE(pooled(copy));
+        EXPECT_EQ(pool.size(), 1u);
+        EXPECT_EQ(copy.keys(), c.next.keys());
+        EXPECT_EQ(copy.values(), c.next.values());
+        for (const Variant& key : c.next.keys()) {
+            ASSERT_TRUE(copy.has(key)) << key.as_string();
+            EXPECT_EQ(copy.get(key), c.next.get(key)) << key.as_string();
+        }
+        EXPECT_EQ(copy.get(str), c.next.get(str));
+        EXPECT_FALSE(copy.is_same(c.next));
+    }
+    // Shallow: a nested container is shared, as duplicate() would share it.
+    DictionaryPool pool(1);
+    { const Dictionary first = pool.copy_of(Dictionary{{"tag", 0}}); }
+    const Dictionary copy = pool.copy_of(Dictionary{{"tag", nested}});
+    EXPECT_TRUE(copy.get("tag").as_dictionary().is_same(nested));
+}

@@ -299,6 +299,40 @@ TEST_F(HudScreenTest, CountersShowTheResources) {
     EXPECT_EQ(hud->resource_label(2)->get_text(), "3");
 }
 
+// Coins picked up one by one while a frame runs, as loot lands: once the frame is over both counters
+// show the last amount, and a change made between frames shows at once.
+class CoinPicker : public engine::Node {
+public:
+    explicit CoinPicker(GameManager* gm) : engine::Node("CoinPicker"), gm_(gm) { set_process(true); }
+    void _process(double) override {
+        for (int i = 0; i < pickups; ++i)
+            gm_->change_resource("coins", 7);
+        pickups = 0;
+    }
+    int pickups = 0;
+
+private:
+    GameManager* gm_;
+};
+
+TEST_F(HudScreenTest, CoinsPickedUpInAFrameShowTheLastAmountOnceItEnds) {
+    auto* picker = harness->get_scene()->create_child<CoinPicker>(gm);
+    harness->advance_frames(1);
+    const int64_t start = gm->resources().coins;
+    picker->pickups = 5;
+    harness->advance_frames(1);
+    EXPECT_EQ(gm->resources().coins, start + 35);
+    EXPECT_EQ(hud->coin_label()->get_text(), std::to_string(start + 35));
+    EXPECT_EQ(hud->resource_label(0)->get_text(), std::to_string(start + 35));
+    gm->change_resource("coins", -10);
+    EXPECT_EQ(hud->coin_label()->get_text(), std::to_string(start + 25));
+    EXPECT_EQ(hud->resource_label(0)->get_text(), std::to_string(start + 25));
+    picker->pickups = 2;
+    harness->advance_frames(1);
+    EXPECT_EQ(hud->coin_label()->get_text(), std::to_string(start + 39));
+    EXPECT_EQ(hud->resource_label(0)->get_text(), std::to_string(start + 39));
+}
+
 // The loss is reported twice (the last hero's death and the empty party): one defeat screen. A click
 // jumps its animation ahead.
 TEST_F(HudScreenTest, ALostBattleShowsTheDefeatScreenOnce) {
