@@ -315,13 +315,14 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
 }
 
 TEST(DailyRun, ModifierTextsDoubleTheirAmount) {
+    const engine::TranslationServer texts; // empty: a description is its own text
     MapMod mod;
     mod.mod_description = "Enemies deal +amt% damage; amt again.";
     mod.default_value = 15;
-    EXPECT_EQ(PartyScreen::daily_mod_description(mod), "Enemies deal +30% damage; 30 again.");
+    EXPECT_EQ(PartyScreen::daily_mod_description(texts, mod), "Enemies deal +30% damage; 30 again.");
     // Only whole tokens are filled: a word holding the letters stays a word ("insgesamt").
     mod.mod_description = "Insgesamt +amt% Schaden, 造成amt点";
-    EXPECT_EQ(PartyScreen::daily_mod_description(mod), "Insgesamt +30% Schaden, 造成30点");
+    EXPECT_EQ(PartyScreen::daily_mod_description(texts, mod), "Insgesamt +30% Schaden, 造成30点");
 }
 
 } // namespace
