@@ -46,13 +46,14 @@ TEST(PartyScreenLocks, ANewProfileOpensMapOneOnlyAndTheDailyRunOnlyWithAStoreCli
         for (const auto& [id, key] : locked) {
             ASSERT_NE(h.map_button(id), nullptr) << id;
             EXPECT_TRUE(h.map_button(id)->is_disabled()) << id;
-            EXPECT_EQ(h.map_button(id)->get_tooltip_text(), engine::tr(key)) << id;
+            EXPECT_EQ(h.map_button(id)->get_tooltip_text(), h.harness->tree().translations().translate(key))
+                << id;
         }
         ASSERT_NE(h.map_button(PartyScreen::DAILY_MAP), nullptr);
         EXPECT_EQ(!h.map_button(PartyScreen::DAILY_MAP)->is_disabled(), c.daily_open);
         if (!c.daily_open) {
             EXPECT_EQ(h.map_button(PartyScreen::DAILY_MAP)->get_tooltip_text(),
-                      engine::tr("STEAM_DISCONNECTED"));
+                      h.harness->tree().translations().translate("STEAM_DISCONNECTED"));
         }
         EXPECT_EQ(h.map_button(PartyScreen::ENDLESS_MAP), nullptr);
         EXPECT_TRUE(screen->parts().selected_map.turbo_box->is_disabled());
