@@ -104,14 +104,17 @@ namespace {
 
 // The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
 // working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
-// plain record); its cards sound through `audio`, and it loads what it offers through `records`.
+// plain record); its cards sound through `audio`, it loads what it offers through `records`, and its hero
+// cards are written in `translations` (null: the catalogue of the tree the shop is in).
 void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run,
-                     AudioManager* audio, const std::shared_ptr<RecordLoader>& records) {
+                     AudioManager* audio, const std::shared_ptr<RecordLoader>& records,
+                     const engine::TranslationServer* translations) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AdventureManager> adventure(run);
     const engine::WeakRef<AudioManager> sounds(audio);
-    scenes.register_scene(Tavern::PATH, [state, adventure, sounds, records] {
+    scenes.register_scene(Tavern::PATH, [state, adventure, sounds, records, translations] {
         std::unique_ptr<Tavern> tavern = Tavern::create(records);
+        tavern->set_translations(translations);
         tavern->set_game_manager(state.get());
         tavern->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
         if (AdventureManager* a = adventure.get())
@@ -185,7 +188,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleScene::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
-    register_tavern(scenes, nullptr, nullptr, nullptr, nullptr);
+    register_tavern(scenes, nullptr, nullptr, nullptr, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -368,8 +371,8 @@ GameServices::GameServices(engine::SceneTree& tree, Options options)
     // Every battle and tavern the tree's registry makes from now on is made with the game's services.
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
-    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get(),
-                    records_);
+    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get(), records_,
+                    translations_);
     // The autoplay editor changes the game state's settings.
     IdleOptions::register_scene(*registry_, game_manager_.get());
     // The lineup showcase's figures are loaded through the game's record loader and drawn from the
@@ -402,6 +405,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     // The game's texts, once per process (a catalogue filled before, as a test's own, is kept). A bad
     // translation file is reported and skipped; the keys it held show as themselves.
     engine::TranslationServer& texts = tree.translations();
+    translations_ = &texts;
     if (texts.loaded_locales().empty())
         texts.load_folder(engine::path::join(engine::path::data_dir(), "translations"));
     // The save service first: the game state reads the profile and the settings through it as it
@@ -434,7 +438,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
             done(error, error == engine::OK ? std::string() : engine::FileSystem::describe_error(error));
         });
     }
-    steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store), rng_));
+    steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store), rng_, &texts));
     // The ascension builder is made once here and handed over through the game state.
     ascensions_ = std::make_shared<AscensionManager>(texts);
     ascensions_->records = records_;
@@ -694,8 +698,8 @@ void GameServices::connect_battle_adventure(BattleMakers& battle, engine::SceneT
 }
 
 ScreenServices GameServices::screen_services() const {
-    return ScreenServices{game_manager_, audio_manager_, steam_manager_,
-                          fade_manager_, file_manager_,  records_};
+    return ScreenServices{game_manager_, audio_manager_, steam_manager_, fade_manager_,
+                          file_manager_, records_,       translations_};
 }
 
 void GameServices::register_screens(engine::SceneRegistry& scenes) {
@@ -972,7 +976,7 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
         GameManager* g = state.get();
         return g != nullptr ? g->classes().hero_resources : std::vector<engine::Ref<CharClass>>();
     };
-    const CombinationBench::Collaborators bench{heroes, ascensions_, records_};
+    const CombinationBench::Collaborators bench{heroes, ascensions_, records_, translations_};
     for (std::string_view path : {CombinationBench::PATH, CombinationBench::SHORT_NAME})
         scenes.register_scene(std::string(path),
                               [bench] { return std::make_unique<CombinationBench>(bench); });

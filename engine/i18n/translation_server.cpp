@@ -201,12 +201,4 @@ const std::string* TranslationServer::text_in(std::string_view locale, std::stri
     return it == table->second.end() ? nullptr : &it->second;
 }
 
-std::string tr(std::string_view key) {
-    return TranslationServer::singleton().translate(key);
-}
-
-void tr_into(std::string& out, std::string_view key) {
-    TranslationServer::singleton().translate_into(out, key);
-}
-
 } // namespace engine

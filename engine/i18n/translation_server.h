@@ -74,9 +74,4 @@ private:
     std::vector<const Table*> chain_;
 };
 
-// Shorthand for TranslationServer::singleton().translate(key).
-std::string tr(std::string_view key);
-// Shorthand for TranslationServer::singleton().translate_into(out, key).
-void tr_into(std::string& out, std::string_view key);
-
 } // namespace engine

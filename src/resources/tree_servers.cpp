@@ -1,5 +1,7 @@
 #include "resources/tree_servers.h"
 
+#include <utility>
+
 #include "engine/i18n/translation_server.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/node.h"
@@ -16,6 +18,12 @@ engine::SceneTree* tree_of(const engine::Node& node, std::string_view what, std:
     return tree;
 }
 
+// What a node without texts shows by: every key its own text, the locale the fallback one.
+engine::TranslationServer& no_texts() {
+    static engine::TranslationServer none;
+    return none;
+}
+
 } // namespace
 
 engine::TextureCache* tree_textures(const engine::Node& node, std::string_view where) {
@@ -25,8 +33,21 @@ engine::TextureCache* tree_textures(const engine::Node& node, std::string_view w
 
 engine::TranslationServer& tree_texts(const engine::Node& node, std::string_view where) {
     if (engine::SceneTree* tree = tree_of(node, "translations", where)) return tree->translations();
-    static engine::TranslationServer no_texts;
-    return no_texts;
+    return no_texts();
+}
+
+const engine::TranslationServer& handed_texts(const engine::TranslationServer* texts,
+                                              std::string_view where) {
+    if (texts != nullptr) return *texts;
+    ConnectionFaults::missing("translations", where);
+    return no_texts();
+}
+
+void write_texts_on_entering(engine::Node& node,
+                             std::function<void(const engine::TranslationServer&)> write) {
+    engine::Node* self = &node;
+    node.tree_entered.connect(self,
+                              [self, write = std::move(write)] { write(self->get_tree()->translations()); });
 }
 
 engine::SceneRegistry* tree_scenes(const engine::Node& node, std::string_view where) {

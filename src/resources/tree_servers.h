@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "engine/core/ref_counted.h"
@@ -22,6 +23,12 @@ engine::TextureCache* tree_textures(const engine::Node& node, std::string_view w
 // The tree's texts. Outside a tree: the fault, and an empty catalogue in their place (every key is its
 // own text, the locale the fallback one), so that the node still shows something.
 engine::TranslationServer& tree_texts(const engine::Node& node, std::string_view where);
+// A catalogue handed over by a maker (null when none was): without one, the fault reported under
+// `where` and the same empty stand-in.
+const engine::TranslationServer& handed_texts(const engine::TranslationServer* texts, std::string_view where);
+// For a node made before it is in a tree (its texts written as it is built): write is called with the
+// catalogue of the tree each time the node enters one.
+void write_texts_on_entering(engine::Node& node, std::function<void(const engine::TranslationServer&)> write);
 engine::SceneRegistry* tree_scenes(const engine::Node& node, std::string_view where);
 // The tree's sound server; null without a fault when the tree runs without sound.
 engine::AudioServer* tree_audio(const engine::Node& node, std::string_view where);

@@ -12,6 +12,7 @@
 #include "engine/store/absent_store_client.h"
 #include "resources/connection_faults.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -38,11 +39,13 @@ int64_t round_to_int(double value) {
 
 } // namespace
 
-SteamManager::SteamManager(std::unique_ptr<engine::StoreClient> client, std::shared_ptr<RNG> rng)
+SteamManager::SteamManager(std::unique_ptr<engine::StoreClient> client, std::shared_ptr<RNG> rng,
+                           const engine::TranslationServer* translations)
     : Node("SteamManager"), app_id(engine::store_app_id()), achievements(default_achievements()),
       stats(default_stats()), global_stats(stats.duplicate(true)), developer_build(GameManager::DEBUG_MODE),
       client_(client ? std::move(client) : std::make_unique<engine::AbsentStoreClient>()),
-      system_clock_([] { return engine::Time::unix_time(); }), rng_(std::move(rng)) {
+      system_clock_([] { return engine::Time::unix_time(); }), rng_(std::move(rng)),
+      translations_(translations) {
     set_process_mode(PROCESS_MODE_ALWAYS);
     set_process(true);
     auto timer = std::make_unique<engine::Timer>("StatFlushTimer");
@@ -344,14 +347,20 @@ void SteamManager::get_daily_seed_utc() {
     rng_->set_seed(daily_seed_for(date));
 }
 
-std::string SteamManager::get_current_daily_run_date_text() const {
-    const engine::DateParts date = engine::Time::utc_date(static_cast<double>(current_unix_time()));
-    const std::string month = engine::tr("MONTH_" + std::to_string(date.month));
-    Dictionary values{{"month", month}, {"day", int64_t(date.day)}, {"year", date.year}};
-    return engine::format_named(engine::tr("DAILY_RUN_DATE_FORMAT"), values);
+const engine::TranslationServer& SteamManager::texts() const {
+    return handed_texts(translations_, "store client's daily run");
 }
 
-std::string SteamManager::time_until_next_daily_run_text(int64_t unix_seconds) {
+std::string SteamManager::get_current_daily_run_date_text() const {
+    const engine::DateParts date = engine::Time::utc_date(static_cast<double>(current_unix_time()));
+    const engine::TranslationServer& t = texts();
+    const std::string month = t.translate("MONTH_" + std::to_string(date.month));
+    Dictionary values{{"month", month}, {"day", int64_t(date.day)}, {"year", date.year}};
+    return engine::format_named(t.translate("DAILY_RUN_DATE_FORMAT"), values);
+}
+
+std::string SteamManager::time_until_next_daily_run_text(const engine::TranslationServer& texts,
+                                                         int64_t unix_seconds) {
     const engine::DateParts now = engine::Time::utc_date(static_cast<double>(unix_seconds));
     const int64_t into_day = int64_t(now.hour) * 3600 + int64_t(now.minute) * 60 + now.second;
     const int64_t left = SECONDS_PER_DAY - into_day;
@@ -359,14 +368,14 @@ std::string SteamManager::time_until_next_daily_run_text(int64_t unix_seconds) {
     const int64_t minutes = (left % 3600) / 60;
     if (hours > 0) {
         Dictionary values{{"hours", hours}, {"minutes", minutes}};
-        return engine::format_named(engine::tr("TIME_UNTIL_DAILY_RESET_FORMAT_HM"), values);
+        return engine::format_named(texts.translate("TIME_UNTIL_DAILY_RESET_FORMAT_HM"), values);
     }
     Dictionary values{{"minutes", minutes}};
-    return engine::format_named(engine::tr("TIME_UNTIL_DAILY_RESET_FORMAT_M"), values);
+    return engine::format_named(texts.translate("TIME_UNTIL_DAILY_RESET_FORMAT_M"), values);
 }
 
 std::string SteamManager::get_time_until_next_daily_run_text() const {
-    return time_until_next_daily_run_text(current_unix_time());
+    return time_until_next_daily_run_text(texts(), current_unix_time());
 }
 
 // --- Leaderboards -----------------------------------------------------------------------------------

@@ -24,6 +24,10 @@
 // leaderboard requests answer with an error message, and the daily run stays locked. The service lives
 // for the whole process and keeps working while the game is paused.
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class RNG;
@@ -150,9 +154,11 @@ public:
                                                                         "explorer"};
 
     // client null means no store client at all (the "absent" backend). `rng`: the game's random
-    // streams, which the daily run seeds.
+    // streams, which the daily run seeds. `translations`: the game's catalogue, which the daily run's
+    // date and countdown are written in.
     explicit SteamManager(std::unique_ptr<engine::StoreClient> client = nullptr,
-                          std::shared_ptr<RNG> rng = nullptr);
+                          std::shared_ptr<RNG> rng = nullptr,
+                          const engine::TranslationServer* translations = nullptr);
     ~SteamManager() override;
     const char* get_class_name() const override { return "SteamManager"; }
     SteamManager(const SteamManager&) = delete;
@@ -234,7 +240,8 @@ public:
     void set_system_clock(std::function<double()> clock);
     std::string leaderboard_name_for(const engine::DateParts& date) const;
     static int64_t daily_seed_for(const engine::DateParts& date);
-    static std::string time_until_next_daily_run_text(int64_t unix_seconds);
+    static std::string time_until_next_daily_run_text(const engine::TranslationServer& texts,
+                                                      int64_t unix_seconds);
     // "1,234,567" and "-1,234".
     static std::string format_with_commas(int64_t value);
     // The starting statistics (zero of each statistic's kind) and achievement flags (all false).
@@ -267,6 +274,9 @@ private:
     bool user_stats_arrived_ = false;
     bool global_stats_arrived_ = false;
     std::shared_ptr<RNG> rng_;
+    const engine::TranslationServer* translations_;
+    // The catalogue handed over; without one the fault is reported and an empty one stands in.
+    const engine::TranslationServer& texts() const;
 };
 
 } // namespace game

@@ -60,11 +60,11 @@ protected:
         return GameServices::Options{std::string(engine::StoreFactory::FAKE)};
     }
 
-    // The game's own texts, as the game binary loads them, in English.
-    static void load_game_texts() {
-        engine::TranslationServer::singleton().load_folder(
-            engine::path::join(engine::path::data_dir(), "translations"));
-        engine::TranslationServer::singleton().set_locale("en");
+    // The game's own texts, as the game binary loads them (into the tree's catalogue), in English.
+    void load_game_texts() {
+        engine::TranslationServer& texts = harness->tree().translations();
+        texts.load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+        texts.set_locale("en");
     }
 
     // A fresh run's battle scene with every lesson seen, one frame in; null when it did not open.

@@ -22,6 +22,7 @@
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/ability_pools.h"
 #include "scenes/characters/character_names.h"
 #include "services/game_manager.h"
@@ -199,8 +200,8 @@ void Mob::define_mob() {
         growth().set_base_max_health(max_health);
         if (final_boss_active) casting().set_ult_speed(casting().ult_speed() * FINAL_BATTLE_ULT_SPEED_MULT);
         const std::string name_key = cls.is_hero ? cls.synergy_name : cls.char_name;
-        const std::string suffix =
-            fmt::format(" {} {}", engine::tr("LVL"), DataCatalog::num_to_string(level, number_style()));
+        const std::string suffix = fmt::format(" {} {}", tree_texts(*this, "the mob").translate("LVL"),
+                                               DataCatalog::num_to_string(level, number_style()));
         _take_boss_bar(name_key, suffix);
     }
 

@@ -41,10 +41,6 @@ std::string trim(std::string_view text) {
     return engine::strip_edges(text);
 }
 
-std::string translate(const std::string& key) {
-    return engine::tr(key);
-}
-
 uint64_t fnv1a(std::string_view text) {
     uint64_t hash = 14695981039346656037ull;
     for (unsigned char c : text) {
@@ -69,10 +65,11 @@ void align(std::vector<std::string>& list, size_t count) {
     list.resize(count);
 }
 
-std::string description_part(const AbilityResource& ability, bool additive) {
-    if (additive && !ability.combined_desc.empty()) return translate(ability.combined_desc);
-    if (!ability.alternate_ascended_desc.empty()) return translate(ability.alternate_ascended_desc);
-    return translate(ability.ability_desc);
+std::string description_part(const engine::TranslationServer& texts, const AbilityResource& ability,
+                             bool additive) {
+    if (additive && !ability.combined_desc.empty()) return texts.translate(ability.combined_desc);
+    if (!ability.alternate_ascended_desc.empty()) return texts.translate(ability.alternate_ascended_desc);
+    return texts.translate(ability.ability_desc);
 }
 
 std::string join_tags(std::string_view a, std::string_view b) {
@@ -244,11 +241,11 @@ std::string AscensionManager::combined_name(bool a_prefers_prefix, std::string_v
     std::string prefix;
     std::string suffix;
     if (b_prefers_prefix && !a_prefers_prefix) {
-        prefix = translate(std::string(b_prefix));
-        suffix = translate(std::string(a_suffix));
+        prefix = texts_.translate(b_prefix);
+        suffix = texts_.translate(a_suffix);
     } else {
-        prefix = translate(std::string(a_prefix));
-        suffix = translate(std::string(b_suffix));
+        prefix = texts_.translate(a_prefix);
+        suffix = texts_.translate(b_suffix);
     }
     return flip_name_order ? suffix + " " + prefix : prefix + " " + suffix;
 }
@@ -263,11 +260,11 @@ AscensionManager::_combine_passive(const engine::Ref<AbilityResource>& pa_in,
     out->ability_name =
         combined_name(pa->prefer_prefix, pa->prefix, pa->suffix, pb->prefer_prefix, pb->prefix, pb->suffix);
     if (pa->ability_name == PEASANT_PASSIVE) {
-        out->ability_desc = translate("PEASANT_ASC_PASSIVE");
+        out->ability_desc = texts_.translate("PEASANT_ASC_PASSIVE");
         out->ability_tags = keys::status::SUPER_VENGEANCE;
         return out;
     }
-    out->ability_desc = description_part(*pa, false) + " " + description_part(*pb, false);
+    out->ability_desc = description_part(texts_, *pa, false) + " " + description_part(texts_, *pb, false);
     out->ability_tags = join_tags(pa->ability_tags, pb->ability_tags);
     out->ability_target_tags = join_tags(pa->ability_target_tags, pb->ability_target_tags);
     return out;
@@ -285,7 +282,7 @@ AscensionManager::combine_action_ability(const engine::Ref<AbilityResource>& aa,
         combined_name(aa->prefer_prefix, aa->prefix, aa->suffix, bb->prefer_prefix, bb->prefix, bb->suffix);
     if (aa->ability_name == PEASANT_SYNERGY || aa->ability_name == PEASANT_ULTIMATE) {
         const bool synergy = aa->ability_name == PEASANT_SYNERGY;
-        out->ability_desc = translate(synergy ? "PEASANT_ASC_ABILITY_D" : "PEASANT_ASC_ULTIMATE_D");
+        out->ability_desc = texts_.translate(synergy ? "PEASANT_ASC_ABILITY_D" : "PEASANT_ASC_ULTIMATE_D");
         out->ability_tags = synergy ? "random_ascended" : "random_ultimate";
         out->ability_sfx = PEASANT_SFX;
         return out;
@@ -297,7 +294,8 @@ AscensionManager::combine_action_ability(const engine::Ref<AbilityResource>& aa,
     Side a = read_side(*aa, !aa->combined_tags.empty() && !a_ignored);
     Side b = read_side(*bb, !bb->combined_tags.empty());
 
-    out->ability_desc = description_part(*aa, a_additive) + " " + description_part(*bb, b_additive);
+    out->ability_desc =
+        description_part(texts_, *aa, a_additive) + " " + description_part(texts_, *bb, b_additive);
 
     Side result;
     if (b_additive) {

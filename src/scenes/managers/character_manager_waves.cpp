@@ -11,6 +11,7 @@
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
@@ -64,9 +65,12 @@ void CharacterManager::mob_died(Character* mob) {
             gm->progress().glossary_counts.set(key, count);
             if (counted && count >= cls->kills_to_unlock) {
                 gm->progress().glossary_unlocks.append(name);
-                unlocks_dict.set(key, Dictionary{{StringName("icon"), cls->art.char_texture},
-                                                 {StringName("unlock_text"),
-                                                  engine::tr(name) + " " + engine::tr("GLOSSARY_UNLOCK")}});
+                unlocks_dict.set(
+                    key,
+                    Dictionary{{StringName("icon"), cls->art.char_texture},
+                               {StringName("unlock_text"),
+                                tree_texts(*this, "the battle director").translate(name) + " " +
+                                    tree_texts(*this, "the battle director").translate("GLOSSARY_UNLOCK")}});
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/button.h"
@@ -17,6 +18,7 @@
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 #include "services/game_manager.h"
 
@@ -412,7 +414,7 @@ void ItemManager::show_debug_items() {
     for (const auto& item : spawnable_items) {
         if (!item) continue;
         auto* button = list->create_child<engine::Button>(item->item_name);
-        button->set_text(LocalizedLabel::translate_key(item->item_name));
+        button->set_text(tree_texts(*this, "the item bar").translate(item->item_name));
         engine::Ref<ItemResource> record = item;
         button->pressed.connect(this, [this, record] {
             add_item_record(record);

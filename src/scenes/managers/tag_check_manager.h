@@ -16,6 +16,10 @@
 #include "interfaces/tag_rules_factory_interface.h"
 #include "resources/keys/stat_keys.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class Character;
@@ -162,6 +166,9 @@ private:
     RNG* random() const;
     const engine::Dictionary& skills() const;
     const engine::Dictionary& map_mods() const;
+    // The catalogue the reasons of a breakdown are written in: the one of the unit's tree (the sheet
+    // reads a unit's breakdown while the unit is on the field).
+    const engine::TranslationServer& breakdown_texts() const;
     void set_status(engine::Dictionary& status, const engine::StringName& name, int64_t length);
     engine::Dictionary add_status(engine::Dictionary status, const engine::StringName& name, int64_t length);
     engine::Dictionary remove_status(engine::Dictionary status, const engine::StringName& name);

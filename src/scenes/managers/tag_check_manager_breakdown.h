@@ -40,13 +40,14 @@ inline engine::Dictionary make_entry(double value) {
                               {engine::Variant(n.lines), engine::Variant(engine::Array())}};
 }
 
-// The translation of a group word, ": ", the translation of the name.
-inline std::string join(std::string_view group, std::string_view name) {
-    return engine::tr(std::string(group)) + ": " + engine::tr(std::string(name));
+// The translation of a group word, ": ", the translation of the name, in the given catalogue.
+inline std::string join(const engine::TranslationServer& texts, std::string_view group,
+                        std::string_view name) {
+    return texts.translate(group) + ": " + texts.translate(name);
 }
 
-inline std::string text(std::string_view key) {
-    return engine::tr(std::string(key));
+inline std::string text(const engine::TranslationServer& texts, std::string_view key) {
+    return texts.translate(key);
 }
 
 } // namespace game::breakdown

@@ -151,12 +151,14 @@ ChargeTables make_charge_tables() {
                         NameSet<2>({&n.item_auras, &n.speed_up})};
 }
 
-std::string tr(const char* key) {
-    return engine::tr(key);
+using Texts = engine::TranslationServer;
+
+std::string tr(const Texts& texts, const char* key) {
+    return texts.translate(key);
 }
 
-std::string labelled(const char* head, const char* what) {
-    return tr(head) + ": " + tr(what);
+std::string labelled(const Texts& texts, const char* head, const char* what) {
+    return tr(texts, head) + ": " + tr(texts, what);
 }
 
 // A live pass only multiplies: the reasons are never made.
@@ -167,12 +169,15 @@ struct LiveCharge {
     template <class Reason> void set(double to, Reason&&) { value = to; }
 };
 
-// The sheet's pass also writes a reason line for every factor.
+// The sheet's pass also writes a reason line for every factor, in the sheet's catalogue.
 struct SheetCharge {
     static constexpr bool SHEET = true;
     BreakdownEntry entry;
-    template <class Reason> void mult(double factor, Reason&& reason) { entry.apply_mult(factor, reason()); }
-    template <class Reason> void set(double to, Reason&& reason) { entry.apply_set(to, reason()); }
+    const Texts& texts;
+    template <class Reason> void mult(double factor, Reason&& reason) {
+        entry.apply_mult(factor, reason(texts));
+    }
+    template <class Reason> void set(double to, Reason&& reason) { entry.apply_set(to, reason(texts)); }
 };
 
 // The factors in their order, for both passes.
@@ -216,47 +221,54 @@ void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, co
     if (skilled) {
         if (const Variant* v = ast.getptr(n.action_speed_up))
             pass.mult(1.0 + TagParser::number(*v) * 0.002,
-                      [] { return labelled("Skill", "Action Charge Up"); });
+                      [](const Texts& t) { return labelled(t, "Skill", "Action Charge Up"); });
         if (const Variant* v = ast.getptr(n.mod_tradeoff))
-            pass.mult(1.0 - TagParser::number(*v) * 0.01, [] { return labelled("Skill", "Tradeoff"); });
+            pass.mult(1.0 - TagParser::number(*v) * 0.01,
+                      [](const Texts& t) { return labelled(t, "Skill", "Tradeoff"); });
     }
     if (hero && unit.row == 0 && !dex && unit.character_manager != nullptr &&
         !unit.character_manager->front_row_empty())
-        pass.mult(0.9, [] { return tr("In Back Row"); });
+        pass.mult(0.9, [](const Texts& t) { return tr(t, "In Back Row"); });
     if (skilled) {
         if (dex)
             if (const Variant* v = ast.getptr(n.dex_speed))
-                pass.mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Nimble"); });
+                pass.mult(1.0 + TagParser::number(*v) / 100.0,
+                          [](const Texts& t) { return labelled(t, "Skill", "Nimble"); });
         if (type == std::string_view(keys::MAG))
             if (const Variant* v = ast.getptr(n.mag_speed_boost))
                 pass.mult(1.0 + TagParser::number(*v) / 100.0,
-                          [] { return labelled("Skill", "Rapid Casting"); });
+                          [](const Texts& t) { return labelled(t, "Skill", "Rapid Casting"); });
     }
     if (unit.is_mob()) {
         const double difficulty = gm != nullptr ? gm->run().difficulty_mod : 0.0;
-        pass.mult(1.0 + std::max((difficulty - 5.0) / 20.0, 0.0), [] { return tr("Difficulty Scaling"); });
+        pass.mult(1.0 + std::max((difficulty - 5.0) / 20.0, 0.0),
+                  [](const Texts& t) { return tr(t, "Difficulty Scaling"); });
     }
-    if (has_status(PARRY)) pass.mult(0.25, [] { return labelled("Status", "Parry Stance"); });
+    if (has_status(PARRY))
+        pass.mult(0.25, [](const Texts& t) { return labelled(t, "Status", "Parry Stance"); });
     if (has_status(AURA_SPEED))
-        pass.mult((in_items & (1u << ITEM_AURAS)) != 0 ? 1.125 : 1.1,
-                  [] { return tr("Status") + ": " + tr("Aura") + " " + tr("Speed"); });
+        pass.mult((in_items & (1u << ITEM_AURAS)) != 0 ? 1.125 : 1.1, [](const Texts& t) {
+            return tr(t, "Status") + ": " + tr(t, "Aura") + " " + tr(t, "Speed");
+        });
     if (const Variant* v = (in_items & (1u << SPEED_UP)) != 0 ? item_values[SPEED_UP] : nullptr)
-        pass.mult(1.0 + TagParser::number(*v) * 0.05, [] { return labelled("Item", "Boots of Speed"); });
-    if (holds(HASTE)) pass.mult(2.0, [] { return tr("Haste"); });
-    if (holds(SUPER_HASTE)) pass.mult(5.0, [] { return tr("Super Haste"); });
-    if (holds(BUFF)) pass.mult(1.1, [] { return tr("Buff"); });
-    if (holds(SLOW)) pass.mult(0.5, [] { return tr("SLOW_STATUS"); });
-    if (holds(RELOADING)) pass.mult(0.3, [] { return tr("Reloading"); });
+        pass.mult(1.0 + TagParser::number(*v) * 0.05,
+                  [](const Texts& t) { return labelled(t, "Item", "Boots of Speed"); });
+    if (holds(HASTE)) pass.mult(2.0, [](const Texts& t) { return tr(t, "Haste"); });
+    if (holds(SUPER_HASTE)) pass.mult(5.0, [](const Texts& t) { return tr(t, "Super Haste"); });
+    if (holds(BUFF)) pass.mult(1.1, [](const Texts& t) { return tr(t, "Buff"); });
+    if (holds(SLOW)) pass.mult(0.5, [](const Texts& t) { return tr(t, "SLOW_STATUS"); });
+    if (holds(RELOADING)) pass.mult(0.3, [](const Texts& t) { return tr(t, "Reloading"); });
     if (ammo != nullptr && unit.growth().ammunition() > 0) {
         const double magazine = TagParser::number(*ammo);
-        pass.mult(5.0, [&] {
-            return tr("Ammo Left") + ": " +
+        pass.mult(5.0, [&](const Texts& t) {
+            return tr(t, "Ammo Left") + ": " +
                    DataCatalog::num_to_string(
                        magazine - static_cast<double>(unit.growth().ammunition()) + 1.0, unit.number_style());
         });
         if (!Pass::SHEET) unit.change_animation_speed(2.0, -1.0, true);
     }
-    if (has_status(STUN) || has_status(FROZEN)) pass.set(0.0, [] { return tr("Stunned or Frozen"); });
+    if (has_status(STUN) || has_status(FROZEN))
+        pass.set(0.0, [](const Texts& t) { return tr(t, "Stunned or Frozen"); });
 }
 
 } // namespace
@@ -271,7 +283,7 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
         return pass.value;
     }
     const TagRuleNames& n = tag_rule_names();
-    SheetCharge pass{BreakdownEntry{charge_speed, Array()}};
+    SheetCharge pass{BreakdownEntry{charge_speed, Array()}, breakdown_texts()};
     charge_factors(*parent_char, scan_charge_names(charge_scan_, passive, status, items), skills(), game(),
                    pass);
     (*breakdown)[n.charge_speed] = Variant(Dictionary{{Variant(n.base), Variant(charge_speed)},

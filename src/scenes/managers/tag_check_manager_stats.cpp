@@ -257,8 +257,8 @@ public:
                   const Dictionary& items, bool with_breakdown)
         : s_(stat_names()), n_(tag_rule_names()), unit_(*rules.parent_char), gm_(rules.game()),
           ast_(rules.skills()), mods_(rules.map_mods()), status_(status), passive_(passive), items_(items),
-          with_breakdown_(with_breakdown), record_(with_breakdown ? Dictionary() : no_breakdown()),
-          acc_(with_breakdown) {}
+          with_breakdown_(with_breakdown), texts_(with_breakdown ? &rules.breakdown_texts() : nullptr),
+          record_(with_breakdown ? Dictionary() : no_breakdown()), acc_(with_breakdown) {}
 
     // The stats after every step, in the work array (and the record with the breakdown).
     void run(const Dictionary& current_stats, int64_t fatigue, bool evolved, bool ascended, bool ultimate) {
@@ -286,6 +286,12 @@ public:
     const Dictionary& record() const { return record_; }
 
 private:
+    // The reasons' words, in the catalogue of the sheet's pass (only a pass with the breakdown says any).
+    std::string join(std::string_view group, std::string_view name) const {
+        return breakdown::join(*texts_, group, name);
+    }
+    std::string text(std::string_view key) const { return breakdown::text(*texts_, key); }
+
     void read(const Dictionary& current_stats) {
         for (size_t i = 0; i < STAT_COUNT; ++i) {
             const Variant* v = current_stats.getptr(s_.stat[i]);
@@ -327,7 +333,6 @@ private:
 
     // A hero's boost skills, battle hardening and whole-stat skills.
     void hero_pre_pass() {
-        using breakdown::join;
         static constexpr const char* BOOST_REASONS[STAT_COUNT] = {"Improved Strength", "Improved Health",
                                                                   "Improved Agility",  "Improved Magic",
                                                                   "Improved Defense",  "Improved Wisdom"};
@@ -341,15 +346,15 @@ private:
         }
         if (ast_.has(s_.key_battle_hardened) && unit_.chara_type == keys::STR) {
             const double add = work_[STR] * TagParser::number(ast_, s_.key_battle_hardened) / 100.0;
-            pre_add(DEF, add, [] { return join("Skill", "Battle Hardened"); });
-            pre_add(MDF, add, [] { return join("Skill", "Battle Hardened"); });
+            pre_add(DEF, add, [this] { return join("Skill", "Battle Hardened"); });
+            pre_add(MDF, add, [this] { return join("Skill", "Battle Hardened"); });
         }
         if (ast_.has(s_.all_stats_up))
             pre_mult_all(1.0 + TagParser::number(ast_, s_.all_stats_up) / 100.0,
-                         [] { return join("Skill", "All Stats Increase"); });
+                         [this] { return join("Skill", "All Stats Increase"); });
         if (ast_.has(s_.temp_false_idols))
             pre_mult_all(1.0 + TagParser::number(ast_, s_.temp_false_idols) / 100.0,
-                         [] { return join("Skill", "False Idols"); });
+                         [this] { return join("Skill", "False Idols"); });
     }
 
     // A mob's stats grow with the difficulty, bosses more.
@@ -365,7 +370,7 @@ private:
             d *= (gm_ != nullptr && gm_->run().game_mode == GameManager::BATTLE) ? 1.5 : 2.5;
         else if (unit_.is_boss)
             d *= 2.0;
-        pre_mult_all(1.0 + d, [] { return breakdown::text("Difficulty Scaling"); });
+        pre_mult_all(1.0 + d, [this] { return text("Difficulty Scaling"); });
     }
 
     double item(const StringName& key) const { return TagParser::number(items_, key); }
@@ -374,19 +379,20 @@ private:
 
     // The scaling of an ascended or evolved unit by its grades.
     void growth(bool evolved, bool ascended) {
-        using breakdown::text;
         if (ascended || evolved) {
             for (size_t i = 0; i < STAT_COUNT; ++i) {
                 const double g =
                     i < static_cast<size_t>(unit_.growth().scaling_array().size())
                         ? TagParser::number(unit_.growth().scaling_array().get(static_cast<int64_t>(i)))
                         : 0.0;
-                if (ascended) acc_.mult(i, 1.0 + 0.1 * (g + 1.0), [] { return text("Ascended Scaling"); });
-                if (evolved) acc_.mult(i, 1.0 + 0.05 * g, [] { return text("Synergy Scaling"); });
+                if (ascended)
+                    acc_.mult(i, 1.0 + 0.1 * (g + 1.0), [this] { return text("Ascended Scaling"); });
+                if (evolved) acc_.mult(i, 1.0 + 0.05 * g, [this] { return text("Synergy Scaling"); });
             }
         }
         if (evolved && items_.has(s_.idol_of_gods))
-            acc_.mult_many({STR, CON, DEX, MAG, DEF, MDF}, 1.15, [] { return text("Idol of False Gods"); });
+            acc_.mult_many({STR, CON, DEX, MAG, DEF, MDF}, 1.15,
+                           [this] { return text("Idol of False Gods"); });
     }
 
     // A building's factor on its stats, rounded up.
@@ -399,45 +405,43 @@ private:
     }
     // A hero's map modifier and the buildings of the base.
     void map_and_buildings() {
-        using breakdown::join;
         if (!unit_.is_hero()) return;
         if (mods_.has(s_.reduced_stats))
             acc_.mult_all_but_con(1.0 - 0.01 * TagParser::number(mods_, s_.reduced_stats),
-                                  [] { return breakdown::text("Map: Reduced Stats"); });
-        building(s_.building_mag_mdf, {MAG, MDF}, [] { return join("Building", "Arcane Academy"); });
-        building(s_.building_str_con, {STR, CON}, [] { return join("Building", "Barracks"); });
-        building(s_.building_dex_def, {DEX, DEF}, [] { return join("Building", "Dojo"); });
+                                  [this] { return text("Map: Reduced Stats"); });
+        building(s_.building_mag_mdf, {MAG, MDF}, [this] { return join("Building", "Arcane Academy"); });
+        building(s_.building_str_con, {STR, CON}, [this] { return join("Building", "Barracks"); });
+        building(s_.building_dex_def, {DEX, DEF}, [this] { return join("Building", "Dojo"); });
         if (ast_.has(s_.building_all_stats))
             acc_.mult_all_but_con(1.0 + 0.01 * skill(s_.building_all_stats),
-                                  [] { return join("Building", "Farm"); });
+                                  [this] { return join("Building", "Farm"); });
     }
 
     // The idols that count the party and the supply.
     void party_idols() {
-        using breakdown::text;
         BattleDirectorInterface* director = unit_.character_manager;
         if (items_.has(s_.idol_of_unity)) {
             const int64_t shared = director != nullptr ? director->get_shared_classes_count(&unit_) : 0;
             const double others = static_cast<double>(std::max<int64_t>(shared - 1, 0));
             acc_.mult_all_but_con(1.0 + 0.02 * others * item(s_.idol_of_unity),
-                                  [] { return text("Idol of Unity"); });
+                                  [this] { return text("Idol of Unity"); });
         }
         if (items_.has(s_.idol_of_individualism)) {
             const double u =
                 director != nullptr ? static_cast<double>(director->get_unique_heroes_count()) : 0.0;
             acc_.mult_all_but_con(1.0 + 0.01 * u * item(s_.idol_of_individualism),
-                                  [] { return text("Idol of Individualism"); });
+                                  [this] { return text("Idol of Individualism"); });
         }
         if (items_.has(s_.idol_of_loneliness) && gm_ != nullptr && gm_->resources().supply_current < 20)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.idol_of_loneliness) *
                                             static_cast<double>(20 - gm_->resources().supply_current),
-                                  [] { return text("Idol of Loneliness"); });
+                                  [this] { return text("Idol of Loneliness"); });
     }
 
     // The champion idol's factor on the unit's own stats, rounded up.
     void champion() {
         const double m = 1.0 + 0.25 * item(s_.idol_of_the_champion);
-        auto reason = [] { return breakdown::text("Idol of The Champion"); };
+        auto reason = [this] { return text("Idol of The Champion"); };
         const std::string& type = unit_.chara_type;
         if (type == keys::STR) {
             acc_.mult(STR, m, reason);
@@ -456,27 +460,26 @@ private:
     }
     void item_row(const StringName& key, std::initializer_list<size_t> stats, double per, const char* name) {
         if (!items_.has(key)) return;
-        acc_.mult_many(stats, 1.0 + per * item(key), [name] { return breakdown::join("Item", name); });
+        acc_.mult_many(stats, 1.0 + per * item(key), [this, name] { return join("Item", name); });
         for (size_t i : stats)
             acc_.round_up(i);
     }
     // The items for the unit's type and the items on single stats.
     void type_items() {
-        using breakdown::join;
         const std::string& type = unit_.chara_type;
         if (items_.has(s_.idol_of_the_champion)) champion();
         if (items_.has(s_.str_stats) && type == keys::STR)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.str_stats),
-                                  [] { return join("Item", "Heavy Weapons"); });
+                                  [this] { return join("Item", "Heavy Weapons"); });
         if (items_.has(s_.dex_stats) && type == keys::DEX)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.dex_stats),
-                                  [] { return join("Item", "Hooded Garb"); });
+                                  [this] { return join("Item", "Hooded Garb"); });
         if (items_.has(s_.mag_stats) && type == keys::MAG)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.mag_stats),
-                                  [] { return join("Item", "Arcane Wardrobe"); });
+                                  [this] { return join("Item", "Arcane Wardrobe"); });
         if (items_.has(s_.def_stats) && type == keys::DEF)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.def_stats),
-                                  [] { return join("Item", "Protector's Shield"); });
+                                  [this] { return join("Item", "Protector's Shield"); });
         item_row(s_.str_up, {STR}, 0.05, "Fine Weapons");
         item_row(s_.item_dex_up, {DEX}, 0.05, "Cape of Agility");
         item_row(s_.mag_up, {MAG}, 0.05, "Improved Staves");
@@ -488,10 +491,9 @@ private:
 
     // The statuses a battle brings: thrill, money, power, vengeance, duels, auras and buffs.
     void battle_statuses(bool ultimate) {
-        using breakdown::join;
         if (const Variant* thrill = status_.getptr(s_.thrill_intensity)) {
             const double m = 1.0 + 0.2 * TagParser::number(*thrill);
-            auto reason = [] { return join("Status", "Thrilling Victory"); };
+            auto reason = [this] { return join("Status", "Thrilling Victory"); };
             acc_.mult(STR, m, reason);
             acc_.round_up(STR);
             if (ast_.has(s_.mod_thrilling_speed)) {
@@ -502,61 +504,62 @@ private:
         if (holds_tag(passive_, status_, s_.money_motivated)) {
             const double coins = gm_ != nullptr ? static_cast<double>(gm_->resources().coins) : 0.0;
             acc_.add(DEX, round_half_away(std::min(coins / 4.0, base_[DEX])),
-                     [] { return breakdown::text("Money Motivated"); });
+                     [this] { return text("Money Motivated"); });
         }
         if (const Variant* power = status_.getptr(s_.power_intensity))
             acc_.mult_all_but_con(1.0 + 0.01 * TagParser::number(*power),
-                                  [] { return join("Status", "Power Increase"); });
+                                  [this] { return join("Status", "Power Increase"); });
         // The ascended peasant carries "super_vengeance" as a passive, so it counts from either.
         if (holds_tag(passive_, status_, s_.super_vengeance))
-            acc_.mult_all_but_con(2.0, [] { return join("Status", "Vengeance"); });
+            acc_.mult_all_but_con(2.0, [this] { return join("Status", "Vengeance"); });
         else if (in_status(s_.vengeance))
-            acc_.mult_all_but_con(1.5, [] { return join("Status", "Vengeance"); });
+            acc_.mult_all_but_con(1.5, [this] { return join("Status", "Vengeance"); });
         if (in_status(s_.high_roller))
-            acc_.mult_all_but_con(1.5, [] { return join("Status", "High Roller"); });
+            acc_.mult_all_but_con(1.5, [this] { return join("Status", "High Roller"); });
         if (in_status(s_.dueling)) {
             double bonus = 0.1 * TagParser::number(status_, s_.dueling_intensity);
             if (ultimate) bonus *= 2.0;
-            acc_.mult_all_but_con(1.0 + bonus, [] { return join("Status", "Focus Target"); });
+            acc_.mult_all_but_con(1.0 + bonus, [this] { return join("Status", "Focus Target"); });
         }
         if (in_status(s_.aura_defense))
-            acc_.mult_many({DEF, MDF}, 1.0 + aura_e_, [] { return join("Aura", "PALADIN_PASSIVE"); });
+            acc_.mult_many({DEF, MDF}, 1.0 + aura_e_, [this] { return join("Aura", "PALADIN_PASSIVE"); });
         if (in_status(s_.aura_str))
-            acc_.mult(STR, 1.0 + aura_e_, [] { return join("Aura", "SMITH_PASSIVE"); });
+            acc_.mult(STR, 1.0 + aura_e_, [this] { return join("Aura", "SMITH_PASSIVE"); });
         if (in_status(s_.aura_mag))
-            acc_.mult(MAG, 1.0 + aura_e_, [] { return join("Aura", "SHIELD_MAGE_PASSIVE"); });
+            acc_.mult(MAG, 1.0 + aura_e_, [this] { return join("Aura", "SHIELD_MAGE_PASSIVE"); });
         if (in_status(s_.aura_improved_summons))
             acc_.mult_all_but_con(items_.has(s_.item_auras) ? 1.25 : 1.2,
-                                  [] { return join("Aura", "TAMER_PASSIVE"); });
-        if (in_status(s_.buff)) acc_.mult_all_but_con(1.25, [] { return join("Status", "Temp Stat Buff"); });
+                                  [this] { return join("Aura", "TAMER_PASSIVE"); });
+        if (in_status(s_.buff))
+            acc_.mult_all_but_con(1.25, [this] { return join("Status", "Temp Stat Buff"); });
         if (in_status(s_.strong_curse))
-            acc_.mult_all_but_con(0.7, [] { return join("Status", "Strongly Cursed"); });
+            acc_.mult_all_but_con(0.7, [this] { return join("Status", "Strongly Cursed"); });
         else if (in_status(s_.cursed))
-            acc_.mult_all_but_con(0.85, [] { return join("Status", "Cursed"); });
+            acc_.mult_all_but_con(0.85, [this] { return join("Status", "Cursed"); });
     }
 
     // The statuses on single stats, and the summon's cut.
     void stat_statuses() {
-        using breakdown::join;
-        if (in_status(s_.haste)) acc_.mult(DEX, 1.25, [] { return join("Status", "Haste"); });
-        if (in_status(s_.slow)) acc_.mult(DEX, 0.75, [] { return join("Status", "SLOW_STATUS"); });
-        if (in_status(s_.blinded)) acc_.mult(DEX, 0.5, [] { return join("Status", "Blinded"); });
-        if (in_status(s_.def_up)) acc_.mult(DEF, 1.25, [] { return join("Status", "Defense Up"); });
-        if (in_status(s_.mdf_up)) acc_.mult(MDF, 1.25, [] { return join("Status", "Magic Defense Up"); });
-        if (in_status(s_.double_str)) acc_.mult(STR, 2.0, [] { return join("Status", "Strength Doubled"); });
-        if (in_status(s_.double_dex)) acc_.mult(DEX, 2.0, [] { return join("Status", "Dex Doubled"); });
-        if (in_status(s_.double_mag)) acc_.mult(MAG, 2.0, [] { return join("Status", "Magic Doubled"); });
+        if (in_status(s_.haste)) acc_.mult(DEX, 1.25, [this] { return join("Status", "Haste"); });
+        if (in_status(s_.slow)) acc_.mult(DEX, 0.75, [this] { return join("Status", "SLOW_STATUS"); });
+        if (in_status(s_.blinded)) acc_.mult(DEX, 0.5, [this] { return join("Status", "Blinded"); });
+        if (in_status(s_.def_up)) acc_.mult(DEF, 1.25, [this] { return join("Status", "Defense Up"); });
+        if (in_status(s_.mdf_up)) acc_.mult(MDF, 1.25, [this] { return join("Status", "Magic Defense Up"); });
+        if (in_status(s_.double_str))
+            acc_.mult(STR, 2.0, [this] { return join("Status", "Strength Doubled"); });
+        if (in_status(s_.double_dex)) acc_.mult(DEX, 2.0, [this] { return join("Status", "Dex Doubled"); });
+        if (in_status(s_.double_mag)) acc_.mult(MAG, 2.0, [this] { return join("Status", "Magic Doubled"); });
         if (in_status(s_.double_def)) {
-            acc_.mult(DEF, 2.0, [] { return join("Status", "Defense Doubled"); });
-            acc_.mult(MDF, 2.0, [] { return join("Status", "Magic Defense Doubled"); });
+            acc_.mult(DEF, 2.0, [this] { return join("Status", "Defense Doubled"); });
+            acc_.mult(MDF, 2.0, [this] { return join("Status", "Magic Defense Doubled"); });
         }
-        if (in_status(s_.fear)) acc_.mult_many({DEF, MDF}, 0.8, [] { return join("Status", "Fear"); });
-        if (in_status(s_.dazed)) acc_.mult_many({STR, DEX}, 0.8, [] { return join("Status", "Dazed"); });
+        if (in_status(s_.fear)) acc_.mult_many({DEF, MDF}, 0.8, [this] { return join("Status", "Fear"); });
+        if (in_status(s_.dazed)) acc_.mult_many({STR, DEX}, 0.8, [this] { return join("Status", "Dazed"); });
         if (in_status(s_.armor_break)) {
             const double r = std::clamp(TagParser::number(status_, s_.armor_break_stacks) / 10.0, 0.1, 0.5);
-            acc_.mult(DEF, 1.0 - r, [] { return join("Status", "Armor Break"); });
+            acc_.mult(DEF, 1.0 - r, [this] { return join("Status", "Armor Break"); });
         }
-        if (in_status(s_.summoned)) acc_.mult_all_but_con(0.75, [] { return breakdown::text("Summon"); });
+        if (in_status(s_.summoned)) acc_.mult_all_but_con(0.75, [this] { return text("Summon"); });
     }
 
     // The values, and with the breakdown one line per reason measured against the base alone; a frozen
@@ -581,7 +584,7 @@ private:
             work_[DEX] = 0.0;
             if (with_breakdown_) {
                 Array lines = entry_lines(DEX);
-                breakdown::append_line(lines, breakdown::join("Status", "Frozen"), -former);
+                breakdown::append_line(lines, join("Status", "Frozen"), -former);
                 set_total(DEX);
             }
         }
@@ -597,6 +600,7 @@ private:
     const Dictionary& passive_;
     const Dictionary& items_;
     bool with_breakdown_;
+    const engine::TranslationServer* texts_;
     Dictionary record_;
     Accumulator acc_;
     std::array<double, STAT_COUNT> work_{};
@@ -674,8 +678,8 @@ Dictionary TagCheckManager::get_health_adjustments(const Dictionary& items, cons
                                                    Dictionary* record) {
     const StatNames& s = stat_names();
     const TagRuleNames& n = tag_rule_names();
-    using breakdown::join;
     const bool recording = record != nullptr;
+    const engine::TranslationServer* texts = recording ? &breakdown_texts() : nullptr;
     double hp = max_hp;
     Array lines = recording ? Array() : no_lines();
     if (recording) {
@@ -689,12 +693,13 @@ Dictionary TagCheckManager::get_health_adjustments(const Dictionary& items, cons
         if (recording) breakdown::append_line(lines, reason(), hp - before);
     };
     if (ascended)
-        mult(2.0, [] { return breakdown::text("Ascended Scaling"); });
+        mult(2.0, [texts] { return breakdown::text(*texts, "Ascended Scaling"); });
     else if (evolved)
-        mult(1.25, [] { return breakdown::text("Synergy Scaling"); });
+        mult(1.25, [texts] { return breakdown::text(*texts, "Synergy Scaling"); });
     auto item_ceil = [&](const StringName& key, double per, const char* name) {
         if (!items.has(key)) return;
-        mult(1.0 + per * TagParser::number(items, key), [name] { return join("Item", name); });
+        mult(1.0 + per * TagParser::number(items, key),
+             [texts, name] { return breakdown::join(*texts, "Item", name); });
         hp = std::ceil(hp);
     };
     item_ceil(s.idol_of_giants, 0.3, "Idol of Giants");

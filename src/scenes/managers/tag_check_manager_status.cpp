@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/variant.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/status_row_interface.h"
@@ -16,6 +17,7 @@
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
@@ -96,6 +98,11 @@ RNG* TagCheckManager::random() const {
         return nullptr;
     }
     return parent_char->random();
+}
+
+const engine::TranslationServer& TagCheckManager::breakdown_texts() const {
+    if (parent_char == nullptr) return handed_texts(nullptr, "tag rules without a unit");
+    return tree_texts(*parent_char, "the stat breakdown");
 }
 
 const Dictionary& TagCheckManager::skills() const {

@@ -19,6 +19,7 @@
 #include "interfaces/scene_groups.h"
 #include "resources/connection_faults.h"
 #include "resources/keys/profile_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -111,7 +112,9 @@ void TutorialManager::build() {
     skip_box_->set_position(Vector2(4, PANEL_SIZE.y - 20.0f));
     skip_box_->set_size(Vector2(90, 16));
     skip_box_->add_theme_font_size_override("font_size", static_cast<int>(TEXT_FONT_SIZE));
-    skip_box_->set_text(engine::tr("Skip Tutorials"));
+    write_texts_on_entering(*skip_box_, [box = skip_box_](const engine::TranslationServer& texts) {
+        box->set_text(texts.translate("Skip Tutorials"));
+    });
     skip_box_->toggled.connect(this, [this](bool on) { _on_skip_checkbox_toggled(on); });
     auto marker = [this](const char* name, Vector2 at) {
         auto* m = create_child<engine::Node2D>(name);

@@ -180,7 +180,11 @@ void AbilityPanel::build() {
             icon->set_position(Vector2(WIDTH - 4.0f - 13.0f * float(EFFECT_COUNT - i), 72.0f));
             icon->set_size(Vector2(12.0f, 12.0f));
             icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-            icon->set_tooltip_text(engine::tr(ICON_TIPS[i]));
+            // The panel is built before it is in the tree: the tip is written as the icon enters one.
+            write_texts_on_entering(*icon,
+                                    [icon, tip = ICON_TIPS[i]](const engine::TranslationServer& texts) {
+                                        icon->set_tooltip_text(texts.translate(tip));
+                                    });
             icon->hide();
             icons[i] = icon;
         }

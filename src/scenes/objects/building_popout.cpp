@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/render/atlas_texture.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -81,9 +83,10 @@ void BuildingPopout::fill() {
             const engine::Variant* amount = b.building_cost.getptr(engine::StringName(resource));
             if (amount == nullptr) continue;
             parts::label(cost_lines, std::string("Cost_") + resource, Vector2(0, cy), Vector2(WIDTH - 8, ROW),
-                         LocalizedLabel::translate_key(resource == std::string("coins")  ? "Coins"
-                                                       : resource == std::string("wood") ? "Wood"
-                                                                                         : "Ore") +
+                         tree_texts(*this, "the building popout")
+                                 .translate(resource == std::string("coins")  ? "Coins"
+                                            : resource == std::string("wood") ? "Wood"
+                                                                              : "Ore") +
                              ": " + std::to_string(amount->as_int()),
                          engine::HorizontalAlignment::LEFT);
             cy += ROW;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/ui/button.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/data_catalog.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stat_colors.h"
@@ -96,7 +98,7 @@ void DamageLine::_enter_tree() {
         mark_label->set_text(fmt::format("{:.2f}%", chance * 100.0));
         mark_label->show();
     } else if (is_crit) {
-        mark_label->set_text(LocalizedLabel::translate_key(CRIT_TEXT));
+        mark_label->set_text(tree_texts(*this, "the combat log line").translate(CRIT_TEXT));
         mark_label->show();
     } else {
         mark_label->hide();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
@@ -60,7 +62,8 @@ void DisplayBuilding::show_state() {
     building_picture->set_texture(built ? parts::record_texture(building_resource->building_sprite)
                                         : baked_texture(EMPTY_PICTURE));
     if (building_level >= 1) {
-        level_label->set_key(LocalizedLabel::translate_key("LVL") + " " + std::to_string(building_level));
+        level_label->set_key(tree_texts(*this, "the base building").translate("LVL") + " " +
+                             std::to_string(building_level));
         level_label->show();
     } else {
         level_label->hide();

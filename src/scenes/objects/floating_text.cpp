@@ -7,6 +7,7 @@
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/canvas_drawer.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/stage_settings.h"
 
 namespace game {
@@ -102,7 +103,7 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
             break;
     }
     set_scale(engine::Vector2(static_cast<float>(scale), static_cast<float>(scale)));
-    engine::tr_into(translated_, target_text);
+    tree_texts(*this, "the floating text").translate_into(translated_, target_text);
     compose_line();
     line_measured_ = false;
     start_ = get_position();

@@ -75,7 +75,7 @@ void GlossaryButton::show_locked(bool silhouette) {
     set_disabled(true);
 }
 
-void GlossaryButton::set_up(GameManager* gm) {
+void GlossaryButton::set_up(GameManager* gm, const engine::TranslationServer& texts) {
     if (set_up_) return;
     set_up_ = true;
     const engine::Array unlocks = gm != nullptr ? gm->progress().glossary_unlocks : engine::Array();
@@ -88,7 +88,7 @@ void GlossaryButton::set_up(GameManager* gm) {
         } else {
             set_icon_art(cls->art.char_texture, true);
         }
-        shown_name = engine::tr(cls->char_name);
+        shown_name = texts.translate(cls->char_name);
         if (!unlocked) {
             const engine::Variant count =
                 gm != nullptr ? gm->progress().glossary_counts.get(cls->char_name, engine::Variant())
@@ -105,13 +105,13 @@ void GlossaryButton::set_up(GameManager* gm) {
         glossary_type = "item";
         unlocked = holds(unlocks, item->item_name);
         set_icon_art(item->item_texture, false);
-        shown_name = unlocked ? engine::tr(item->item_name) : "???";
+        shown_name = unlocked ? texts.translate(item->item_name) : "???";
         if (!unlocked) show_locked(true);
     } else if (auto* spell = resource_to_share.as_object<MagicResource>()) {
         glossary_type = "magic";
         unlocked = holds(unlocks, spell->magic_name);
         set_icon_art(spell->magic_icon, false);
-        shown_name = unlocked ? engine::tr(spell->magic_name) : "???";
+        shown_name = unlocked ? texts.translate(spell->magic_name) : "???";
         if (!unlocked) show_locked(true);
     } else if (auto* ach = resource_to_share.as_object<Achievement>()) {
         glossary_type = "achievement";
@@ -120,11 +120,11 @@ void GlossaryButton::set_up(GameManager* gm) {
         const std::string& own = unlocked ? ach->unlocked_art : ach->locked_art;
         set_icon_art(!own.empty() ? own : ach->ach_icon, false);
         if (!unlocked && own.empty()) icon->set_modulate(Color(0.4f, 0.4f, 0.4f, 1.0f));
-        shown_name = engine::tr(ach->ach_name);
+        shown_name = texts.translate(ach->ach_name);
     } else if (auto* entry = resource_to_share.as_object<GlossaryResource>()) {
         glossary_type = is_mechanic_resource ? "mechanic" : "glossary";
         set_icon_art(entry->glossary_icon, false);
-        shown_name = engine::tr(entry->glossary_name);
+        shown_name = texts.translate(entry->glossary_name);
     }
     if (gm != nullptr && gm->session().system == "Mobile") set_mouse_filter(MOUSE_FILTER_PASS);
     name_label->set_text(shown_name);

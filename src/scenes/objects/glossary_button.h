@@ -10,6 +10,7 @@
 namespace engine {
 class Label;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -54,8 +55,9 @@ public:
 
     engine::Signal<const std::string&, const engine::Variant&, GlossaryButton*> glossary_pressed;
 
-    // Sets type, lock state, icon and name from the record and the game state.
-    void set_up(GameManager* gm);
+    // Sets type, lock state, icon and name from the record and the game state, the name in texts (the
+    // glossary's catalogue: the button is filled before it is in the tree).
+    void set_up(GameManager* gm, const engine::TranslationServer& texts);
 
 protected:
     void _setup_button() override;

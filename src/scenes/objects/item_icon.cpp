@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/animation_player.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/item_resource.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/ui_animations.h"
@@ -60,10 +62,10 @@ ItemIcon::ItemIcon(std::string name) : engine::Control(std::move(name)) {
     anim_->add_animation(engine::StringName("despawn"), despawn);
 }
 
-std::string ItemIcon::describe(const ItemResource& item) {
-    return LocalizedLabel::replace_placeholders(LocalizedLabel::translate_key(item.item_description),
-                                                item.item_impact, item.item_impact,
-                                                item.item_impact_secondary, item.item_impact_tertiary);
+std::string ItemIcon::describe(const engine::TranslationServer& texts, const ItemResource& item) {
+    return LocalizedLabel::replace_placeholders(texts.translate(item.item_description), item.item_impact,
+                                                item.item_impact, item.item_impact_secondary,
+                                                item.item_impact_tertiary);
 }
 
 void ItemIcon::show_description(LocalizedLabel& label, const ItemResource& item) {
@@ -85,9 +87,10 @@ void ItemIcon::_enter_tree() {
 
 std::string ItemIcon::single_tooltip(int64_t count) const {
     if (!item_resource) return {};
-    std::string text = LocalizedLabel::translate_key(item_resource->item_name);
+    const engine::TranslationServer& texts = tree_texts(*this, "the item icon");
+    std::string text = texts.translate(item_resource->item_name);
     if (count > 1) text += " x" + std::to_string(count);
-    return text + "\n-----\n" + describe(*item_resource);
+    return text + "\n-----\n" + describe(texts, *item_resource);
 }
 
 void ItemIcon::set_tooltips(const std::string& text) {
@@ -150,8 +153,8 @@ void ItemIcon::set_multi_items(const std::vector<engine::Ref<ItemResource>>& ite
         enable_disable_->queue_free();
         enable_disable_ = nullptr;
     }
-    std::string text =
-        LocalizedLabel::translate_key(multi_item_header) + " x" + std::to_string(stacks) + "\n-----";
+    const engine::TranslationServer& texts = tree_texts(*this, "the item icon");
+    std::string text = texts.translate(multi_item_header) + " x" + std::to_string(stacks) + "\n-----";
     if (multi_item_header == BOSS_ITEMS_HEADER) {
         idol_glow_ = true;
         item_icon_->set_texture(baked_texture(BOSS_ITEM_TEXTURE));
@@ -163,14 +166,14 @@ void ItemIcon::set_multi_items(const std::vector<engine::Ref<ItemResource>>& ite
             if (counts[item->item_name]++ == 0) order.push_back(item->item_name);
         }
         for (const std::string& name : order) {
-            text += "\n" + LocalizedLabel::translate_key(name);
+            text += "\n" + texts.translate(name);
             if (counts[name] > 1) text += " x" + std::to_string(counts[name]);
         }
     } else {
         item_icon_->set_texture(baked_texture(SPELLBOOK_TEXTURE));
         item_panel_->set_color(engine::Color(1, 1, 1, 1));
         for (const auto& item : items)
-            if (item) text += "\n" + LocalizedLabel::translate_key(item->item_name);
+            if (item) text += "\n" + texts.translate(item->item_name);
     }
     item_icon_->set_tooltip_text(text);
     update_count();

@@ -15,6 +15,7 @@ class ColorRect;
 class CPUParticles2D;
 class Label;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -57,8 +58,8 @@ public:
     void set_disabled();
     void set_enabled();
 
-    // The translated description of an item: its impacts in "amt1" to "amt3", then "amt".
-    static std::string describe(const ItemResource& item);
+    // The description of an item translated in texts: its impacts in "amt1" to "amt3", then "amt".
+    static std::string describe(const engine::TranslationServer& texts, const ItemResource& item);
     // Shows an item's description on a label, with the item's impacts as its placeholders.
     static void show_description(LocalizedLabel& label, const ItemResource& item);
 

@@ -22,6 +22,7 @@
 #include "resources/hero_gen.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
@@ -64,6 +65,10 @@ PurchaseButton::PurchaseButton(std::string name) : OfferCard(std::move(name)) {
 }
 
 PurchaseButton::~PurchaseButton() = default;
+
+const engine::TranslationServer& PurchaseButton::offer_texts() const {
+    return translations != nullptr ? *translations : tree_texts(*this, "the hero offer");
+}
 
 void PurchaseButton::build() {
     sheet_sprite = add_board("SheetSprite");
@@ -314,7 +319,7 @@ void PurchaseButton::show_class_count(const engine::Ref<CharClass>& cls) {
     }
     if (count > 0) {
         count_label->set_key("x" + std::to_string(count));
-        engine::tr_into(count_tip_, "HERO_COUNT_DESC");
+        offer_texts().translate_into(count_tip_, "HERO_COUNT_DESC");
         LocalizedLabel::replace_placeholders_in(count_tip_, text_room_, count, 0, 0, 0);
         count_badge->set_tooltip_text(count_tip_);
         count_badge->show();
@@ -339,9 +344,9 @@ void PurchaseButton::show_hero_type(const CharClass& cls) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return up;
     }();
-    engine::tr_into(type_tip_, type_key);
+    offer_texts().translate_into(type_tip_, type_key);
     type_tip_ += ' ';
-    engine::tr_into(text_room_, "Hero");
+    offer_texts().translate_into(text_room_, "Hero");
     type_tip_ += text_room_;
     char_type_indic->set_tooltip_text(type_tip_);
 }
@@ -472,14 +477,14 @@ void PurchaseButton::show_texts(bool restored) {
     } else if (restored) {
         // An ascended offer whose class could not be built again: its two parts name it.
         class_label->set_key(
-            LocalizedLabel::translate_key(
+            offer_texts().translate(
                 character_dict.get(StringName(keys::ASCENDED_CLASS1), std::string()).as_string()) +
             " / " +
-            LocalizedLabel::translate_key(
+            offer_texts().translate(
                 character_dict.get(StringName(keys::ASCENDED_CLASS2), std::string()).as_string()));
     }
     const double level = number(character_dict.get(StringName(keys::LEVEL)));
-    engine::tr_into(level_label->prefix, "LEVEL_SHORT");
+    offer_texts().translate_into(level_label->prefix, "LEVEL_SHORT");
     level_label->prefix += ' ';
     level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level))
                                   : DataCatalog::num_to_string(level, GameManager::number_style_of(gm()), 2));

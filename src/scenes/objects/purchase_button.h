@@ -50,6 +50,9 @@ public:
 
     // --- layout settings ---
     bool free_hero = false;
+    // The catalogue the offer is written in, handed over by a maker that fills the card before it is in
+    // a tree; null: the card's tree's.
+    const engine::TranslationServer* translations = nullptr;
 
     // --- state ---
     engine::Dictionary character_dict;
@@ -127,6 +130,7 @@ protected:
     void refresh_offer() override;
 
 private:
+    const engine::TranslationServer& offer_texts() const;
     void show_class_count(const engine::Ref<CharClass>& cls);
     void show_hero_type(const CharClass& cls);
     void build();

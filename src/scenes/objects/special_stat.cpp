@@ -4,8 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/ui/label.h"
 #include "resources/data_catalog.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 
 namespace game {
@@ -29,7 +31,7 @@ void SpecialStat::_enter_tree() {
     engine::HBoxContainer::_enter_tree();
     if (shown_) return;
     shown_ = true;
-    const std::string translated = LocalizedLabel::translate_key(stat_name);
+    const std::string translated = tree_texts(*this, "the special stat").translate(stat_name);
     name_label->set_key(translated + ":");
     if (translated.size() > NAME_TOOLTIP_ABOVE) {
         name_label->set_tooltip_text(translated);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/grid_container.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/texture_rect.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/unit_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
@@ -213,10 +215,10 @@ void StatLine::_enter_tree() {
     engine::VBoxContainer::_enter_tree();
     if (filled_) return;
     if (is_roster_button && parts_.head.log_button != nullptr) parts_.head.log_button->set_key(SHEET_CAPTION);
-    if (with_header_) setup_stats();
+    if (with_header_) setup_stats(tree_texts(*this, "the stat line"));
 }
 
-void StatLine::setup_stats() {
+void StatLine::setup_stats(const engine::TranslationServer& texts) {
     filled_ = true;
     // Defence efficiency: the share of the damage a defence could have prevented that it did.
     preventable_damage_ = std::max(figures.potential_damage - figures.unblockable_damage, 0.0);
@@ -224,7 +226,7 @@ void StatLine::setup_stats() {
         std::clamp(figures.damage_taken - figures.unblockable_damage, 0.0, preventable_damage_);
     damage_mitigation_ = get_mitigation_percent(preventable_damage_, preventable_taken_);
     aggro_score_ = figures.atkpm * damage_mitigation_;
-    if (parts_.body.details != nullptr) fill_details();
+    if (parts_.body.details != nullptr) fill_details(texts);
     if (!with_header_) return;
     using DC = DataCatalog;
 
@@ -254,7 +256,7 @@ void StatLine::setup_stats() {
     change_size();
 }
 
-void StatLine::fill_details() {
+void StatLine::fill_details(const engine::TranslationServer& texts) {
     using DC = DataCatalog;
     parts_.body.details_damage->set_text(DC::num_to_string(figures.damage, numbers, 2));
     parts_.body.details_healing->set_text(DC::num_to_string(figures.healing, numbers, 2));
@@ -274,8 +276,8 @@ void StatLine::fill_details() {
                                                  whole(figures.attacks_total));
     parts_.body.details_close_calls->set_text(whole(figures.close_calls));
     parts_.body.mitigation_label->set_text(std::to_string(whole_percent(damage_mitigation_)) + "%");
-    auto caption = [this](const char* key, double value) {
-        return LocalizedLabel::translate_key(key) + " " + DC::num_to_string(value, numbers);
+    auto caption = [this, &texts](const char* key, double value) {
+        return texts.translate(key) + " " + DC::num_to_string(value, numbers);
     };
     parts_.body.mitigation_label->set_tooltip_text(
         caption("Unblockable Damage:", figures.unblockable_damage) + "\n" +
@@ -295,7 +297,7 @@ void StatLine::fill_details() {
     if (shows_hps(figures.damage, figures.healing)) {
         parts_.body.per_second_caption->set_key("HPS:");
         parts_.body.per_second_label->set_text(DC::num_to_string(figures.hps, numbers));
-        parts_.body.per_second_label->set_tooltip_text(LocalizedLabel::translate_key("Healing per second"));
+        parts_.body.per_second_label->set_tooltip_text(texts.translate("Healing per second"));
         parts_.body.per_second_label->set_mouse_filter(MOUSE_FILTER_STOP);
     } else {
         parts_.body.per_second_caption->set_key("DPS:");
@@ -303,7 +305,7 @@ void StatLine::fill_details() {
         parts_.body.per_second_label->set_tooltip_text("");
         parts_.body.per_second_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
     }
-    parts_.body.time_label->set_key(format_time(seconds_active));
+    parts_.body.time_label->set_key(format_time(seconds_active, texts));
 }
 
 void StatLine::set_detail_pairs_per_row(int pairs) {
@@ -380,7 +382,7 @@ void StatLine::set_details_open(bool open) {
     if (open && parts_.body.details == nullptr) {
         // Built the first time it opens: a list of many lines stays light.
         build_details();
-        if (filled_) fill_details();
+        if (filled_) fill_details(tree_texts(*this, "the stat line"));
     }
     if (parts_.body.details != nullptr) parts_.body.details->set_visible(open);
     _resized();
@@ -442,9 +444,9 @@ std::string StatLine::title_case_from_snake(std::string_view text) {
     return out;
 }
 
-std::string StatLine::format_time(int64_t total_time) {
+std::string StatLine::format_time(int64_t total_time, const engine::TranslationServer& texts) {
     if (total_time >= 60) return fmt::format("{}:{:02d}", total_time / 60, total_time % 60);
-    return std::to_string(total_time) + LocalizedLabel::translate_key("SECOND_SIGN");
+    return std::to_string(total_time) + texts.translate("SECOND_SIGN");
 }
 
 std::optional<Variant> StatLine::get_sort_field(std::string_view field) const {

@@ -21,6 +21,7 @@ class GridContainer;
 class HBoxContainer;
 class Label;
 class TextureRect;
+class TranslationServer;
 class VBoxContainer;
 } // namespace engine
 
@@ -107,7 +108,9 @@ public:
     void set_smaller(bool smaller);
 
     // --- operations ---------------------------------------------------------------------------------
-    void setup_stats();
+    // Fills the line, its texts in texts (the catalogue of the line's tree, or of its maker's while the
+    // line is filled before it is in one).
+    void setup_stats(const engine::TranslationServer& texts);
     void swap_categories(bool showing_healing);
     bool showing_healing() const { return showing_healing_; }
     void change_size();
@@ -124,7 +127,8 @@ public:
     static std::string get_mitigation_percent_str(double potential, double actual,
                                                   bool allow_negative = false);
     static std::string title_case_from_snake(std::string_view text);
-    static std::string format_time(int64_t total_time);
+    // Seconds below a minute (with the seconds sign of texts), else minutes and seconds.
+    static std::string format_time(int64_t total_time, const engine::TranslationServer& texts);
     // The whole percentage of a share, rounded half away from zero.
     static int64_t whole_percent(double share);
     // True when the DPS-or-HPS figure shows healing.
@@ -197,7 +201,7 @@ protected:
 private:
     void build_header();
     void build_details();
-    void fill_details();
+    void fill_details(const engine::TranslationServer& texts);
     void apply_alive_state();
 
     Parts parts_;

@@ -20,7 +20,8 @@ void StatusGlossaryButton::_enter_tree() {
     if (!status_resource->glossary_icon.empty())
         set_texture_normal(
             load_texture(*this, std::string(engine::path::RES_PREFIX) + status_resource->glossary_icon));
-    set_tooltip_text(engine::tr(status_resource->glossary_name));
+    set_tooltip_text(
+        tree_texts(*this, "the status glossary button").translate(status_resource->glossary_name));
 }
 
 } // namespace game

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/string_name.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/render/atlas_texture.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/localized_label.h"
 #include "services/adventure_manager.h"
@@ -228,7 +230,8 @@ void TraverseOption::roll_map_package() {
 
 void TraverseOption::show_supply() {
     parts_.supply_badge->set_visible(supply_up > 0);
-    const std::string text = "+" + std::to_string(supply_up) + " " + LocalizedLabel::translate_key("Supply");
+    const std::string text =
+        "+" + std::to_string(supply_up) + " " + tree_texts(*this, "the route option").translate("Supply");
     // The badge grows with its text, so the small font keeps its size in every language.
     const float width =
         std::clamp(parts_.supply_label->measure_text(text, SMALL_FONT).x + 4.0f, BADGE_WIDTH, INNER - 4.0f);
@@ -239,7 +242,8 @@ void TraverseOption::show_supply() {
 }
 
 void TraverseOption::show_waves() {
-    parts_.wave_label->set_key(LocalizedLabel::translate_key(WAVES_KEY) + ": " + std::to_string(waves));
+    parts_.wave_label->set_key(tree_texts(*this, "the route option").translate(WAVES_KEY) + ": " +
+                               std::to_string(waves));
 }
 
 void TraverseOption::rebuild_lines() {
@@ -255,8 +259,8 @@ void TraverseOption::rebuild_lines() {
     auto add = [this](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key,
                       int64_t amt, Color color) {
         const std::string text = LocalizedLabel::replace_placeholders(
-            LocalizedLabel::translate_key(key), amt, LocalizedLabel::UNSET, LocalizedLabel::UNSET,
-            LocalizedLabel::UNSET);
+            tree_texts(*this, "the route option").translate(key), amt, LocalizedLabel::UNSET,
+            LocalizedLabel::UNSET, LocalizedLabel::UNSET);
         const bool small = like->get_autowrap_mode() != engine::AutowrapMode::OFF ||
                            like->measure_text(text, REWARD_FONT).x > INNER;
         // The modifier template wraps at the card's width in the small font: it measures every small line.

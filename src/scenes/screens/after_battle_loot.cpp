@@ -4,10 +4,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/loot_conversion.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -82,8 +84,8 @@ void AfterBattleScreen::generate_loot() {
                 add_loot_row(row);
                 row->item_value = 1.0;
                 if (building) {
-                    row->item_name = LocalizedLabel::translate_key(BLUEPRINT_PREFIX) + " " +
-                                     LocalizedLabel::translate_key(building->building_name);
+                    row->item_name = tree_texts(*this, "the loot screen").translate(BLUEPRINT_PREFIX) + " " +
+                                     tree_texts(*this, "the loot screen").translate(building->building_name);
                     row->blueprint = parts::record_texture(building->building_sprite);
                 } else {
                     engine::push_error("No building record has the blueprint key \"" + key + "\"");

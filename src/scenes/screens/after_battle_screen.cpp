@@ -18,6 +18,7 @@
 #include "resources/item_catalog.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/item_purchase_button.h"
@@ -560,6 +561,7 @@ engine::Task AfterBattleScreen::generate_heroes(int64_t type) {
         auto card = std::make_unique<PurchaseButton>("HeroCard" + std::to_string(place));
         card->free_hero = true;
         card->tavern_node = this;
+        card->translations = &tree_texts(*this, "the reward screen");
         card->register_hero(classes, type == SYNERGY, type == ASCENDED);
         card->set_scale(Vector2(CARD_SCALE, CARD_SCALE));
         card->hire_button->add_theme_font_size_override("font_size", SELECT_FONT_SIZE);

@@ -97,17 +97,17 @@ const char* CharacterSheet::speed_word(double speed, bool exact_average) {
     return "Super Speed";
 }
 
-bool CharacterSheet::is_uncoloured_line(const std::string& reason) {
-    const std::string skill = engine::tr("Skill") + ":";
-    return reason.rfind(skill, 0) == 0 || reason == engine::tr("Ascended Scaling") ||
-           reason == engine::tr("Synergy Scaling");
+bool CharacterSheet::is_uncoloured_line(const engine::TranslationServer& texts, const std::string& reason) {
+    const std::string skill = texts.translate("Skill") + ":";
+    return reason.rfind(skill, 0) == 0 || reason == texts.translate("Ascended Scaling") ||
+           reason == texts.translate("Synergy Scaling");
 }
 
-double CharacterSheet::colour_sum(const Array& lines) {
+double CharacterSheet::colour_sum(const engine::TranslationServer& texts, const Array& lines) {
     double sum = 0.0;
     for (const Variant& line : lines) {
         const Dictionary d = line.as_dictionary();
-        if (is_uncoloured_line(d.get("reason", "").as_string())) continue;
+        if (is_uncoloured_line(texts, d.get("reason", "").as_string())) continue;
         sum += d.get("delta", 0.0).as_float();
     }
     return sum;
@@ -119,10 +119,12 @@ Color CharacterSheet::colour_for(double sum, double threshold) {
     return WHITE;
 }
 
-std::string CharacterSheet::stat_tooltip(std::string_view tooltip_name, const Dictionary& entry,
+std::string CharacterSheet::stat_tooltip(const engine::TranslationServer& texts,
+                                         std::string_view tooltip_name, const Dictionary& entry,
                                          NumberStyle style) {
-    const std::string name = engine::tr(std::string(tooltip_name));
-    std::string text = engine::tr("Baseline") + " " + name + ": " + num(entry.get("base", 0.0), style) + "\n";
+    const std::string name = texts.translate(tooltip_name);
+    std::string text =
+        texts.translate("Baseline") + " " + name + ": " + num(entry.get("base", 0.0), style) + "\n";
     text += SEPARATOR;
     for (const Variant& line : entry.get("lines", Array()).as_array()) {
         const Dictionary d = line.as_dictionary();
@@ -131,15 +133,15 @@ std::string CharacterSheet::stat_tooltip(std::string_view tooltip_name, const Di
                 num(Variant(delta), style) + "\n";
     }
     text += SEPARATOR;
-    text += engine::tr("Total") + " " + name + ": " + num(entry.get("total", 0.0), style);
+    text += texts.translate("Total") + " " + name + ": " + num(entry.get("total", 0.0), style);
     return text;
 }
 
-std::string CharacterSheet::speed_tooltip(const Dictionary& entry) {
+std::string CharacterSheet::speed_tooltip(const engine::TranslationServer& texts, const Dictionary& entry) {
     auto hundredths = [](double v) { return std::to_string(static_cast<int64_t>(std::ceil(v * 100.0))); };
-    const std::string speed = engine::tr("Speed:");
-    std::string text =
-        engine::tr("Baseline") + " " + speed + " " + hundredths(entry.get("base", 0.0).as_float()) + "\n";
+    const std::string speed = texts.translate("Speed:");
+    std::string text = texts.translate("Baseline") + " " + speed + " " +
+                       hundredths(entry.get("base", 0.0).as_float()) + "\n";
     text += SEPARATOR;
     for (const Variant& line : entry.get("lines", Array()).as_array()) {
         const Dictionary d = line.as_dictionary();
@@ -148,7 +150,7 @@ std::string CharacterSheet::speed_tooltip(const Dictionary& entry) {
                 hundredths(std::abs(delta)) + "\n";
     }
     text += SEPARATOR;
-    text += engine::tr("Total") + " " + speed + " " + hundredths(entry.get("total", 0.0).as_float());
+    text += texts.translate("Total") + " " + speed + " " + hundredths(entry.get("total", 0.0).as_float());
     return text;
 }
 
@@ -413,9 +415,11 @@ void CharacterSheet::fill_common() {
         engine::push_warning("Portrait refused: " + art);
     }
     class_label->set_key(evolved ? hero_resource->synergy_name : hero_resource->char_name);
-    level_label->set_text(engine::tr("Level") + " " + num(hero_dict.get(keys::LEVEL, 1.0), numbers));
-    exp_label->set_text(engine::tr("EXP") + " " + num(hero_dict.get(keys::CURRENT_EXP, 0.0), numbers, 2) +
-                        " / " + num(hero_dict.get(keys::EXP_REQUIRED, 0.0), numbers, 2));
+    level_label->set_text(tree_texts(*this, "the character sheet").translate("Level") + " " +
+                          num(hero_dict.get(keys::LEVEL, 1.0), numbers));
+    exp_label->set_text(tree_texts(*this, "the character sheet").translate("EXP") + " " +
+                        num(hero_dict.get(keys::CURRENT_EXP, 0.0), numbers, 2) + " / " +
+                        num(hero_dict.get(keys::EXP_REQUIRED, 0.0), numbers, 2));
     Hero* hero = hero_node.get();
     if (hero != nullptr) {
         fill_live_stats();
@@ -447,20 +451,21 @@ void CharacterSheet::fill_live_stats() {
     const NumberStyle numbers = GameManager::number_style_of(gm());
     Hero* hero = hero_node.get();
     const Dictionary breakdown = hero->get_char_stats().get("breakdown", Dictionary()).as_dictionary();
+    const engine::TranslationServer& texts = tree_texts(*this, "the character sheet");
     for (size_t i = 0; i < STAT_ROWS.size(); ++i) {
         const Variant entry = breakdown.get(STAT_ROWS[i].key, Variant());
         if (!entry.is_dictionary()) continue;
         const Dictionary d = entry.as_dictionary();
         stat_labels[i]->set_text(num(d.get("total", 0.0), numbers, STAT_ROWS[i].decimals));
-        set_colour(stat_labels[i], colour_for(colour_sum(d.get("lines", Array()).as_array()), 0.0));
-        stat_labels[i]->set_tooltip_text(stat_tooltip(STAT_ROWS[i].tooltip_name, d, numbers));
+        set_colour(stat_labels[i], colour_for(colour_sum(texts, d.get("lines", Array()).as_array()), 0.0));
+        stat_labels[i]->set_tooltip_text(stat_tooltip(texts, STAT_ROWS[i].tooltip_name, d, numbers));
     }
     const Variant speed = breakdown.get(keys::CHARGE_SPEED, Variant());
     if (speed.is_dictionary()) {
         const Dictionary d = speed.as_dictionary();
         speed_label->set_key(speed_word(d.get("total", 0.0).as_float(), false));
-        set_colour(speed_label, colour_for(colour_sum(d.get("lines", Array()).as_array()), 0.000001));
-        speed_label->set_tooltip_text(speed_tooltip(d));
+        set_colour(speed_label, colour_for(colour_sum(texts, d.get("lines", Array()).as_array()), 0.000001));
+        speed_label->set_tooltip_text(speed_tooltip(texts, d));
     }
 }
 
@@ -475,9 +480,11 @@ void CharacterSheet::fill_dict_stats() {
 
 void CharacterSheet::show_type(const Array& scaling) {
     const std::string type = HeroGen::determine_chara_type(scaling, hero_resource->growth.preferred_stat);
-    const std::string& locale = tree_texts(*this, "CharacterSheet").get_locale();
-    auto show = [&locale](LocalizedLabel* label, const std::string& t) {
-        label->set_text(HeroGen::format_type_text(engine::tr(type_key(t)), engine::tr("Hero"), locale));
+    const engine::TranslationServer& texts = tree_texts(*this, "CharacterSheet");
+    const std::string& locale = texts.get_locale();
+    auto show = [&texts, &locale](LocalizedLabel* label, const std::string& t) {
+        label->set_text(
+            HeroGen::format_type_text(texts.translate(type_key(t)), texts.translate("Hero"), locale));
         if (t != "none") set_colour(label, type_colour(t));
     };
     type_label->clear_key();
@@ -497,7 +504,7 @@ void CharacterSheet::fill_stats_box() {
     stats_box->copy_stats(stats);
     stats_box->numbers = GameManager::number_style_of(gm());
     stats_box->hero_texture = stat_portrait(*this, gm(), stats);
-    stats_box->setup_stats();
+    stats_box->setup_stats(tree_texts(*this, "the character sheet"));
 }
 
 void CharacterSheet::update_name_font() {

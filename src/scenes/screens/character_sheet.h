@@ -28,6 +28,7 @@ class LineEdit;
 class Panel;
 class SceneRegistry;
 class Timer;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -138,17 +139,18 @@ public:
     // The word for a charge speed (a translation key); exact_average: "Average" only for exactly 0.5,
     // otherwise within 0.00001.
     static const char* speed_word(double speed, bool exact_average);
-    // Lines that do not colour a stat: skills, the ascended and the synergy scaling.
-    static bool is_uncoloured_line(const std::string& reason);
+    // Lines that do not colour a stat: skills, the ascended and the synergy scaling. texts: the catalogue
+    // the lines' reasons are written in, which the tooltips are written in too.
+    static bool is_uncoloured_line(const engine::TranslationServer& texts, const std::string& reason);
     // The sum of the deltas of the lines that colour a stat.
-    static double colour_sum(const engine::Array& lines);
+    static double colour_sum(const engine::TranslationServer& texts, const engine::Array& lines);
     // Light green above the threshold, red below its negative, else white.
     static engine::Color colour_for(double sum, double threshold);
     // A stat's tooltip from its breakdown entry ({base, total, lines}).
-    static std::string stat_tooltip(std::string_view tooltip_name, const engine::Dictionary& entry,
-                                    NumberStyle style);
+    static std::string stat_tooltip(const engine::TranslationServer& texts, std::string_view tooltip_name,
+                                    const engine::Dictionary& entry, NumberStyle style);
     // The speed's tooltip in hundredths.
-    static std::string speed_tooltip(const engine::Dictionary& entry);
+    static std::string speed_tooltip(const engine::TranslationServer& texts, const engine::Dictionary& entry);
     // The next type of the shapeshift cycle ("str" -> "dex" -> "def" -> "mag" -> "str"; "none" stays).
     static std::string shapeshifted(std::string_view type);
     // The translation key a type is shown by, and its colour (white for "none").

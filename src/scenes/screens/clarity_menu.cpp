@@ -51,10 +51,11 @@ engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at, doub
 }
 
 engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at,
-                              std::initializer_list<const char*> keys) {
+                              std::initializer_list<const char*> keys,
+                              const engine::TranslationServer& texts) {
     engine::OptionButton* o = menu_options(parent, name, at, Vector2(PREVIEW_X - 4 - CONTROL_X, 13));
     for (const char* key : keys)
-        o->add_item(engine::tr(key));
+        o->add_item(texts.translate(key));
     return o;
 }
 
@@ -80,6 +81,7 @@ void ClarityMenu::build() {
 }
 
 void ClarityMenu::build_options() {
+    const engine::TranslationServer& texts = services_.texts_for("the clarity window");
     float y = TOP;
     const auto row = [&y](engine::Node* parent, const char* name, const char* key, float height = ROW) {
         caption(parent, name, key, Vector2(LEFT, y + (height - ROW) / 2));
@@ -96,7 +98,7 @@ void ClarityMenu::build_options() {
     };
     cursor_size_button =
         options(this, "cursor_size_button", row(this, "CursorLabel", "CLARITY_CURSOR", LIST_ROW),
-                {"CLARITY_CURSOR_LARGE", "CLARITY_CURSOR_BIGGER", "CLARITY_CURSOR_EXTRA"});
+                {"CLARITY_CURSOR_LARGE", "CLARITY_CURSOR_BIGGER", "CLARITY_CURSOR_EXTRA"}, texts);
     disable_screen_shake = box_row("disable_screen_shake", "ShakeLabel", "CLARITY_NO_SHAKE");
     ability_effect_slider = slider(this, "ability_effect_slider",
                                    row(this, "EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
@@ -116,15 +118,17 @@ void ClarityMenu::build_options() {
                                 row(this, "DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
     gauge_button = options(
         this, "gauge_button", row(this, "GaugeLabel", "CLARITY_GAUGES", LIST_ROW),
-        {"CLARITY_GAUGE_BOTH", "CLARITY_GAUGE_CHARGE", "CLARITY_GAUGE_ULTIMATE", "CLARITY_GAUGE_NONE"});
+        {"CLARITY_GAUGE_BOTH", "CLARITY_GAUGE_CHARGE", "CLARITY_GAUGE_ULTIMATE", "CLARITY_GAUGE_NONE"},
+        texts);
     hp_bar_slider = slider(this, "hp_bar_slider", row(this, "HpLabel", "CLARITY_HP_OPACITY"), 0.0, 1.0, 0.05);
     // The aura box and its opacity share a row.
     const float aura_y = y;
     show_auras_box = box_row("show_auras_box", "AuraLabel", "CLARITY_SHOW_AURAS");
     aura_slider =
         menu_slider(this, "aura_slider", Vector2(CONTROL_X, aura_y), Vector2(100, 11), 0.0, 1.0, 0.05);
-    ultimate_vfx = options(this, "ultimate_vfx", row(this, "UltLabel", "CLARITY_ULTIMATE", LIST_ROW),
-                           {"CLARITY_ULT_BOTH", "CLARITY_ULT_SLOW", "CLARITY_ULT_ZOOM", "CLARITY_ULT_NONE"});
+    ultimate_vfx =
+        options(this, "ultimate_vfx", row(this, "UltLabel", "CLARITY_ULTIMATE", LIST_ROW),
+                {"CLARITY_ULT_BOTH", "CLARITY_ULT_SLOW", "CLARITY_ULT_ZOOM", "CLARITY_ULT_NONE"}, texts);
 }
 
 void ClarityMenu::build_preview() {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/io/file_system.h"
 #include "engine/io/path.h"
 #include "engine/nodes2d/animated_sprite2d.h"
@@ -23,6 +24,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -42,9 +44,9 @@ constexpr float PREVIEW_X = 344.0f;
 constexpr float PREVIEW_WIDTH = 134.0f;
 constexpr float TOGGLE_HEIGHT = 11.0f;
 
-// The class name shown for a record: its translated name.
-std::string shown_name(const engine::Ref<CharClass>& cls) {
-    return cls ? LocalizedLabel::translate_key(cls->char_name) : std::string();
+// The class name shown for a record: its name translated in texts.
+std::string shown_name(const engine::TranslationServer& texts, const engine::Ref<CharClass>& cls) {
+    return cls ? texts.translate(cls->char_name) : std::string();
 }
 
 } // namespace
@@ -52,6 +54,7 @@ std::string shown_name(const engine::Ref<CharClass>& cls) {
 CombinationBench::CombinationBench(const Collaborators& collaborators) : engine::Control("CombinationBench") {
     if (collaborators.hero_list) hero_list = collaborators.hero_list();
     ascensions_ = collaborators.ascensions;
+    translations_ = collaborators.translations;
     RecordLoader* records = RecordLoader::required(collaborators.records.get(), "the combination bench");
     for (std::string_view name : FIXED_CLASSES) {
         const std::string path = std::string(HEROES_FOLDER) + "/" + std::string(name);
@@ -64,6 +67,10 @@ CombinationBench::CombinationBench(const Collaborators& collaborators) : engine:
 }
 
 CombinationBench::~CombinationBench() = default;
+
+const engine::TranslationServer& CombinationBench::texts() const {
+    return handed_texts(translations_, "the combination bench");
+}
 
 AscensionManager* CombinationBench::builder() const {
     if (!ascensions_) ConnectionFaults::missing("ascension builder", "combination bench");
@@ -95,7 +102,7 @@ void CombinationBench::build() {
     toggles->add_theme_constant_override("separation", 1);
     for (size_t i = 0; i < FIXED_CLASSES.size(); ++i) {
         auto* toggle = toggles->add_child(std::make_unique<engine::CheckBox>(
-            "Fixed_" + std::string(FIXED_CLASSES[i]), shown_name(fixed_classes_[i])));
+            "Fixed_" + std::string(FIXED_CLASSES[i]), shown_name(texts(), fixed_classes_[i])));
         toggle->set_custom_minimum_size(Vector2(TOGGLES_WIDTH - 10.0f, TOGGLE_HEIGHT));
         toggle->toggled.connect(this, [this, i](bool on) { fixed_toggled(i, on); });
         fixed_toggles.push_back(toggle);
@@ -165,7 +172,7 @@ void CombinationBench::add_hero_toggles() {
     for (size_t i = 0; i < hero_list.size(); ++i) {
         const engine::Ref<CharClass> hero = hero_list[i];
         auto* toggle = toggles->add_child(
-            std::make_unique<engine::CheckBox>("Hero" + std::to_string(i), shown_name(hero)));
+            std::make_unique<engine::CheckBox>("Hero" + std::to_string(i), shown_name(texts(), hero)));
         toggle->set_custom_minimum_size(Vector2(TOGGLES_WIDTH - 10.0f, TOGGLE_HEIGHT));
         toggle->toggled.connect(this, [this, hero](bool on) { char_toggle(on, hero); });
         hero_toggles.push_back(toggle);
@@ -339,8 +346,8 @@ std::string CombinationBench::build_ascension_csv() const {
             AscensionManager::ClassArray pair{hero_list[i], hero_list[j]};
             const engine::Ref<CharClass> ascended = built_by->build_ascended_charclass(pair);
             if (!out.empty()) out += "\n";
-            out += fmt::format("{}, {}, {}", shown_name(hero_list[i]), shown_name(hero_list[j]),
-                               shown_name(ascended));
+            out += fmt::format("{}, {}, {}", shown_name(texts(), hero_list[i]),
+                               shown_name(texts(), hero_list[j]), shown_name(texts(), ascended));
         }
     }
     return out;

@@ -22,6 +22,7 @@ class CheckBox;
 class Label;
 class SceneRegistry;
 class ScrollContainer;
+class TranslationServer;
 class VBoxContainer;
 } // namespace engine
 
@@ -57,6 +58,8 @@ public:
         std::shared_ptr<AscensionManager> ascensions;
         // The game's record loader (the bench's fixed classes).
         std::shared_ptr<RecordLoader> records;
+        // The game's catalogue, which the class names are shown in.
+        engine::TranslationServer* translations = nullptr;
     };
     explicit CombinationBench(const Collaborators& collaborators);
     ~CombinationBench() override;
@@ -126,6 +129,9 @@ private:
     std::shared_ptr<AscensionManager> ascensions_;
     // The builder, or null with the missing connection reported.
     AscensionManager* builder() const;
+    engine::TranslationServer* translations_ = nullptr;
+    // The catalogue handed over, or the empty stand-in with the missing connection reported.
+    const engine::TranslationServer& texts() const;
     void build();
     engine::Task enter_sequence();
     void add_hero_toggles();

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/input/input_event.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
@@ -19,6 +20,7 @@
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/target_hit_report.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/damage_line.h"
 #include "scenes/objects/health_graph.h"
@@ -33,9 +35,6 @@ using engine::Vector2;
 
 namespace {
 
-std::string tr(const std::string& key) {
-    return LocalizedLabel::translate_key(key);
-}
 std::string num(double value, NumberStyle style) {
     return DataCatalog::num_to_string(value, style);
 }
@@ -210,12 +209,12 @@ void DamageHistory::build_lines() {
                 break;
             case CombatLogBuffer::DODGE:
                 line->result = "DODGED";
-                line->reason = tr("Attack");
+                line->reason = tree_texts(*this, "the combat log viewer").translate("Attack");
                 line->chance = e.get(StringName("chance"), 0.0).as_float();
                 break;
             default:
                 line->result = "BLOCKED";
-                line->reason = tr("Attack");
+                line->reason = tree_texts(*this, "the combat log viewer").translate("Attack");
                 line->chance = e.get(StringName("chance"), 0.0).as_float();
                 break;
         }
@@ -257,13 +256,16 @@ void DamageHistory::inspect_damage(int64_t target_cast_id) {
                 details_icon->set_texture(tex);
                 static_cast<CharIcon*>(details_icon)->cut();
             }
-            details_label->set_key(format_ability_report(report, numbers));
+            details_label->set_key(
+                format_ability_report(tree_texts(*this, "the combat log viewer"), report, numbers));
         }
     }
     if (details_panel != nullptr) details_panel->show();
 }
 
-std::string DamageHistory::format_ability_report(const AbilityReport& ar, NumberStyle style) {
+std::string DamageHistory::format_ability_report(const engine::TranslationServer& texts,
+                                                 const AbilityReport& ar, NumberStyle style) {
+    const auto tr = [&texts](std::string_view key) { return texts.translate(key); };
     std::string s;
     s += fmt::format("{}: {}\n", tr("Ability"),
                      tr(ar.ability_name.empty() ? ar.ability_key : ar.ability_name));

@@ -21,6 +21,7 @@ namespace engine {
 class Label;
 class ScrollContainer;
 class TextureRect;
+class TranslationServer;
 class VBoxContainer;
 } // namespace engine
 
@@ -72,7 +73,9 @@ public:
     std::vector<DamageLine*> lines() const;
 
     void inspect_damage(int64_t target_cast_id);
-    static std::string format_ability_report(const AbilityReport& ar, NumberStyle style);
+    // The report's text in the catalogue texts.
+    static std::string format_ability_report(const engine::TranslationServer& texts, const AbilityReport& ar,
+                                             NumberStyle style);
     void close();
 
 protected:

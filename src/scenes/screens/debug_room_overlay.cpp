@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
@@ -18,6 +19,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/strip_frames.h"
+#include "resources/tree_servers.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
@@ -227,7 +229,7 @@ void DebugRoomOverlay::setup_select_button() {
         if (const auto* cls = dynamic_cast<const CharClass*>(record)) name = cls->char_name;
         if (const auto* item = dynamic_cast<const ItemResource*>(record)) name = item->item_name;
         auto* choice = choices->create_child<engine::Button>("Choice" + std::to_string(i));
-        choice->set_text(LocalizedLabel::translate_key(name));
+        choice->set_text(tree_texts(*this, "the debug room").translate(name));
         choice->set_toggle_mode(true);
         choice->set_custom_minimum_size(Vector2(86.0f, CHOICE_HEIGHT));
         choice->set_text_alignment(engine::HorizontalAlignment::LEFT);

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "engine/core/string_utils.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/random/global_rng.h"
 #include "engine/render/font.h"
 #include "engine/render/text_layout.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/keys/unit_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
@@ -90,7 +92,7 @@ std::unique_ptr<DialogueBox> DialogueBox::copy() const {
 float DialogueBox::text_height() const {
     const engine::Ref<engine::Font> font = text_->get_theme_font("font");
     if (!font) return 0.0f;
-    const std::string shown = LocalizedLabel::translate_key(line_.text);
+    const std::string shown = tree_texts(*this, "the dialogue box").translate(line_.text);
     return font
         ->get_multiline_string_size(shown, FONT_SIZE, TEXT_WIDTH, engine::AutowrapMode::WORD_SMART,
                                     text_->get_theme_constant("line_spacing"))
@@ -129,7 +131,8 @@ void DialogueBox::update_dialogue() {
     set_custom_minimum_size(Vector2(WIDTH, std::max(height, PORTRAIT + 4.0f)));
     show();
     // Typing starts.
-    letters_ = int64_t(engine::utf8_to_utf32(LocalizedLabel::translate_key(line_.text)).size());
+    letters_ =
+        int64_t(engine::utf8_to_utf32(tree_texts(*this, "the dialogue box").translate(line_.text)).size());
     typed_ = 0.0;
     is_typing = true;
     text_->set_visible_characters(0);

@@ -14,6 +14,7 @@
 #include "engine/ui/v_box_container.h"
 #include "resources/glossary_catalogue.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/glossary_button.h"
 #include "scenes/objects/stage_settings.h"
@@ -91,8 +92,9 @@ void Glossary::build() {
     Parts::make<engine::Panel>(content, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
     category_selector = Parts::make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 10.0f),
                                                           Vector2(128.0f, 20.0f));
+    // The categories are named in the tree's catalogue as the window enters it.
     for (int i = 0; i < CATEGORY_COUNT; ++i)
-        category_selector->add_item(engine::tr(CATEGORY_KEYS[size_t(i)]), i);
+        category_selector->add_item(CATEGORY_KEYS[size_t(i)], i);
     category_selector->item_selected.connect(this, [this](int index) { _on_category_selected(index); });
     list_scroller = Parts::make<engine::ScrollContainer>(content, "ListScroller", Vector2(12.0f, 32.0f),
                                                          Vector2(130.0f, 226.0f));
@@ -152,6 +154,9 @@ void Glossary::load_catalogue() {
 void Glossary::_enter_tree() {
     if (entered_) return;
     entered_ = true;
+    const engine::TranslationServer& texts = tree_texts(*this, "the glossary");
+    for (int i = 0; i < CATEGORY_COUNT; ++i)
+        category_selector->set_item_text(i, texts.translate(CATEGORY_KEYS[size_t(i)]));
     load_catalogue();
     if (GameManager* g = gm()) g->glossary_opened.emit();
     show_heroes();
@@ -346,7 +351,7 @@ GlossaryButton* Glossary::add_entry(const Variant& record, bool is_mob, bool is_
     entry->is_mechanic_resource = is_mechanic;
     entry->is_glossary_resource = !is_mechanic && record.as_object<GlossaryResource>() != nullptr;
     entry->is_ascension_button = is_ascension;
-    entry->set_up(gm());
+    entry->set_up(gm(), tree_texts(*this, "the glossary"));
     entry->glossary_pressed.connect(this, [this](const std::string& type, const Variant& r,
                                                  GlossaryButton* b) { glossary_button_pressed(type, r, b); });
     return entry;

@@ -20,6 +20,7 @@
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/screens/character_sheet.h"
@@ -76,6 +77,7 @@ AscendedButton::AscendedButton(std::string name) : engine::Button(std::move(name
 }
 
 void AscendedButton::show_hero(const Ref<CharClass>& target_resource, bool is_unlocked, GameManager* gm) {
+    const engine::TranslationServer& texts = tree_texts(*this, "the glossary ascensions window");
     if (!target_resource) return;
     ascended_class = target_resource;
     filled = true;
@@ -85,9 +87,9 @@ void AscendedButton::show_hero(const Ref<CharClass>& target_resource, bool is_un
     std::array<std::string, 2> parents{"???", "???"};
     for (size_t i = 0; i < 2 && i < target_resource->saved.ascended_from.size(); ++i) {
         const std::string& name = target_resource->saved.ascended_from[i];
-        if (unlocked_in(gm, name)) parents[i] = engine::tr(name);
+        if (unlocked_in(gm, name)) parents[i] = texts.translate(name);
     }
-    const std::string head = unlocked ? engine::tr(target_resource->char_name) : std::string("???");
+    const std::string head = unlocked ? texts.translate(target_resource->char_name) : std::string("???");
     set_tooltip_text(head + "\n---\n" + parents[0] + "\n" + parents[1]);
     if (!unlocked) {
         picture->set_modulate(BLACK);
@@ -100,7 +102,8 @@ void AscendedButton::show_hero(const Ref<CharClass>& target_resource, bool is_un
     hero_type = type;
     std::transform(hero_type.begin(), hero_type.end(), hero_type.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    type_line->set_text(type == keys::DEF ? engine::tr("DEFENSE_CHAR_TITLE") : engine::tr(hero_type));
+    type_line->set_text(type == keys::DEF ? texts.translate("DEFENSE_CHAR_TITLE")
+                                          : texts.translate(hero_type));
     if (type != "none") {
         type_line->add_theme_color_override("font_color", CharacterSheet::type_colour(type));
     }
@@ -139,7 +142,7 @@ void GlossaryAscensions::_enter_tree() {
         portrait->set_modulate(BLACK);
         return;
     }
-    title->set_text(engine::tr(char_name));
+    title->set_text(tree_texts(*this, "the glossary ascensions window").translate(char_name));
     probe->set_size(Vector2(300.0f, PROBE_HEIGHT));
     std::vector<Ref<CharClass>> partners;
     if (char_name == PEASANT) {
@@ -228,7 +231,9 @@ GlossaryAscensionsWindow::GlossaryAscensionsWindow(std::string name) : engine::C
     auto* text = cover->add_child(std::make_unique<engine::Label>("Loading"));
     text->set_position(Vector2(120.0f, 100.0f));
     text->set_size(Vector2(100.0f, 14.0f));
-    text->set_text(engine::tr("GLOSSARY_LOADING"));
+    write_texts_on_entering(*text, [text](const engine::TranslationServer& texts) {
+        text->set_text(texts.translate("GLOSSARY_LOADING"));
+    });
     loading_cover = cover;
     set_process(true);
     set_physics_process(true);

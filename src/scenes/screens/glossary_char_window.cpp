@@ -80,7 +80,7 @@ std::string GlossaryCharWindow::title_case(std::string_view snake) {
     return out;
 }
 
-std::string GlossaryCharWindow::tag_line(std::string_view tags, std::string_view locale) {
+std::string GlossaryCharWindow::tag_line(const engine::TranslationServer& texts, std::string_view tags) {
     std::vector<std::string> keys;
     size_t start = 0;
     while (start <= tags.size()) {
@@ -97,13 +97,13 @@ std::string GlossaryCharWindow::tag_line(std::string_view tags, std::string_view
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    if (keys.empty()) return engine::tr("None");
+    if (keys.empty()) return texts.translate("None");
     std::string line;
     for (const std::string& key : keys) {
         if (!line.empty()) line += ", ";
-        line += engine::tr(title_case(key));
+        line += texts.translate(title_case(key));
     }
-    if (engine::TranslationServer::language_of(locale) == "ja") {
+    if (engine::TranslationServer::language_of(texts.get_locale()) == "ja") {
         std::string out;
         for (char ch : line)
             out += ch == ',' ? std::string("・") : std::string(1, ch);
@@ -292,7 +292,8 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     is_mob_ = is_mob;
     const CharClass& c = *char_resource;
     GameManager* g = gm();
-    const std::string locale = tree_texts(*this, "GlossaryCharWindow").get_locale();
+    const engine::TranslationServer& texts = tree_texts(*this, "GlossaryCharWindow");
+    const std::string locale = texts.get_locale();
 
     const std::string& art = c.char_name == VEZEVERADU ? std::string(VEZEVERADU_ICON) : c.art.char_texture;
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
@@ -304,10 +305,12 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     const std::string first = c.saved.ascended_from.size() > 0 ? c.saved.ascended_from[0] : std::string();
     const std::string second = c.saved.ascended_from.size() > 1 ? c.saved.ascended_from[1] : std::string();
     if (c.ascension_class) {
-        description->set_text(LocalizedLabel::apply_args(
-            engine::tr("ASC_FROM_DESC"), engine::Array{engine::tr(first), engine::tr(second)}));
+        description->set_text(
+            LocalizedLabel::apply_args(texts.translate("ASC_FROM_DESC"),
+                                       engine::Array{texts.translate(first), texts.translate(second)}));
     } else {
-        description->set_text(c.char_description.empty() ? std::string() : engine::tr(c.char_description));
+        description->set_text(c.char_description.empty() ? std::string()
+                                                         : texts.translate(c.char_description));
     }
 
     // Where the class comes from. The links show nothing themselves: each lies over its name.
@@ -317,9 +320,9 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     if (c.ascension_class) {
         origin_heading->set_key("Ascended From:");
         const std::string connector = engine::TranslationServer::language_of(locale) == "ru" ? " и " : " & ";
-        origin_names->set_text(engine::tr(first) + connector + engine::tr(second));
+        origin_names->set_text(texts.translate(first) + connector + texts.translate(second));
         origin_names->add_theme_color_override("font_color", GOLD);
-        link_text = engine::tr(first) + " ";
+        link_text = texts.translate(first) + " ";
         synergy_goto->show();
         synergy_goto_2->show();
         synergy_toggle->hide();
@@ -330,9 +333,9 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
         synergy_toggle->show();
         synergy_toggle->set_disabled(!known);
         if (known) {
-            origin_names->set_text(engine::tr(c.syn_from));
+            origin_names->set_text(texts.translate(c.syn_from));
             origin_names->add_theme_color_override("font_color", GOLD);
-            link_text = engine::tr(c.syn_from);
+            link_text = texts.translate(c.syn_from);
             synergy_goto->show();
         } else {
             origin_names->set_text("???");
@@ -351,7 +354,7 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
             synergy_goto->set_size(Vector2(width, 12.0f));
             synergy_goto_2->set_position(Vector2(
                 font->get_string_size(origin_names->get_text().substr(0, origin_names->get_text().size() -
-                                                                             engine::tr(second).size()),
+                                                                             texts.translate(second).size()),
                                       origin_names->get_font_size())
                     .x,
                 0.0f));
@@ -361,9 +364,8 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     scaling_array = engine::Array{c.growth.str_scaling, c.growth.con_scaling, c.growth.dex_scaling,
                                   c.growth.mag_scaling, c.growth.def_scaling, c.growth.mdf_scaling};
     const std::string type = HeroGen::determine_chara_type(scaling_array, c.growth.preferred_stat);
-    type_line->set_text(HeroGen::format_type_text(engine::tr(CharacterSheet::type_key(type)),
-                                                  engine::tr(is_mob ? "Mob" : "Hero"),
-                                                  tree_texts(*this, "GlossaryCharWindow").get_locale()));
+    type_line->set_text(HeroGen::format_type_text(texts.translate(CharacterSheet::type_key(type)),
+                                                  texts.translate(is_mob ? "Mob" : "Hero"), locale));
     if (type != "none") {
         type_line->add_theme_color_override("font_color", CharacterSheet::type_colour(type));
     } else {
@@ -380,8 +382,8 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     ability_panel->use_synergy = false;
     ability_panel->set_text();
     speed_label->set_key(speed_word(c.charge_speed));
-    resistances_label->set_text(tag_line(c.resistances, locale));
-    weaknesses_label->set_text(tag_line(c.weaknesses, locale));
+    resistances_label->set_text(tag_line(texts, c.resistances));
+    weaknesses_label->set_text(tag_line(texts, c.weaknesses));
     flow();
     scroller->set_v_scroll(0.0f);
     if (synergy) synergy_toggle->set_pressed(true);
@@ -399,7 +401,8 @@ void GlossaryCharWindow::toggle_synergy(bool toggled_on) {
     }
     title->set_key(toggled_on ? c.synergy_name : c.char_name);
     const std::string& desc = toggled_on ? c.synergy_description : c.char_description;
-    description->set_text(desc.empty() ? std::string() : engine::tr(desc));
+    description->set_text(desc.empty() ? std::string()
+                                       : tree_texts(*this, "the glossary character window").translate(desc));
     ability_panel->use_synergy = toggled_on;
     ability_panel->set_text();
     flow();

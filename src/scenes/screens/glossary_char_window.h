@@ -14,6 +14,7 @@
 namespace engine {
 class Label;
 class ScrollContainer;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -80,9 +81,9 @@ public:
     // --- Rules ------------------------------------------------------------------------------------
     static const char* grade(int64_t scaling);
     static const char* speed_word(double charge_speed);
-    // A resistance or weakness tag string as its translated, title-cased keys joined by ", " ("None"
-    // when it has none); "・" in place of each comma in Japanese.
-    static std::string tag_line(std::string_view tags, std::string_view locale);
+    // A resistance or weakness tag string as its title-cased keys translated in texts, joined by ", "
+    // ("None" when it has none); "・" in place of each comma when texts speak Japanese.
+    static std::string tag_line(const engine::TranslationServer& texts, std::string_view tags);
     static std::string title_case(std::string_view snake);
 
 protected:

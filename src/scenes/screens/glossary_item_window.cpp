@@ -6,6 +6,7 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/glossary_page_parts.h"
 
@@ -112,7 +113,8 @@ void GlossaryItemWindow::display_magic_resource(const engine::Ref<MagicResource>
     icon->set_texture(Parts::art(*this, spell->magic_icon));
     sample_art->set_texture(Parts::art(*this, spell->sample_art));
     sample_art->show();
-    mana_cost->set_text(engine::tr("GLOSSARY_MANA_COST") + " " + std::to_string(spell->mana_cost));
+    mana_cost->set_text(tree_texts(*this, "the glossary item window").translate("GLOSSARY_MANA_COST") + " " +
+                        std::to_string(spell->mana_cost));
     mana_cost->show();
     rarity_label->hide();
     for (engine::CheckBox* box : {stackable_box, consumable_box, spell_box})

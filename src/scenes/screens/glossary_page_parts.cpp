@@ -25,7 +25,9 @@ engine::Ref<engine::Texture> GlossaryPageParts::art(const engine::Node& page, co
 engine::CheckBox* GlossaryPageParts::tick_box(engine::Node* parent, const std::string& name, const char* key,
                                               Vector2 at) {
     auto* box = make<engine::CheckBox>(parent, name, at, Vector2(120.0f, 14.0f));
-    box->set_text(engine::tr(key));
+    // The caption is written in the catalogue of the tree the page enters.
+    write_texts_on_entering(
+        *box, [box, key](const engine::TranslationServer& texts) { box->set_text(texts.translate(key)); });
     box->set_toggle_mode(true);
     box->set_disabled(true);
     return box;

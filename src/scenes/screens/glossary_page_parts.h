@@ -35,7 +35,8 @@ public:
     // page's tree; none for an empty path.
     static engine::Ref<engine::Texture> art(const engine::Node& page, const std::string& path);
 
-    // A tick box the player cannot change, captioned with the translation of key.
+    // A tick box the player cannot change, captioned with the translation of key in the catalogue of the
+    // tree it enters.
     static engine::CheckBox* tick_box(engine::Node* parent, const std::string& name, const char* key,
                                       engine::Vector2 at);
 

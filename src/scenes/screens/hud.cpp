@@ -4,6 +4,7 @@
 
 #include "engine/core/deferred_queue.h"
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/input/input_event.h"
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/nodes2d/animated_sprite2d.h"
@@ -294,13 +295,19 @@ void HUD::build_autoplay_switches() {
     auto_hero_toggle_->set_size(engine::Vector2(28, 14));
     // Each switch shows what it buys by itself: the heroes' figure or the item pouch.
     auto_hero_toggle_->set_icon(baked_texture("res://assets/sprites/ui/hud/heroes.png"));
-    auto_hero_toggle_->set_tooltip_text(LocalizedLabel::translate_key("HUD_AUTO_HERO"));
+    write_texts_on_entering(*auto_hero_toggle_,
+                            [button = auto_hero_toggle_](const engine::TranslationServer& texts) {
+                                button->set_tooltip_text(texts.translate("HUD_AUTO_HERO"));
+                            });
     auto_item_toggle_ = auto_holder_->create_child<engine::CheckBox>("AutoItem");
     auto_item_toggle_->set_toggle_mode(true);
     auto_item_toggle_->set_position(engine::Vector2(30, 0));
     auto_item_toggle_->set_size(engine::Vector2(28, 14));
     auto_item_toggle_->set_icon(baked_texture("res://assets/sprites/ui/hud/auto_items.png"));
-    auto_item_toggle_->set_tooltip_text(LocalizedLabel::translate_key("HUD_AUTO_ITEM"));
+    write_texts_on_entering(*auto_item_toggle_,
+                            [button = auto_item_toggle_](const engine::TranslationServer& texts) {
+                                button->set_tooltip_text(texts.translate("HUD_AUTO_ITEM"));
+                            });
     auto write_auto = [this](std::string_view key, bool on) {
         if (game_manager_ != nullptr)
             game_manager_->setup().autoplay_settings.set(engine::StringName(key), on);
@@ -326,7 +333,9 @@ void HUD::build_speed_buttons() {
     auto* speed = menu_bar_->add_child(std::make_unique<SpeedStepButton>(this));
     speed->set_position(engine::Vector2(446, 0));
     speed->set_size(engine::Vector2(15, 15));
-    speed->set_tooltip_text(LocalizedLabel::translate_key("HUD_SPEED_TIP"));
+    write_texts_on_entering(*speed, [button = speed](const engine::TranslationServer& texts) {
+        button->set_tooltip_text(texts.translate("HUD_SPEED_TIP"));
+    });
     speed_button_ = speed;
     show_speed_icon(0);
     pause_speed_button_ = menu_bar_->create_child<engine::Button>("PauseSpeedButton");

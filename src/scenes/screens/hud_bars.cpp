@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_tree.h"
@@ -16,6 +17,7 @@
 #include "interfaces/audio_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/boss_bar.h"
 #include "scenes/objects/localized_label.h"
@@ -109,7 +111,9 @@ void HUD::build_bars() {
     idol_button_->set_position(engine::Vector2(482, 40));
     idol_button_->set_size(engine::Vector2(24, 24));
     idol_button_->set_pivot_offset(engine::Vector2(12, 12));
-    idol_button_->set_tooltip_text(LocalizedLabel::translate_key("HUD_IDOL_TIP"));
+    write_texts_on_entering(*idol_button_, [button = idol_button_](const engine::TranslationServer& texts) {
+        button->set_tooltip_text(texts.translate("HUD_IDOL_TIP"));
+    });
     idol_button_->pressed.connect(this, [this] { _on_idol_button_pressed(); });
     idol_button_->hide();
     idol_count_ = idol_button_->create_child<engine::Label>("IdolCount");

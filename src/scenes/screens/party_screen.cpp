@@ -127,8 +127,9 @@ engine::Control* make_lock(engine::Node* parent, const char* name, Vector2 at) {
     return rect;
 }
 
-engine::CheckBox* make_box(engine::Node* parent, const char* name, Vector2 at, const std::string& caption) {
-    auto* b = parent->add_child(std::make_unique<engine::CheckBox>(name, engine::tr(caption)));
+engine::CheckBox* make_box(engine::Node* parent, const char* name, Vector2 at, const std::string& caption,
+                           const engine::TranslationServer& texts) {
+    auto* b = parent->add_child(std::make_unique<engine::CheckBox>(name, texts.translate(caption)));
     b->set_position(at);
     b->set_size(Vector2(MODE_BOX_WIDTH, 14));
     return b;
@@ -170,9 +171,9 @@ int64_t PartyScreen::max_step_for(const Dictionary& achievements) {
     return top;
 }
 
-std::string PartyScreen::daily_mod_description(const MapMod& mod) {
+std::string PartyScreen::daily_mod_description(const engine::TranslationServer& texts, const MapMod& mod) {
     // The label's own rule: only a whole "amt" token is filled, never the letters inside a word.
-    return LocalizedLabel::replace_placeholders(engine::tr(mod.mod_description), mod.default_value * 2,
+    return LocalizedLabel::replace_placeholders(texts.translate(mod.mod_description), mod.default_value * 2,
                                                 LocalizedLabel::UNSET, LocalizedLabel::UNSET,
                                                 LocalizedLabel::UNSET);
 }
@@ -199,6 +200,10 @@ PartyScreen::PartyScreen(ScreenServices services)
                       "the party screen");
     load_lists();
     build_layout();
+}
+
+const engine::TranslationServer& PartyScreen::texts() const {
+    return services_.texts_for("the party screen");
 }
 
 PartyScreen::~PartyScreen() {
@@ -397,14 +402,15 @@ void PartyScreen::build_mode_options() {
         parts_.selected_map.diff_locks[i] =
             make_lock(parts_.mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
                       Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30));
-    parts_.selected_map.turbo_box = make_box(parts_.mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO");
+    parts_.selected_map.turbo_box =
+        make_box(parts_.mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO", texts());
     parts_.selected_map.turbo_box->toggled.connect(this, [this](bool on) { _on_turbo_checkbox_toggled(on); });
     parts_.selected_map.boss_rush_box =
-        make_box(parts_.mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH");
+        make_box(parts_.mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH", texts());
     parts_.selected_map.boss_rush_box->toggled.connect(
         this, [this](bool on) { _on_boss_rush_checkbox_toggled(on); });
     parts_.selected_map.automode_box =
-        make_box(parts_.mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE");
+        make_box(parts_.mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE", texts());
     parts_.selected_map.automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
     parts_.selected_map.mode_locks[0] = make_lock(parts_.mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49));
     parts_.selected_map.mode_locks[1] =
@@ -647,7 +653,8 @@ void PartyScreen::_ready() {
     const engine::SceneRegistry* scenes = tree_scenes(*this, "PartyScreen");
     const bool adventure_ready = scenes != nullptr && scenes->has_scene(ROUTE_SCENE);
     parts_.adventure_toggle->set_disabled(!adventure_ready);
-    const std::string locked_reason = adventure_ready ? std::string() : engine::tr(ADVENTURE_LOCKED_TOOLTIP);
+    const std::string locked_reason =
+        adventure_ready ? std::string() : texts().translate(ADVENTURE_LOCKED_TOOLTIP);
     parts_.adventure_toggle->set_tooltip_text(locked_reason);
     if (auto* lock = parts_.adventure_toggle->get_parent()->get_node_or_null("AdventureLock")) {
         if (auto* c = dynamic_cast<engine::Control*>(lock)) {
@@ -724,7 +731,8 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
             s->set_battle_leaderboard_on_battle_start();
         }
         draw_daily();
-        parts_.daily.diff_label->set_key(engine::tr("PARTY_DIFFICULTY") + " " + std::to_string(daily_diff));
+        parts_.daily.diff_label->set_key(texts().translate("PARTY_DIFFICULTY") + " " +
+                                         std::to_string(daily_diff));
         parts_.daily.diff_meter->change_diff(daily_diff);
         if (SteamManager* s = steam()) {
             parts_.daily.date_label->set_key(s->get_current_daily_run_date_text());
@@ -808,7 +816,7 @@ void PartyScreen::draw_daily() {
         daily_mods[1] = pick(daily_mods_neutral);
     }
     for (size_t i = 0; i < 2; ++i)
-        daily_mod_texts[i] = daily_mods[i] ? daily_mod_description(*daily_mods[i]) : std::string();
+        daily_mod_texts[i] = daily_mods[i] ? daily_mod_description(texts(), *daily_mods[i]) : std::string();
 }
 
 int64_t PartyScreen::slider_step() const {
@@ -926,7 +934,7 @@ void PartyScreen::_on_expand_party_button_pressed() {
 
 void PartyScreen::set_start(bool enabled, const std::string& tooltip) {
     parts_.start_button->set_disabled(!enabled);
-    parts_.start_button->set_tooltip_text(tooltip.empty() ? std::string() : engine::tr(tooltip));
+    parts_.start_button->set_tooltip_text(tooltip.empty() ? std::string() : texts().translate(tooltip));
 }
 
 bool PartyScreen::party_ready() const {
@@ -986,7 +994,7 @@ void PartyScreen::_on_new_starting_party_disabled_items_changed(Array new_list) 
 }
 
 void PartyScreen::show_item_allowance() {
-    parts_.item_disable.allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " +
+    parts_.item_disable.allowance_label->set_key(texts().translate("PARTY_ITEM_DISABLES_LEFT") + " " +
                                                  std::to_string(item_disables_remaining));
 }
 
@@ -1054,10 +1062,10 @@ void PartyScreen::got_player_rank(bool found, int64_t rank, int64_t /*score*/) {
     const int64_t total = s != nullptr ? s->current_total_lb_count : 0;
     parts_.daily.rank_label->suffix = total > 0 ? " / " + std::to_string(total) : std::string();
     if (found) {
-        parts_.daily.rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
+        parts_.daily.rank_label->prefix = texts().translate("PARTY_DAILY_RANK") + " ";
         parts_.daily.rank_label->set_key(std::to_string(rank));
     } else {
-        parts_.daily.rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
+        parts_.daily.rank_label->prefix = texts().translate("PARTY_DAILY_RANK") + " ";
         parts_.daily.rank_label->set_key("???");
         first_daily = true;
     }

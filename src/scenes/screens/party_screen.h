@@ -27,6 +27,7 @@ class HSlider;
 class SceneRegistry;
 class GridContainer;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -143,8 +144,8 @@ public:
     static void remove_duplicates(engine::Array& arr);
     // The daily difficulty and modifiers of the seeded streams (the draws of a daily map choice).
     void draw_daily();
-    // The description of a daily modifier: "amt" becomes twice its default value.
-    static std::string daily_mod_description(const MapMod& mod);
+    // The description of a daily modifier translated in texts: "amt" becomes twice its default value.
+    static std::string daily_mod_description(const engine::TranslationServer& texts, const MapMod& mod);
 
     void _on_start_button_pressed();
     void _on_back_button_pressed();
@@ -257,6 +258,8 @@ private:
     void show_item_allowance();
 
     const ScreenServices services_;
+    // The game's catalogue, handed over with the services.
+    const engine::TranslationServer& texts() const;
     bool started_ = false;
     engine::Control* ui_root_ = nullptr;
     engine::Control* stats_preview_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "resources/connection_faults.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
@@ -32,6 +33,10 @@ bool ScreenServices::require(unsigned needs, std::string_view where) const {
 
 RecordLoader* ScreenServices::records_for(std::string_view where) const {
     return RecordLoader::required(records.get(), where);
+}
+
+const engine::TranslationServer& ScreenServices::texts_for(std::string_view where) const {
+    return handed_texts(translations, where);
 }
 
 } // namespace game

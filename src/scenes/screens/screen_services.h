@@ -5,6 +5,10 @@
 
 #include "engine/core/weak_ref.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class AudioManager;
@@ -40,6 +44,12 @@ struct ScreenServices {
     std::shared_ptr<RecordLoader> records;
     // The loader for `where`; without one the fault is reported and null returned.
     RecordLoader* records_for(std::string_view where) const;
+
+    // The game's catalogue, for the texts a screen writes before it is in the tree.
+    engine::TranslationServer* translations = nullptr;
+    // The catalogue for `where`; without one the fault is reported and an empty one stands in (every
+    // key its own text).
+    const engine::TranslationServer& texts_for(std::string_view where) const;
 };
 
 } // namespace game

@@ -99,10 +99,6 @@ AudioButton* button(engine::Node* parent, const char* name, const char* key, Vec
     return menu_button(parent, name, key, at, size);
 }
 
-std::string tr(const char* key) {
-    return engine::tr(key);
-}
-
 double setting_float(const engine::Dictionary& s, std::string_view key, double fallback) {
     const Variant v = s.get(key, fallback);
     return v.is_num() ? v.as_float() : fallback;
@@ -162,7 +158,8 @@ float SettingsMenu::build_sound_and_language() {
 
     parts_.display.fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
     rows.skip(LIST_GAP);
-    parts_.display.fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
+    parts_.display.fps_limit->add_item(
+        services_.texts_for("the settings window").translate("SETTINGS_NO_CAP"), 0);
     for (size_t i = 1; i < FPS_LIMITS.size(); ++i)
         parts_.display.fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
     parts_.display.vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
@@ -202,7 +199,7 @@ void SettingsMenu::build_window_options(float y) {
     parts_.display.vsync_selector = options(parts_.display.pc_only_settings, "vsync_selector",
                                             window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
     for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
-        parts_.display.vsync_selector->add_item(tr(key));
+        parts_.display.vsync_selector->add_item(services_.texts_for("the settings window").translate(key));
 }
 
 void SettingsMenu::build_gameplay_boxes() {

@@ -11,6 +11,7 @@
 #include "resources/char_class.h"
 #include "resources/connection_faults.h"
 #include "resources/keys/profile_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
@@ -441,8 +442,9 @@ void StartingParty::reset_disables(Array new_disable_list) {
 }
 
 void StartingParty::refresh_counter() {
-    parts_.disables_counter->set_key(engine::tr("Disables Remaining:") + " " +
-                                     std::to_string(disables_remaining));
+    parts_.disables_counter->set_key(
+        tree_texts(*this, "the starting party").translate("Disables Remaining:") + " " +
+        std::to_string(disables_remaining));
 }
 
 void StartingParty::refresh_loadout_icons() {

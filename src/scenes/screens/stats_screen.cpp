@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
@@ -18,6 +19,7 @@
 #include "resources/data_catalog.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/leaderboard_line.h"
@@ -188,6 +190,7 @@ void StatsScreen::build_unlocks(engine::Control* right) {
 }
 
 void StatsScreen::build_adventure_tabs() {
+    const engine::TranslationServer& texts = services_.texts_for("the statistics screen");
     // Tabs 1 and 3: the battle list and the adventure list; tab 2: the adventure's results.
     parts_.battle_list = lists.add_list(parts_.tabs, "Battle", 0);
     auto* adv_tab = parts_.tabs->add_child(std::make_unique<engine::VBoxContainer>("AdventureResultsTab"));
@@ -220,10 +223,10 @@ void StatsScreen::build_adventure_tabs() {
     parts_.adventure.mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
     parts_.map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
     parts_.adventure_list = lists.add_list(parts_.tabs, "Adventure", 1);
-    parts_.tabs->set_tab_title(0, LocalizedLabel::translate_key("Results"));
-    parts_.tabs->set_tab_title(1, LocalizedLabel::translate_key("Heroes"));
-    parts_.tabs->set_tab_title(ADVENTURE_RESULTS_TAB, LocalizedLabel::translate_key("Adventure"));
-    parts_.tabs->set_tab_title(ADVENTURE_LIST_TAB, LocalizedLabel::translate_key("Adventure Heroes"));
+    parts_.tabs->set_tab_title(0, texts.translate("Results"));
+    parts_.tabs->set_tab_title(1, texts.translate("Heroes"));
+    parts_.tabs->set_tab_title(ADVENTURE_RESULTS_TAB, texts.translate("Adventure"));
+    parts_.tabs->set_tab_title(ADVENTURE_LIST_TAB, texts.translate("Adventure Heroes"));
 }
 
 void StatsScreen::build_bottom_row() {
@@ -237,7 +240,7 @@ void StatsScreen::build_bottom_row() {
     turbo->hide();
     parts_.turbo_marker = turbo;
     auto* compact = bottom->add_child(std::make_unique<engine::CheckBox>("CompactToggle"));
-    compact->set_text(LocalizedLabel::translate_key("Compact Lines"));
+    compact->set_text(services_.texts_for("the statistics screen").translate("Compact Lines"));
     compact->add_theme_font_size_override("font_size", 8);
     compact->set_toggle_mode(true);
     parts_.compact_toggle = compact;
@@ -352,9 +355,10 @@ engine::Task StatsScreen::add_hero_icons() {
         const int64_t alive = stats.get(StringName(keys::ALIVE), int64_t{0}).as_int();
         icon->dead = alive == StatLine::DIED;
         icon->left_via_ascension = alive == StatLine::ASCENDED;
-        icon->set_tooltip_text(stats.get(StringName(keys::HERO_NAME), std::string()).as_string() + "\n---\n" +
-                               LocalizedLabel::translate_key(
-                                   stats.get(StringName(keys::CHARACTER_CLASS), std::string()).as_string()));
+        icon->set_tooltip_text(
+            stats.get(StringName(keys::HERO_NAME), std::string()).as_string() + "\n---\n" +
+            services_.texts_for("the statistics screen")
+                .translate(stats.get(StringName(keys::CHARACTER_CLASS), std::string()).as_string()));
         icon->skip = count > ANIMATED_ICONS;
         parts_.hero_icons->add_child(std::move(icon));
         if (count < ANIMATED_ICONS) co_await engine::wait_signal(parts_.hero_timer->timeout);

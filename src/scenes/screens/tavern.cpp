@@ -1,5 +1,6 @@
 #include "scenes/screens/tavern.h"
 
+#include "engine/i18n/translation_server.h"
 #include "resources/hero_unlock_table.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "resources/keys/stat_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
@@ -118,6 +120,11 @@ void Tavern::register_scene(engine::SceneRegistry& registry, std::shared_ptr<Rec
 
 std::unique_ptr<Tavern> Tavern::create(std::shared_ptr<RecordLoader> records) {
     return std::make_unique<Tavern>(std::move(records));
+}
+
+void Tavern::set_translations(const engine::TranslationServer* translations) {
+    for (PurchaseButton* card : buttons)
+        card->translations = translations;
 }
 
 RecordLoader* Tavern::records() const {
@@ -683,7 +690,7 @@ void Tavern::show_countdown() {
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, seconds_to_go);
     suffix.append(digits, written.ptr);
-    suffix += LocalizedLabel::translate_key("SECOND_SIGN");
+    suffix += tree_texts(*this, "the tavern").translate("SECOND_SIGN");
     if (timer_label->get_tr_key() != KEY || timer_label->shows_name() || !timer_label->get_tr_args().empty())
         timer_label->set_key(KEY);
     else if (timer_label->is_label_ready())

@@ -25,6 +25,7 @@
 namespace engine {
 class Theme;
 class Timer;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -174,6 +175,9 @@ public:
     // it (or once it is gone) a tavern keeps its own plain record.
     void set_run_adventure(ServiceRef<TavernAdventureInterface> run) { run_adventure_ = std::move(run); }
     void set_roster(TavernRosterInterface* roster) { roster_ = roster; }
+    // The catalogue the hero cards are written in, which the composition root hands every tavern as it
+    // is made (the cards are filled before the tavern is in a tree); null: the cards' tree's.
+    void set_translations(const engine::TranslationServer* translations);
 
     // --- the rules, as pure computations ---
     static int64_t restock_price(int64_t reroll_cost, double proper_budgeting);

@@ -1,5 +1,6 @@
 #include "scenes/screens/tavern_roster.h"
 
+#include "resources/tree_servers.h"
 #include "scenes/screens/battle_scene.h"
 
 #include <algorithm>
@@ -89,7 +90,6 @@ std::unique_ptr<TavernRoster> TavernRoster::create() {
     r->battle_list = r->lists.add_list(r->tabs, "BattleRoster", 0);
     r->adventure_list = r->lists.add_list(r->tabs, "AdventureRoster", 1);
     TavernRoster* self = r.get();
-    r->show_captions();
     r->battle_toggle->toggled.connect(self, [self](bool on) { self->_on_tab_toggled(false, on); });
     r->adventure_toggle->toggled.connect(self, [self](bool on) { self->_on_tab_toggled(true, on); });
     r->class_filter->item_selected.connect(self, [self](int) { self->_apply_filters(); });
@@ -109,20 +109,21 @@ void TavernRoster::_enter_tree() {
     engine::Control::_enter_tree();
     if (entered_) return;
     entered_ = true;
-    // The captions follow a change of the tree's language.
+    // The captions are written in the tree's language, and follow a change of it.
+    show_captions();
     get_tree()->translations().locale_changed.connect(this, [this] { show_captions(); });
     origin = get_position();
     hide();
 }
 
 void TavernRoster::show_captions() {
-    battle_toggle->set_text(LocalizedLabel::translate_key(THIS_BATTLE));
-    adventure_toggle->set_text(LocalizedLabel::translate_key(ADVENTURE));
-    alive_switch->set_text(LocalizedLabel::translate_key(ALIVE_ONLY));
-    tabs->set_tab_title(0, LocalizedLabel::translate_key(THIS_BATTLE));
-    tabs->set_tab_title(1, LocalizedLabel::translate_key(ADVENTURE));
-    if (class_filter->get_item_count() > 0)
-        class_filter->set_item_text(0, LocalizedLabel::translate_key(CLASS_FILTER));
+    const engine::TranslationServer& texts = tree_texts(*this, "the tavern roster");
+    battle_toggle->set_text(texts.translate(THIS_BATTLE));
+    adventure_toggle->set_text(texts.translate(ADVENTURE));
+    alive_switch->set_text(texts.translate(ALIVE_ONLY));
+    tabs->set_tab_title(0, texts.translate(THIS_BATTLE));
+    tabs->set_tab_title(1, texts.translate(ADVENTURE));
+    if (class_filter->get_item_count() > 0) class_filter->set_item_text(0, texts.translate(CLASS_FILTER));
 }
 
 bool TavernRoster::in_adventure() const {
@@ -215,11 +216,11 @@ void TavernRoster::_on_tab_toggled(bool adventure, bool pressed) {
     toggling_ = false;
 }
 
-std::string TavernRoster::class_entry(const Dictionary& stats) {
-    if (stats.get(StringName(keys::IS_ASCENDED), false).as_bool())
-        return LocalizedLabel::translate_key(ASCENDED_HEROES);
-    return LocalizedLabel::translate_key(text_of(stats, keys::BASE_CHARACTER_CLASS)) + "/" +
-           LocalizedLabel::translate_key(text_of(stats, keys::SYN_CHARACTER_CLASS));
+std::string TavernRoster::class_entry(const Dictionary& stats) const {
+    const engine::TranslationServer& texts = tree_texts(*this, "the tavern roster");
+    if (stats.get(StringName(keys::IS_ASCENDED), false).as_bool()) return texts.translate(ASCENDED_HEROES);
+    return texts.translate(text_of(stats, keys::BASE_CHARACTER_CLASS)) + "/" +
+           texts.translate(text_of(stats, keys::SYN_CHARACTER_CLASS));
 }
 
 void TavernRoster::collect_classes(const Array& entries, std::vector<std::string>& out,
@@ -300,7 +301,7 @@ void TavernRoster::fill_roster() {
         lists.sort_list(1);
     }
     class_filter->clear();
-    class_filter->add_item(LocalizedLabel::translate_key(CLASS_FILTER));
+    class_filter->add_item(tree_texts(*this, "the tavern roster").translate(CLASS_FILTER));
     const bool battle = char_manager.get() != nullptr;
     const std::vector<std::string>& shown = battle ? battle_stats_classes : adv_stats_classes;
     shown_choices_ = battle ? battle_choices_ : adventure_choices_;

@@ -103,7 +103,7 @@ public:
     // The entry a line stands for.
     engine::Dictionary entry_of(const StatLine* line) const;
     // The class-filter entry of a battle-stat dictionary, as shown, and the class keys it stands for.
-    static std::string class_entry(const engine::Dictionary& stats);
+    std::string class_entry(const engine::Dictionary& stats) const;
 
 protected:
     void _enter_tree() override;

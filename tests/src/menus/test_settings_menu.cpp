@@ -173,7 +173,8 @@ TEST_F(SettingsMenuTest, CloseReadsDiscardWhileAChangeIsUnapplied) {
         c.change(w);
         harness->advance_frames(2);
         EXPECT_EQ(w->parts().close_button->get_tr_key(), SettingsMenu::DISCARD_KEY);
-        EXPECT_EQ(w->parts().close_button->get_text(), engine::tr(SettingsMenu::DISCARD_KEY))
+        EXPECT_EQ(w->parts().close_button->get_text(),
+                  harness->tree().translations().translate(SettingsMenu::DISCARD_KEY))
             << "the caption is the discard text of the language shown";
         c.undo(w);
         harness->advance_frames(2);

@@ -13,11 +13,15 @@
 
 namespace game::testing {
 
-inline void load_report_texts() {
-    engine::TranslationServer& tr = engine::TranslationServer::singleton();
+// The reports' texts into a catalogue, which then speaks locale.
+inline void load_report_texts(engine::TranslationServer& tr, const char* locale = "en") {
     tr.clear();
-    tr.set_locale("en");
+    tr.set_locale(locale);
     (void)tr.load_csv_file(engine::path::join(engine::path::data_dir(), "translations/stats.csv"));
+}
+
+inline void load_report_texts() {
+    load_report_texts(engine::TranslationServer::singleton());
 }
 
 // One hero's battle statistics: the template with the given name, class and a few counters.

@@ -35,7 +35,8 @@ engine::Ref<TargetHitReport> target(const char* name, const char* cls) {
 }
 
 TEST(CombatLogInspection, OneCastWithADodgedACriticalAndAHealedTarget) {
-    testing::load_report_texts();
+    engine::TranslationServer texts;
+    testing::load_report_texts(texts);
     AbilityReport ar;
     ar.cast_id = 42;
     ar.ability_key = "fireball";
@@ -138,16 +139,36 @@ TEST(CombatLogInspection, OneCastWithADodgedACriticalAndAHealedTarget) {
                                  "  Multiplier:   x1.00\n"
                                  "  TagMgr: 0 -> 0\n"
                                  "--------------------------\n";
-    EXPECT_EQ(DamageHistory::format_ability_report(ar, NumberStyle{}), expected);
+    EXPECT_EQ(DamageHistory::format_ability_report(texts, ar, NumberStyle{}), expected);
 
     // Without a name, tags or targets.
     AbilityReport bare;
     bare.ability_key = "slash";
     bare.ability_name = "";
-    const std::string text = DamageHistory::format_ability_report(bare, NumberStyle{});
+    const std::string text = DamageHistory::format_ability_report(texts, bare, NumberStyle{});
     EXPECT_NE(text.find("Ability: slash\n"), std::string::npos);
     EXPECT_NE(text.find("Tags: (none)\n"), std::string::npos);
     EXPECT_NE(text.find("Targets: 0\n"), std::string::npos);
+}
+
+TEST(CombatLogInspection, TheReportSpeaksTheCatalogueItIsHandedNotTheGamesDefaultOne) {
+    AbilityReport bare;
+    bare.ability_key = "slash";
+    engine::TranslationServer german;
+    testing::load_report_texts(german, "de");
+    testing::load_report_texts(engine::TranslationServer::singleton(), "en");
+    const std::string in_german = DamageHistory::format_ability_report(german, bare, NumberStyle{});
+    EXPECT_NE(in_german.find("Fähigkeit: slash\n"), std::string::npos) << in_german;
+    EXPECT_NE(in_german.find("Tags: (keine)\n"), std::string::npos) << in_german;
+    EXPECT_EQ(in_german.find("Ability"), std::string::npos) << in_german;
+
+    // And the other way round: a German default does not leak into an English report.
+    engine::TranslationServer english;
+    testing::load_report_texts(english, "en");
+    engine::TranslationServer::singleton().set_locale("de");
+    const std::string in_english = DamageHistory::format_ability_report(english, bare, NumberStyle{});
+    EXPECT_NE(in_english.find("Ability: slash\n"), std::string::npos) << in_english;
+    EXPECT_EQ(in_english.find("Fähigkeit"), std::string::npos) << in_english;
     engine::TranslationServer::singleton().clear();
 }
 
@@ -358,8 +379,9 @@ TEST_F(CombatLogWindow, InspectingACastShowsTheReportOfTheDirectorItWasHanded) {
     harness->advance_frames(2);
     harness->click(window->lines()[0]->inspect_button->get_global_position() + Vector2(4, 4));
     EXPECT_TRUE(window->details_panel->is_visible());
-    EXPECT_EQ(window->details_label->get_tr_key(),
-              DamageHistory::format_ability_report(*report, NumberStyle{}));
+    EXPECT_EQ(
+        window->details_label->get_tr_key(),
+        DamageHistory::format_ability_report(window->get_tree()->translations(), *report, NumberStyle{}));
 }
 
 TEST_F(CombatLogWindow, WithoutALogTheWindowIsEmptyAndCloses) {

@@ -113,8 +113,10 @@ TEST_F(StatLineTest, MitigationShareIsClampedUnlessNegativeIsAllowed) {
 TEST_F(StatLineTest, TimeIsSecondsBelowAMinuteAndMinutesWithTwoDigitSecondsAbove) {
     const std::pair<int64_t, const char*> cases[] = {
         {0, "0s"}, {59, "59s"}, {60, "1:00"}, {65, "1:05"}, {3725, "62:05"}};
+    engine::TranslationServer texts;
+    testing::load_report_texts(texts);
     for (const auto& [seconds, text] : cases)
-        EXPECT_EQ(StatLine::format_time(seconds), text) << seconds;
+        EXPECT_EQ(StatLine::format_time(seconds, texts), text) << seconds;
 }
 
 TEST_F(StatLineTest, SnakeKeysBecomeTitleCaseNames) {

@@ -31,7 +31,7 @@ TEST(GlossaryPages, GradesAndSpeedWordsReadTheClassRecord) {
 }
 
 TEST(GlossaryPages, ResistanceLinesAreTranslatedTitleCasedKeysJoinedOnce) {
-    engine::TranslationServer& ts = engine::TranslationServer::singleton();
+    engine::TranslationServer ts;
     ts.add_translation("en", "Fire", "Fire");
     ts.add_translation("en", "Ice", "Ice");
     ts.add_translation("en", "None", "None");
@@ -53,9 +53,8 @@ TEST(GlossaryPages, ResistanceLinesAreTranslatedTitleCasedKeysJoinedOnce) {
     };
     for (const Case& c : cases) {
         ts.set_locale(c.locale);
-        EXPECT_EQ(GlossaryCharWindow::tag_line(c.tags, c.locale), c.line) << c.tags;
+        EXPECT_EQ(GlossaryCharWindow::tag_line(ts, c.tags), c.line) << c.tags;
     }
-    ts.set_locale("en");
 }
 
 TEST(GlossaryPages, AnItemIsStackableUnlessBoughtOnceOrConsumed) {

@@ -130,7 +130,7 @@ Dictionary entry(double base, double total, const std::vector<Dictionary>& lines
 }
 
 TEST(CharacterSheetRules, SkillAndScalingLinesDoNotColourAStatButOtherLinesDo) {
-    engine::TranslationServer::singleton().set_locale("en");
+    const engine::TranslationServer english; // empty: every reason and word is its own English text
     struct Case {
         std::vector<Dictionary> lines;
         double threshold;
@@ -148,12 +148,13 @@ TEST(CharacterSheetRules, SkillAndScalingLinesDoNotColourAStatButOtherLinesDo) {
         {{line("Skilled Fighter", 2.0)}, 0.0, CharacterSheet::colour_for(1.0, 0.0)},
     };
     Array empty;
-    EXPECT_EQ(CharacterSheet::colour_for(CharacterSheet::colour_sum(empty), 0.0), white);
+    EXPECT_EQ(CharacterSheet::colour_for(CharacterSheet::colour_sum(english, empty), 0.0), white);
     for (const Case& c : cases) {
         Array lines;
         for (const Dictionary& d : c.lines)
             lines.push_back(engine::Variant(d));
-        EXPECT_EQ(CharacterSheet::colour_for(CharacterSheet::colour_sum(lines), c.threshold), c.colour);
+        EXPECT_EQ(CharacterSheet::colour_for(CharacterSheet::colour_sum(english, lines), c.threshold),
+                  c.colour);
     }
     EXPECT_NE(CharacterSheet::colour_for(1.0, 0.0), white);
     EXPECT_NE(CharacterSheet::colour_for(-1.0, 0.0), white);
@@ -161,27 +162,27 @@ TEST(CharacterSheetRules, SkillAndScalingLinesDoNotColourAStatButOtherLinesDo) {
 }
 
 TEST(CharacterSheetRules, AStatTooltipListsBaselineLinesAndTotal) {
-    engine::TranslationServer::singleton().set_locale("en");
+    const engine::TranslationServer english;
     // Below 1000 the numbers show whole.
     const Dictionary e =
         entry(12.0, 20.4, {line("Buff", 3.0), line("Skill: Might", 6.4), line("Curse", -1.0)});
-    EXPECT_EQ(CharacterSheet::stat_tooltip("STR", e, NumberStyle{}), "Baseline STR: 12\n"
-                                                                     "=========\n"
-                                                                     "Buff +3\n"
-                                                                     "Skill: Might +6\n"
-                                                                     "Curse -1\n"
-                                                                     "=========\n"
-                                                                     "Total STR: 20");
+    EXPECT_EQ(CharacterSheet::stat_tooltip(english, "STR", e, NumberStyle{}), "Baseline STR: 12\n"
+                                                                              "=========\n"
+                                                                              "Buff +3\n"
+                                                                              "Skill: Might +6\n"
+                                                                              "Curse -1\n"
+                                                                              "=========\n"
+                                                                              "Total STR: 20");
 }
 
 TEST(CharacterSheetRules, TheSpeedTooltipCountsHundredthsRaisedToTheNextWholeNumber) {
-    engine::TranslationServer::singleton().set_locale("en");
-    EXPECT_EQ(CharacterSheet::speed_tooltip(entry(0.5, 0.25, {line("Slow", -0.25)})),
+    const engine::TranslationServer english;
+    EXPECT_EQ(CharacterSheet::speed_tooltip(english, entry(0.5, 0.25, {line("Slow", -0.25)})),
               "Baseline Speed: 50\n=========\nSlow -25\n=========\nTotal Speed: 25");
     // A delta that arithmetic leaves a hair above 0.05 shows as 6 hundredths.
     const double delta = 0.55 - 0.5;
     ASSERT_GT(delta, 0.05);
-    EXPECT_EQ(CharacterSheet::speed_tooltip(entry(0.5, 0.55, {line("Haste", delta)})),
+    EXPECT_EQ(CharacterSheet::speed_tooltip(english, entry(0.5, 0.55, {line("Haste", delta)})),
               "Baseline Speed: 50\n=========\nHaste +6\n=========\nTotal Speed: 56");
 }
 

@@ -27,8 +27,7 @@ constexpr int64_t DEC_31_2026_NOON = 1798718400; // 2026-12-31 12:00:00 UTC
 constexpr int64_t JAN_1_2027_NOON = 1798804800;  // 2027-01-01 12:00:00 UTC
 constexpr int64_t DAY_START = 1798675200;        // 2026-12-31 00:00:00 UTC
 
-void load_store_texts() {
-    TranslationServer& ts = TranslationServer::singleton();
+void load_store_texts(TranslationServer& ts) {
     ts.clear();
     ASSERT_EQ(ts.load_csv_file(path::join(ROWGUARD_DATA_DIR, "translations/store.csv")), OK);
     ts.set_locale("en");
@@ -72,7 +71,7 @@ protected:
         auto client = std::make_unique<FakeStoreClient>();
         fake = client.get();
         fake->set_server_time(DEC_31_2026_NOON);
-        sm = std::make_unique<SteamManager>(std::move(client), rng);
+        sm = std::make_unique<SteamManager>(std::move(client), rng, &texts);
         signals = std::make_unique<Signals>(*sm);
         if (start_it) sm->start();
     }
@@ -89,8 +88,9 @@ protected:
 
     LogCapture log;
     FakeStoreClient* fake = nullptr;
-    // The game's random streams the daily run seeds.
+    // The game's random streams the daily run seeds, and the catalogue its texts are written in.
     std::shared_ptr<RNG> rng = std::make_shared<RNG>();
+    TranslationServer texts;
     std::unique_ptr<SteamManager> sm;
     std::unique_ptr<Signals> signals;
 };
@@ -294,7 +294,7 @@ TEST_F(SteamManagerTest, AchievementIsSetOnceAndRepairedWhenTheStoreLostIt) {
 }
 
 TEST_F(SteamManagerTest, CountdownTexts) {
-    load_store_texts();
+    load_store_texts(texts);
     struct Case {
         int64_t seconds_into_day;
         const char* text;
@@ -303,7 +303,7 @@ TEST_F(SteamManagerTest, CountdownTexts) {
          {Case{22 * 3600 + 30 * 60, "Next daily run in 1 h 30 min"},
           Case{23 * 3600 + 15 * 60 + 20, "Next daily run in 44 min"}, Case{0, "Next daily run in 24 h 0 min"},
           Case{23 * 3600 + 59 * 60 + 30, "Next daily run in 0 min"}}) {
-        EXPECT_EQ(SteamManager::time_until_next_daily_run_text(DAY_START + c.seconds_into_day), c.text)
+        EXPECT_EQ(SteamManager::time_until_next_daily_run_text(texts, DAY_START + c.seconds_into_day), c.text)
             << c.seconds_into_day;
     }
     // The service's form reads its clock: the store server's.
@@ -315,7 +315,7 @@ TEST_F(SteamManagerTest, CountdownTexts) {
 }
 
 TEST_F(SteamManagerTest, DailyBoardNameSeedAndDateAtTheYearEnd) {
-    load_store_texts();
+    load_store_texts(texts);
     make();
     struct Case {
         int64_t now;

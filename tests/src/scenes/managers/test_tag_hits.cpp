@@ -1,4 +1,9 @@
 // The tag rules of a hit: the damage pass, the charge factors, temporary stats and their breakdown.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/i18n/translation_server.h"
 #include "resources/keys/stat_keys.h"
 #include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
@@ -1403,6 +1408,38 @@ TEST_F(TagHitsTest, LiveStatRefreshesHandBackUnchangedStats) {
                                   Dictionary());
     EXPECT_TRUE(whole.get(StringName(keys::STR)).is_float());
     EXPECT_EQ(raw.size(), 6);
+}
+
+TEST_F(TagHitsTest, TheSheetsReasonsAreWrittenInTheCatalogueOfTheUnitsTree) {
+    // The unit's tree speaks German while the process-wide catalogue stays as it is.
+    engine::TranslationServer german;
+    german.add_translation("de", "Status", "Zustand");
+    german.add_translation("de", "Haste", "Eile");
+    german.set_locale("de");
+    tree->set_translations(&german);
+    ASSERT_NE(engine::TranslationServer::singleton().get_locale(), "de");
+    Character* unit = real_unit(Character::Kind::MOB);
+    const Dictionary haste = tags({{keys::status::HASTE, 3}});
+
+    Dictionary sheet{{StringName(keys::STR), Dictionary()}};
+    rules(unit).check_charge_tags(Dictionary(), haste, Dictionary(), 2.0, 1.0, &sheet);
+    const Array charge =
+        sheet.get(StringName(keys::CHARGE_SPEED)).as_dictionary().get(StringName("lines")).as_array();
+    ASSERT_EQ(charge.size(), 1);
+    EXPECT_EQ(charge.get(0).as_dictionary().get(StringName("reason")).as_string(), "Eile");
+
+    const Dictionary record =
+        rules(unit)
+            .get_temp_stats(six(10), haste, Dictionary(), Dictionary(), 0, false, false, false, true)
+            .get(StringName("breakdown"))
+            .as_dictionary();
+    const Array dex = record.get(StringName(keys::DEX)).as_dictionary().get(StringName("lines")).as_array();
+    std::vector<std::string> reasons;
+    for (int64_t i = 0; i < dex.size(); ++i)
+        reasons.push_back(dex.get(i).as_dictionary().get(StringName("reason")).as_string());
+    EXPECT_NE(std::find(reasons.begin(), reasons.end(), "Zustand: Eile"), reasons.end());
+    EXPECT_EQ(std::find(reasons.begin(), reasons.end(), "Status: Haste"), reasons.end());
+    tree->set_translations(nullptr);
 }
 
 TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {

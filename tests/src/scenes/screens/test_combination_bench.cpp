@@ -12,6 +12,7 @@
 #include "common/io_test_support.h"
 #include "common/record_test_support.h"
 #include "engine/core/log_capture.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/render/image.h"
 #include "engine/testing/harness.h"
@@ -78,8 +79,8 @@ protected:
     }
 
     CombinationBench* open(std::vector<engine::Ref<CharClass>> list) {
-        return harness.set_scene_as(std::make_unique<CombinationBench>(
-            CombinationBench::Collaborators{[list] { return list; }, builder, game::shared_test_records()}));
+        return harness.set_scene_as(std::make_unique<CombinationBench>(CombinationBench::Collaborators{
+            [list] { return list; }, builder, game::shared_test_records(), &harness.tree().translations()}));
     }
 
     // Waits out the capture that starts two seconds after the bench opens.
@@ -224,9 +225,9 @@ TEST_F(CombinationBenchTest, TheTableListsEveryPairWithItsAscendedClass) {
     const auto row = [this](const engine::Ref<CharClass>& a, const engine::Ref<CharClass>& b) {
         AscensionManager::ClassArray pair{a, b};
         const engine::Ref<CharClass> ascended = builder->build_ascended_charclass(pair);
-        return LocalizedLabel::translate_key(a->char_name) + ", " +
-               LocalizedLabel::translate_key(b->char_name) + ", " +
-               LocalizedLabel::translate_key(ascended->char_name);
+        const engine::TranslationServer& texts = harness.tree().translations();
+        return texts.translate(a->char_name) + ", " + texts.translate(b->char_name) + ", " +
+               texts.translate(ascended->char_name);
     };
     EXPECT_EQ(lines[0], row(list[0], list[1]));
     EXPECT_EQ(lines[1], row(list[0], list[2]));

@@ -46,13 +46,14 @@ TEST(PartyScreenLocks, ANewProfileOpensMapOneOnlyAndTheDailyRunOnlyWithAStoreCli
         for (const auto& [id, key] : locked) {
             ASSERT_NE(h.map_button(id), nullptr) << id;
             EXPECT_TRUE(h.map_button(id)->is_disabled()) << id;
-            EXPECT_EQ(h.map_button(id)->get_tooltip_text(), engine::tr(key)) << id;
+            EXPECT_EQ(h.map_button(id)->get_tooltip_text(), h.harness->tree().translations().translate(key))
+                << id;
         }
         ASSERT_NE(h.map_button(PartyScreen::DAILY_MAP), nullptr);
         EXPECT_EQ(!h.map_button(PartyScreen::DAILY_MAP)->is_disabled(), c.daily_open);
         if (!c.daily_open) {
             EXPECT_EQ(h.map_button(PartyScreen::DAILY_MAP)->get_tooltip_text(),
-                      engine::tr("STEAM_DISCONNECTED"));
+                      h.harness->tree().translations().translate("STEAM_DISCONNECTED"));
         }
         EXPECT_EQ(h.map_button(PartyScreen::ENDLESS_MAP), nullptr);
         EXPECT_TRUE(screen->parts().selected_map.turbo_box->is_disabled());
@@ -315,13 +316,14 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
 }
 
 TEST(DailyRun, ModifierTextsDoubleTheirAmount) {
+    const engine::TranslationServer texts; // empty: a description is its own text
     MapMod mod;
     mod.mod_description = "Enemies deal +amt% damage; amt again.";
     mod.default_value = 15;
-    EXPECT_EQ(PartyScreen::daily_mod_description(mod), "Enemies deal +30% damage; 30 again.");
+    EXPECT_EQ(PartyScreen::daily_mod_description(texts, mod), "Enemies deal +30% damage; 30 again.");
     // Only whole tokens are filled: a word holding the letters stays a word ("insgesamt").
     mod.mod_description = "Insgesamt +amt% Schaden, 造成amt点";
-    EXPECT_EQ(PartyScreen::daily_mod_description(mod), "Insgesamt +30% Schaden, 造成30点");
+    EXPECT_EQ(PartyScreen::daily_mod_description(texts, mod), "Insgesamt +30% Schaden, 造成30点");
 }
 
 } // namespace

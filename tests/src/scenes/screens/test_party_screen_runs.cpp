@@ -121,7 +121,7 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     EXPECT_FALSE(cape->is_disabled);
     EXPECT_FALSE(cape->disabled_rect()->is_visible());
     EXPECT_EQ(screen->parts().item_disable.allowance_label->get_tr_key(),
-              engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 0");
+              h.harness->tree().translations().translate("PARTY_ITEM_DISABLES_LEFT") + " 0");
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)h.harness->save_png(std::string(out) + "/party_item_disables.png");
     h.click(
@@ -155,7 +155,7 @@ TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAg
     EXPECT_TRUE(veiled(armor));
     EXPECT_EQ(screen->item_disables_remaining, 2);
     EXPECT_EQ(screen->parts().item_disable.allowance_label->get_tr_key(),
-              engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 2");
+              h.harness->tree().translations().translate("PARTY_ITEM_DISABLES_LEFT") + " 2");
     // Stored in the loadout and in the profile on disk as a list of item names.
     EXPECT_EQ(h.gm->setup()
                   .loadouts[0]
@@ -194,9 +194,9 @@ TEST(PartyScreenItems, AnItemNotYetMetShowsAsABlackUnknownIconThatCannotBeToggle
     const std::string known = tooltip_at(h, PartyScreenHarness::center(weapons));
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)h.harness->save_png(std::string(out) + "/party_item_tooltip.png");
-    EXPECT_EQ(known.rfind(LocalizedLabel::translate_key("Fine Weapons") + "\n-----\n", 0), 0u) << known;
-    EXPECT_GT(known.size(), LocalizedLabel::translate_key("Fine Weapons").size() + 7)
-        << "with its description";
+    const std::string weapons_name = h.harness->tree().translations().translate("Fine Weapons");
+    EXPECT_EQ(known.rfind(weapons_name + "\n-----\n", 0), 0u) << known;
+    EXPECT_GT(known.size(), weapons_name.size() + 7) << "with its description";
     // A click on it changes nothing.
     h.click(bomb);
     EXPECT_FALSE(bomb->is_disabled);
@@ -360,7 +360,8 @@ TEST(PartyScreenStart, TheAdventureLockTellsWhyTheAdventureIsClosed) {
             EXPECT_EQ(tooltip_at(h, PartyScreenHarness::center(screen->parts().adventure_toggle)), "");
             continue;
         }
-        const std::string reason = engine::tr(PartyScreen::ADVENTURE_LOCKED_TOOLTIP);
+        const std::string reason =
+            h.harness->tree().translations().translate(PartyScreen::ADVENTURE_LOCKED_TOOLTIP);
         ASSERT_NE(reason, PartyScreen::ADVENTURE_LOCKED_TOOLTIP) << "the reason has a text";
         EXPECT_EQ(tooltip_at(h, PartyScreenHarness::center(lock)), reason);
         // Beside the toggle, not over its caption.
