@@ -16,6 +16,7 @@ namespace engine {
 struct CommandLine;
 class SceneRegistry;
 class SceneTree;
+class TextureCache;
 } // namespace engine
 
 namespace game {
@@ -180,6 +181,8 @@ private:
     // it hands it to, so it lives as long as its last user, whichever of the root and the tree goes
     // first.
     std::shared_ptr<RecordLoader> records_;
+    // The tree's texture cache, which the screens are handed to load their art before they enter it.
+    engine::TextureCache* textures_ = nullptr;
 };
 
 } // namespace game

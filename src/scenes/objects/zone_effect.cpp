@@ -48,13 +48,9 @@ ZoneEffect::ZoneEffect() : engine::Node2D("ZoneEffect") {
     sprite_->set_name("Sprite2D");
     anim_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
 
-    const engine::Ref<engine::Texture> motes = baked_texture(MOTES_TEXTURE);
     for (int i = 0; i < 4; ++i) {
         auto* e = create_child<engine::CPUParticles2D>(EMITTER_NAMES[i]);
         const EmitterLook& look = EMITTER_LOOKS[i];
-        if (motes)
-            e->set_texture(engine::Ref<engine::Texture>(
-                engine::AtlasTexture::create(motes, strip_frame(motes, look.frame, 4.0f))));
         e->set_color_ramp(look.color, Color(look.color.r, look.color.g, look.color.b, 0.0f));
         e->set_gravity(look.gravity);
         e->set_amount(4);
@@ -85,6 +81,13 @@ ZoneEffect::ZoneEffect() : engine::Node2D("ZoneEffect") {
 }
 
 void ZoneEffect::_enter_tree() {
+    // The motes come from the tree's texture cache, once.
+    if (!emitters_[0]->get_texture()) {
+        if (const engine::Ref<engine::Texture> motes = baked_texture(*this, MOTES_TEXTURE))
+            for (int i = 0; i < 4; ++i)
+                emitters_[static_cast<size_t>(i)]->set_texture(engine::Ref<engine::Texture>(
+                    engine::AtlasTexture::create(motes, strip_frame(motes, EMITTER_LOOKS[i].frame, 4.0f))));
+    }
     apply_type();
 }
 
@@ -105,14 +108,14 @@ void ZoneEffect::reset_cell() {
 void ZoneEffect::apply_type() {
     reset_cell();
     if (fx_type == kind(0)) {
-        sprite_->set_texture(baked_texture(BRAMBLES_TEXTURE));
+        sprite_->set_texture(baked_texture(*this, BRAMBLES_TEXTURE));
         sprite_->set_hframes(BRAMBLE_FRAMES);
         sprite_->set_frame(static_cast<int>(engine::global_rng().randi_range(0, BRAMBLE_FRAMES - 1)));
         sprite_->show();
         anim_->set_speed_scale(cosmetic(0.8, 1.2));
         anim_->play(StringName("brambles"));
     } else if (fx_type == kind(1)) {
-        sprite_->set_texture(baked_texture(FIRE_TEXTURE));
+        sprite_->set_texture(baked_texture(*this, FIRE_TEXTURE));
         sprite_->set_hframes(FIRE_FRAMES);
         const float s = static_cast<float>(cosmetic(0.1, 0.25)) * FIRE_ART_SCALE;
         sprite_->set_scale(Vector2(s, s));

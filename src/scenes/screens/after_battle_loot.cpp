@@ -84,7 +84,7 @@ void AfterBattleScreen::generate_loot() {
                 if (building) {
                     row->item_name = LocalizedLabel::translate_key(BLUEPRINT_PREFIX) + " " +
                                      LocalizedLabel::translate_key(building->building_name);
-                    row->blueprint = parts::record_texture(building->building_sprite);
+                    row->blueprint = parts::record_texture(*this, building->building_sprite);
                 } else {
                     engine::push_error("No building record has the blueprint key \"" + key + "\"");
                 }

@@ -5,6 +5,10 @@
 
 #include "engine/core/weak_ref.h"
 
+namespace engine {
+class TextureCache;
+} // namespace engine
+
 namespace game {
 
 class AudioManager;
@@ -40,6 +44,9 @@ struct ScreenServices {
     std::shared_ptr<RecordLoader> records;
     // The loader for `where`; without one the fault is reported and null returned.
     RecordLoader* records_for(std::string_view where) const;
+
+    // The texture cache the screen loads its art through before it is in a tree (the tree's own).
+    engine::TextureCache* textures = nullptr;
 };
 
 } // namespace game
