@@ -43,14 +43,18 @@ double cosmetic(double low, double high) {
 
 } // namespace
 
-ZoneEffect::ZoneEffect() : engine::Node2D("ZoneEffect") {
+ZoneEffect::ZoneEffect(engine::TextureCache* textures) : engine::Node2D("ZoneEffect") {
     sprite_ = create_child<engine::Sprite2D>();
     sprite_->set_name("Sprite2D");
     anim_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
 
+    const engine::Ref<engine::Texture> motes = baked_texture(textures, MOTES_TEXTURE);
     for (int i = 0; i < 4; ++i) {
         auto* e = create_child<engine::CPUParticles2D>(EMITTER_NAMES[i]);
         const EmitterLook& look = EMITTER_LOOKS[i];
+        if (motes)
+            e->set_texture(engine::Ref<engine::Texture>(
+                engine::AtlasTexture::create(motes, strip_frame(motes, look.frame, 4.0f))));
         e->set_color_ramp(look.color, Color(look.color.r, look.color.g, look.color.b, 0.0f));
         e->set_gravity(look.gravity);
         e->set_amount(4);
@@ -81,13 +85,6 @@ ZoneEffect::ZoneEffect() : engine::Node2D("ZoneEffect") {
 }
 
 void ZoneEffect::_enter_tree() {
-    // The motes come from the tree's texture cache, once.
-    if (!emitters_[0]->get_texture()) {
-        if (const engine::Ref<engine::Texture> motes = baked_texture(*this, MOTES_TEXTURE))
-            for (int i = 0; i < 4; ++i)
-                emitters_[static_cast<size_t>(i)]->set_texture(engine::Ref<engine::Texture>(
-                    engine::AtlasTexture::create(motes, strip_frame(motes, EMITTER_LOOKS[i].frame, 4.0f))));
-    }
     apply_type();
 }
 

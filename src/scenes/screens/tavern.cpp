@@ -289,6 +289,7 @@ void Tavern::_enter_tree() {
     // cache, so a restock shows its cards from the cache instead of reading files in the middle of a
     // battle.
     engine::TextureCache* textures = card_textures();
+    if (refresh_cost_golder != nullptr) OfferCardParts::show_coin(*refresh_cost_golder, textures);
     for (const auto* list : {&item_list, &endless_item_list, &elemental_item_list, &idol_item_list,
                              &item_buttons[0]->fallback_items})
         for (const engine::Ref<ItemResource>& item : *list)
