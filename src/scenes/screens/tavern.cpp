@@ -285,11 +285,11 @@ void Tavern::_enter_tree() {
     set_up_done_ = true;
     if (auto* backdrop = get_node_as<engine::TextureRect>("Backdrop"))
         backdrop->set_texture(baked_texture(*this, "res://assets/tavern/tavern_board.png"));
+    engine::TextureCache* textures = card_textures();
+    if (refresh_cost_golder != nullptr) OfferCardParts::show_coin(*refresh_cost_golder, textures);
     // The pictures of everything the shop can offer are loaded once here, into the tree's texture
     // cache, so a restock shows its cards from the cache instead of reading files in the middle of a
     // battle.
-    engine::TextureCache* textures = card_textures();
-    if (refresh_cost_golder != nullptr) OfferCardParts::show_coin(*refresh_cost_golder, textures);
     for (const auto* list : {&item_list, &endless_item_list, &elemental_item_list, &idol_item_list,
                              &item_buttons[0]->fallback_items})
         for (const engine::Ref<ItemResource>& item : *list)
