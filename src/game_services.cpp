@@ -233,12 +233,12 @@ std::vector<engine::Ref<ItemResource>> load_item_records(RecordLoader& records) 
 // The run's HUD: the live one in `slot`, or else a new one working with the game state and the sound
 // service (held weakly by the maker), added under the parent given.
 std::function<HUD*(engine::Node&)> run_hud_maker(const HUD::RunSlot& slot, GameManager* game,
-                                                 AudioManager* audio) {
+                                                 AudioManager* audio, engine::TextureCache* textures) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AudioManager> sound(audio);
-    return [slot, state, sound](engine::Node& parent) {
+    return [slot, state, sound, textures](engine::Node& parent) {
         return HUD::live_or_made(slot, parent, [&]() -> std::unique_ptr<engine::Node> {
-            return std::make_unique<HUD>(HUD::Services{state.get(), sound.get(), slot});
+            return std::make_unique<HUD>(HUD::Services{state.get(), sound.get(), slot, textures});
         });
     };
 }
@@ -361,7 +361,7 @@ int64_t GameServices::roots_made() {
 }
 
 GameServices::GameServices(engine::SceneTree& tree, Options options)
-    : options_(std::move(options)), records_(std::make_shared<RecordLoader>()) {
+    : options_(std::move(options)), records_(std::make_shared<RecordLoader>()), textures_(&tree.textures()) {
     ++g_roots_made;
     create_services(tree, options_);
     connect_services(tree);
@@ -525,6 +525,8 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     battle.abilities = [abilities] { return abilities.get(); };
     // Every battle loads its records through the root's loader.
     battle.records = records_;
+    // Every battle loads its art through the tree's texture cache.
+    battle.textures = &tree.textures();
     // Every unit the game creates fights by the real tag rules: the battle's director hands them to
     // every unit it spawns (the figures of the opening scene get them from their registration). A
     // boss's special request plays as a telegraphed attack.
@@ -567,7 +569,8 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
             scene.set_hud(live);
             return nullptr;
         }
-        auto hud = std::make_unique<HUD>(HUD::Services{scene.context().game, scene.context().audio, slot});
+        auto hud = std::make_unique<HUD>(
+            HUD::Services{scene.context().game, scene.context().audio, slot, scene.context().textures});
         hud->set_battle(&scene);
         return hud;
     };
@@ -698,8 +701,10 @@ void GameServices::connect_battle_adventure(BattleMakers& battle, engine::SceneT
 }
 
 ScreenServices GameServices::screen_services() const {
-    return ScreenServices{game_manager_, audio_manager_, steam_manager_, fade_manager_,
-                          file_manager_, records_,       translations_};
+    ScreenServices services{game_manager_, audio_manager_, steam_manager_, fade_manager_,
+                            file_manager_, records_,       translations_};
+    services.textures = textures_;
+    return services;
 }
 
 void GameServices::register_screens(engine::SceneRegistry& scenes) {
@@ -779,7 +784,7 @@ TraverseScreen::Collaborators GameServices::route_collaborators() const {
     route.adventure = adventure_manager_;
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> state(game_manager_.get());
-    route.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
+    route.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_);
     route.make_item_manager = run_items_maker(run, state, records_);
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     route.fade_to_scene = [fade](std::string_view path) {
@@ -794,7 +799,7 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
     const engine::WeakRef<GameManager> state(game_manager_.get());
     base.services = screen_services();
     base.adventure = adventure_manager_;
-    base.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
+    base.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_);
     base.make_item_manager = run_items_maker(run, state, records_);
     base.make_reward_screen = [run, services = base.services](std::function<void()> done) {
         return reward_layer(run.get(), services, "the base's reward screen", [done](int64_t) {
@@ -847,7 +852,7 @@ void GameServices::register_node_map(engine::SceneRegistry& scenes) {
     GameMap::Collaborators map;
     map.services = screen_services();
     map.state = node_map_;
-    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
+    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_);
     map.starting_party = starting_party_of(game_manager_.get());
     // Back from a battle the adventure's reward screen pays out the loot the battle dropped into the
     // adventure's tiers; the rations it reports show on the chart's counter.
@@ -911,7 +916,7 @@ void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {
         if (!found) engine::push_error("No strategy-map building record for the tile type {}", type);
     }
     map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
-    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
+    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_);
     // A new world's party when the game state has none.
     map.starting_party = starting_party_of(game_manager_.get());
     const engine::WeakRef<GameManager> party_state(game_manager_.get());

@@ -16,6 +16,7 @@ namespace engine {
 struct CommandLine;
 class SceneRegistry;
 class SceneTree;
+class TextureCache;
 class TranslationServer;
 } // namespace engine
 
@@ -183,6 +184,8 @@ private:
     std::shared_ptr<RecordLoader> records_;
     // The game's catalogue (the tree's), handed to the screens and services that write texts.
     engine::TranslationServer* translations_ = nullptr;
+    // The tree's texture cache, which the screens are handed to load their art before they enter it.
+    engine::TextureCache* textures_ = nullptr;
 };
 
 } // namespace game

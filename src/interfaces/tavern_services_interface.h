@@ -23,7 +23,8 @@ class ItemResource;
 
 namespace engine {
 class Node;
-}
+class TextureCache;
+} // namespace engine
 
 namespace game {
 
@@ -122,6 +123,8 @@ public:
     virtual void bought_hero(const engine::Dictionary& char_dict, int64_t purchase_row) = 0;
     // An item card sold or gave away a buy-once item.
     virtual void remove_item(const engine::Ref<ItemResource>& target_item) = 0;
+    // Where the cards load their art (null: not handed over, a fault).
+    virtual engine::TextureCache* card_textures() = 0;
 };
 
 } // namespace game

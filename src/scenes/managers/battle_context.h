@@ -13,6 +13,7 @@
 
 namespace engine {
 class Node;
+class TextureCache;
 } // namespace engine
 
 namespace game {
@@ -151,8 +152,12 @@ struct BattleContext {
         if (abilities == nullptr) out.push_back("ability delivery queue");
         if (rng == nullptr) out.push_back("random streams");
         if (records == nullptr) out.push_back("record loader");
+        if (textures == nullptr) out.push_back("texture cache");
         return out;
     }
+
+    // The texture cache the battle's parts load their art through before they are in a tree.
+    engine::TextureCache* textures = nullptr;
 };
 
 } // namespace game

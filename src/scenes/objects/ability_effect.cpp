@@ -95,8 +95,9 @@ void AbilityEffect::_enter_tree() {
 namespace {
 
 // The sprite's animations, the same for every effect: built once and shared, once all their art is
-// there (while some is missing each effect builds its own, so art that appears later is used).
-engine::Ref<engine::SpriteFrames> sprite_animations() {
+// there (while some is missing each effect builds its own, so art that appears later is used). Without
+// an effect in a tree to load the art through, the animations have no frames yet.
+engine::Ref<engine::SpriteFrames> sprite_animations(const engine::Node* effect) {
     static engine::Ref<engine::SpriteFrames> shared;
     if (shared) return shared;
     auto frames = engine::make_ref<engine::SpriteFrames>();
@@ -106,7 +107,8 @@ engine::Ref<engine::SpriteFrames> sprite_animations() {
         frames->add_animation(key);
         frames->set_animation_loop(key, false);
         frames->set_animation_speed(key, 12.0);
-        if (engine::Ref<engine::Texture> tex = baked_texture(strip))
+        engine::Ref<engine::Texture> tex = effect != nullptr ? baked_texture(*effect, strip) : nullptr;
+        if (tex)
             frames->add_frames_from_strip(key, tex, AbilityEffect::FRAME_SIZE);
         else
             complete = false;
@@ -118,14 +120,19 @@ engine::Ref<engine::SpriteFrames> sprite_animations() {
 } // namespace
 
 void AbilityEffect::build_animations() {
+    // The art comes from the tree's texture cache: an effect set up before it is in a tree takes its
+    // art as it enters one.
+    if (!art_loaded_ && is_inside_tree()) {
+        art_loaded_ = true;
+        sprite_->set_sprite_frames(sprite_animations(this));
+        if (engine::Ref<engine::Texture> ring = baked_texture(*this, BURST)) {
+            ring_->set_texture(ring);
+            ring_->set_hframes(4);
+        }
+    }
     if (built_) return;
     built_ = true;
-    sprite_->set_sprite_frames(sprite_animations());
-
-    if (engine::Ref<engine::Texture> ring = baked_texture(BURST)) {
-        ring_->set_texture(ring);
-        ring_->set_hframes(4);
-    }
+    if (!art_loaded_) sprite_->set_sprite_frames(sprite_animations(nullptr));
     for (std::string_view name : PLAYER_ANIMATIONS) {
         auto anim = engine::make_ref<engine::Animation>(PLAYER_ANIMATION_SEC);
         engine::Sprite2D* ring_sprite = ring_;

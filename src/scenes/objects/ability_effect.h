@@ -107,6 +107,8 @@ private:
     engine::Connection ultimate_triggered_;
     engine::Connection ultimate_finished_;
     bool built_ = false;
+    // The sprite's and the ring's art, loaded from the tree's texture cache once the effect is in one.
+    bool art_loaded_ = false;
     // A use counter: a wait that outlives its use does nothing.
     uint64_t use_ = 0;
 };

@@ -73,10 +73,23 @@ AudioButton* button(engine::Node* parent, const std::string& name, const std::st
     return b;
 }
 
-engine::Ref<engine::Texture> record_texture(std::string_view path) {
+namespace {
+
+std::string record_res_path(std::string_view path) {
+    if (engine::begins_with(path, engine::path::RES_PREFIX)) return std::string(path);
+    return std::string(engine::path::RES_PREFIX) + std::string(path);
+}
+
+} // namespace
+
+engine::Ref<engine::Texture> record_texture(const engine::Node& node, std::string_view path) {
     if (path.empty()) return {};
-    if (engine::begins_with(path, engine::path::RES_PREFIX)) return baked_texture(path);
-    return baked_texture(std::string(engine::path::RES_PREFIX) + std::string(path));
+    return baked_texture(node, record_res_path(path));
+}
+
+engine::Ref<engine::Texture> record_texture(engine::TextureCache* textures, std::string_view path) {
+    if (path.empty()) return {};
+    return baked_texture(textures, record_res_path(path));
 }
 
 engine::Control* panel(engine::Node* parent, const std::string& name, engine::Vector2 at,

@@ -13,6 +13,7 @@ namespace engine {
 class ColorRect;
 class Control;
 class Node;
+class TextureCache;
 class TextureRect;
 } // namespace engine
 
@@ -37,8 +38,9 @@ engine::Control* box(engine::Node* parent, const std::string& name, engine::Vect
 AudioButton* button(engine::Node* parent, const std::string& name, const std::string& key, engine::Vector2 at,
                     engine::Vector2 size);
 // The picture a record names ("assets/..." or "res://assets/..."), baked by the art tools; null when
-// the file is not there.
-engine::Ref<engine::Texture> record_texture(std::string_view path);
+// the file is not there. Through the cache of the node's tree, or through the cache handed over.
+engine::Ref<engine::Texture> record_texture(const engine::Node& node, std::string_view path);
+engine::Ref<engine::Texture> record_texture(engine::TextureCache* textures, std::string_view path);
 // A framed panel: a dark body inside a one-pixel border.
 engine::Control* panel(engine::Node* parent, const std::string& name, engine::Vector2 at,
                        engine::Vector2 size, engine::Color body = engine::Color(0.12f, 0.10f, 0.16f, 0.94f),

@@ -5,15 +5,29 @@
 #include "engine/io/file_system.h"
 #include "engine/io/path.h"
 #include "engine/render/texture_cache.h"
+#include "resources/connection_faults.h"
+#include "resources/tree_servers.h"
 
 namespace game {
 
-engine::Ref<engine::Texture> baked_texture(std::string_view res_path) {
-    engine::TextureCache& cache = engine::TextureCache::get_singleton();
-    if (engine::Ref<engine::ImageTexture> known = cache.cached(res_path))
+engine::Ref<engine::Texture> baked_texture(engine::TextureCache& textures, std::string_view res_path) {
+    if (engine::Ref<engine::ImageTexture> known = textures.cached(res_path))
         return engine::Ref<engine::Texture>(known);
     if (!engine::FileSystem::current().exists(engine::path::globalize(res_path))) return {};
-    return engine::Ref<engine::Texture>(cache.load(res_path));
+    return engine::Ref<engine::Texture>(textures.load(res_path));
+}
+
+engine::Ref<engine::Texture> baked_texture(const engine::Node& node, std::string_view res_path) {
+    engine::TextureCache* textures = tree_textures(node, res_path);
+    return textures != nullptr ? baked_texture(*textures, res_path) : engine::Ref<engine::Texture>();
+}
+
+engine::Ref<engine::Texture> baked_texture(engine::TextureCache* textures, std::string_view res_path) {
+    if (textures == nullptr) {
+        ConnectionFaults::missing("texture cache", res_path);
+        return {};
+    }
+    return baked_texture(*textures, res_path);
 }
 
 engine::Rect2 strip_frame(const engine::Ref<engine::Texture>& strip, int frame, float frame_width) {

@@ -21,12 +21,12 @@ const engine::StringName INTRO("boss_health_intro"), EXIT("boss_health_exit"), S
     BIG("get_big");
 }
 
-BossBar::BossBar(std::string name) : engine::Control(std::move(name)) {
+BossBar::BossBar(std::string name, engine::TextureCache* textures) : engine::Control(std::move(name)) {
     set_size(engine::Vector2(WIDTH, HEIGHT));
     set_pivot_offset(engine::Vector2(WIDTH / 2.0f, 0.0f));
     set_mouse_filter(MOUSE_FILTER_PASS);
     auto* frame = create_child<engine::TextureRect>("Frame");
-    frame->set_texture(baked_texture(FRAME_TEXTURE));
+    frame->set_texture(baked_texture(textures, FRAME_TEXTURE));
     frame->set_size(engine::Vector2(WIDTH, HEIGHT));
     frame->set_mouse_filter(MOUSE_FILTER_IGNORE);
     health_bar_ = create_child<engine::ProgressBar>("HealthBar");

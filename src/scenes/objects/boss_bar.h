@@ -11,6 +11,7 @@ namespace engine {
 class AnimationPlayer;
 class Label;
 class ProgressBar;
+class TextureCache;
 class Tween;
 } // namespace engine
 
@@ -40,7 +41,8 @@ public:
     static constexpr int TEXT_SIZE = 8;
     static constexpr const char* FRAME_TEXTURE = "res://assets/sprites/ui/hud/boss_bar_frame.png";
 
-    explicit BossBar(std::string name = "BossBar");
+    // textures: where the frame's art is loaded.
+    BossBar(std::string name, engine::TextureCache* textures);
     ~BossBar() override;
     const char* get_class_name() const override { return "BossBar"; }
 

@@ -35,7 +35,11 @@ BounceFX::BounceFX() : engine::Node2D("BounceFX") {
         a->method_track_insert_key(calls, ARC_SEC, [this] { release_to_pool(); });
         anim_->add_animation(StringName(name), a);
     }
-    orb_ = baked_texture(ORB_TEXTURE);
+}
+
+void BounceFX::_enter_tree() {
+    engine::Node2D::_enter_tree();
+    if (!orb_) orb_ = baked_texture(*this, ORB_TEXTURE);
 }
 
 std::vector<engine::WeakRef<BounceFX>>& BounceFX::pool() {

@@ -45,6 +45,8 @@ public:
     int64_t uses = 0;
 
 protected:
+    // The orb's art comes from the tree's texture cache.
+    void _enter_tree() override;
     void _draw(engine::CanvasDrawer& drawer) override;
 
 private:

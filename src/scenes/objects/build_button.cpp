@@ -42,7 +42,7 @@ void BuildButton::_enter_tree() {
     engine::Control::_enter_tree();
     if (shown_ || !target_resource) return;
     shown_ = true;
-    picture->set_texture(parts::record_texture(target_resource->building_sprite));
+    picture->set_texture(parts::record_texture(*this, target_resource->building_sprite));
     if (locked) {
         name_label->set_key(LOCKED_TEXT);
         button->set_modulate(WEB_GREY);

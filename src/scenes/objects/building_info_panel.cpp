@@ -82,7 +82,7 @@ void BuildingInfoPanel::show_building(DisplayBuilding* target_building) {
     if (!current_resource) return;
     const AdventureBuilding& b = *current_resource;
     const int64_t level = target_building->building_level;
-    picture->set_texture(parts::record_texture(b.building_sprite));
+    picture->set_texture(parts::record_texture(*this, b.building_sprite));
     name_label->set_key(b.building_name);
     level_label->set_key(level_text(tree_texts(*this, "BuildingInfoPanel"), level));
     const bool castle = b.unlock_tag == CASTLE_TAG;
@@ -94,7 +94,7 @@ void BuildingInfoPanel::show_building(DisplayBuilding* target_building) {
     float x = 0.0f;
     for (const engine::Ref<CharClass>& cls : b.unlocks_heros) {
         if (!cls) continue;
-        engine::Ref<engine::Texture> strip = parts::record_texture(cls->art.char_texture);
+        engine::Ref<engine::Texture> strip = parts::record_texture(*this, cls->art.char_texture);
         auto* icon = parts::picture(hero_icons, "HeroIcon", Vector2(x, 0), Vector2(14, 14), {});
         if (strip)
             icon->set_texture(engine::AtlasTexture::create(

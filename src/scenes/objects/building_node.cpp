@@ -11,6 +11,7 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/overworld_art.h"
 #include "services/game_manager.h"
@@ -39,8 +40,8 @@ engine::Sprite2D* make_sprite(engine::Node* parent, const char* name) {
     return sprite;
 }
 
-engine::Ref<engine::Texture> record_texture(const std::string& path) {
-    return path.empty() ? engine::Ref<engine::Texture>() : baked_texture("res://" + path);
+engine::Ref<engine::Texture> record_texture(const engine::Node& node, const std::string& path) {
+    return path.empty() ? engine::Ref<engine::Texture>() : baked_texture(node, "res://" + path);
 }
 
 } // namespace
@@ -54,7 +55,6 @@ BuildingNode::BuildingNode(std::string name) : engine::Node2D(std::move(name)) {
         overlays_[i]->hide();
     }
     ring_ = make_sprite(visual_, "OwnerRing");
-    ring_->set_texture(baked_texture(OverworldArt::OWNER_RING));
     icon_ = make_sprite(this, "ResourceIcon");
     icon_->set_position(Vector2(13, 3));
     text_ = create_child<engine::Label>("FloatingText");
@@ -75,7 +75,6 @@ BuildingNode::BuildingNode(std::string name) : engine::Node2D(std::move(name)) {
     button_ = create_child<engine::Button>("UpgradeButton");
     button_->set_position(Vector2(10, 0));
     button_->set_size(Vector2(6, 6));
-    button_->set_icon(baked_texture("res://assets/sprites/overworld/buildings/upgrade_plus.png"));
     button_->set_tooltip_text("+");
     button_->hide();
     button_->pressed.connect(this, [this] { _on_upgrade_button_pressed(); });
@@ -137,12 +136,14 @@ void BuildingNode::_ready() {
     text_->set_position(Vector2(0, 0));
     text_->set_modulate(Color(1, 1, 1, 0));
     resource_name = resource_of(building_type);
-    icon_->set_texture(OverworldArt::resource_icon(resource_name));
+    ring_->set_texture(baked_texture(*this, OverworldArt::OWNER_RING));
+    button_->set_icon(baked_texture(*this, "res://assets/sprites/overworld/buildings/upgrade_plus.png"));
+    icon_->set_texture(OverworldArt::resource_icon(resource_name, tree_textures(*this, "BuildingNode")));
     icon_->set_visible(resource_name != "None");
     if (!building_resource) return;
-    base_->set_texture(record_texture(building_resource->building_sprite));
+    base_->set_texture(record_texture(*this, building_resource->building_sprite));
     for (int64_t i = 0; i < 3; ++i)
-        overlays_[size_t(i)]->set_texture(record_texture(building_resource->upgrade_sprite(i)));
+        overlays_[size_t(i)]->set_texture(record_texture(*this, building_resource->upgrade_sprite(i)));
     default_effect = Building::parse_tags(building_resource->default_effect);
     upgrade_one_effect = Building::parse_tags(building_resource->upgrade_one_effect);
     upgrade_two_effect = Building::parse_tags(building_resource->upgrade_two_effect);

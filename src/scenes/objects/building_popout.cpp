@@ -48,7 +48,7 @@ void BuildingPopout::fill() {
     content = parts::panel(this, "Content", Vector2(0, 0), Vector2(WIDTH, 40));
     float y = 4.0f;
     parts::picture(content, "Picture", Vector2(4, y), Vector2(24, 24),
-                   parts::record_texture(b.building_sprite));
+                   parts::record_texture(*this, b.building_sprite));
     name_label = parts::label(content, "NameLabel", Vector2(30, y), Vector2(WIDTH - 34, 12), b.building_name,
                               engine::HorizontalAlignment::LEFT);
     description_label =
@@ -66,7 +66,7 @@ void BuildingPopout::fill() {
         const engine::Ref<CharClass>& cls = b.unlocks_heros[i];
         if (!cls) continue;
         const std::string n = std::to_string(i);
-        engine::Ref<engine::Texture> strip = parts::record_texture(cls->art.char_texture);
+        engine::Ref<engine::Texture> strip = parts::record_texture(*this, cls->art.char_texture);
         auto* icon = parts::picture(below_, "HeroIcon" + n, Vector2(6, by), Vector2(12, 12), {});
         if (strip)
             icon->set_texture(engine::AtlasTexture::create(

@@ -63,7 +63,7 @@ void BuildingScene::_enter_tree() {
         engine::push_error("A building stands on the base without its record");
         return;
     }
-    sprite_->set_texture(adventure_parts::record_texture(building_resource->building_sprite));
+    sprite_->set_texture(adventure_parts::record_texture(*this, building_resource->building_sprite));
     if (building_resource->unlock_tag == CASTLE_TAG) can_destroy = false;
 }
 

@@ -48,8 +48,12 @@ ChainLightningFX::ChainLightningFX() : engine::Node2D("ChainLightningFX") {
         a->method_track_insert_key(calls, length, [this] { release_to_pool(); });
         anim_->add_animation(StringName(name), a);
     }
-    bolt_ = baked_texture(BOLT_TEXTURE);
-    lava_ = baked_texture(LAVA_TEXTURE);
+}
+
+void ChainLightningFX::_enter_tree() {
+    engine::Node2D::_enter_tree();
+    if (!bolt_) bolt_ = baked_texture(*this, BOLT_TEXTURE);
+    if (!lava_) lava_ = baked_texture(*this, LAVA_TEXTURE);
 }
 
 std::vector<engine::WeakRef<ChainLightningFX>>& ChainLightningFX::pool() {

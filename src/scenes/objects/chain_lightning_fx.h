@@ -81,6 +81,8 @@ public:
     int64_t uses = 0;
 
 protected:
+    // The bolt's and the lava's art come from the tree's texture cache.
+    void _enter_tree() override;
     void _process(double delta) override;
     void _draw(engine::CanvasDrawer& drawer) override;
 

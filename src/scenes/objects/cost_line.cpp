@@ -6,7 +6,8 @@
 
 namespace game {
 
-CostLine::CostLine(std::string name) : engine::Control(std::move(name)) {
+CostLine::CostLine(std::string name, engine::TextureCache* textures)
+    : engine::Control(std::move(name)), textures_(textures) {
     set_custom_minimum_size(engine::Vector2(60, HEIGHT));
     set_size(engine::Vector2(60, HEIGHT));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -24,7 +25,8 @@ CostLine::CostLine(std::string name) : engine::Control(std::move(name)) {
 void CostLine::set_cost(std::string_view new_type, int64_t new_amount) {
     cost_type = std::string(new_type);
     cost_amount = new_amount;
-    if (engine::Ref<engine::Texture> icon = OverworldArt::resource_icon(new_type)) icon_->set_texture(icon);
+    if (engine::Ref<engine::Texture> icon = OverworldArt::resource_icon(new_type, textures_))
+        icon_->set_texture(icon);
     amount_->set_text(std::to_string(new_amount));
 }
 

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Label;
+class TextureCache;
 class TextureRect;
 } // namespace engine
 
@@ -18,7 +19,8 @@ class CostLine : public engine::Control {
 public:
     static constexpr float HEIGHT = 10.0f;
 
-    explicit CostLine(std::string name = "CostLine");
+    // textures: where the resources' icons are loaded.
+    CostLine(std::string name, engine::TextureCache* textures);
     const char* get_class_name() const override { return "CostLine"; }
 
     std::string cost_type = "coins";
@@ -32,6 +34,7 @@ public:
 private:
     engine::TextureRect* icon_ = nullptr;
     engine::Label* amount_ = nullptr;
+    engine::TextureCache* textures_;
 };
 
 } // namespace game

@@ -12,10 +12,14 @@ CursorGlow::CursorGlow(GameManager* game_manager)
     set_layer(LAYER);
     set_process_mode(PROCESS_MODE_ALWAYS);
     glow_ = create_child<engine::Sprite2D>("CursorGlow");
-    glow_->set_texture(baked_texture(TEXTURE));
     glow_->set_modulate(engine::Color(1.0f, 1.0f, 1.0f, 0.6f));
     glow_->hide();
     set_process(true);
+}
+
+void CursorGlow::_enter_tree() {
+    engine::CanvasLayer::_enter_tree();
+    glow_->set_texture(baked_texture(*this, TEXTURE));
 }
 
 float CursorGlow::scale_for(int64_t cursor_size) {

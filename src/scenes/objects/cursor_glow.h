@@ -33,6 +33,8 @@ public:
     static float scale_for(int64_t cursor_size);
 
 protected:
+    // The glow's art comes from the tree's texture cache.
+    void _enter_tree() override;
     void _process(double delta) override;
 
 private:

@@ -34,7 +34,6 @@ DiceHolder::DiceHolder() : engine::Node2D("DiceHolder") {
     camera_3d.position = Vec3(0.0f, 10.5f, 0.0f);
     table_ = create_child<DiceRolling>();
     spawn_parent_ = create_child<engine::Node>("Proxies");
-    faces_ = baked_texture(FACES_TEXTURE);
     build_table();
     set_physics_process(true);
     set_process(true);
@@ -71,6 +70,7 @@ bool DiceHolder::on_table(const Vec3& p) {
 }
 
 void DiceHolder::_enter_tree() {
+    if (!faces_) faces_ = baked_texture(*this, FACES_TEXTURE);
     show();
 }
 

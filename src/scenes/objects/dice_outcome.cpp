@@ -35,7 +35,6 @@ LocalizedLabel* row_label(engine::Node* parent, const char* name, Vector2 at, fl
 
 engine::TextureRect* icon(engine::Node* parent, const char* name, Vector2 at) {
     auto* rect = parent->create_child<engine::TextureRect>(name);
-    rect->set_texture(baked_texture(RESULT_ICON));
     rect->set_position(at);
     rect->set_size(Vector2(8, 8));
     rect->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
@@ -50,6 +49,12 @@ engine::Control* row(engine::Node* parent, const std::string& name) {
 }
 
 } // namespace
+
+void DiceOutcome::_enter_tree() {
+    engine::Control::_enter_tree();
+    for (engine::TextureRect* icon : {compact_icon_, total_icon_})
+        if (!icon->get_texture()) icon->set_texture(baked_texture(*this, RESULT_ICON));
+}
 
 DiceOutcome::DiceOutcome(std::string name) : engine::Control(std::move(name)) {
     set_custom_minimum_size(Vector2(WIDTH, ROW + 4.0f));

@@ -59,6 +59,10 @@ public:
     // The modifier rows, in order.
     std::vector<engine::Control*> modifier_rows() const;
 
+protected:
+    // The result icons' art comes from the tree's texture cache.
+    void _enter_tree() override;
+
 private:
     int64_t total_ = 0;
     bool succeeded_ = false;

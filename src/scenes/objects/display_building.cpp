@@ -28,8 +28,8 @@ const std::array<Color, DisplayBuilding::MAX_LEVEL + 1> DisplayBuilding::LEVEL_B
     Color(1.00f, 0.00f, 0.00f, 1.0f), // red
 };
 
-DisplayBuilding::DisplayBuilding(GameManager* game_manager, std::string name)
-    : AudioButton(std::move(name)), game_manager_(game_manager) {
+DisplayBuilding::DisplayBuilding(GameManager* game_manager, std::string name, engine::TextureCache* textures)
+    : AudioButton(std::move(name)), game_manager_(game_manager), textures_(textures) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_focus_mode(FOCUS_NONE);
     set_flat(true);
@@ -37,11 +37,11 @@ DisplayBuilding::DisplayBuilding(GameManager* game_manager, std::string name)
                                  Color(1.0f, 0.95f, 0.6f, 1.0f));
     selection_mark->hide();
     border = parts::rect(this, "Border", Vector2(0, 0), Vector2(WIDTH, WIDTH), LEVEL_BORDERS[0]);
-    ground =
-        parts::picture(this, "Ground", Vector2(2, 2), Vector2(WIDTH - 4, WIDTH - 4), baked_texture(GRASS));
+    ground = parts::picture(this, "Ground", Vector2(2, 2), Vector2(WIDTH - 4, WIDTH - 4),
+                            baked_texture(textures_, GRASS));
     ground->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
     building_picture = parts::picture(this, "BuildingPicture", Vector2(4, 4), Vector2(WIDTH - 8, WIDTH - 8),
-                                      baked_texture(EMPTY_PICTURE));
+                                      baked_texture(textures_, EMPTY_PICTURE));
     level_label = parts::label(this, "LevelLabel", Vector2(0, WIDTH - 1), Vector2(WIDTH, HEIGHT - WIDTH + 1));
     level_label->hide();
     pressed.connect(this, [this] {
@@ -58,9 +58,9 @@ void DisplayBuilding::show_state() {
     border->set_color(LEVEL_BORDERS[static_cast<size_t>(std::clamp<int64_t>(building_level, 0, MAX_LEVEL))]);
     const bool built = building_resource && building_level > 0;
     const bool farm = built && building_resource->building_name == "Farm";
-    ground->set_texture(baked_texture(farm ? FARM_GROUND : GRASS));
-    building_picture->set_texture(built ? parts::record_texture(building_resource->building_sprite)
-                                        : baked_texture(EMPTY_PICTURE));
+    ground->set_texture(baked_texture(textures_, farm ? FARM_GROUND : GRASS));
+    building_picture->set_texture(built ? parts::record_texture(textures_, building_resource->building_sprite)
+                                        : baked_texture(textures_, EMPTY_PICTURE));
     if (building_level >= 1) {
         level_label->set_key(tree_texts(*this, "the base building").translate("LVL") + " " +
                              std::to_string(building_level));

@@ -13,6 +13,7 @@
 
 namespace engine {
 class ColorRect;
+class TextureCache;
 class TextureRect;
 } // namespace engine
 
@@ -36,7 +37,8 @@ public:
     // The border of each level, 0 to 5.
     static const std::array<engine::Color, MAX_LEVEL + 1> LEVEL_BORDERS;
 
-    DisplayBuilding(GameManager* game_manager, std::string name = "DisplayBuilding");
+    // textures: where the slot's pictures are loaded.
+    DisplayBuilding(GameManager* game_manager, std::string name, engine::TextureCache* textures);
     const char* get_class_name() const override { return "DisplayBuilding"; }
 
     engine::Ref<AdventureBuilding> building_resource;
@@ -74,6 +76,7 @@ private:
     void burst();
 
     GameManager* game_manager_;
+    engine::TextureCache* textures_;
 };
 
 } // namespace game

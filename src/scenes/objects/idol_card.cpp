@@ -28,12 +28,13 @@ std::string res_path(const std::string& texture) {
 }
 } // namespace
 
-IdolCard::IdolCard(std::string name) : engine::Control(std::move(name)) {
+IdolCard::IdolCard(std::string name, engine::TextureCache* textures)
+    : engine::Control(std::move(name)), textures_(textures) {
     set_size(engine::Vector2(WIDTH, HEIGHT));
     set_pivot_offset(engine::Vector2(WIDTH / 2.0f, HEIGHT / 2.0f));
     set_mouse_filter(MOUSE_FILTER_PASS);
     auto* panel = create_child<engine::TextureRect>("Panel");
-    panel->set_texture(baked_texture("res://assets/sprites/ui/hud/idol_card.png"));
+    panel->set_texture(baked_texture(textures_, "res://assets/sprites/ui/hud/idol_card.png"));
     panel->set_size(engine::Vector2(WIDTH, HEIGHT));
     panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
     // The card has room for a name on two lines and a description on six at the font's own size; a
@@ -59,7 +60,7 @@ IdolCard::IdolCard(std::string name) : engine::Control(std::move(name)) {
     description_label_->set_autowrap_mode(engine::AutowrapMode::WORD);
     description_label_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     reroll_button_ = create_child<engine::Button>("RerollButton");
-    reroll_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/reroll.png"));
+    reroll_button_->set_icon(baked_texture(textures_, "res://assets/sprites/ui/hud/reroll.png"));
     reroll_button_->set_position(engine::Vector2((WIDTH - 32) / 2, 176));
     reroll_button_->set_size(engine::Vector2(32, 14));
     reroll_button_->pressed.connect(this, [this] { _on_reroll_pressed(); });
@@ -99,7 +100,7 @@ void IdolCard::show_item() {
     if (!item_resource) return;
     const ItemResource& item = *item_resource;
     name_label_->set_key(item.item_name);
-    picture_->set_texture(baked_texture(res_path(item.item_texture)));
+    picture_->set_texture(baked_texture(textures_, res_path(item.item_texture)));
     ItemIcon::show_description(*description_label_, item);
 }
 

@@ -13,6 +13,7 @@ namespace engine {
 class AnimationPlayer;
 class Button;
 class Label;
+class TextureCache;
 class TextureRect;
 } // namespace engine
 
@@ -34,7 +35,8 @@ public:
     // The sound of a pick (the idol choice's; none: silent).
     AudioManagerInterface* audio = nullptr;
 
-    explicit IdolCard(std::string name = "IdolCard");
+    // textures: where the card's art is loaded.
+    IdolCard(std::string name, engine::TextureCache* textures);
     const char* get_class_name() const override { return "IdolCard"; }
 
     engine::Ref<ItemResource> item_resource;
@@ -66,6 +68,7 @@ protected:
     void _mouse_exited() override { _on_mouse_exited(); }
 
 private:
+    engine::TextureCache* textures_;
     engine::Button* select_button_ = nullptr;
     engine::Button* reroll_button_ = nullptr;
     engine::Label* rerolls_left_ = nullptr;

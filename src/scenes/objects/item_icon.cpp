@@ -101,7 +101,7 @@ void ItemIcon::set_tooltips(const std::string& text) {
 void ItemIcon::show_item() {
     shown_ = true;
     const ItemResource& item = *item_resource;
-    item_icon_->set_texture(baked_texture(item_res_path(item.item_texture)));
+    item_icon_->set_texture(baked_texture(*this, item_res_path(item.item_texture)));
     set_tooltips(single_tooltip(1));
     if (item.boss_item) item_panel_->set_color(SKY_BLUE);
     if (disable_screen) {
@@ -157,7 +157,7 @@ void ItemIcon::set_multi_items(const std::vector<engine::Ref<ItemResource>>& ite
     std::string text = texts.translate(multi_item_header) + " x" + std::to_string(stacks) + "\n-----";
     if (multi_item_header == BOSS_ITEMS_HEADER) {
         idol_glow_ = true;
-        item_icon_->set_texture(baked_texture(BOSS_ITEM_TEXTURE));
+        item_icon_->set_texture(baked_texture(*this, BOSS_ITEM_TEXTURE));
         item_panel_->set_color(SKY_BLUE);
         std::vector<std::string> order;
         std::map<std::string, int64_t> counts;
@@ -170,7 +170,7 @@ void ItemIcon::set_multi_items(const std::vector<engine::Ref<ItemResource>>& ite
             if (counts[name] > 1) text += " x" + std::to_string(counts[name]);
         }
     } else {
-        item_icon_->set_texture(baked_texture(SPELLBOOK_TEXTURE));
+        item_icon_->set_texture(baked_texture(*this, SPELLBOOK_TEXTURE));
         item_panel_->set_color(engine::Color(1, 1, 1, 1));
         for (const auto& item : items)
             if (item) text += "\n" + texts.translate(item->item_name);

@@ -221,7 +221,7 @@ void ItemPurchaseButton::register_item(const engine::Ref<ItemResource>& item_res
 void ItemPurchaseButton::refresh_offer() {
     GameManager* g = gm();
     if (board_item) {
-        board_texture->set_texture(baked_texture("res://assets/tavern/item_board.png"));
+        board_texture->set_texture(baked_texture(textures(), "res://assets/tavern/item_board.png"));
         tilt(engine::global_rng().randf_range(-2.0, 2.0));
         price_box->show();
     }
@@ -253,7 +253,7 @@ void ItemPurchaseButton::refresh_offer() {
     name_label->set_size(Vector2(WIDTH - NAME_LEFT - 4, item.consumable ? 24.0f : FACE_TEXT_TOP - 4));
     name_label->set_custom_minimum_size(name_label->get_size());
     ItemIcon::show_description(*preview_description_label, item);
-    item_picture->set_texture(picture_of(item));
+    item_picture->set_texture(picture_of(textures(), item));
     consumable_label->set_visible(item.consumable);
     // Hovering the card tells the item whole: its name, a rule and its effect.
     tip_.assign(item_stats_name_label->get_text());
@@ -265,10 +265,11 @@ void ItemPurchaseButton::refresh_offer() {
     if (!free_item) update_coupon();
 }
 
-engine::Ref<engine::Texture> ItemPurchaseButton::picture_of(const ItemResource& item) {
+engine::Ref<engine::Texture> ItemPurchaseButton::picture_of(engine::TextureCache* textures,
+                                                            const ItemResource& item) {
     thread_local std::string path; // kept room: the cards are filled one after another
     engine::path::join_into(path, engine::path::RES_PREFIX, item.item_texture);
-    return baked_texture(path);
+    return baked_texture(textures, path);
 }
 
 // ---- the stats view ---------------------------------------------------------------------------

@@ -73,7 +73,7 @@ public:
     void event_occured(const std::string& event_name, double event_amount, double event_total);
     bool purchased_visible() const;
     // The item's picture on the card face, from the texture cache (loaded into it at the first ask).
-    static engine::Ref<engine::Texture> picture_of(const ItemResource& item);
+    static engine::Ref<engine::Texture> picture_of(engine::TextureCache* textures, const ItemResource& item);
 
     // --- the rules, as pure computations ---
     static int64_t apply_coin_soft_cap(double value);

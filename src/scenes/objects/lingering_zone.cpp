@@ -26,7 +26,6 @@ LingeringZone::LingeringZone() : engine::Area2D("LingeringZone") {
         create_child<engine::CollisionShape2D>("CollisionShape2D", engine::Shape2D::circle(DEFAULT_RADIUS));
     shadow_ = create_child<engine::Sprite2D>();
     shadow_->set_name("Shadow");
-    shadow_->set_texture(baked_texture(SHADOW_TEXTURE));
     // The shadow art is 32 x 16: an oval on the ground under a zone of twice the radius.
     shadow_->set_scale(Vector2(DEFAULT_RADIUS / 16.0f, DEFAULT_RADIUS / 8.0f * 0.5f));
     set_collision_layer(0);
@@ -64,6 +63,7 @@ void LingeringZone::setup(const engine::Dictionary& in_tags, int64_t in_targets,
 void LingeringZone::_enter_tree() {
     if (entered_once_) return;
     entered_once_ = true;
+    shadow_->set_texture(baked_texture(*this, SHADOW_TEXTURE));
     add_to_group(StringName(GROUP));
     RNG* rng = random();
     drawn_scale = rng != nullptr ? rng->randf_range(RNG::COMBAT, scale_min, scale_max) : scale_min;

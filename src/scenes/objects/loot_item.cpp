@@ -34,7 +34,7 @@ LootItem::LootItem(std::string name) : engine::Control(std::move(name)) {
     body = parts::box(this, "Body", Vector2(0, 0), Vector2(WIDTH, HEIGHT));
     background_panel =
         parts::rect(body, "Background", Vector2(0, 0), Vector2(WIDTH, HEIGHT), Color(1, 1, 1, 0.07f));
-    icon = parts::picture(body, "Icon", Vector2(2, 1), Vector2(14, 14), baked_texture(COIN_ICON));
+    icon = parts::picture(body, "Icon", Vector2(2, 1), Vector2(14, 14), {});
     name_label = parts::label(body, "NameLabel", Vector2(20, 1), Vector2(172, 14), "",
                               engine::HorizontalAlignment::LEFT);
     value_label = parts::label(body, "ValueLabel", Vector2(194, 1), Vector2(46, 14), "",
@@ -82,6 +82,7 @@ void LootItem::_enter_tree() {
     engine::Control::_enter_tree();
     if (shown_) return;
     shown_ = true;
+    icon->set_texture(baked_texture(*this, COIN_ICON));
     show_row();
     body->set_modulate(Color(1, 1, 1, 0));
     start_task(reveal_if_visible());
@@ -95,10 +96,10 @@ void LootItem::show_row() {
     bool colored = true;
     if (wood || ore) {
         resource_name(item_value, ore, shown_name, item_size);
-        icon->set_texture(baked_texture(ore ? ORE_ICON : WOOD_ICON));
+        icon->set_texture(baked_texture(*this, ore ? ORE_ICON : WOOD_ICON));
         colored = false;
     } else if (refreshes) {
-        icon->set_texture(baked_texture(REFRESH_ICON));
+        icon->set_texture(baked_texture(*this, REFRESH_ICON));
         shown_name = REFRESH_NAME;
         item_size = 0;
         colored = false;

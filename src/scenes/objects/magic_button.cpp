@@ -20,14 +20,18 @@ MagicButton::MagicButton(engine::Ref<MagicResource> spell)
     icon_->set_size(engine::Vector2(SIZE - 4, SIZE - 4));
     icon_->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     icon_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    if (magic_resource && !magic_resource->magic_icon.empty())
-        icon_->set_texture(baked_texture("res://" + magic_resource->magic_icon));
     shortcut_label_ = create_child<engine::Label>("Shortcut");
     shortcut_label_->set_position(engine::Vector2(SIZE - 9, SIZE - 13));
     shortcut_label_->set_size(engine::Vector2(8, 12));
     shortcut_label_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     shortcut_label_->hide();
     pressed.connect(this, [this] { magic_pressed(); });
+}
+
+void MagicButton::_enter_tree() {
+    engine::Button::_enter_tree();
+    if (magic_resource && !magic_resource->magic_icon.empty())
+        icon_->set_texture(baked_texture(*this, "res://" + magic_resource->magic_icon));
 }
 
 void MagicButton::magic_pressed() {

@@ -43,6 +43,8 @@ public:
     engine::Signal<MagicButton*, int64_t> new_shortcut_requested;
 
 protected:
+    // The spell's icon comes from the tree's texture cache.
+    void _enter_tree() override;
     void _mouse_entered() override;
     void _mouse_exited() override;
 

@@ -126,10 +126,8 @@ MagicIndicator::MagicIndicator() : engine::Node2D("MagicIndicator") {
     detect_->set_collision_layer(0);
     detect_->set_collision_mask(PointerPickable::PICK_LAYER);
     circle_ = create_child<engine::Sprite2D>("Circle");
-    circle_->set_texture(baked_texture(CIRCLE_ART));
     icon_ = create_child<engine::Sprite2D>("Icon");
     burst_ = create_child<engine::Sprite2D>("Burst");
-    burst_->set_texture(baked_texture(BURST_ART));
     burst_->set_hframes(4);
     burst_->hide();
     anim_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
@@ -153,6 +151,8 @@ void MagicIndicator::_enter_tree() {
     engine::Node2D::_enter_tree();
     if (started_) return;
     started_ = true;
+    circle_->set_texture(baked_texture(*this, CIRCLE_ART));
+    burst_->set_texture(baked_texture(*this, BURST_ART));
     GameManager* g = gm();
     if (g != nullptr && g->session().system == "Mobile") set_position(Vector2(TOUCH_START_X, TOUCH_START_Y));
     if (!magic_resource) {
@@ -165,10 +165,10 @@ void MagicIndicator::_enter_tree() {
     if (shape != nullptr) shape->set_shape(engine::Shape2D::circle(radius));
     circle_->set_scale(Vector2(radius / CIRCLE_ART_RADIUS, radius / CIRCLE_ART_RADIUS));
     if (!magic_resource->magic_icon.empty())
-        icon_->set_texture(baked_texture("res://" + magic_resource->magic_icon));
+        icon_->set_texture(baked_texture(*this, "res://" + magic_resource->magic_icon));
     if (magic_resource->single_target) {
         single_target = true;
-        circle_->set_texture(baked_texture(MARKER_ART));
+        circle_->set_texture(baked_texture(*this, MARKER_ART));
         circle_->set_scale(Vector2(MARKER_SCALE, MARKER_SCALE));
     }
     build_animations();

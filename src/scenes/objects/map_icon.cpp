@@ -49,7 +49,8 @@ engine::Sprite2D* sprite(engine::Node* parent, const char* name, Vector2 at) {
 
 } // namespace
 
-MapIcon::MapIcon(std::string name) : engine::Node2D(std::move(name)) {
+MapIcon::MapIcon(std::string name, engine::TextureCache* textures)
+    : engine::Node2D(std::move(name)), textures_(textures) {
     ground_ = sprite(this, "Ground", Vector2(0, 5));
     ring_ = sprite(this, "Ring", Vector2(0, 0));
     picture_ = sprite(this, "Picture", Vector2(0, 0));
@@ -69,14 +70,15 @@ void MapIcon::set_mapnode(const engine::Ref<MapNode>& node) {
     set_position(node->position);
     const int64_t type = node->type >= 0 && node->type < MapNode::TYPE_COUNT ? node->type : 0;
     const Look& look = ICONS[size_t(type)];
-    picture_->set_texture(look.texture != nullptr ? baked_texture(look.texture)
+    picture_->set_texture(look.texture != nullptr ? baked_texture(textures_, look.texture)
                                                   : engine::Ref<engine::Texture>());
     picture_->set_scale(Vector2(look.scale, look.scale));
     // A look only: the process-wide generator.
     ground_->set_flip_h(engine::global_rng().randi_range(0, 1) == 1);
     const bool battle = type == MapNode::BATTLE || type == MapNode::FINAL_BATTLE;
     const int64_t biome = node->biome >= 0 && node->biome < MapNode::BIOME_COUNT ? node->biome : 0;
-    ground_->set_texture(baked_texture(battle ? biome_tiles[size_t(biome)] : type_tiles[size_t(type)]));
+    ground_->set_texture(
+        baked_texture(textures_, battle ? biome_tiles[size_t(biome)] : type_tiles[size_t(type)]));
 }
 
 void MapIcon::set_available(bool available) {
@@ -100,12 +102,12 @@ void MapIcon::show_look(const char* look) {
     look_ = look;
     const std::string_view l(look);
     if (l == SELECTED) {
-        ring_->set_texture(baked_texture("res://assets/sprites/node_map/ring_selected.png"));
+        ring_->set_texture(baked_texture(textures_, "res://assets/sprites/node_map/ring_selected.png"));
         ring_->show();
         picture_->set_modulate(Color::white());
         ground_->set_modulate(Color::white());
     } else if (l == AVAILABLE) {
-        ring_->set_texture(baked_texture("res://assets/sprites/node_map/ring_available.png"));
+        ring_->set_texture(baked_texture(textures_, "res://assets/sprites/node_map/ring_available.png"));
         ring_->show();
         picture_->set_modulate(Color::white());
         ground_->set_modulate(Color::white());

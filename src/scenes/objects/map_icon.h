@@ -11,6 +11,7 @@
 namespace engine {
 class Sprite2D;
 class TextureButton;
+class TextureCache;
 } // namespace engine
 
 namespace game {
@@ -36,7 +37,8 @@ public:
     static const std::array<const char*, MapNode::BIOME_COUNT> biome_tiles;
     static const std::array<const char*, MapNode::TYPE_COUNT> type_tiles;
 
-    explicit MapIcon(std::string name = "MapIcon");
+    // textures: where the icon's art is loaded.
+    MapIcon(std::string name, engine::TextureCache* textures);
     const char* get_class_name() const override { return "MapIcon"; }
 
     // Places the icon at the node and shows its type; the ground is mirrored with chance 1/2.
@@ -71,6 +73,7 @@ private:
     engine::Sprite2D* ring_ = nullptr;
     engine::Sprite2D* picture_ = nullptr;
     engine::TextureButton* button_ = nullptr;
+    engine::TextureCache* textures_;
 };
 
 } // namespace game

@@ -57,8 +57,7 @@ MapButton::MapButton(std::string name) : AudioButton(std::move(name)) {
                               engine::HorizontalAlignment::LEFT);
     name_label->fit_mode = LocalizedLabel::NONE;
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    lock_marker = parts::picture(this, "Lock", Vector2(0, 0), Vector2(10, 10),
-                                 baked_texture("res://assets/sprites/status/lock.png"));
+    lock_marker = parts::picture(this, "Lock", Vector2(0, 0), Vector2(10, 10), {});
     lock_marker->hide();
     endless_marker =
         parts::rect(this, "EndlessMarker", Vector2(2, 2), Vector2(4, 4), Color(1.0f, 0.84f, 0.0f, 1.0f));
@@ -70,13 +69,15 @@ MapButton::MapButton(std::string name) : AudioButton(std::move(name)) {
 }
 
 void MapButton::_enter_tree() {
+    if (auto* lock = dynamic_cast<engine::TextureRect*>(lock_marker); lock != nullptr && !lock->get_texture())
+        lock->set_texture(baked_texture(*this, "res://assets/sprites/status/lock.png"));
     if (!shown_ && map_resource) {
         shown_ = true;
         // The name is a label of its own over the picture (a button's caption would lie under it), in
         // the room the markers leave, on two lines where one is too short.
         const Vector2 size = get_size();
         background->set_size(size - Vector2(2, 2));
-        background->set_texture(parts::record_texture(map_resource->battle_map_texture));
+        background->set_texture(parts::record_texture(*this, map_resource->battle_map_texture));
         lock_marker->set_position(Vector2(size.x - 13, (size.y - 10) / 2.0f));
         const Vector2 name_size(size.x - NAME_LEFT - NAME_RIGHT, size.y);
         name_label->set_size(name_size);
@@ -210,7 +211,7 @@ MapHistoryLine::MapHistoryLine(std::string name) : engine::Control(std::move(nam
     set_size(Vector2(WIDTH, HEIGHT));
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
-    icon = parts::picture(this, "Icon", Vector2(0, 1), Vector2(28, 16), baked_texture(DEFAULT_ICON));
+    icon = parts::picture(this, "Icon", Vector2(0, 1), Vector2(28, 16), {});
     icon->set_stretch_mode(engine::TextureRect::STRETCH_KEEP_ASPECT_COVERED);
     icon->set_clip_contents(true);
     name_label = parts::label(this, "NameLabel", Vector2(30, 1), Vector2(90, 16), "",
@@ -224,6 +225,7 @@ void MapHistoryLine::_enter_tree() {
     engine::Control::_enter_tree();
     if (filled_) return;
     filled_ = true;
+    icon->set_texture(baked_texture(*this, DEFAULT_ICON));
     setup(map_history_dict);
 }
 
@@ -233,7 +235,7 @@ void MapHistoryLine::setup(const Dictionary& new_dict) {
     const std::string map_name = name.is_text() ? name.as_string() : std::string();
     for (const engine::Ref<AdventureMap>& m : possible_maps)
         if (m && !map_name.empty() && m->map_name == map_name)
-            if (engine::Ref<engine::Texture> t = parts::record_texture(m->battle_map_texture))
+            if (engine::Ref<engine::Texture> t = parts::record_texture(*this, m->battle_map_texture))
                 icon->set_texture(t);
     if (!map_name.empty()) name_label->set_key(map_name);
     difficulty_label->set_key(plain_number(new_dict, "difficulty"));

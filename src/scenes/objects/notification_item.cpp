@@ -36,13 +36,13 @@ NotificationItem::~NotificationItem() = default;
 
 // The card stands on its left edge and its middle (the stack places it by the y of its centre): the
 // plate, the icon on its glow, the title over a description that wraps in its box.
-std::unique_ptr<NotificationItem> NotificationItem::create() {
+std::unique_ptr<NotificationItem> NotificationItem::create(engine::TextureCache* textures) {
     auto card = std::make_unique<NotificationItem>();
     card->tint_achievement = engine::Color(1.0f, 0.86f, 0.45f, 1.0f);
     card->tint_positive = engine::Color(0.62f, 1.0f, 0.62f, 1.0f);
     card->tint_negative = engine::Color(1.0f, 0.55f, 0.55f, 1.0f);
     auto* background = card->add_child(std::make_unique<engine::TextureRect>("BG"));
-    background->set_texture(baked_texture(BACKGROUND));
+    background->set_texture(baked_texture(textures, BACKGROUND));
     background->set_position(engine::Vector2(0, -HALF_HEIGHT));
     background->set_size(engine::Vector2(CARD_WIDTH, CARD_HEIGHT));
     background->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);

@@ -18,6 +18,7 @@ namespace engine {
 class AnimationPlayer;
 class Button;
 class CPUParticles2D;
+class TextureCache;
 class TextureRect;
 class Timer;
 } // namespace engine
@@ -66,7 +67,7 @@ public:
 
     // The card's scene: background, glow "Nova", icon, title, description, particles, the dismiss
     // button "Button" and the "AnimationPlayer" with its "enter" animation.
-    static std::unique_ptr<NotificationItem> create();
+    static std::unique_ptr<NotificationItem> create(engine::TextureCache* textures);
     // What the toast works with, handed over by the HUD that makes it: the game state (the shake, the
     // final boss's faded look, the mobile sizes), the sound service and the HUD a click opens the
     // combat log on.

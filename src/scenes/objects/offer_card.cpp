@@ -14,6 +14,7 @@
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/tavern_services_interface.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/offer_card_parts.h"
 #include "services/game_manager.h"
@@ -34,11 +35,16 @@ void OfferCard::_enter_tree() {
     engine::Control::_enter_tree();
     if (entered_) return;
     entered_ = true;
+    if (price_box != nullptr) OfferCardParts::show_coin(*price_box, textures());
     _first_enter_tree();
 }
 
 GameManager* OfferCard::gm() const {
     return tavern_node != nullptr ? tavern_node->card_game() : nullptr;
+}
+
+engine::TextureCache* OfferCard::textures() const {
+    return tavern_node != nullptr ? tavern_node->card_textures() : tree_textures(*this, "an offer card");
 }
 
 RNG* OfferCard::shop_rng() const {

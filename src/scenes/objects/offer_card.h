@@ -11,6 +11,7 @@
 namespace engine {
 class Button;
 class ColorRect;
+class TextureCache;
 class TextureRect;
 } // namespace engine
 
@@ -84,6 +85,9 @@ protected:
     // The game state and the sounds of the shop the card sells for (null without a shop).
     GameManager* gm() const;
     AudioManagerInterface* audio() const;
+    // Where the card's art is loaded: its shop's texture cache, or without a shop its tree's (null,
+    // reported, outside any tree).
+    engine::TextureCache* textures() const;
     // The game state's random streams the offers are drawn from (null, reported, without them).
     RNG* shop_rng() const;
     // A saved flag: true only for a saved true.

@@ -34,10 +34,14 @@ engine::Control* OfferCardParts::price_box(engine::Control* parent, engine::Vect
     auto* coin = holder->add_child(std::make_unique<engine::TextureRect>("CoinIcon"));
     coin->set_size(engine::Vector2(12, 12));
     coin->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    coin->set_texture(baked_texture("res://assets/sprites/objects/coin_single.png"));
     coin->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     price_label = label(holder, "PriceLabel", engine::Vector2(14, 0), engine::Vector2(width - 14, 14));
     return holder;
+}
+
+void OfferCardParts::show_coin(engine::Control& price_box, engine::TextureCache* textures) {
+    if (auto* coin = dynamic_cast<engine::TextureRect*>(price_box.get_node_or_null("CoinIcon")))
+        coin->set_texture(baked_texture(textures, "res://assets/sprites/objects/coin_single.png"));
 }
 
 bool OfferCardParts::on_screen(const engine::Control& control) {

@@ -5,6 +5,10 @@
 #include "engine/core/vector2.h"
 #include "engine/ui/control.h"
 
+namespace engine {
+class TextureCache;
+} // namespace engine
+
 namespace game {
 
 class LocalizedLabel;
@@ -20,6 +24,8 @@ public:
     // A price box: the coin and its label (returned through price_label).
     static engine::Control* price_box(engine::Control* parent, engine::Vector2 at, float width,
                                       LocalizedLabel*& price_label);
+    // The price box's coin, loaded through textures.
+    static void show_coin(engine::Control& price_box, engine::TextureCache* textures);
     // Whether the control lies on the visible canvas.
     static bool on_screen(const engine::Control& control);
     // A value above soft, with R = hard - soft and o = value - soft, becomes soft + R * o / (o + softness *

@@ -7,6 +7,7 @@
 #include "engine/nodes2d/tile_map_layer.h"
 #include "engine/nodes2d/tile_set_atlas_source.h"
 #include "engine/render/atlas_texture.h"
+#include "resources/connection_faults.h"
 #include "scenes/objects/baked_art.h"
 #include "tile_world/map_data.h"
 
@@ -19,8 +20,8 @@ using engine::Vector2i;
 
 namespace {
 
-Ref<TileSetAtlasSource> atlas_of(const char* path) {
-    Ref<engine::Texture> texture = baked_texture(path);
+Ref<TileSetAtlasSource> atlas_of(const char* path, engine::TextureCache* textures) {
+    Ref<engine::Texture> texture = baked_texture(textures, path);
     if (!texture) engine::push_error("The tile world's art is missing: {}", path);
     auto source =
         engine::make_ref<TileSetAtlasSource>(texture, Vector2i(OverworldArt::TILE, OverworldArt::TILE));
@@ -32,36 +33,46 @@ Ref<TileSet> tile_set() {
     return engine::make_ref<TileSet>(Vector2i(OverworldArt::TILE, OverworldArt::TILE));
 }
 
+// Without a texture cache there is no art to make the shared tiles from: the fault, and no tiles (the
+// shared set is made by the first caller that has one).
+Ref<TileSet> no_tiles(const char* path) {
+    ConnectionFaults::missing("texture cache", path);
+    return tile_set();
+}
+
 } // namespace
 
-Ref<TileSet> OverworldArt::world_tiles() {
-    static Ref<TileSet> set = [] {
+Ref<TileSet> OverworldArt::world_tiles(engine::TextureCache* textures) {
+    if (textures == nullptr) return no_tiles(LAND_ATLAS);
+    static Ref<TileSet> set = [textures] {
         Ref<TileSet> s = tile_set();
-        Ref<TileSetAtlasSource> land = atlas_of(LAND_ATLAS);
+        Ref<TileSetAtlasSource> land = atlas_of(LAND_ATLAS, textures);
         // Hills and forest come in two looks: as drawn, and mirrored (alternative 1).
         for (const Vector2i cell :
              {Vector2i(9, 15), Vector2i(10, 15), Vector2i(7, 13), Vector2i(8, 13), Vector2i(7, 14)})
             if (land->has_tile(cell)) land->create_alternative_tile(cell, 1, cell, true);
         s->add_source(land, 0);
-        s->add_source(atlas_of(WATER_ATLAS), 1);
+        s->add_source(atlas_of(WATER_ATLAS, textures), 1);
         return s;
     }();
     return set;
 }
 
-Ref<TileSet> OverworldArt::fog_tiles() {
-    static Ref<TileSet> set = [] {
+Ref<TileSet> OverworldArt::fog_tiles(engine::TextureCache* textures) {
+    if (textures == nullptr) return no_tiles(FOG_ATLAS);
+    static Ref<TileSet> set = [textures] {
         Ref<TileSet> s = tile_set();
-        s->add_source(atlas_of(FOG_ATLAS), 0);
+        s->add_source(atlas_of(FOG_ATLAS, textures), 0);
         return s;
     }();
     return set;
 }
 
-Ref<TileSet> OverworldArt::arrow_tiles() {
-    static Ref<TileSet> set = [] {
+Ref<TileSet> OverworldArt::arrow_tiles(engine::TextureCache* textures) {
+    if (textures == nullptr) return no_tiles(ARROW_ATLAS);
+    static Ref<TileSet> set = [textures] {
         Ref<TileSet> s = tile_set();
-        Ref<TileSetAtlasSource> arrow = atlas_of(ARROW_ATLAS);
+        Ref<TileSetAtlasSource> arrow = atlas_of(ARROW_ATLAS, textures);
         if (arrow->get_tiles_count() > 0) {
             using S = TileSetAtlasSource;
             // The body: straight pieces, corners and a lone dot, joined by the sides they connect.
@@ -90,11 +101,12 @@ Ref<TileSet> OverworldArt::arrow_tiles() {
     return set;
 }
 
-Ref<engine::SpriteFrames> OverworldArt::walker_frames(std::string_view strip_path) {
+Ref<engine::SpriteFrames> OverworldArt::walker_frames(std::string_view strip_path,
+                                                      engine::TextureCache* textures) {
     static std::map<std::string, Ref<engine::SpriteFrames>, std::less<>> cache;
     const auto found = cache.find(strip_path);
     if (found != cache.end()) return found->second;
-    Ref<engine::Texture> strip = baked_texture(strip_path);
+    Ref<engine::Texture> strip = baked_texture(textures, strip_path);
     if (!strip) {
         engine::push_error("A walking figure's strip is missing: " + std::string(strip_path));
         return {};
@@ -122,10 +134,12 @@ void OverworldArt::paint_world(engine::TileMapLayer& target, const MapData& worl
                         Vector2i(cells.ax[i], cells.ay[i]), 0);
 }
 
-Ref<engine::Texture> OverworldArt::resource_icon(std::string_view resource) {
-    if (resource == "coins") return baked_texture("res://assets/sprites/overworld/resource-gold.png");
-    if (resource == "wood") return baked_texture("res://assets/sprites/overworld/resource-logs.png");
-    if (resource == "ore") return baked_texture("res://assets/sprites/overworld/resource-ore.png");
+Ref<engine::Texture> OverworldArt::resource_icon(std::string_view resource, engine::TextureCache* textures) {
+    if (resource == "coins")
+        return baked_texture(textures, "res://assets/sprites/overworld/resource-gold.png");
+    if (resource == "wood")
+        return baked_texture(textures, "res://assets/sprites/overworld/resource-logs.png");
+    if (resource == "ore") return baked_texture(textures, "res://assets/sprites/overworld/resource-ore.png");
     return {};
 }
 

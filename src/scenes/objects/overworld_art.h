@@ -8,8 +8,9 @@
 #include "engine/nodes2d/tile_set.h"
 
 namespace engine {
+class TextureCache;
 class TileMapLayer;
-}
+} // namespace engine
 
 namespace game {
 
@@ -17,7 +18,8 @@ class MapData;
 
 // The tile sets and figures of the tile world, made once from the baked art and shared: the world's
 // terrain and buildings (source 0 the land atlas, source 1 the water), the fog and shroud, and the path
-// arrow with its turned caps and connecting body. Any screen that draws a tile world uses them.
+// arrow with its turned caps and connecting body. Any screen that draws a tile world uses them; the art
+// is loaded through the texture cache handed over (none: a connection fault, and no art).
 class OverworldArt {
 public:
     static constexpr const char* LAND_ATLAS = "res://assets/sprites/overworld/overworld_tiles.png";
@@ -37,17 +39,19 @@ public:
     static constexpr int ARROW_TERRAIN = 0;
 
     // The world's tiles: land at source 0 (hills and forest with a mirrored alternative 1), water at 1.
-    static engine::Ref<engine::TileSet> world_tiles();
-    static engine::Ref<engine::TileSet> fog_tiles();
-    static engine::Ref<engine::TileSet> arrow_tiles();
+    static engine::Ref<engine::TileSet> world_tiles(engine::TextureCache* textures);
+    static engine::Ref<engine::TileSet> fog_tiles(engine::TextureCache* textures);
+    static engine::Ref<engine::TileSet> arrow_tiles(engine::TextureCache* textures);
     // A walking figure's animations ("idle", "walk_down", "walk_up", "walk_left", "walk_right") from a
     // strip of ten 16 x 16 frames, two each; null (with an error) when the strip is missing.
-    static engine::Ref<engine::SpriteFrames> walker_frames(std::string_view strip_path);
+    static engine::Ref<engine::SpriteFrames> walker_frames(std::string_view strip_path,
+                                                           engine::TextureCache* textures);
     // Draws every cell of a world's layer on a tile layer with the world's tiles, each with its source and
     // atlas cell and alternative 0 (the world's own alternatives are not shown).
     static void paint_world(engine::TileMapLayer& target, const MapData& world, int64_t layer = 0);
     // The resource icon of "coins", "wood" or "ore" (the building's and the cost line's); null otherwise.
-    static engine::Ref<engine::Texture> resource_icon(std::string_view resource);
+    static engine::Ref<engine::Texture> resource_icon(std::string_view resource,
+                                                      engine::TextureCache* textures);
 };
 
 } // namespace game

@@ -132,8 +132,9 @@ void OverworldUnit::_process(double delta) {
 
 // --- Hero -------------------------------------------------------------------------------------------
 
-OverworldHero::OverworldHero(std::string name) : OverworldUnit(std::move(name), BASE_MOVE_SPEED) {
-    sprite()->set_sprite_frames(OverworldArt::walker_frames(OverworldArt::HERO_STRIP));
+OverworldHero::OverworldHero(std::string name, engine::TextureCache* textures)
+    : OverworldUnit(std::move(name), BASE_MOVE_SPEED) {
+    sprite()->set_sprite_frames(OverworldArt::walker_frames(OverworldArt::HERO_STRIP, textures));
     sprite()->play("idle");
     area_ = make_area(*this);
     area_->set_collision_layer(0);
@@ -203,7 +204,7 @@ OverworldEnemy::OverworldEnemy(std::string name) : OverworldUnit(std::move(name)
     area_->set_collision_mask(0);
 }
 
-void OverworldEnemy::apply_record(const OverworldRoamer& record) {
+void OverworldEnemy::apply_record(const OverworldRoamer& record, engine::TextureCache* textures) {
     wave_size = record.wave_size;
     additional_difficulty = record.additional_difficulty;
     specific_biome = record.specific_biome;
@@ -213,7 +214,7 @@ void OverworldEnemy::apply_record(const OverworldRoamer& record) {
     debuffs = engine::Array();
     for (const std::string& d : record.debuffs)
         debuffs.push_back(d);
-    sprite()->set_sprite_frames(OverworldArt::walker_frames("res://" + record.roamer_texture));
+    sprite()->set_sprite_frames(OverworldArt::walker_frames("res://" + record.roamer_texture, textures));
     sprite()->play("idle");
 }
 

@@ -18,6 +18,7 @@ namespace engine {
 class AnimatedSprite2D;
 class Area2D;
 class Label;
+class TextureCache;
 } // namespace engine
 
 namespace game {
@@ -98,7 +99,8 @@ public:
     static constexpr double BASE_MOVE_SPEED = 0.5;
     static constexpr uint32_t UNIT_LAYER = 1 << 1;
 
-    explicit OverworldHero(std::string name = "Hero");
+    // textures: where the figure's art is loaded.
+    OverworldHero(std::string name, engine::TextureCache* textures);
     const char* get_class_name() const override { return "OverworldHero"; }
 
     // The path arrow layer (a setting: the screen hands it over).
@@ -140,7 +142,7 @@ public:
     engine::Vector2i target_location = NO_CELL;
 
     // The look and settings of a roamer record.
-    void apply_record(const OverworldRoamer& record);
+    void apply_record(const OverworldRoamer& record, engine::TextureCache* textures);
     void move_order(engine::Vector2i target, const engine::Ref<MapData>& world,
                     const std::vector<uint8_t>& passable, const std::vector<float>& costs, int64_t width,
                     int64_t height) override;

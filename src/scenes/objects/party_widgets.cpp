@@ -14,9 +14,11 @@ using engine::Vector2;
 
 // --- Difficulty meter ------------------------------------------------------------------------------------
 
-DiffMeter::DiffMeter(std::string name, int icon_count) : engine::Control(std::move(name)) {
+DiffMeter::DiffMeter(std::string name, int icon_count, engine::TextureCache* textures)
+    : engine::Control(std::move(name)) {
     set_mouse_filter(MOUSE_FILTER_IGNORE);
-    const engine::Ref<engine::Texture> skull = baked_texture("res://assets/sprites/status/skill_gem.png");
+    const engine::Ref<engine::Texture> skull =
+        baked_texture(textures, "res://assets/sprites/status/skill_gem.png");
     for (int i = 0; i < icon_count; ++i) {
         auto* icon = add_child(std::make_unique<engine::TextureRect>("Icon" + std::to_string(i + 1)));
         icon->set_position(Vector2(10.0f * static_cast<float>(i), 0));

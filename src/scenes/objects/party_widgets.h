@@ -10,8 +10,9 @@
 #include "engine/ui/control.h"
 
 namespace engine {
+class TextureCache;
 class TextureRect;
-}
+} // namespace engine
 
 namespace game {
 
@@ -21,7 +22,8 @@ public:
     static constexpr engine::Color ON{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr engine::Color OFF{0.0f, 0.0f, 0.0f, 1.0f};
 
-    explicit DiffMeter(std::string name = "DiffMeter", int icon_count = 10);
+    // textures: where the icons' art is loaded.
+    DiffMeter(std::string name, int icon_count, engine::TextureCache* textures);
     const char* get_class_name() const override { return "DiffMeter"; }
 
     void change_diff(int64_t n);

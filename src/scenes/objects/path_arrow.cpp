@@ -6,8 +6,9 @@ namespace game {
 
 using engine::Vector2i;
 
-PathArrow::PathArrow(std::string name) : engine::TileMapLayer(std::move(name)) {
-    set_tile_set(OverworldArt::arrow_tiles());
+PathArrow::PathArrow(std::string name, engine::TextureCache* textures)
+    : engine::TileMapLayer(std::move(name)) {
+    set_tile_set(OverworldArt::arrow_tiles(textures));
 }
 
 int PathArrow::cap_alternative(Vector2i direction) {

@@ -6,6 +6,10 @@
 #include "engine/core/vector2i.h"
 #include "engine/nodes2d/tile_map_layer.h"
 
+namespace engine {
+class TextureCache;
+} // namespace engine
+
 namespace game {
 
 // The hero's planned path, drawn on a tile layer of its own: the body joined by the tile set's path
@@ -13,7 +17,8 @@ namespace game {
 // after the direction of travel.
 class PathArrow : public engine::TileMapLayer {
 public:
-    explicit PathArrow(std::string name = "MovementArrow");
+    // textures: where the arrow's tiles are loaded.
+    PathArrow(std::string name, engine::TextureCache* textures);
     const char* get_class_name() const override { return "PathArrow"; }
 
     // The cap alternative of a direction of travel: (-1, 0) 0, (1, 0) 1, (0, -1) 2, (0, 1) 3, else 0.

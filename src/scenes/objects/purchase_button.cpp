@@ -194,7 +194,7 @@ void PurchaseButton::random_sheet() {
                                                             "res://assets/tavern/hero_board_2.png",
                                                             "res://assets/tavern/hero_board_3.png"};
     const int64_t picture = rng.randi_range(1, 3);
-    sheet_sprite->set_texture(baked_texture(BOARDS[static_cast<size_t>(picture - 1)]));
+    sheet_sprite->set_texture(baked_texture(textures(), BOARDS[static_cast<size_t>(picture - 1)]));
     tilt(rng.randf_range(-7.0, 7.0));
     static const std::array<Color, 5> PINS{Color(1, 0, 0), Color(0, 0, 1), Color(0, 0.5f, 0),
                                            Color(0.54f, 0.17f, 0.89f), Color(1, 0.65f, 0)};
@@ -469,7 +469,7 @@ void PurchaseButton::show_texts(bool restored) {
                                      ? current_resource->art.syn_texture
                                      : current_resource->art.char_texture;
         engine::path::join_into(icon_path_, engine::path::RES_PREFIX, tex);
-        char_icon->set_texture(baked_texture(icon_path_));
+        char_icon->set_texture(baked_texture(textures(), icon_path_));
         // Cut at once: the whole strip never shows over the card for a frame.
         char_icon->cut();
         // The class's own name: an ascended class is known by its pair key, and named by its parts.

@@ -31,8 +31,8 @@ using engine::Variant;
 using engine::Vector2;
 
 namespace {
-engine::Ref<engine::Texture> art(const std::string& path) {
-    return path.empty() ? engine::Ref<engine::Texture>() : baked_texture("res://" + path);
+engine::Ref<engine::Texture> art(const engine::Node& row, const std::string& path) {
+    return path.empty() ? engine::Ref<engine::Texture>() : baked_texture(row, "res://" + path);
 }
 
 const engine::Color DIMMED(0.45f, 0.45f, 0.45f, 1.0f);
@@ -115,6 +115,7 @@ void ResourceOrderRow::_enter_tree() {
         drag_end_.disconnect();
         drag_end_ = engine::GuiManager::get(*tree).drag_ended.connect(this, [this](bool) { cancel_touch(); });
     }
+    show_icon();
 }
 
 void ResourceOrderRow::_exit_tree() {
@@ -157,37 +158,46 @@ void ResourceOrderRow::setup(const Variant& new_resource_data, int64_t new_index
     configuring_ = false;
 }
 
+void ResourceOrderRow::show_icon() {
+    if (auto* c = record_of<CharClass>(resource_data)) {
+        icon_->set_texture(art(*this, c->art.char_texture));
+        static_cast<CharIcon*>(icon_)->cut();
+    } else if (auto* item = record_of<ItemResource>(resource_data)) {
+        icon_->set_texture(art(*this, item->item_texture));
+        static_cast<CharIcon*>(icon_)->cut();
+    } else if (auto* spell = record_of<MagicResource>(resource_data)) {
+        icon_->set_texture(art(*this, spell->magic_icon));
+    } else {
+        icon_->set_texture(engine::Ref<engine::Texture>());
+    }
+}
+
 void ResourceOrderRow::fill_display() {
     if (auto* c = record_of<CharClass>(resource_data)) {
         name_->set_key(c->char_name);
-        icon_->set_texture(art(c->art.char_texture));
-        static_cast<CharIcon*>(icon_)->cut();
         quantity_->set_min(0);
         quantity_->set_max(static_cast<double>(HERO_QUANTITY_MAX));
         ascend_->set_pressed_no_signal(ascend_prio);
     } else if (auto* item = record_of<ItemResource>(resource_data)) {
         name_->set_key(item->item_name);
-        icon_->set_texture(art(item->item_texture));
-        static_cast<CharIcon*>(icon_)->cut();
         quantity_->set_min(0);
         quantity_->set_max(static_cast<double>(ITEM_QUANTITY_MAX));
         ascend_label_->hide();
         ascend_->hide();
     } else if (auto* spell = record_of<MagicResource>(resource_data)) {
         name_->set_key(spell->magic_name);
-        icon_->set_texture(art(spell->magic_icon));
         options_available_ = false;
         ascend_label_->hide();
         ascend_->hide();
         quantity_->hide();
     } else {
         name_->set_key("Error?");
-        icon_->set_texture(engine::Ref<engine::Texture>());
         options_available_ = false;
         ascend_label_->hide();
         ascend_->hide();
         quantity_->hide();
     }
+    if (is_inside_tree()) show_icon();
     quantity_->set_value_no_signal(static_cast<double>(quantity_max));
     quantity_->set_suffix(quantity_max <= 0 ? INFINITE_SUFFIX : "");
     place_->set_text(std::to_string(row_index + 1));

@@ -107,6 +107,8 @@ protected:
 
 private:
     void fill_display();
+    // The record's picture, from the tree's texture cache (the row shows it as it enters one).
+    void show_icon();
     void cancel_touch();
     uint64_t now_msec() const;
 

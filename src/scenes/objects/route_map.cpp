@@ -52,10 +52,14 @@ RouteLocation::RouteLocation(int64_t look, int64_t type, std::string name)
     highlight = parts::rect(this, "Highlight", Vector2(-4, -4), Vector2(SIZE + 8, SIZE + 8),
                             Color(1, 0.92f, 0.5f, 1));
     highlight->set_modulate(Color(1, 1, 1, 0));
-    ground = parts::picture(this, "Ground", Vector2(0, 0), Vector2(SIZE, SIZE),
-                            baked_texture(look_path(set_type)));
-    icon =
-        parts::picture(this, "Icon", Vector2(4, 2), Vector2(16, 16), baked_texture(icon_path(location_type)));
+    ground = parts::picture(this, "Ground", Vector2(0, 0), Vector2(SIZE, SIZE), {});
+    icon = parts::picture(this, "Icon", Vector2(4, 2), Vector2(16, 16), {});
+}
+
+void RouteLocation::_enter_tree() {
+    engine::Control::_enter_tree();
+    ground->set_texture(baked_texture(*this, look_path(set_type)));
+    icon->set_texture(baked_texture(*this, icon_path(location_type)));
 }
 
 void RouteLocation::fade_highlight(float to) {
@@ -86,8 +90,8 @@ void RouteLocation::set_inactive() {
 RouteMap::RouteMap(std::string name) : engine::Control(std::move(name)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
-    parts::picture(this, "Picture", Vector2(0, 0), Vector2(WIDTH, HEIGHT), baked_texture(PICTURE))
-        ->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
+    picture_ = parts::picture(this, "Picture", Vector2(0, 0), Vector2(WIDTH, HEIGHT), {});
+    picture_->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
     // The segments first, so the places lie over them.
     for (int64_t step = 0; step < STEPS; ++step) {
         auto* arrow = parts::box(this, std::to_string(step), Vector2(0, 0), Vector2(WIDTH, HEIGHT));
@@ -120,6 +124,11 @@ void RouteMap::fade(engine::CanvasItem* item, float to, double seconds) {
     engine::Ref<engine::Tween> t = create_tween();
     t->tween_property(item->modulate_property(), Color(1, 1, 1, to), seconds)
         ->set_trans(engine::Tween::TRANS_CUBIC);
+}
+
+void RouteMap::_enter_tree() {
+    engine::Control::_enter_tree();
+    picture_->set_texture(baked_texture(*this, PICTURE));
 }
 
 void RouteMap::active_location(int64_t target) {

@@ -39,6 +39,10 @@ public:
     engine::TextureRect* ground = nullptr;
     engine::TextureRect* icon = nullptr;
 
+protected:
+    // The look's and the icon's art come from the tree's texture cache.
+    void _enter_tree() override;
+
 private:
     void fade_highlight(float to);
     engine::Ref<engine::Tween> tween_;
@@ -69,9 +73,14 @@ public:
     // Lights the route again from its start, one piece after another over `time` seconds.
     void loop(double time = 4.0);
 
+protected:
+    // The picture comes from the tree's texture cache.
+    void _enter_tree() override;
+
 private:
     engine::Task loop_pieces(double time);
     void fade(engine::CanvasItem* item, float to, double seconds);
+    engine::TextureRect* picture_ = nullptr;
 };
 
 } // namespace game

@@ -43,9 +43,9 @@ engine::Control* add_box(engine::Node* parent, const char* name, Vector2 size) {
     return c;
 }
 
-engine::Ref<engine::Texture> texture_at(const std::string& path) {
+engine::Ref<engine::Texture> texture_at(const engine::Node& card, const std::string& path) {
     if (path.empty()) return {};
-    return baked_texture(engine::path::join(engine::path::RES_PREFIX, path));
+    return baked_texture(card, engine::path::join(engine::path::RES_PREFIX, path));
 }
 
 } // namespace
@@ -81,8 +81,8 @@ void CharacterCard::_enter_tree() {
     const bool evolved = char_dict.get(Variant(keys::HAS_EVOLVED), Variant(false)).as_bool();
     if (hero_resource) {
         if (auto* icon = dynamic_cast<CharIcon*>(sprite_box)) {
-            icon->set_texture(
-                texture_at(evolved ? hero_resource->art.syn_texture : hero_resource->art.char_texture));
+            icon->set_texture(texture_at(*this, evolved ? hero_resource->art.syn_texture
+                                                        : hero_resource->art.char_texture));
             icon->cut();
         }
         class_label->set_key(evolved ? hero_resource->synergy_name : hero_resource->char_name);
@@ -240,7 +240,7 @@ void HeroSelectButton::show_hero(const engine::Ref<CharClass>& new_resource) {
     char_resource = new_resource;
     if (is_select_card && !unlocked) lock();
     if (auto* icon = dynamic_cast<CharIcon*>(char_icon)) {
-        icon->set_texture(texture_at(new_resource->art.char_texture));
+        icon->set_texture(texture_at(*this, new_resource->art.char_texture));
         icon->cut();
     }
     class_label->set_key(new_resource->char_name);
@@ -309,7 +309,7 @@ void ItemSelectButton::show_item(const engine::Ref<ItemResource>& new_resource) 
         set_disabled(true);
         item_icon->set_modulate(BLACK);
     }
-    item_icon->set_texture(texture_at(new_resource->item_texture));
+    item_icon->set_texture(texture_at(*this, new_resource->item_texture));
     item_label->set_key(new_resource->item_name);
     stat_item_details->set_key(new_resource->item_description);
     if (!is_select_card) stat_item_label->set_key(new_resource->item_name);

@@ -48,9 +48,9 @@ void SkillChoice::_enter_tree() {
     name_label->set_key(s.skill_name);
     description_label->amt = s.skill_amount;
     description_label->set_key(s.skill_description);
-    node_image->set_texture(baked_texture(s.keystone ? KEYSTONE_IMAGE : NODE_IMAGE));
+    node_image->set_texture(baked_texture(*this, s.keystone ? KEYSTONE_IMAGE : NODE_IMAGE));
     node_image->set_modulate(c);
-    type_icon->set_texture(parts::record_texture(s.get_skill_icon()));
+    type_icon->set_texture(parts::record_texture(*this, s.get_skill_icon()));
     // "show_up".
     set_modulate(Color(1, 1, 1, 0));
     tween_ = create_tween();

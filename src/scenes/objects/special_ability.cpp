@@ -76,11 +76,8 @@ SpecialAbility::SpecialAbility() : engine::Node2D("SpecialAbility") {
     }
     warning_holder_ = create_child<engine::Node2D>("Warning");
     notify_sprite_ = warning_holder_->create_child<engine::Sprite2D>("NotifySprite");
-    if (engine::Ref<engine::Texture> tex = baked_texture(WARNING_TEXTURE)) notify_sprite_->set_texture(tex);
     mouse_warning_ = warning_holder_->create_child<engine::Node2D>("MouseWarning");
     disable_button_ = warning_holder_->create_child<engine::TextureButton>("DisableButton");
-    if (engine::Ref<engine::Texture> tex = baked_texture(BUTTON_TEXTURE))
-        disable_button_->set_texture_normal(tex);
     disable_button_->set_position(Vector2(-12.0f, 20.0f));
     disable_button_->set_size(Vector2(24.0f, 12.0f));
     disable_button_->pressed.connect(this, [this] { _on_disable_button_pressed(); });
@@ -120,7 +117,7 @@ void SpecialAbility::build_animations() {
         anim->method_track_insert_key(calls, 0.0, [beam, area, shape, strike, stretch] {
             beam->set_scale(stretch);
             if (area->get_child_count() == 0) area->create_child<engine::CollisionShape2D>("Shape", shape);
-            if (engine::Ref<engine::Texture> tex = baked_texture(strike)) {
+            if (engine::Ref<engine::Texture> tex = baked_texture(*beam, strike)) {
                 beam->set_texture(tex);
                 beam->set_hframes(std::max(1, static_cast<int>(tex->get_width() / 32)));
             }
@@ -161,6 +158,11 @@ void SpecialAbility::build_animations() {
 }
 
 void SpecialAbility::_enter_tree() {
+    // 0. The warning's art, from the tree's texture cache.
+    if (engine::Ref<engine::Texture> tex = baked_texture(*this, WARNING_TEXTURE))
+        notify_sprite_->set_texture(tex);
+    if (engine::Ref<engine::Texture> tex = baked_texture(*this, BUTTON_TEXTURE))
+        disable_button_->set_texture_normal(tex);
     GameManager* gm = battle_.game;
     // 1. The game speed.
     if (gm != nullptr && !speed_connection_.is_connected())

@@ -159,8 +159,8 @@ void StatusManager::_enter_tree() {
     const size_t kinds = std::size(SHARED_ICONS) + std::size(OWN_ICONS);
     for (std::vector<StatusIcon*>* list : {&current_effects, &expiring_effects, &pooled_effects})
         list->reserve(kinds);
-    const auto load = [](std::string_view name) {
-        return baked_texture(std::string(ICON_DIR) + std::string(name) + ".png");
+    const auto load = [this](std::string_view name) {
+        return baked_texture(*this, std::string(ICON_DIR) + std::string(name) + ".png");
     };
     if (status_icons.empty()) {
         for (std::string_view name : icon_names())

@@ -162,7 +162,7 @@ void TraverseOption::set_map(const engine::Ref<AdventureMap>& new_map) {
     map_resource = new_map;
     if (!new_map) return;
     parts_.name_label->set_key(new_map->map_name);
-    if (engine::Ref<engine::Texture> art = parts::record_texture(new_map->map_texture))
+    if (engine::Ref<engine::Texture> art = parts::record_texture(*this, new_map->map_texture))
         parts_.map_picture->set_texture(engine::AtlasTexture::create(art, PICTURE_REGION));
 }
 

@@ -66,12 +66,12 @@ namespace {
 
 // The missile's frames of an ultimate animation, shared by every effect that plays it once all its art
 // is there.
-engine::Ref<engine::SpriteFrames> missile_frames(const StringName& animation) {
+engine::Ref<engine::SpriteFrames> missile_frames(const engine::Node& effect, const StringName& animation) {
     static std::unordered_map<StringName, engine::Ref<engine::SpriteFrames>> shared;
     auto it = shared.find(animation);
     if (it != shared.end()) return it->second;
     auto frames = engine::make_ref<engine::SpriteFrames>();
-    if (engine::Ref<engine::Texture> tex = baked_texture(AbilityEffect::strip_for(animation))) {
+    if (engine::Ref<engine::Texture> tex = baked_texture(effect, AbilityEffect::strip_for(animation))) {
         frames->add_frames_from_strip(StringName("default"), tex, UltimateEffect::FRAME_SIZE);
         const int count = std::max(frames->get_frame_count(StringName("default")), 1);
         frames->set_animation_speed(StringName("default"), double(count) / UltimateEffect::LENGTH_SEC);
@@ -103,7 +103,7 @@ void UltimateEffect::begin_use() {
     set_modulate(opaque);
     show();
     if (missile_for_ != target_animation || !missile_->get_sprite_frames()) {
-        missile_->set_sprite_frames(missile_frames(target_animation));
+        missile_->set_sprite_frames(missile_frames(*this, target_animation));
         missile_for_ = target_animation;
     }
     missile_->stop();

@@ -43,12 +43,12 @@ double cosmetic(double low, double high) {
 
 } // namespace
 
-ZoneEffect::ZoneEffect() : engine::Node2D("ZoneEffect") {
+ZoneEffect::ZoneEffect(engine::TextureCache* textures) : engine::Node2D("ZoneEffect") {
     sprite_ = create_child<engine::Sprite2D>();
     sprite_->set_name("Sprite2D");
     anim_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
 
-    const engine::Ref<engine::Texture> motes = baked_texture(MOTES_TEXTURE);
+    const engine::Ref<engine::Texture> motes = baked_texture(textures, MOTES_TEXTURE);
     for (int i = 0; i < 4; ++i) {
         auto* e = create_child<engine::CPUParticles2D>(EMITTER_NAMES[i]);
         const EmitterLook& look = EMITTER_LOOKS[i];
@@ -105,14 +105,14 @@ void ZoneEffect::reset_cell() {
 void ZoneEffect::apply_type() {
     reset_cell();
     if (fx_type == kind(0)) {
-        sprite_->set_texture(baked_texture(BRAMBLES_TEXTURE));
+        sprite_->set_texture(baked_texture(*this, BRAMBLES_TEXTURE));
         sprite_->set_hframes(BRAMBLE_FRAMES);
         sprite_->set_frame(static_cast<int>(engine::global_rng().randi_range(0, BRAMBLE_FRAMES - 1)));
         sprite_->show();
         anim_->set_speed_scale(cosmetic(0.8, 1.2));
         anim_->play(StringName("brambles"));
     } else if (fx_type == kind(1)) {
-        sprite_->set_texture(baked_texture(FIRE_TEXTURE));
+        sprite_->set_texture(baked_texture(*this, FIRE_TEXTURE));
         sprite_->set_hframes(FIRE_FRAMES);
         const float s = static_cast<float>(cosmetic(0.1, 0.25)) * FIRE_ART_SCALE;
         sprite_->set_scale(Vector2(s, s));

@@ -10,6 +10,7 @@ namespace engine {
 class AnimationPlayer;
 class CPUParticles2D;
 class Sprite2D;
+class TextureCache;
 } // namespace engine
 
 namespace game {
@@ -28,7 +29,8 @@ public:
     static constexpr const char* EMITTER_NAMES[4] = {"DeliriumEffect", "RegenEffect", "StormEffect",
                                                      "SlowEffect"};
 
-    ZoneEffect();
+    // textures: where the motes' art is loaded.
+    explicit ZoneEffect(engine::TextureCache* textures);
     const char* get_class_name() const override { return "ZoneEffect"; }
 
     engine::StringName fx_type{"None"};

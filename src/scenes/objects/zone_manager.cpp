@@ -14,6 +14,7 @@
 #include "engine/scene/tween.h"
 #include "resources/connection_faults.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/zone_effect.h"
@@ -56,8 +57,10 @@ engine::Rect2 shape_bounds(const engine::Shape2D& shape) {
 ZoneManager::ZoneManager() : Node2D("ZoneManager") {
     lingering_zone_scene = &ZoneManager::make_default_zone;
     visual_root_ = create_child<Node2D>(VISUAL_ROOT_NAME);
-    register_cell_scene(LingeringZone::DEFAULT_CELL_SCENE,
-                        [] { return std::unique_ptr<engine::Node>(std::make_unique<ZoneEffect>()); });
+    // The cells are made while the manager is in its tree, whose texture cache holds their art.
+    register_cell_scene(LingeringZone::DEFAULT_CELL_SCENE, [this] {
+        return std::unique_ptr<engine::Node>(std::make_unique<ZoneEffect>(tree_textures(*this, "the zones")));
+    });
 }
 
 ZoneManager::~ZoneManager() = default;

@@ -86,7 +86,7 @@ void AfterBattleScreen::generate_loot() {
                 if (building) {
                     row->item_name = tree_texts(*this, "the loot screen").translate(BLUEPRINT_PREFIX) + " " +
                                      tree_texts(*this, "the loot screen").translate(building->building_name);
-                    row->blueprint = parts::record_texture(building->building_sprite);
+                    row->blueprint = parts::record_texture(*this, building->building_sprite);
                 } else {
                     engine::push_error("No building record has the blueprint key \"" + key + "\"");
                 }

@@ -191,7 +191,8 @@ const std::vector<std::string>& AfterBattleScreen::keystone_effects() {
 AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, const ScreenServices& services,
                                      ItemManagerInterface* items_service, std::string name)
     : engine::Control(std::move(name)), adventure_(adventure), game_manager_(services.game.get()),
-      audio_(services.audio), items_(items_service), records_(services.records) {
+      audio_(services.audio), items_(items_service), records_(services.records),
+      textures_(services.textures) {
     services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the reward screen");
     if (RecordLoader* loader = services.records_for("the reward screen")) {
         RecordLoader& records = *loader;
@@ -286,7 +287,7 @@ void AfterBattleScreen::build() {
     parts_.reward_template->hide();
     parts_.totals_box = parts::box(parts_.window, "TotalsBox", Vector2(LIST_X, 150), Vector2(LIST_WIDTH, 40));
     parts::picture(parts_.totals_box, "CoinIcon", Vector2(0, 12), Vector2(16, 16),
-                   parts::record_texture(LootItem::COIN_ICON));
+                   parts::record_texture(textures_, LootItem::COIN_ICON));
     parts_.gold_total_label = parts::label(parts_.totals_box, "GoldTotalLabel", Vector2(20, 10),
                                            Vector2(96, 20), "0", engine::HorizontalAlignment::LEFT);
     parts_.gold_total_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f, 1.0f));

@@ -26,6 +26,7 @@
 namespace engine {
 class ColorRect;
 class ScrollContainer;
+class TextureCache;
 class Theme;
 class Timer;
 class Tween;
@@ -161,6 +162,7 @@ public:
     TavernBattleInterface* card_battle() override { return nullptr; }
     ItemManagerInterface* card_item_manager() override { return items_; }
     TavernAdventureInterface* card_adventure() override;
+    engine::TextureCache* card_textures() override { return textures_; }
     void bought_hero(const engine::Dictionary&, int64_t) override {}
     void remove_item(const engine::Ref<ItemResource>&) override {}
 
@@ -235,6 +237,8 @@ private:
     std::vector<engine::Ref<MapReward>>* working_rewards_ = nullptr;
     // The game's record loader (null, reported, when the screen was made without one).
     std::shared_ptr<RecordLoader> records_;
+    // Where the screen's art is loaded as it is built.
+    engine::TextureCache* textures_;
 };
 
 } // namespace game

@@ -141,7 +141,7 @@ BuildButton* BaseScreen::build_button_for(const std::string& building_name) cons
 
 void BaseScreen::build() {
     tiles_ = create_child<engine::TileMapLayer>("TileMap");
-    tiles_->set_tile_set(OverworldArt::world_tiles());
+    tiles_->set_tile_set(OverworldArt::world_tiles(collaborators_.services.textures));
     buildings_parent_ = create_child<engine::Node2D>("Buildings");
     preview_ = create_child<engine::Sprite2D>("Preview");
     preview_->set_centered(false);
@@ -440,7 +440,7 @@ void BaseScreen::start_placing(BuildButton* building_button) {
     }
     selected_building_ = building_button->target_resource;
     placing_ = true;
-    preview_->set_texture(parts::record_texture(selected_building_->building_sprite));
+    preview_->set_texture(parts::record_texture(*this, selected_building_->building_sprite));
     preview_->set_modulate(Color(1, 1, 1, 1));
     update_preview_position_and_validity();
     preview_->show();

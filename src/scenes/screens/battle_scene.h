@@ -79,6 +79,8 @@ struct BattleMakers {
     std::shared_ptr<RNG> rng;
     // The game's record loader, shared with the composition root so it outlives every battle made.
     std::shared_ptr<RecordLoader> records;
+    // The texture cache of the tree the battles are shown in (not owned).
+    engine::TextureCache* textures = nullptr;
 };
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the

@@ -7,6 +7,7 @@
 #include "engine/ui/v_box_container.h"
 #include "interfaces/strategy_map_interface.h"
 #include "resources/building.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/building_node.h"
 #include "scenes/objects/cost_line.h"
@@ -139,10 +140,12 @@ void BuildingMenu::select_upgrade(int64_t slot) {
     description_->set_key(record != nullptr ? record->upgrade_description(slot) : "");
     for (CostLine* line : cost_lines())
         line->queue_free();
-    building->upgrade_cost(slot).for_each([this](const engine::Variant& key, const engine::Variant& amount) {
-        auto* line = cost_list_->create_child<CostLine>("Cost" + key.as_string());
-        line->set_cost(key.as_string(), amount.as_int());
-    });
+    engine::TextureCache* textures = tree_textures(*this, "the building menu");
+    building->upgrade_cost(slot).for_each(
+        [this, textures](const engine::Variant& key, const engine::Variant& amount) {
+            auto* line = cost_list_->create_child<CostLine>("Cost" + key.as_string(), textures);
+            line->set_cost(key.as_string(), amount.as_int());
+        });
     building->preview_upgrade(slot);
     cant_afford_->hide();
     upgrade_box_->set_visible(!building->upgrades[size_t(slot)]);

@@ -73,7 +73,7 @@ ClarityMenu::ClarityMenu(ScreenServices services, std::string name)
 }
 
 void ClarityMenu::build() {
-    menu_window_backdrop(*this, Color(0.02f, 0.02f, 0.05f, 0.75f));
+    menu_window_backdrop(*this, Color(0.02f, 0.02f, 0.05f, 0.75f), services_.textures);
     caption(this, "Title", "CLARITY_TITLE", Vector2(LEFT, 8), 240.0f);
     build_options();
     build_preview();
@@ -154,21 +154,21 @@ void ClarityMenu::build_preview() {
             menu_bar(this, "UltimateBar" + std::to_string(i), Vector2(x, 80), Vector2(40, 4), 0.3));
         auto* figure = create_child<engine::TextureRect>("Figure" + std::to_string(i));
         const engine::Ref<engine::Texture> strip =
-            baked_texture(i == 0 ? "res://assets/characters/heroes/warrior.png"
-                                 : "res://assets/characters/heroes/wizard.png");
+            baked_texture(services_.textures, i == 0 ? "res://assets/characters/heroes/warrior.png"
+                                                     : "res://assets/characters/heroes/wizard.png");
         if (strip) figure->set_texture(engine::AtlasTexture::create(strip, strip_frame(strip, 0, 32.0f)));
         figure->set_position(Vector2(x + 4, 86));
         figure->set_size(Vector2(32, 32));
         figure->set_mouse_filter(MOUSE_FILTER_IGNORE);
     }
     aura_indicator = create_child<engine::TextureRect>("aura_indicator");
-    aura_indicator->set_texture(baked_texture("res://assets/ui/settings/aura.png"));
+    aura_indicator->set_texture(baked_texture(services_.textures, "res://assets/ui/settings/aura.png"));
     aura_indicator->set_position(Vector2(PREVIEW_X + 14, 120));
     aura_indicator->set_size(Vector2(60, 24));
     aura_indicator->set_mouse_filter(MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 2; ++i) {
         auto* effect = create_child<engine::TextureRect>("AbilityEffect" + std::to_string(i));
-        effect->set_texture(baked_texture("res://assets/ui/settings/spark.png"));
+        effect->set_texture(baked_texture(services_.textures, "res://assets/ui/settings/spark.png"));
         effect->set_position(Vector2(PREVIEW_X + 104.0f + float(i) * 24.0f, 124));
         effect->set_size(Vector2(16, 16));
         effect->set_pivot_offset(Vector2(8, 8));
@@ -267,7 +267,8 @@ void ClarityMenu::reset_options() {
 void ClarityMenu::update_visuals() {
     // 1. The pointer, everywhere at once.
     previewed_cursor = cursor_size_button->get_selected();
-    cursor_sprite->set_texture(baked_texture(MainMenu::cursor_image_path(previewed_cursor)));
+    cursor_sprite->set_texture(
+        baked_texture(services_.textures, MainMenu::cursor_image_path(previewed_cursor)));
     MainMenu::apply_cursor(previewed_cursor);
     // 2. Effects.
     const float effect = float(ability_effect_slider->get_value());

@@ -264,7 +264,7 @@ void DebugRoomOverlay::show_picture() {
             class_picture->show();
         }
     } else if (const auto* item = dynamic_cast<const ItemResource*>(record)) {
-        item_picture->set_texture(baked_texture(res_path(item->item_texture)));
+        item_picture->set_texture(baked_texture(*this, res_path(item->item_texture)));
         item_picture->show();
     }
 }

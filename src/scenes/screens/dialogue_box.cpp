@@ -61,8 +61,6 @@ DialogueBox::DialogueBox(std::string name) : engine::Control(std::move(name)) {
         portrait->hide();
         portraits_[i] = portrait;
         auto* bubble = create_child<engine::TextureRect>(left ? "LeftBubble" : "RightBubble");
-        bubble->set_texture(baked_texture(left ? "res://assets/sprites/events/bubble_left.png"
-                                               : "res://assets/sprites/events/bubble_right.png"));
         bubble->set_position(Vector2(left ? PORTRAIT : WIDTH - PORTRAIT - 5.0f, 5.0f));
         bubble->set_size(Vector2(5, 6));
         bubble->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -182,6 +180,15 @@ void DialogueBox::set_party_member(SpeakerSide& target, const std::string& targe
     target.hero_class = target_class;
 }
 
+void DialogueBox::_enter_tree() {
+    engine::Control::_enter_tree();
+    for (int i = 0; i < 2; ++i)
+        if (!bubbles_[i]->get_texture())
+            bubbles_[i]->set_texture(
+                baked_texture(*this, i == 0 ? "res://assets/sprites/events/bubble_left.png"
+                                            : "res://assets/sprites/events/bubble_right.png"));
+}
+
 void DialogueBox::show_portrait(int index, const SpeakerSide& side) {
     CharIcon* portrait = portraits_[index];
     engine::Ref<engine::Texture> picture;
@@ -191,7 +198,7 @@ void DialogueBox::show_portrait(int index, const SpeakerSide& side) {
         portrait->cut();
     } else {
         // The side's own picture, or a path outside the game's folders: the side's default picture.
-        portrait->set_texture(baked_texture(index == 0 ? LEFT_PORTRAIT : RIGHT_PORTRAIT));
+        portrait->set_texture(baked_texture(*this, index == 0 ? LEFT_PORTRAIT : RIGHT_PORTRAIT));
     }
     portrait->show();
     bubbles_[index]->show();

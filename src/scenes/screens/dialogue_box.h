@@ -86,6 +86,8 @@ public:
     float text_height() const;
 
 protected:
+    // The speech bubbles' art comes from the tree's texture cache.
+    void _enter_tree() override;
     void _process(double delta) override;
 
 private:

@@ -63,9 +63,9 @@ engine::RandomNumberGenerator& generator_of(const GameMap::Collaborators& p) {
 // The chart's ground, tiled under the paths over everything the camera can show.
 class ChartBackdrop : public engine::Node2D {
 public:
-    ChartBackdrop()
+    explicit ChartBackdrop(engine::TextureCache* textures)
         : engine::Node2D("Backdrop"),
-          texture_(baked_texture("res://assets/sprites/node_map/chart_ground.png")) {}
+          texture_(baked_texture(textures, "res://assets/sprites/node_map/chart_ground.png")) {}
 
 protected:
     void _draw(engine::CanvasDrawer& drawer) override {
@@ -126,17 +126,19 @@ NodeMapState* GameMap::state() const {
 // --- Building the screen ---------------------------------------------------------------------------
 
 void GameMap::build() {
-    backdrop_ = add_child(std::make_unique<ChartBackdrop>());
+    backdrop_ = add_child(std::make_unique<ChartBackdrop>(collaborators_.services.textures));
     chart_ = create_child<engine::Node2D>("Chart");
     chart_->set_position(Vector2(CHART_X, 0));
     lines_ = chart_->create_child<engine::Node2D>("PathLines");
     icon_layer_ = chart_->create_child<engine::Node2D>("Icons");
     marker_ = create_child<engine::Sprite2D>("PartyMarker");
-    marker_->set_texture(baked_texture("res://assets/sprites/node_map/party_banner.png"));
+    marker_->set_texture(
+        baked_texture(collaborators_.services.textures, "res://assets/sprites/node_map/party_banner.png"));
     marker_->set_offset(Vector2(0, -10));
     marker_->set_position(Vector2(0, START_Y));
     campfire_ = marker_->create_child<engine::Sprite2D>("Campfire");
-    campfire_->set_texture(baked_texture("res://assets/sprites/node_map/campfire.png"));
+    campfire_->set_texture(
+        baked_texture(collaborators_.services.textures, "res://assets/sprites/node_map/campfire.png"));
     campfire_->set_position(Vector2(12, -2));
     campfire_->set_modulate(Color(1, 1, 1, 0));
     camera_ = create_child<engine::Camera2D>("MapCamera");
@@ -186,7 +188,8 @@ void GameMap::build_counters() {
         const float y = rations ? RATIONS_Y : FATIGUE_Y;
         auto* icon =
             counter_layer_->create_child<engine::TextureRect>(rations ? "RationsIcon" : "FatigueIcon");
-        icon->set_texture(baked_texture(rations ? "res://assets/sprites/node_map/rations.png"
+        icon->set_texture(baked_texture(collaborators_.services.textures,
+                                        rations ? "res://assets/sprites/node_map/rations.png"
                                                 : "res://assets/sprites/node_map/fatigue.png"));
         icon->set_position(Vector2(COUNTER_X, y + 2));
         icon->set_size(Vector2(10, 10));
@@ -333,7 +336,8 @@ void GameMap::show_map() {
         for (const Ref<MapNode>& node : row) {
             if (!node || (node->next_nodes.empty() && node->type != MapNode::FINAL_BATTLE)) continue;
             auto* icon = icon_layer_->create_child<MapIcon>("MapIcon" + std::to_string(node->row) + "_" +
-                                                            std::to_string(node->column));
+                                                                std::to_string(node->column),
+                                                            collaborators_.services.textures);
             icon->set_mapnode(node);
             icon->selected.connect(this, [this](MapNode* n, MapIcon* i) { _on_map_selected(n, i); });
             icons_.push_back(icon);
@@ -538,7 +542,8 @@ void GameMap::open_event() {
     made->dialogue_resource = p.event_list[pick];
     const std::string picture = pick < p.event_images.size() ? p.event_images[pick] : std::string();
     if (!picture.empty())
-        made->event_texture = baked_texture(engine::path::join(engine::path::RES_PREFIX, picture));
+        made->event_texture = baked_texture(collaborators_.services.textures,
+                                            engine::path::join(engine::path::RES_PREFIX, picture));
     window_opened(windows_->add_child(std::move(made)));
 }
 

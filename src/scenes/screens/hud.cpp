@@ -109,9 +109,9 @@ engine::Control* make_group(engine::Node* parent, const char* name) {
 }
 
 engine::TextureRect* make_picture(engine::Node* parent, const char* name, const char* texture,
-                                  engine::Vector2 at, engine::Vector2 size) {
+                                  engine::Vector2 at, engine::Vector2 size, engine::TextureCache* textures) {
     auto* picture = parent->create_child<engine::TextureRect>(name);
-    picture->set_texture(baked_texture(texture));
+    picture->set_texture(baked_texture(textures, texture));
     picture->set_position(at);
     picture->set_size(size);
     picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
@@ -144,7 +144,7 @@ HUD::HUD(Services services)
     notifications_->offscreen_padding = NotificationItem::CARD_WIDTH;
     notifications_->bottom_margin = TOAST_BOTTOM_MARGIN; // above the consumable buttons
     notifications_->notification_scene = [this] {
-        std::unique_ptr<NotificationItem> card = NotificationItem::create();
+        std::unique_ptr<NotificationItem> card = NotificationItem::create(services_.textures);
         card->game_manager = services_.game;
         card->audio = services_.audio;
         card->hud = ServiceRef<NotificationHudInterface>(this);
@@ -188,7 +188,7 @@ void HUD::build_consumable_row() {
                                                     "res://assets/sprites/ui/hud/consumable_contract.png"};
     for (int i = 0; i < 3; ++i) {
         auto* button = consumable_row_->create_child<engine::Button>("Consumable" + std::to_string(i));
-        button->set_icon(baked_texture(CONSUMABLE_ICONS[i]));
+        button->set_icon(baked_texture(services_.textures, CONSUMABLE_ICONS[i]));
         button->set_position(engine::Vector2(4.0f + 20.0f * static_cast<float>(i), 250.0f));
         button->set_size(engine::Vector2(18, 18));
         button->set_disabled(true);
@@ -214,8 +214,9 @@ void HUD::build_route_parts() {
     for (int i = 0; i < 4; ++i) {
         const float x = 4.0f + 60.0f * static_cast<float>(i);
         const std::string icon_name = std::string(RESOURCE_NAMES[i]) + "Icon";
-        engine::TextureRect* icon = make_picture(adventure_ui_, icon_name.c_str(), RESOURCE_ICONS[i],
-                                                 engine::Vector2(x, 26), engine::Vector2(9, 9));
+        engine::TextureRect* icon =
+            make_picture(adventure_ui_, icon_name.c_str(), RESOURCE_ICONS[i], engine::Vector2(x, 26),
+                         engine::Vector2(9, 9), services_.textures);
         icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
         icon->set_stretch_mode(engine::TextureRect::STRETCH_KEEP_ASPECT_CENTERED);
         engine::Label* label = make_label(adventure_ui_, RESOURCE_NAMES[i], engine::Vector2(x + 12.0f, 25),
@@ -256,11 +257,11 @@ void HUD::build_menu_bar() {
     strip->set_size(engine::Vector2(480, 15));
     strip->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     make_picture(menu_bar_, "CoinIcon", "res://assets/sprites/ui/hud/coin.png", engine::Vector2(2, 1),
-                 engine::Vector2(12, 12));
+                 engine::Vector2(12, 12), services_.textures);
     coin_label_ = make_label(menu_bar_, "CoinLabel", engine::Vector2(16, 2), engine::Vector2(56, 10));
     battle_ui_ = make_group(menu_bar_, "BattleUI");
     make_picture(battle_ui_, "HeroIcon", "res://assets/sprites/ui/hud/heroes.png", engine::Vector2(76, 1),
-                 engine::Vector2(12, 12));
+                 engine::Vector2(12, 12), services_.textures);
     hero_count_label_ = make_label(battle_ui_, "HeroCount", engine::Vector2(90, 2), engine::Vector2(50, 10));
     // The captions fill their buttons, clear of the restock bar underneath.
     const engine::Vector2 CAPTION_AT(0, 0);
@@ -294,7 +295,7 @@ void HUD::build_autoplay_switches() {
     auto_hero_toggle_->set_toggle_mode(true);
     auto_hero_toggle_->set_size(engine::Vector2(28, 14));
     // Each switch shows what it buys by itself: the heroes' figure or the item pouch.
-    auto_hero_toggle_->set_icon(baked_texture("res://assets/sprites/ui/hud/heroes.png"));
+    auto_hero_toggle_->set_icon(baked_texture(services_.textures, "res://assets/sprites/ui/hud/heroes.png"));
     write_texts_on_entering(*auto_hero_toggle_,
                             [button = auto_hero_toggle_](const engine::TranslationServer& texts) {
                                 button->set_tooltip_text(texts.translate("HUD_AUTO_HERO"));
@@ -303,7 +304,8 @@ void HUD::build_autoplay_switches() {
     auto_item_toggle_->set_toggle_mode(true);
     auto_item_toggle_->set_position(engine::Vector2(30, 0));
     auto_item_toggle_->set_size(engine::Vector2(28, 14));
-    auto_item_toggle_->set_icon(baked_texture("res://assets/sprites/ui/hud/auto_items.png"));
+    auto_item_toggle_->set_icon(
+        baked_texture(services_.textures, "res://assets/sprites/ui/hud/auto_items.png"));
     write_texts_on_entering(*auto_item_toggle_,
                             [button = auto_item_toggle_](const engine::TranslationServer& texts) {
                                 button->set_tooltip_text(texts.translate("HUD_AUTO_ITEM"));
@@ -319,7 +321,8 @@ void HUD::build_autoplay_switches() {
                                        [write_auto](bool on) { write_auto(keys::autoplay::AUTO_ITEM, on); });
     idle_panel_button_ = menu_bar_->create_child<engine::Button>("IdleModePanelButton");
     idle_panel_button_->set_toggle_mode(true);
-    idle_panel_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/autoplay.png"));
+    idle_panel_button_->set_icon(
+        baked_texture(services_.textures, "res://assets/sprites/ui/hud/autoplay.png"));
     idle_panel_button_->set_position(engine::Vector2(300, 0));
     idle_panel_button_->set_size(engine::Vector2(14, 14));
     idle_panel_button_->toggled.connect(this, [this](bool on) {
@@ -340,19 +343,19 @@ void HUD::build_speed_buttons() {
     show_speed_icon(0);
     pause_speed_button_ = menu_bar_->create_child<engine::Button>("PauseSpeedButton");
     pause_speed_button_->set_toggle_mode(true);
-    pause_speed_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/pause.png"));
+    pause_speed_button_->set_icon(baked_texture(services_.textures, "res://assets/sprites/ui/hud/pause.png"));
     pause_speed_button_->set_position(engine::Vector2(463, 0));
     pause_speed_button_->set_size(engine::Vector2(15, 15));
     pause_speed_button_->set_focus_mode(engine::Control::FOCUS_ALL);
     pause_speed_button_->toggled.connect(this, [this](bool on) { on_pause_speed_toggled(on); });
     pause_menu_button_ = menu_bar_->create_child<engine::Button>("PauseMenuButton");
-    pause_menu_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/menu.png"));
+    pause_menu_button_->set_icon(baked_texture(services_.textures, "res://assets/sprites/ui/hud/menu.png"));
     pause_menu_button_->set_position(engine::Vector2(428, 0));
     pause_menu_button_->set_size(engine::Vector2(15, 15));
     pause_menu_button_->pressed.connect(this, [this] { pause_game(true); });
     pause_menu_button_->hide();
     menu_button_ = menu_bar_->create_child<engine::Button>("MenuButton");
-    menu_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/menu.png"));
+    menu_button_->set_icon(baked_texture(services_.textures, "res://assets/sprites/ui/hud/menu.png"));
     menu_button_->set_position(engine::Vector2(410, 0));
     menu_button_->set_size(engine::Vector2(15, 15));
     menu_button_->pressed.connect(this, [this] { pause_game(true); });
@@ -361,7 +364,7 @@ void HUD::build_speed_buttons() {
 
 void HUD::build_overlays() {
     pause_screen_ = make_picture(layout_, "PauseScreen", "res://assets/sprites/ui/hud/pause_veil.png",
-                                 engine::Vector2(0, 15), engine::Vector2(480, 255));
+                                 engine::Vector2(0, 15), engine::Vector2(480, 255), services_.textures);
     pause_screen_->hide();
     auto* veil = layout_->create_child<engine::ColorRect>("UIBlock");
     veil->set_color(engine::Color(0.05f, 0.04f, 0.08f, 0.45f));
@@ -381,7 +384,7 @@ void HUD::build_defeat_screen() {
     defeat->hide();
     defeat_screen_ = defeat;
     make_picture(defeat, "DefeatBanner", "res://assets/sprites/ui/hud/defeat_banner.png",
-                 engine::Vector2(176, 70), engine::Vector2(128, 64));
+                 engine::Vector2(176, 70), engine::Vector2(128, 64), services_.textures);
     make_key_label(defeat, "DefeatTitle", "HUD_DEFEAT_TITLE", engine::Vector2(140, 140),
                    engine::Vector2(200, 16));
     make_key_label(defeat, "DefeatHint", "HUD_DEFEAT_HINT", engine::Vector2(100, 158),
@@ -639,7 +642,8 @@ void HUD::set_game_speed(int64_t index) {
 
 void HUD::show_speed_icon(int64_t step) {
     speed_icon_step_ = step;
-    speed_button_->set_texture_normal(baked_texture(speed_icon_path(std::clamp<int64_t>(step, 0, MAX_STEP))));
+    speed_button_->set_texture_normal(
+        baked_texture(services_.textures, speed_icon_path(std::clamp<int64_t>(step, 0, MAX_STEP))));
 }
 
 void HUD::on_game_speed_pressed(int64_t speed_target) {

@@ -31,6 +31,7 @@ class CPUParticles2D;
 class Label;
 class ProgressBar;
 class Sprite2D;
+class TextureCache;
 class TextureButton;
 class TextureRect;
 class Timer;
@@ -93,6 +94,8 @@ public:
         GameManager* game = nullptr;
         AudioManagerInterface* audio = nullptr;
         RunSlot run;
+        // Where the HUD's art is loaded as it is built.
+        engine::TextureCache* textures = nullptr;
     };
     explicit HUD(Services services);
     // A HUD with no game state or sound (a screen's own test).

@@ -91,7 +91,7 @@ void HUD::build_bars() {
     skill_tome_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     const engine::Vector2 tome_at(TOME_LEFT, HudInterface::TOP_BAND_BOTTOM + 1.0f - TOME_OUT.y);
     auto* tome = skill_tome_->create_child<engine::TextureRect>("Tome");
-    tome->set_texture(baked_texture("res://assets/sprites/ui/hud/skill_tome.png"));
+    tome->set_texture(baked_texture(services_.textures, "res://assets/sprites/ui/hud/skill_tome.png"));
     tome->set_position(tome_at);
     tome->set_size(engine::Vector2(TOME_WIDTH, TOME_HEIGHT));
     tome->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
@@ -107,7 +107,7 @@ void HUD::build_bars() {
     tome_emitter_->set_position(tome_at + engine::Vector2(6, TOME_HEIGHT / 2.0f));
 
     idol_button_ = layout_->create_child<engine::Button>("IdolButton");
-    idol_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/idol_button.png"));
+    idol_button_->set_icon(baked_texture(services_.textures, "res://assets/sprites/ui/hud/idol_button.png"));
     idol_button_->set_position(engine::Vector2(482, 40));
     idol_button_->set_size(engine::Vector2(24, 24));
     idol_button_->set_pivot_offset(engine::Vector2(12, 12));
@@ -220,7 +220,7 @@ void HUD::got_skill_gem(engine::Vector2 location, int64_t amount) {
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_OUT);
     auto* gem = fly_layer_->create_child<engine::TextureRect>("SkillGemFly");
-    gem->set_texture(baked_texture("res://assets/sprites/ui/hud/skill_gem_glow.png"));
+    gem->set_texture(baked_texture(services_.textures, "res://assets/sprites/ui/hud/skill_gem_glow.png"));
     gem->set_size(engine::Vector2(16, 16));
     gem->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     gem->set_position(location - engine::Vector2(8, 8));
@@ -294,7 +294,8 @@ void HUD::collect_skill_gem(engine::Vector2 direction, int64_t amount) {
 void HUD::got_boss_idol_blueprint(engine::Vector2 location, bool reveal_idol_button) {
     if (!is_inside_tree()) return;
     auto* blueprint = fly_layer_->create_child<engine::TextureRect>("BlueprintFly");
-    blueprint->set_texture(baked_texture("res://assets/sprites/ui/hud/idol_blueprint_fly.png"));
+    blueprint->set_texture(
+        baked_texture(services_.textures, "res://assets/sprites/ui/hud/idol_blueprint_fly.png"));
     blueprint->set_size(engine::Vector2(16, 16));
     blueprint->set_pivot_offset(engine::Vector2(8, 8));
     blueprint->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
@@ -365,7 +366,7 @@ void HUD::_on_idol_button_pressed() {
 BossBarInterface* HUD::get_new_bossbar() {
     for (size_t slot = 0; slot < current_boss_bars.size(); ++slot) {
         if (current_boss_bars[slot].get() != nullptr) continue;
-        auto* bar = boss_holder_->create_child<BossBar>("BossBar" + std::to_string(slot));
+        auto* bar = boss_holder_->create_child<BossBar>("BossBar" + std::to_string(slot), services_.textures);
         bar->game_manager = game_manager_;
         boss_holder_->move_child(bar, 0);
         bar->hp_bar_left.connect(this, [this, bar] { _on_bar_left(bar); });

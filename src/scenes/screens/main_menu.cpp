@@ -70,19 +70,22 @@ void MainMenu::build() {
     set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     background = create_child<engine::TextureRect>("Background");
-    background->set_texture(baked_texture("res://assets/ui/main_menu/background.png"));
+    background->set_texture(
+        baked_texture(collaborators_.services.textures, "res://assets/ui/main_menu/background.png"));
     background->set_size(Vector2(480, 270));
     background->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     lit_bolt = create_child<engine::TextureRect>("LitBolt");
-    lit_bolt->set_texture(baked_texture("res://assets/ui/main_menu/lightning.png"));
+    lit_bolt->set_texture(
+        baked_texture(collaborators_.services.textures, "res://assets/ui/main_menu/lightning.png"));
     lit_bolt->set_position(Vector2(300, 0));
     lit_bolt->set_size(Vector2(96, 160));
     lit_bolt->set_mouse_filter(MOUSE_FILTER_IGNORE);
     lit_bolt->set_modulate(Color(1, 1, 1, 0));
 
     auto* title = create_child<engine::TextureRect>("Title");
-    title->set_texture(baked_texture("res://assets/ui/main_menu/title.png"));
+    title->set_texture(
+        baked_texture(collaborators_.services.textures, "res://assets/ui/main_menu/title.png"));
     title->set_position(Vector2(24, 20));
     title->set_size(Vector2(200, 56));
     title->set_mouse_filter(MOUSE_FILTER_IGNORE);

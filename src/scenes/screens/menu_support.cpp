@@ -95,13 +95,14 @@ engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, eng
     return bar;
 }
 
-void menu_window_backdrop(engine::Control& window, engine::Color cover_colour) {
+void menu_window_backdrop(engine::Control& window, engine::Color cover_colour,
+                          engine::TextureCache* textures) {
     window.set_size(engine::Vector2(480, 270));
     auto* cover = window.create_child<engine::ColorRect>("Cover");
     cover->set_color(cover_colour);
     cover->set_size(engine::Vector2(480, 270));
     auto* frame = window.create_child<engine::TextureRect>("Frame");
-    frame->set_texture(baked_texture("res://assets/ui/settings/panel.png"));
+    frame->set_texture(baked_texture(textures, "res://assets/ui/settings/panel.png"));
     frame->set_position(engine::Vector2(8, 3));
     frame->set_size(engine::Vector2(464, 265));
     frame->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);

@@ -16,6 +16,7 @@ class HSlider;
 class Node;
 class OptionButton;
 class ProgressBar;
+class TextureCache;
 } // namespace engine
 
 namespace game {
@@ -45,8 +46,8 @@ engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, eng
                               engine::Vector2 size, double value);
 
 // The backdrop of a settings window over the whole screen: a cover of the given colour and the framed
-// panel.
-void menu_window_backdrop(engine::Control& window, engine::Color cover);
+// panel (its art loaded through textures).
+void menu_window_backdrop(engine::Control& window, engine::Color cover, engine::TextureCache* textures);
 
 // The foot of a settings window: Apply (and close), Reset to default and Close.
 struct MenuWindowButtons {

@@ -117,13 +117,14 @@ engine::Control* make_panel(engine::Node* parent, const char* name, Vector2 at, 
     return c;
 }
 
-engine::Control* make_lock(engine::Node* parent, const char* name, Vector2 at) {
+engine::Control* make_lock(engine::Node* parent, const char* name, Vector2 at,
+                           engine::TextureCache* textures) {
     auto* rect = parent->add_child(std::make_unique<engine::TextureRect>(name));
     rect->set_position(at);
     rect->set_size(Vector2(12, 12));
     rect->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    rect->set_texture(
-        baked_texture(engine::path::join(engine::path::RES_PREFIX, "assets/sprites/status/lock.png")));
+    rect->set_texture(baked_texture(
+        textures, engine::path::join(engine::path::RES_PREFIX, "assets/sprites/status/lock.png")));
     return rect;
 }
 
@@ -283,7 +284,8 @@ void PartyScreen::build_party() {
     backdrop->set_size(Vector2(480, 270));
     backdrop->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     backdrop->set_texture(
-        baked_texture(engine::path::join(engine::path::RES_PREFIX, "assets/ui/party_screen_backdrop.png")));
+        baked_texture(services_.textures,
+                      engine::path::join(engine::path::RES_PREFIX, "assets/ui/party_screen_backdrop.png")));
     auto* party_strip = make_panel(back, "PartyStrip", Vector2(0, 186), Vector2(480, 84));
     party_strip->set_modulate(engine::Color(1, 1, 1, 0.85f));
 
@@ -314,7 +316,8 @@ void PartyScreen::build_top_bar(engine::Control* root) {
     parts_.adventure_toggle->toggled.connect(this, [this](bool on) { _on_adventure_toggled(on); });
     parts_.adventure_toggle->set_disabled(true);
     // Beside the toggle, not over its caption; pointing at it tells why the adventure is closed.
-    make_lock(root, "AdventureLock", Vector2(212, 5))->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
+    make_lock(root, "AdventureLock", Vector2(212, 5), services_.textures)
+        ->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
     parts_.back_button = make_button(root, "BackButton", Vector2(412, 1), Vector2(64, 20), "PARTY_BACK");
     parts_.back_button->pressed.connect(this, [this] { _on_back_button_pressed(); });
     parts_.start_button = make_button(root, "StartButton", Vector2(388, 246), Vector2(88, 20), "PARTY_START");
@@ -352,7 +355,7 @@ void PartyScreen::build_map_panel() {
     for (const char* picture :
          {"assets/backgrounds/maps/deep_woods_button.png", "assets/backgrounds/maps/dusty_canyon_button.png",
           "assets/backgrounds/maps/lost_caverns_button.png"})
-        if (auto t = baked_texture(engine::path::join(engine::path::RES_PREFIX, picture)))
+        if (auto t = baked_texture(services_.textures, engine::path::join(engine::path::RES_PREFIX, picture)))
             parts_.endless_preview->textures.push_back(t);
     parts_.endless_preview->hide();
     const float beside_picture = 12.0f + PICTURE_SIZE.x;
@@ -401,7 +404,7 @@ void PartyScreen::build_mode_options() {
     for (size_t i = 0; i < parts_.selected_map.diff_locks.size(); ++i)
         parts_.selected_map.diff_locks[i] =
             make_lock(parts_.mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
-                      Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30));
+                      Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30), services_.textures);
     parts_.selected_map.turbo_box =
         make_box(parts_.mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO", texts());
     parts_.selected_map.turbo_box->toggled.connect(this, [this](bool on) { _on_turbo_checkbox_toggled(on); });
@@ -412,11 +415,12 @@ void PartyScreen::build_mode_options() {
     parts_.selected_map.automode_box =
         make_box(parts_.mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE", texts());
     parts_.selected_map.automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
-    parts_.selected_map.mode_locks[0] = make_lock(parts_.mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49));
+    parts_.selected_map.mode_locks[0] =
+        make_lock(parts_.mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49), services_.textures);
     parts_.selected_map.mode_locks[1] =
-        make_lock(parts_.mode_options, "BossRushLock", Vector2(MODE_LOCK_X, 67));
+        make_lock(parts_.mode_options, "BossRushLock", Vector2(MODE_LOCK_X, 67), services_.textures);
     parts_.selected_map.mode_locks[2] =
-        make_lock(parts_.mode_options, "AutomodeLock", Vector2(MODE_LOCK_X, 85));
+        make_lock(parts_.mode_options, "AutomodeLock", Vector2(MODE_LOCK_X, 85), services_.textures);
 }
 
 void PartyScreen::build_daily_panel() {
@@ -436,7 +440,8 @@ void PartyScreen::build_daily_panel() {
     parts_.daily.rank_label =
         make_label(parts_.daily_panel, "DailyRank", Vector2(8, 49), Vector2(128, 16), "PARTY_DAILY_RANK");
     parts_.daily.diff_label = make_label(parts_.daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
-    parts_.daily.diff_meter = parts_.daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
+    parts_.daily.diff_meter =
+        parts_.daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter", 10, services_.textures));
     parts_.daily.diff_meter->set_position(Vector2(140, 72));
     for (size_t i = 0; i < 2; ++i) {
         const float y = 84.0f + 16.0f * static_cast<float>(i);

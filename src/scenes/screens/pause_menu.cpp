@@ -66,7 +66,6 @@ void PauseMenu::build() {
     dim->set_color(Color(0.02f, 0.02f, 0.05f, 0.6f));
     dim->set_size(Vector2(480, 270));
     auto* frame = create_child<engine::TextureRect>("Frame");
-    frame->set_texture(baked_texture("res://assets/ui/settings/pause_panel.png"));
     frame->set_position(Vector2(80, 20));
     frame->set_size(Vector2(320, 230));
     frame->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -74,7 +73,6 @@ void PauseMenu::build() {
         ->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
 
     auto* gem = create_child<engine::TextureRect>("GemIcon");
-    gem->set_texture(baked_texture("res://assets/sprites/status/skill_gem.png"));
     gem->set_position(Vector2(94, 46));
     gem->set_size(Vector2(16, 16));
     gem->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -170,6 +168,11 @@ engine::Control* PauseMenu::build_confirm(const char* name, bool with_header, Lo
 // --- Opening --------------------------------------------------------------------------------------
 
 void PauseMenu::_ready() {
+    // The panel's art, from the tree's texture cache.
+    if (auto* frame = get_node_as<engine::TextureRect>("Frame"))
+        frame->set_texture(baked_texture(*this, "res://assets/ui/settings/pause_panel.png"));
+    if (auto* gem = get_node_as<engine::TextureRect>("GemIcon"))
+        gem->set_texture(baked_texture(*this, "res://assets/sprites/status/skill_gem.png"));
     GameManager* gm = game_manager_;
     if (gm == nullptr) return;
     skill_gem_count->set_key(DataCatalog::num_to_separated_string(double(gm->progress().skill_points)));

@@ -6,6 +6,7 @@
 #include "engine/core/weak_ref.h"
 
 namespace engine {
+class TextureCache;
 class TranslationServer;
 } // namespace engine
 
@@ -50,6 +51,9 @@ struct ScreenServices {
     // The catalogue for `where`; without one the fault is reported and an empty one stands in (every
     // key its own text).
     const engine::TranslationServer& texts_for(std::string_view where) const;
+
+    // The texture cache the screen loads its art through before it is in a tree (the tree's own).
+    engine::TextureCache* textures = nullptr;
 };
 
 } // namespace game

@@ -131,7 +131,7 @@ SettingsMenu::~SettingsMenu() = default;
 // --- Layout ---------------------------------------------------------------------------------------
 
 void SettingsMenu::build() {
-    menu_window_backdrop(*this, Color(0.03f, 0.02f, 0.06f, 0.7f));
+    menu_window_backdrop(*this, Color(0.03f, 0.02f, 0.06f, 0.7f), services_.textures);
 
     auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 8), 124.0f);
     title->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);

@@ -106,9 +106,10 @@ void ShopWindow::open() {
     current_shop = stocked[size_t(rng_.randi_range(0, int64_t(stocked.size()) - 1))];
     const ItemShop& shop = *current_shop->shop;
     title_->set_text(shop.shop_name);
-    keeper_->set_texture(shop.shopkeep.empty()
-                             ? engine::Ref<engine::Texture>()
-                             : baked_texture(engine::path::join(engine::path::RES_PREFIX, shop.shopkeep)));
+    keeper_->set_texture(
+        shop.shopkeep.empty()
+            ? engine::Ref<engine::Texture>()
+            : baked_texture(services_.textures, engine::path::join(engine::path::RES_PREFIX, shop.shopkeep)));
     speech_->set_key(shop.intro_text);
     stock_ = current_shop->items;
     for (ItemPurchaseButton* card : item_buttons) {

@@ -63,6 +63,7 @@ public:
     TavernBattleInterface* card_battle() override { return nullptr; }
     ItemManagerInterface* card_item_manager() override { return nullptr; }
     TavernAdventureInterface* card_adventure() override { return run_; }
+    engine::TextureCache* card_textures() override { return services_.textures; }
     void bought_hero(const engine::Dictionary&, int64_t) override {}
     void remove_item(const engine::Ref<ItemResource>& target_item) override;
 

@@ -61,9 +61,9 @@ Vector2 pixel_of(Vector2i cell) {
 // One side of the frame round the world: the border picture repeated along it, 4 pixels thick.
 class WorldBorder : public engine::Node2D {
 public:
-    WorldBorder(std::string name, bool vertical, Vector2 offset)
+    WorldBorder(std::string name, bool vertical, Vector2 offset, engine::TextureCache* textures)
         : engine::Node2D(std::move(name)), vertical_(vertical), offset_(offset),
-          texture_(baked_texture(OverworldArt::BORDER)) {}
+          texture_(baked_texture(textures, OverworldArt::BORDER)) {}
     void set_length(float length) {
         length_ = length;
         queue_redraw();
@@ -125,20 +125,22 @@ StrategyMapState* StrategyMap::state() const {
 void StrategyMap::build() {
     world_ = create_child<engine::Node2D>("World");
     world_layer_ = world_->create_child<engine::TileMapLayer>("WorldLayer");
-    world_layer_->set_tile_set(OverworldArt::world_tiles());
+    engine::TextureCache* const textures = collaborators_.services.textures;
+    world_layer_->set_tile_set(OverworldArt::world_tiles(textures));
     building_holder_ = world_->create_child<engine::Node2D>("Buildings");
     memory_layer_ = world_->create_child<engine::TileMapLayer>("MemoryLayer");
-    memory_layer_->set_tile_set(OverworldArt::world_tiles());
-    arrow_ = world_->create_child<PathArrow>("MovementArrow");
+    memory_layer_->set_tile_set(OverworldArt::world_tiles(textures));
+    arrow_ = world_->create_child<PathArrow>("MovementArrow", textures);
     units_ = world_->create_child<engine::Node2D>("Units");
-    hero_ = units_->create_child<OverworldHero>("Hero");
+    hero_ = units_->create_child<OverworldHero>("Hero", textures);
     hero_->movement_arrow = arrow_;
     fog_layer_ = world_->create_child<engine::TileMapLayer>("FogLayer");
-    fog_layer_->set_tile_set(OverworldArt::fog_tiles());
-    borders_ = {world_->add_child(std::make_unique<WorldBorder>("LeftBorder", true, Vector2(-4, 0))),
-                world_->add_child(std::make_unique<WorldBorder>("TopBorder", false, Vector2(0, -4))),
-                world_->add_child(std::make_unique<WorldBorder>("RightBorder", true, Vector2(16, 0))),
-                world_->add_child(std::make_unique<WorldBorder>("BottomBorder", false, Vector2(0, 0)))};
+    fog_layer_->set_tile_set(OverworldArt::fog_tiles(textures));
+    borders_ = {
+        world_->add_child(std::make_unique<WorldBorder>("LeftBorder", true, Vector2(-4, 0), textures)),
+        world_->add_child(std::make_unique<WorldBorder>("TopBorder", false, Vector2(0, -4), textures)),
+        world_->add_child(std::make_unique<WorldBorder>("RightBorder", true, Vector2(16, 0), textures)),
+        world_->add_child(std::make_unique<WorldBorder>("BottomBorder", false, Vector2(0, 0), textures))};
     camera_ = create_child<PanZoomCamera>("PanCamera");
     // Zooms at which a 16-pixel cell covers whole pixels, so the tiles meet without seams.
     camera_->min_zoom = 0.5f;
@@ -388,7 +390,7 @@ void StrategyMap::spawn_map() {
 OverworldEnemy* StrategyMap::spawn_enemy(Vector2i cell, Vector2i target, const Dictionary& dictionary) {
     auto* enemy = units_->create_child<OverworldEnemy>("Enemy");
     if (collaborators_.enemy_record)
-        enemy->apply_record(*collaborators_.enemy_record);
+        enemy->apply_record(*collaborators_.enemy_record, collaborators_.services.textures);
     else
         engine::push_error("The strategy map has no roamer record: its enemies have no look");
     enemy->overworld_map = this;

@@ -147,7 +147,6 @@ void Tavern::build() {
     auto* backdrop = add_child(std::make_unique<engine::TextureRect>("Backdrop"));
     backdrop->set_size(Vector2(480, 270));
     backdrop->set_mouse_filter(MOUSE_FILTER_STOP);
-    backdrop->set_texture(baked_texture("res://assets/tavern/tavern_board.png"));
     auto* title = OfferCardParts::label(this, "TitleLabel", Vector2(12, HEADER_TOP + 4), Vector2(120, 14));
     title->set_key("TAVERN_TITLE");
     title->add_theme_color_override("font_color", light);
@@ -220,12 +219,6 @@ void Tavern::load_lists() {
     elemental_item_list = ItemCatalog::load(*loader, ItemCatalog::elemental_items());
     idol_item_list = ItemCatalog::load(*loader, ItemCatalog::idol_items());
     evil_list.clear();
-    // The pictures of everything the shop can offer are loaded once here, so a restock shows its
-    // cards from the texture cache instead of reading files in the middle of a battle.
-    for (const auto* list : {&item_list, &endless_item_list, &elemental_item_list, &idol_item_list,
-                             &item_buttons[0]->fallback_items})
-        for (const engine::Ref<ItemResource>& item : *list)
-            if (item) ItemPurchaseButton::picture_of(*item);
 }
 
 const std::vector<engine::Ref<CharClass>>& Tavern::evil_classes() const {
@@ -296,6 +289,17 @@ void Tavern::_enter_tree() {
     // Moving with the HUD to the root of the tree enters it again: the shop is set up once.
     if (set_up_done_) return;
     set_up_done_ = true;
+    if (auto* backdrop = get_node_as<engine::TextureRect>("Backdrop"))
+        backdrop->set_texture(baked_texture(*this, "res://assets/tavern/tavern_board.png"));
+    engine::TextureCache* textures = card_textures();
+    if (refresh_cost_golder != nullptr) OfferCardParts::show_coin(*refresh_cost_golder, textures);
+    // The pictures of everything the shop can offer are loaded once here, into the tree's texture
+    // cache, so a restock shows its cards from the cache instead of reading files in the middle of a
+    // battle.
+    for (const auto* list : {&item_list, &endless_item_list, &elemental_item_list, &idol_item_list,
+                             &item_buttons[0]->fallback_items})
+        for (const engine::Ref<ItemResource>& item : *list)
+            if (item) ItemPurchaseButton::picture_of(textures, *item);
     if (roster_ == nullptr) {
         engine::push_error("Tavern: no roster was handed to the tavern '" + get_path() +
                            "'; its Roster buttons show nothing");
@@ -304,6 +308,10 @@ void Tavern::_enter_tree() {
     }
     roster_->done_moving.connect(this, [this] { _on_roster_done_moving(); });
     set_up();
+}
+
+engine::TextureCache* Tavern::card_textures() {
+    return tree_textures(*this, "the tavern's cards");
 }
 
 std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) const {

@@ -149,6 +149,8 @@ public:
     TavernBattleInterface* card_battle() override;
     ItemManagerInterface* card_item_manager() override;
     TavernAdventureInterface* card_adventure() override;
+    // The tavern's tree's cache (the cards are set up as the tavern enters it, before they do).
+    engine::TextureCache* card_textures() override;
     void bought_hero(const engine::Dictionary& char_dict, int64_t purchase_row) override;
     void remove_item(const engine::Ref<ItemResource>& target_item) override;
 

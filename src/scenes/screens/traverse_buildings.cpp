@@ -39,8 +39,8 @@ void TraverseScreen::build_buildings() {
     parts::label(parts_.building_row, "TownLabel", Vector2(8, 16), Vector2(80, 14), "ADVENTURE_TOWN",
                  engine::HorizontalAlignment::LEFT);
     for (int64_t i = 0; i < SLOTS; ++i) {
-        auto* slot = parts_.building_row->add_child(
-            std::make_unique<DisplayBuilding>(game_manager_, "Slot" + std::to_string(i)));
+        auto* slot = parts_.building_row->add_child(std::make_unique<DisplayBuilding>(
+            game_manager_, "Slot" + std::to_string(i), collaborators_.services.textures));
         slot->set_position(Vector2(96.0f + 50.0f * static_cast<float>(i), 4));
         slot->building_button_pressed.connect(this, [this](DisplayBuilding* s) { select_building(s); });
         parts_.current_buildings[static_cast<size_t>(i)] = slot;

@@ -280,7 +280,7 @@ engine::Task TraverseScreen::add_free_items(int64_t count) {
         if (item) {
             // More items than places: the pictures wrap around to the first place.
             const int64_t place = free_items_shown % FREE_ITEM_PLACES;
-            engine::Ref<engine::Texture> art = parts::record_texture(item->item_texture);
+            engine::Ref<engine::Texture> art = parts::record_texture(*this, item->item_texture);
             if (art) {
                 auto* picture = parts::picture(parts_.free_item_holder, "FreeItem",
                                                Vector2(140.0f + 42.0f * static_cast<float>(place), 196),

@@ -141,7 +141,7 @@ TEST_F(MapWidgetsTest, AHistoryLineShowsItsBattleAndFallsBackOnDefaults) {
         if (engine::Ref<AdventureMap> m = services->records().load<AdventureMap>(path)) maps.push_back(m);
     ASSERT_FALSE(maps.empty());
     const engine::Ref<engine::Texture> unknown =
-        baked_texture("res://assets/backgrounds/maps/unknown_map.png");
+        baked_texture(harness->tree().textures(), "res://assets/backgrounds/maps/unknown_map.png");
     struct Case {
         const char* what;
         Dictionary entry;

@@ -69,16 +69,19 @@ TEST_F(FrontEndGame, OpeningTheMainMenuPutsEveryEarnedClassInTheGlossary) {
 }
 
 TEST_F(FrontEndGame, TheFrontEndArtIsBaked) {
+    engine::TextureCache& textures = harness->tree().textures();
     for (const char* path : {"res://assets/ui/main_menu/background.png",
                              "res://assets/ui/main_menu/title.png", "res://assets/ui/main_menu/lightning.png",
                              "res://assets/ui/settings/panel.png", "res://assets/ui/settings/pause_panel.png",
                              "res://assets/ui/settings/aura.png", "res://assets/ui/settings/spark.png"})
-        EXPECT_TRUE(baked_texture(path)) << path;
+        EXPECT_TRUE(baked_texture(textures, path)) << path;
     for (int64_t size = 0; size < int64_t(MainMenu::CURSOR_IMAGES.size()); ++size) {
-        const engine::Ref<engine::Texture> cursor = baked_texture(MainMenu::cursor_image_path(size));
+        const engine::Ref<engine::Texture> cursor =
+            baked_texture(textures, MainMenu::cursor_image_path(size));
         ASSERT_TRUE(cursor) << size;
         if (size > 0) {
-            EXPECT_GT(cursor->get_width(), baked_texture(MainMenu::cursor_image_path(size - 1))->get_width())
+            EXPECT_GT(cursor->get_width(),
+                      baked_texture(textures, MainMenu::cursor_image_path(size - 1))->get_width())
                 << "each pointer size is larger than the one before";
         }
     }

@@ -51,7 +51,7 @@ constexpr size_t HERO_CARDS_AT_ONCE = 4;
 // player knows) and nothing else.
 class TableHost : public TavernCardHost {
 public:
-    explicit TableHost(GameManager* g) : g_(g) {}
+    TableHost(GameManager* g, engine::TextureCache* textures) : g_(g), textures_(textures) {}
     GameManager* card_game() override { return g_; }
     AudioManagerInterface* card_audio() override { return nullptr; }
     TavernBattleInterface* card_battle() override { return nullptr; }
@@ -59,9 +59,11 @@ public:
     TavernAdventureInterface* card_adventure() override { return nullptr; }
     void bought_hero(const engine::Dictionary&, int64_t) override {}
     void remove_item(const engine::Ref<ItemResource>&) override {}
+    engine::TextureCache* card_textures() override { return textures_; }
 
 private:
     GameManager* g_;
+    engine::TextureCache* textures_;
 };
 
 class EveryCard : public GameRootTest, public ::testing::WithParamInterface<std::string> {
@@ -78,7 +80,7 @@ protected:
         cloth->set_color(engine::Color(0.12f, 0.1f, 0.14f));
         cloth->set_size(engine::Vector2(480, 270));
         cloth->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-        host = std::make_unique<TableHost>(gm);
+        host = std::make_unique<TableHost>(gm, &harness->tree().textures());
         harness->advance_frames(1);
     }
 
@@ -342,7 +344,7 @@ TEST_P(EveryCard, EveryRewardItemCardIsReadable) {
         std::vector<ItemPurchaseButton*> cards;
         for (size_t i = 0; i < three.size(); ++i) {
             ItemPurchaseButton* card =
-                panel->add_child(AfterBattleScreen::make_item_card(i, three[i], nullptr));
+                panel->add_child(AfterBattleScreen::make_item_card(i, three[i], host.get()));
             card->fall_in();
             cards.push_back(card);
         }

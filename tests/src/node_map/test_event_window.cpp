@@ -273,7 +273,8 @@ TEST_F(EventWindowTest, WithFewerThanTwoHeroesEveryLineStandsOnTheLeftAsBlank) {
         EXPECT_TRUE(box->left_portrait()->is_visible());
         EXPECT_FALSE(box->right_portrait()->is_visible());
         EXPECT_EQ(box->name_label()->get_text(), SpeakerSide::BLANK);
-        EXPECT_EQ(box->left_portrait()->get_texture().get(), baked_texture(DialogueBox::LEFT_PORTRAIT).get())
+        EXPECT_EQ(box->left_portrait()->get_texture().get(),
+                  baked_texture(harness->tree().textures(), DialogueBox::LEFT_PORTRAIT).get())
             << "the left side's default picture";
     }
 }
@@ -289,8 +290,10 @@ TEST_F(EventWindowTest, APortraitOutsideTheGamesFoldersShowsTheDefaultPicture) {
         harness->advance_frames(2);
         CharIcon* portrait = w->dialogue_boxes()[0]->left_portrait();
         const bool inside = std::string(path).rfind("assets/", 0) == 0;
-        EXPECT_EQ(portrait->char_texture.get() == baked_texture(DialogueBox::LEFT_PORTRAIT).get() ||
-                      portrait->get_texture().get() == baked_texture(DialogueBox::LEFT_PORTRAIT).get(),
+        EXPECT_EQ(portrait->char_texture.get() ==
+                          baked_texture(harness->tree().textures(), DialogueBox::LEFT_PORTRAIT).get() ||
+                      portrait->get_texture().get() ==
+                          baked_texture(harness->tree().textures(), DialogueBox::LEFT_PORTRAIT).get(),
                   !inside);
         w->queue_free();
         harness->advance_frames(1);

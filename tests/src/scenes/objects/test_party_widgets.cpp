@@ -16,7 +16,7 @@ namespace {
 
 TEST(DiffMeter, ShowsTheFirstIconsInWhite) {
     engine::testing::Harness h;
-    auto* meter = h.set_scene_as(std::make_unique<DiffMeter>());
+    auto* meter = h.set_scene_as(std::make_unique<DiffMeter>("DiffMeter", 10, &h.tree().textures()));
     for (int64_t n : {0, 3, 10, 12}) {
         meter->change_diff(n);
         for (size_t i = 0; i < meter->icons().size(); ++i)

@@ -326,10 +326,11 @@ TEST_F(ZoneTest, SpareCellsAreMadeOneAQuietFrameAndZonesTakeThemFirst) {
 }
 
 TEST_F(ZoneTest, TheIdlePoolOfASceneKeeps256AndFreesTheRest) {
-    zones->register_cell_scene("cells/test", [] { return std::make_unique<ZoneEffect>(); });
+    engine::TextureCache* textures = &tree->textures();
+    zones->register_cell_scene("cells/test", [textures] { return std::make_unique<ZoneEffect>(textures); });
     std::vector<engine::WeakRef<engine::Node2D>> made;
     for (int i = 0; i < 257; ++i) {
-        auto* n = zones->get_visual_root()->create_child<ZoneEffect>();
+        auto* n = zones->get_visual_root()->create_child<ZoneEffect>(textures);
         made.emplace_back(n);
         zones->return_cell_to_pool(n, "cells/test");
     }

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/game_root_test_support.h"
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/nodes2d/tile_map_layer.h"
+#include "engine/render/texture_cache.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/strategy_map_interface.h"
@@ -84,7 +86,11 @@ protected:
         return map;
     }
     template <class T> T* unit(StubMap* map, Vector2i cell) {
-        auto* u = map->create_child<T>();
+        T* u = nullptr;
+        if constexpr (std::is_same_v<T, OverworldHero>)
+            u = map->create_child<T>("Hero", &harness->tree().textures());
+        else
+            u = map->create_child<T>();
         u->overworld_map = map;
         u->teleport(cell);
         return u;
@@ -168,7 +174,7 @@ TEST_F(OverworldUnitsTest, AnUnreachableTargetIsStillTaken) {
 
 TEST_F(OverworldUnitsTest, TheArrowsCapsTurnWithTheWayAndFollowTheHero) {
     StubMap* map = stage({"........", "........", "........"});
-    auto* arrow = map->create_child<PathArrow>();
+    auto* arrow = map->create_child<PathArrow>("MovementArrow", &harness->tree().textures());
     auto* hero = unit<OverworldHero>(map, {2, 2});
     hero->movement_arrow = arrow;
     map->order(*hero, {5, 2});
@@ -380,12 +386,13 @@ TEST_F(BuildingTest, AnEnemyBuildingIgnoresThePointer) {
 }
 
 TEST(CostLineTest, IconsForTheThreeResourcesOnly) {
-    CostLine line;
+    engine::TextureCache textures;
+    CostLine line("CostLine", &textures);
     line.set_cost("wood", 250);
     EXPECT_EQ(line.amount_label()->get_text(), "250");
-    EXPECT_EQ(line.icon()->get_texture(), OverworldArt::resource_icon("wood"));
+    EXPECT_EQ(line.icon()->get_texture(), OverworldArt::resource_icon("wood", &textures));
     line.set_cost("gems", 7);
-    EXPECT_EQ(line.icon()->get_texture(), OverworldArt::resource_icon("wood"))
+    EXPECT_EQ(line.icon()->get_texture(), OverworldArt::resource_icon("wood", &textures))
         << "another type keeps the icon";
     EXPECT_EQ(line.cost_type, "gems");
     EXPECT_EQ(line.amount_label()->get_text(), "7");
