@@ -227,15 +227,15 @@ std::vector<engine::Ref<ItemResource>> load_item_records(RecordLoader& records) 
     return out;
 }
 
-// The run's HUD: the live one in `slot`, or else a new one working with the game state and the sound
-// service (held weakly by the maker), added under the parent given.
+// The run's HUD: the live one in `slot`, or else a new one working with the game state, the sound
+// service (held weakly by the maker) and the game's texts, added under the parent given.
 std::function<HUD*(engine::Node&)> run_hud_maker(const HUD::RunSlot& slot, GameManager* game,
-                                                 AudioManager* audio) {
+                                                 AudioManager* audio, engine::TranslationServer* texts) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AudioManager> sound(audio);
-    return [slot, state, sound](engine::Node& parent) {
+    return [slot, state, sound, texts](engine::Node& parent) {
         return HUD::live_or_made(slot, parent, [&]() -> std::unique_ptr<engine::Node> {
-            return std::make_unique<HUD>(HUD::Services{state.get(), sound.get(), slot});
+            return std::make_unique<HUD>(HUD::Services{state.get(), sound.get(), slot, texts});
         });
     };
 }
@@ -404,6 +404,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     engine::TranslationServer& texts = tree.translations();
     if (texts.loaded_locales().empty())
         texts.load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+    translations_ = &texts;
     // The save service first: the game state reads the profile and the settings through it as it
     // starts, and, leaving last, it writes what is pending as the game quits.
     auto* files = root->create_child<FileManager>();
@@ -528,6 +529,8 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     battle.special_scenes = &SpecialAttackFactory::instance();
     // Every draw of every battle takes the game's random streams.
     battle.rng = rng_;
+    // The battle's labels and buttons translate through the game's texts.
+    battle.translations = translations_;
     connect_battle_screen(battle);
     connect_battle_achievements(battle);
     connect_battle_end(battle);
@@ -563,7 +566,8 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
             scene.set_hud(live);
             return nullptr;
         }
-        auto hud = std::make_unique<HUD>(HUD::Services{scene.context().game, scene.context().audio, slot});
+        auto hud = std::make_unique<HUD>(
+            HUD::Services{scene.context().game, scene.context().audio, slot, scene.context().translations});
         hud->set_battle(&scene);
         return hud;
     };
@@ -694,8 +698,8 @@ void GameServices::connect_battle_adventure(BattleMakers& battle, engine::SceneT
 }
 
 ScreenServices GameServices::screen_services() const {
-    return ScreenServices{game_manager_, audio_manager_, steam_manager_,
-                          fade_manager_, file_manager_,  records_};
+    return ScreenServices{game_manager_, audio_manager_, steam_manager_, fade_manager_,
+                          file_manager_, records_,       translations_};
 }
 
 void GameServices::register_screens(engine::SceneRegistry& scenes) {
@@ -775,7 +779,7 @@ TraverseScreen::Collaborators GameServices::route_collaborators() const {
     route.adventure = adventure_manager_;
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> state(game_manager_.get());
-    route.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
+    route.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), translations_);
     route.make_item_manager = run_items_maker(run, state, records_);
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     route.fade_to_scene = [fade](std::string_view path) {
@@ -790,7 +794,7 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
     const engine::WeakRef<GameManager> state(game_manager_.get());
     base.services = screen_services();
     base.adventure = adventure_manager_;
-    base.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
+    base.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), translations_);
     base.make_item_manager = run_items_maker(run, state, records_);
     base.make_reward_screen = [run, services = base.services](std::function<void()> done) {
         return reward_layer(run.get(), services, "the base's reward screen", [done](int64_t) {
@@ -843,7 +847,7 @@ void GameServices::register_node_map(engine::SceneRegistry& scenes) {
     GameMap::Collaborators map;
     map.services = screen_services();
     map.state = node_map_;
-    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
+    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), translations_);
     map.starting_party = starting_party_of(game_manager_.get());
     // Back from a battle the adventure's reward screen pays out the loot the battle dropped into the
     // adventure's tiers; the rations it reports show on the chart's counter.
@@ -907,7 +911,7 @@ void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {
         if (!found) engine::push_error("No strategy-map building record for the tile type {}", type);
     }
     map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
-    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get());
+    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), translations_);
     // A new world's party when the game state has none.
     map.starting_party = starting_party_of(game_manager_.get());
     const engine::WeakRef<GameManager> party_state(game_manager_.get());

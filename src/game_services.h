@@ -16,6 +16,7 @@ namespace engine {
 struct CommandLine;
 class SceneRegistry;
 class SceneTree;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -180,6 +181,8 @@ private:
     // it hands it to, so it lives as long as its last user, whichever of the root and the tree goes
     // first.
     std::shared_ptr<RecordLoader> records_;
+    // The game's texts (the tree's catalogue), handed to every screen and battle.
+    engine::TranslationServer* translations_ = nullptr;
 };
 
 } // namespace game

@@ -24,7 +24,13 @@ engine::TextureCache* tree_textures(const engine::Node& node, std::string_view w
 }
 
 engine::TranslationServer& tree_texts(const engine::Node& node, std::string_view where) {
-    if (engine::SceneTree* tree = tree_of(node, "translations", where)) return tree->translations();
+    engine::SceneTree* tree = node.get_tree();
+    return texts_or_fault(tree != nullptr ? &tree->translations() : nullptr, where);
+}
+
+engine::TranslationServer& texts_or_fault(engine::TranslationServer* texts, std::string_view where) {
+    if (texts != nullptr) return *texts;
+    ConnectionFaults::missing("translations", where);
     static engine::TranslationServer no_texts;
     return no_texts;
 }

@@ -22,6 +22,8 @@ engine::TextureCache* tree_textures(const engine::Node& node, std::string_view w
 // The tree's texts. Outside a tree: the fault, and an empty catalogue in their place (every key is its
 // own text, the locale the fallback one), so that the node still shows something.
 engine::TranslationServer& tree_texts(const engine::Node& node, std::string_view where);
+// The catalogue handed over; without one, the fault reported under `where` and the empty catalogue.
+engine::TranslationServer& texts_or_fault(engine::TranslationServer* texts, std::string_view where);
 engine::SceneRegistry* tree_scenes(const engine::Node& node, std::string_view where);
 // The tree's sound server; null without a fault when the tree runs without sound.
 engine::AudioServer* tree_audio(const engine::Node& node, std::string_view where);

@@ -13,6 +13,7 @@
 
 namespace engine {
 class Node;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -151,8 +152,13 @@ struct BattleContext {
         if (abilities == nullptr) out.push_back("ability delivery queue");
         if (rng == nullptr) out.push_back("random streams");
         if (records == nullptr) out.push_back("record loader");
+        if (translations == nullptr) out.push_back("translations");
         return out;
     }
+
+    // The game's texts (the composition root's), which the battle's labels and buttons translate
+    // through.
+    engine::TranslationServer* translations = nullptr;
 };
 
 } // namespace game

@@ -18,6 +18,7 @@
 #include "interfaces/audio_manager_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/keys/unit_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
@@ -311,7 +312,8 @@ engine::Task AscensionScreen::open_task() {
         Hero* hero = characters[i].get();
         if (hero == nullptr || hero->is_queued_for_deletion()) continue;
         AscensionStandPoint* home = stand_points[i];
-        auto figure = std::make_unique<AscensionFigure>("Figure" + std::to_string(i));
+        auto figure = std::make_unique<AscensionFigure>(tree_texts(*this, "AscensionScreen"),
+                                                        "Figure" + std::to_string(i));
         figure->position_node = home;
         home->occupied = true;
         AscensionFigure* f = figure.get();

@@ -71,6 +71,7 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     context_.abilities = makers_->abilities ? makers_->abilities() : nullptr;
     context_.rng = makers_->rng.get();
     context_.records = makers_->records.get();
+    context_.translations = makers_->translations;
     difficulty_ = create_child<DifficultyManager>(context_.game, context_.rng, context_.records);
     difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
@@ -278,6 +279,7 @@ void BattleScene::wire_director() {
     s.abilities = context_.abilities;
     s.rng = context_.rng;
     s.records = context_.records;
+    s.translations = context_.translations;
     s.director = director_;
     s.mob_manager = mob_manager_;
     s.hud = hud_in_use_;

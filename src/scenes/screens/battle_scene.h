@@ -79,6 +79,8 @@ struct BattleMakers {
     std::shared_ptr<RNG> rng;
     // The game's record loader, shared with the composition root so it outlives every battle made.
     std::shared_ptr<RecordLoader> records;
+    // The game's texts, which the battle's labels and buttons translate through (not owned).
+    engine::TranslationServer* translations = nullptr;
 };
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the

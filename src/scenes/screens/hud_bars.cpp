@@ -44,7 +44,7 @@ void HUD::build_bars() {
     ascension_holder_->set_position(engine::Vector2(165, 236));
     ascension_holder_->set_size(engine::Vector2(150, 34));
     ascension_holder_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    ascension_label_ = ascension_holder_->create_child<LocalizedLabel>("AscensionLabel");
+    ascension_label_ = ascension_holder_->create_child<LocalizedLabel>(texts(), "AscensionLabel");
     ascension_label_->set_key("HUD_ASCENSION");
     ascension_label_->set_position(engine::Vector2(25, 14));
     ascension_label_->set_size(engine::Vector2(100, 10));
@@ -68,7 +68,7 @@ void HUD::build_bars() {
     ascension_button_ = ascension_holder_->create_child<engine::Button>("AscensionButton");
     ascension_button_->set_position(engine::Vector2(45, 0));
     ascension_button_->set_size(engine::Vector2(60, 13));
-    auto* ascend_label = ascension_button_->create_child<LocalizedLabel>("AscendLabel");
+    auto* ascend_label = ascension_button_->create_child<LocalizedLabel>(texts(), "AscendLabel");
     ascend_label->set_key("HUD_ASCEND");
     ascend_label->set_size(engine::Vector2(60, 12));
     ascend_label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
@@ -84,7 +84,7 @@ void HUD::build_bars() {
     tome->set_position(engine::Vector2(404, -84));
     tome->set_size(engine::Vector2(72, 20));
     tome->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    skill_gem_count_ = skill_tome_->create_child<LocalizedLabel>("SkillGemCount");
+    skill_gem_count_ = skill_tome_->create_child<LocalizedLabel>(texts(), "SkillGemCount");
     skill_gem_count_->set_position(engine::Vector2(420, -80));
     skill_gem_count_->set_size(engine::Vector2(54, 12));
     skill_gem_count_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);

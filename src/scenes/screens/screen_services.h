@@ -5,6 +5,10 @@
 
 #include "engine/core/weak_ref.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class AudioManager;
@@ -31,6 +35,7 @@ struct ScreenServices {
         STEAM = 1u << 2,
         FADE = 1u << 3,
         FILES = 1u << 4,
+        TEXTS = 1u << 5,
     };
     // Reports each needed service that was not handed over as a connection fault of `where` (a
     // logged error, which fails a test). True when every one is there.
@@ -40,6 +45,11 @@ struct ScreenServices {
     std::shared_ptr<RecordLoader> records;
     // The loader for `where`; without one the fault is reported and null returned.
     RecordLoader* records_for(std::string_view where) const;
+    // The texts for `where`; without them the fault is reported and an empty catalogue given.
+    engine::TranslationServer& translations_for(std::string_view where) const;
+
+    // The game's texts, which the screen's labels and buttons translate through (not owned).
+    engine::TranslationServer* translations = nullptr;
 };
 
 } // namespace game

@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         GameRootTest::SetUp();
         auto scene = std::make_unique<engine::Node>("BattleScreen");
-        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager(), services->run_hud_slot()});
+        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager(), services->run_hud_slot(),
+                                               &harness->tree().translations()});
         harness->set_scene(std::move(scene));
         harness->advance_frames(2);
         hud = services->run_hud();

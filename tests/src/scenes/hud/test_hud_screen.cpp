@@ -77,7 +77,8 @@ protected:
         registry.unregister_scene(HUD::TAVERN_PATH);
         gm->battle().in_battle = true;
         auto scene = std::make_unique<engine::Node>("BattleScreen");
-        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager(), services->run_hud_slot()});
+        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager(), services->run_hud_slot(),
+                                               &harness->tree().translations()});
         {
             engine::LogCapture log;
             harness->set_scene(std::move(scene));
@@ -104,8 +105,8 @@ TEST_F(HudScreenTest, TheHudMovesToTheRootAndIsTheBottomWindow) {
     EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(hud));
     EXPECT_EQ(gm->hud.get(), static_cast<HudInterface*>(hud));
     // A second HUD a later screen places removes itself.
-    auto* again = harness->get_scene()->create_child<HUD>(
-        HUD::Services{gm, services->audio_manager(), services->run_hud_slot()});
+    auto* again = harness->get_scene()->create_child<HUD>(HUD::Services{
+        gm, services->audio_manager(), services->run_hud_slot(), &harness->tree().translations()});
     harness->advance_frames(1);
     EXPECT_EQ(services->run_hud(), hud);
     EXPECT_NE(again, hud);
@@ -117,7 +118,8 @@ TEST_F(HudScreenTest, AHudWithoutTheRunsSlotIsReported) {
     ConnectionFaults::clear();
     {
         engine::LogCapture log;
-        harness->get_scene()->create_child<HUD>(HUD::Services{gm, services->audio_manager(), nullptr});
+        harness->get_scene()->create_child<HUD>(
+            HUD::Services{gm, services->audio_manager(), nullptr, &harness->tree().translations()});
         harness->advance_frames(1);
     }
     bool reported = false;
