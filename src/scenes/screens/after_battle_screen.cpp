@@ -18,6 +18,7 @@
 #include "resources/item_catalog.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/item_purchase_button.h"
@@ -370,13 +371,14 @@ engine::Task AfterBattleScreen::opening() {
 }
 
 void AfterBattleScreen::build_reward_list() {
+    engine::TranslationServer& texts = tree_texts(*this, "AfterBattleScreen");
     for (const engine::Ref<MapReward>& reward : *working_rewards_) {
         if (!reward) continue;
         const int64_t count = !reward->multi_pick               ? 1
                               : reward->this_reward_amount != 0 ? reward->this_reward_amount
                                                                 : reward->reward_default_amount;
         for (int64_t i = 0; i < count; ++i) {
-            auto* label = parts_.reward_list->create_child<LocalizedLabel>("RewardLine");
+            auto* label = parts_.reward_list->create_child<LocalizedLabel>(texts, "RewardLine");
             label->set_custom_minimum_size(parts_.reward_template->get_custom_minimum_size());
             label->set_mouse_filter(MOUSE_FILTER_IGNORE);
             label->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
