@@ -734,7 +734,7 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     scenes.register_scene(ClarityMenu::PATH, [services] { return std::make_unique<ClarityMenu>(services); });
     const engine::WeakRef<GameManager> paused_game(game_manager_.get());
     scenes.register_scene(PauseMenu::PATH, [services, paused_game] {
-        auto menu = std::make_unique<PauseMenu>();
+        auto menu = std::make_unique<PauseMenu>(services.translations_for("PauseMenu"));
         menu->set_game_manager(paused_game.get());
         menu->settings_services = services;
         return menu;

@@ -1099,7 +1099,7 @@ void HUD::show_stats() {
 
 void HUD::show_building_menu(BuildingNode* building, StrategyMapInterface* map) {
     if (building_menu_ == nullptr) {
-        building_menu_ = window_layer_->create_child<BuildingMenu>();
+        building_menu_ = window_layer_->create_child<BuildingMenu>(texts());
         building_menu_->close_pressed.connect(this, [this] { hide_building_menu(); });
     }
     pause_game();
