@@ -68,9 +68,10 @@ protected:
     // The creation step: key, locale and the first refresh. Buttons of their own kind
     // override it to keep only the sounds.
     virtual void _setup_button();
+    // The catalogue the button translates through (none: the fault, and an empty catalogue).
+    engine::TranslationServer& texts() const;
 
 private:
-    engine::TranslationServer& texts() const;
     void play_sound(int64_t index) const;
     void queue_refresh();
     engine::Task refresh_run();

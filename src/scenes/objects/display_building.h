@@ -36,7 +36,8 @@ public:
     // The border of each level, 0 to 5.
     static const std::array<engine::Color, MAX_LEVEL + 1> LEVEL_BORDERS;
 
-    DisplayBuilding(GameManager* game_manager, std::string name = "DisplayBuilding");
+    DisplayBuilding(GameManager* game_manager, engine::TranslationServer& translations,
+                    std::string name = "DisplayBuilding");
     const char* get_class_name() const override { return "DisplayBuilding"; }
 
     engine::Ref<AdventureBuilding> building_resource;

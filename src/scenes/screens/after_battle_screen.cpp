@@ -206,7 +206,7 @@ AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, const ScreenSe
             if (auto b = records.load<AdventureBuilding>("resources/buildings/" + std::string(key)))
                 blueprints.push_back(b);
     }
-    build();
+    build(services.translations_for("AfterBattleScreen"));
     set_process(true);
 }
 
@@ -220,7 +220,7 @@ TavernAdventureInterface* AfterBattleScreen::card_adventure() {
     return adventure_;
 }
 
-void AfterBattleScreen::build() {
+void AfterBattleScreen::build(engine::TranslationServer& texts) {
     set_size(Vector2(480, 270));
     set_mouse_filter(MOUSE_FILTER_STOP);
     backdrop_ = parts::rect(this, "Backdrop", Vector2(0, 0), Vector2(480, 270), Color(0, 0, 0, 0.55f));
@@ -230,7 +230,8 @@ void AfterBattleScreen::build() {
     parts_.window = parts::panel(this, "Window", rest_position_, Vector2(WINDOW_WIDTH, WINDOW_HEIGHT));
     parts_.window->set_pivot_offset(Vector2(WINDOW_WIDTH / 2.0f, WINDOW_HEIGHT / 2.0f));
     parts_.window->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(parts_.window, "Title", Vector2(8, 2), Vector2(PANEL_WIDTH - 16, 16), "Battle Rewards");
+    parts::label(texts, parts_.window, "Title", Vector2(8, 2), Vector2(PANEL_WIDTH - 16, 16),
+                 "Battle Rewards");
 
     static constexpr std::array<const char*, 4> PANEL_NAMES{"LootPanel", "HeroPanel", "ItemPanel",
                                                             "SkillPanel"};
@@ -268,7 +269,8 @@ void AfterBattleScreen::build() {
     // The reward list beside the panels.
     // The reward list beside the panels: each line wraps at the font's own size, and the lines the
     // column cannot hold wait below it until the picks above are taken.
-    parts::label(parts_.window, "RewardHeader", Vector2(LIST_X, 22), Vector2(LIST_WIDTH, 16), "Rewards");
+    parts::label(texts, parts_.window, "RewardHeader", Vector2(LIST_X, 22), Vector2(LIST_WIDTH, 16),
+                 "Rewards");
     auto* reward_scroll = parts_.window->add_child(std::make_unique<engine::ScrollContainer>("RewardScroll"));
     reward_scroll->set_position(Vector2(LIST_X, 40));
     reward_scroll->set_size(Vector2(LIST_WIDTH, 108));
@@ -280,19 +282,19 @@ void AfterBattleScreen::build() {
     parts_.reward_list->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
     parts_.reward_list->set_mouse_filter(MOUSE_FILTER_IGNORE);
     parts_.reward_list->add_theme_constant_override("separation", 2);
-    parts_.reward_template = parts::label(parts_.reward_list, "RewardTemplate", Vector2(0, 0),
+    parts_.reward_template = parts::label(texts, parts_.reward_list, "RewardTemplate", Vector2(0, 0),
                                           Vector2(LIST_WIDTH, 0), "", engine::HorizontalAlignment::LEFT);
     parts_.reward_template->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
     parts_.reward_template->hide();
     parts_.totals_box = parts::box(parts_.window, "TotalsBox", Vector2(LIST_X, 150), Vector2(LIST_WIDTH, 40));
     parts::picture(parts_.totals_box, "CoinIcon", Vector2(0, 12), Vector2(16, 16),
                    parts::record_texture(LootItem::COIN_ICON));
-    parts_.gold_total_label = parts::label(parts_.totals_box, "GoldTotalLabel", Vector2(20, 10),
+    parts_.gold_total_label = parts::label(texts, parts_.totals_box, "GoldTotalLabel", Vector2(20, 10),
                                            Vector2(96, 20), "0", engine::HorizontalAlignment::LEFT);
     parts_.gold_total_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f, 1.0f));
     parts_.totals_box->hide();
 
-    parts_.continue_button = parts::button(parts_.window, "ContinueButton", CONTINUE_KEY,
+    parts_.continue_button = parts::button(texts, parts_.window, "ContinueButton", CONTINUE_KEY,
                                            Vector2(WINDOW_WIDTH - 108, 205), Vector2(100, 20));
     parts_.continue_button->set_disabled(true);
     parts_.continue_button->pressed.connect(this, [this] { _on_loot_continue_button_pressed(); });
@@ -303,10 +305,10 @@ void AfterBattleScreen::build() {
     // The reroll button has room for its longest caption.
     parts_.reroll_holder = parts::box(parts_.window, "RerollHolder", Vector2(8, 205), Vector2(160, 20));
     parts_.reroll_button =
-        parts::button(parts_.reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(112, 20));
+        parts::button(texts, parts_.reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(112, 20));
     parts_.reroll_button->pressed.connect(this, [this] { _on_reroll_pressed(); });
     parts_.reroll_counter =
-        parts::label(parts_.reroll_holder, "RerollCounter", Vector2(116, 0), Vector2(40, 20), "0");
+        parts::label(texts, parts_.reroll_holder, "RerollCounter", Vector2(116, 0), Vector2(40, 20), "0");
     parts_.reroll_holder->hide();
 }
 
@@ -665,6 +667,7 @@ engine::Task AfterBattleScreen::generate_skills(int64_t type) {
         const Variant pick = rng->pick_random(RNG::SHOP, candidates);
         candidates.erase(pick);
         auto card = std::make_unique<SkillChoice>(adventure_, ServiceRef<AudioManagerInterface>(audio_.get()),
+                                                  tree_texts(*this, "AfterBattleScreen"),
                                                   "SkillCard" + std::to_string(n));
         card->skill_resource = pool[static_cast<size_t>(pick.as_int())];
         SkillChoice* raw = card.get();

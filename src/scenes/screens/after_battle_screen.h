@@ -195,7 +195,7 @@ protected:
 
 private:
     Parts parts_;
-    void build();
+    void build(engine::TranslationServer& texts);
     void build_reward_list();
     void refresh_reroll_controls();
     void clear_cards(int64_t screen);

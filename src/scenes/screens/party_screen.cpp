@@ -501,7 +501,8 @@ void PartyScreen::build_map_and_quest_lists() {
     make_label(texts, parts_.map_list, "MapListTitle", Vector2(8, 3), Vector2(464, 16), "PARTY_PICK_MAP");
 
     // The quest list, drawn after the preview it lies over.
-    parts_.quest_box = parts_.battle_content->add_child(std::make_unique<QuestBox>());
+    parts_.quest_box = parts_.battle_content->add_child(
+        std::make_unique<QuestBox>(services_.translations_for("PartyScreen")));
     // Over the options and the preview beside them: every quest has the whole width for its lines.
     parts_.quest_box->set_position(Vector2(0, 42));
     parts_.quest_box->set_size(Vector2(476, 116));
@@ -551,7 +552,8 @@ void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open
     const float x = 8.0f + (MAP_BUTTON.x + 4.0f) * static_cast<float>(index % MAP_COLUMNS);
     const float y = 20.0f + (MAP_BUTTON.y + 1.0f) * static_cast<float>(index / MAP_COLUMNS);
     // The map and the size first: the button lays out its name and marks as it enters the list.
-    auto made = std::make_unique<MapButton>("MapButton" + std::to_string(map->map_id));
+    auto made = std::make_unique<MapButton>(services_.translations_for("PartyScreen"),
+                                            "MapButton" + std::to_string(map->map_id));
     made->map_resource = map;
     made->set_position(Vector2(x, y));
     made->set_size(MAP_BUTTON);

@@ -488,7 +488,8 @@ void StatsScreen::fill_adventure_results() {
         for (const char* path : AdventureMap::BATTLE_MAPS)
             if (engine::Ref<AdventureMap> m = records->load<AdventureMap>(path)) maps.push_back(m);
     for (int64_t i = 0; i < rows.size(); ++i) {
-        auto row = std::make_unique<MapHistoryLine>("MapHistoryRow");
+        auto row =
+            std::make_unique<MapHistoryLine>(services_.translations_for("StatsScreen"), "MapHistoryRow");
         row->map_history_dict = rows[i].is_dictionary() ? rows[i].as_dictionary() : Dictionary();
         row->possible_maps = maps;
         parts_.map_history->add_child(std::move(row));
