@@ -725,13 +725,18 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     scenes.register_scene(std::string(PartyScreen::PATH),
                           [services] { return std::make_unique<PartyScreen>(services); });
     const engine::WeakRef<AudioManager> audio(audio_manager_);
-    scenes.register_scene(StorePagePrompt::PATH,
-                          [audio] { return std::make_unique<StorePagePrompt>(audio); });
+    scenes.register_scene(StorePagePrompt::PATH, [audio, services] {
+        return std::make_unique<StorePagePrompt>(audio, services.translations_for("StorePagePrompt"));
+    });
     scenes.register_scene(SkillScreen::PATH, [services] { return SkillScreen::create(services); });
     // The settings and clarity windows, on their own or opened from the pause menu.
     scenes.register_scene(SettingsMenu::PATH,
                           [services] { return std::make_unique<SettingsMenu>(services); });
     scenes.register_scene(ClarityMenu::PATH, [services] { return std::make_unique<ClarityMenu>(services); });
+    // The credits, on their own (the main menu opens its own), with the game's texts.
+    scenes.register_scene(CreditsScreen::PATH, [services] {
+        return std::make_unique<CreditsScreen>(services.translations_for("CreditsScreen"));
+    });
     const engine::WeakRef<GameManager> paused_game(game_manager_.get());
     scenes.register_scene(PauseMenu::PATH, [services, paused_game] {
         auto menu = std::make_unique<PauseMenu>(services.translations_for("PauseMenu"));

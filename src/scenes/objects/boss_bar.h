@@ -11,6 +11,7 @@ namespace engine {
 class AnimationPlayer;
 class Label;
 class ProgressBar;
+class TranslationServer;
 class Tween;
 } // namespace engine
 
@@ -40,7 +41,7 @@ public:
     static constexpr int TEXT_SIZE = 8;
     static constexpr const char* FRAME_TEXTURE = "res://assets/sprites/ui/hud/boss_bar_frame.png";
 
-    explicit BossBar(std::string name = "BossBar");
+    explicit BossBar(engine::TranslationServer& translations, std::string name = "BossBar");
     ~BossBar() override;
     const char* get_class_name() const override { return "BossBar"; }
 

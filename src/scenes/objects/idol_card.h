@@ -34,7 +34,7 @@ public:
     // The sound of a pick (the idol choice's; none: silent).
     AudioManagerInterface* audio = nullptr;
 
-    explicit IdolCard(std::string name = "IdolCard");
+    explicit IdolCard(engine::TranslationServer& translations, std::string name = "IdolCard");
     const char* get_class_name() const override { return "IdolCard"; }
 
     engine::Ref<ItemResource> item_resource;

@@ -238,7 +238,8 @@ engine::Task EventWindow::get_option_result(int64_t option_number, std::vector<s
             modifiers.push_back(
                 {hero.get(keys::HERO_NAME).as_string(), hero.get(keys::TEXTURE).as_string(), hero_value});
         }
-        outcome_ = content_->create_child<DiceOutcome>("DiceOutcome");
+        outcome_ =
+            content_->create_child<DiceOutcome>(services_.translations_for("EventWindow"), "DiceOutcome");
         outcome_->setup_outcome(roll, option.minimum, modifiers);
         content_->move_child(outcome_, content_->get_child_count() - 1);
         success = modified >= option.minimum;

@@ -146,7 +146,7 @@ HUD::HUD(Services services)
     notifications_->offscreen_padding = NotificationItem::CARD_WIDTH;
     notifications_->bottom_margin = TOAST_BOTTOM_MARGIN; // above the consumable buttons
     notifications_->notification_scene = [this] {
-        std::unique_ptr<NotificationItem> card = NotificationItem::create();
+        std::unique_ptr<NotificationItem> card = NotificationItem::create(texts());
         card->game_manager = services_.game;
         card->audio = services_.audio;
         card->hud = ServiceRef<NotificationHudInterface>(this);

@@ -349,7 +349,7 @@ void HUD::_on_idol_button_pressed() {
 BossBarInterface* HUD::get_new_bossbar() {
     for (size_t slot = 0; slot < current_boss_bars.size(); ++slot) {
         if (current_boss_bars[slot].get() != nullptr) continue;
-        auto* bar = boss_holder_->create_child<BossBar>("BossBar" + std::to_string(slot));
+        auto* bar = boss_holder_->create_child<BossBar>(texts(), "BossBar" + std::to_string(slot));
         bar->game_manager = game_manager_;
         boss_holder_->move_child(bar, 0);
         bar->hp_bar_left.connect(this, [this, bar] { _on_bar_left(bar); });

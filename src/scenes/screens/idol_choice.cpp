@@ -11,6 +11,7 @@
 #include "resources/item_resource.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/idol_card.h"
 #include "scenes/objects/localized_label.h"
 #include "services/game_manager.h"
@@ -142,7 +143,8 @@ engine::Task IdolChoice::opening() {
         const std::string path = draw_from(rng, *source);
         if (path.empty()) break; // the pool ran dry: fewer cards
         engine::Ref<ItemResource> record = find_item ? find_item(path) : engine::Ref<ItemResource>();
-        auto made = std::make_unique<IdolCard>("IdolCard" + std::to_string(i));
+        auto made =
+            std::make_unique<IdolCard>(tree_texts(*this, "IdolChoice"), "IdolCard" + std::to_string(i));
         made->item_resource = record;
         made->audio = audio;
         made->rerolls_remaining = [this] { return rerolls_remaining; };

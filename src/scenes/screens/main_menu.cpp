@@ -428,7 +428,7 @@ void MainMenu::_on_settings_pressed() {
 }
 
 void MainMenu::_on_credits_button_pressed() {
-    add_child(std::make_unique<CreditsScreen>());
+    add_child(std::make_unique<CreditsScreen>(collaborators_.services.translations_for("MainMenu")));
 }
 
 void MainMenu::_on_exit_pressed() {

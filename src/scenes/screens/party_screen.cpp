@@ -282,7 +282,8 @@ void PartyScreen::build_party() {
     auto* party_strip = make_panel(back, "PartyStrip", Vector2(0, 186), Vector2(480, 84));
     party_strip->set_modulate(engine::Color(1, 1, 1, 0.85f));
 
-    parts_.starting_party = add_child(std::make_unique<StartingParty>(services_.game, "NewStartingParty"));
+    parts_.starting_party = add_child(std::make_unique<StartingParty>(
+        services_.game, services_.translations_for("PartyScreen"), "NewStartingParty"));
     parts_.starting_party->is_roster_valid.connect(
         this, [this](bool v, bool m) { _on_new_starting_party_is_roster_valid(v, m); });
     parts_.starting_party->disabled_items_changed.connect(

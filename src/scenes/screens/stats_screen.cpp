@@ -523,7 +523,7 @@ void StatsScreen::add_unlocks() {
     Dictionary remaining = unlocks_dict.duplicate(false);
     auto add_row = [this](const Variant& entry) {
         const Dictionary d = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
-        auto row = std::make_unique<UnlockLine>();
+        auto row = std::make_unique<UnlockLine>(services_.translations_for("StatsScreen"));
         row->unlock_icon = texture_of(*this, d.get(StringName("icon")));
         row->unlock_text = d.get(StringName("unlock_text"), std::string()).as_string();
         parts_.unlock_rows->add_child(std::move(row));
