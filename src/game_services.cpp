@@ -36,6 +36,7 @@
 #include "resources/item_shop.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
@@ -589,7 +590,7 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
     const engine::WeakRef<GameManager> panel_state(game_manager_.get());
     battle.make_spell_panel = [panel_state,
                                records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        auto panel = std::make_unique<MagicPanel>();
+        auto panel = std::make_unique<MagicPanel>(texts_or_fault(scene.context().translations, "MagicPanel"));
         panel->possible_spells = MagicPanel::load_catalogue(*records);
         panel->game_manager = panel_state.get();
         panel->rng = scene.context().rng;
@@ -757,8 +758,9 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
         sheet->set_game_manager(game_state.get());
         return sheet;
     });
-    scenes.register_scene(DamageHistory::PATH, [game_state] {
-        std::unique_ptr<DamageHistory> viewer = DamageHistory::create();
+    scenes.register_scene(DamageHistory::PATH, [game_state, services] {
+        std::unique_ptr<DamageHistory> viewer =
+            DamageHistory::create(services.translations_for("DamageHistory"));
         viewer->numbers = GameManager::number_style_of(game_state.get());
         return viewer;
     });

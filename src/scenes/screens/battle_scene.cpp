@@ -1,4 +1,5 @@
 #include "scenes/screens/battle_scene.h"
+#include "resources/tree_servers.h"
 #include "scenes/screens/ascension_screen.h"
 
 #include "engine/nodes2d/canvas_layer.h"
@@ -306,7 +307,8 @@ void BattleScene::wire_director() {
     s.play_music = [this](const std::string& m) { play(m); };
     s.transition_level = [this](int64_t map) { transition_level(map); };
     s.make_ascension_screen = [this]() -> std::unique_ptr<engine::Node> {
-        std::unique_ptr<AscensionScreen> screen = AscensionScreen::create();
+        std::unique_ptr<AscensionScreen> screen =
+            AscensionScreen::create(texts_or_fault(context_.translations, "the battle's ascension screen"));
         screen->set_battle(context_.game, context_.audio, ServiceRef<AscensionHeroSpawner>(director_));
         return screen;
     };

@@ -68,7 +68,8 @@ EventWindow::EventWindow(engine::RandomNumberGenerator& rng, ScreenServices serv
     content_->resized.connect(this, [this] { _on_v_box_container_resized(); });
 
     // The first box: it shows the line at "start"; each later line gets a copy of it.
-    dialogue_box = content_->create_child<DialogueBox>("DialogueBox");
+    dialogue_box =
+        content_->create_child<DialogueBox>(services_.translations_for("EventWindow"), "DialogueBox");
     dialogue_box->window = this;
     connect_box(dialogue_box);
 

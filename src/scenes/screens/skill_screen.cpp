@@ -237,7 +237,7 @@ void SkillScreen::build() {
     hints.activate_skill_label->set_key("SKILL_UNLOCK_HINT");
 
     infinite_stats.infinite_stat_up = ui->add_child(std::make_unique<SkillPanel>(
-        services_.game, ServiceRef<AudioManagerInterface>(services_.audio.get()), "InfiniteStatUp"));
+        services_.game, ServiceRef<AudioManagerInterface>(services_.audio.get()), texts, "InfiniteStatUp"));
     infinite_stats.infinite_stat_up->set_position(PANEL_HIDDEN);
     infinite_stats.infinite_stat_up->extra_keystones_changed.connect(
         this, [this](int64_t extra) { _on_infinite_stat_up_extra_keystones_changed(extra); });

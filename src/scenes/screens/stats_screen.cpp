@@ -567,7 +567,7 @@ DamageHistory* StatsScreen::combat_log_window() const {
 }
 
 void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log) {
-    auto viewer = DamageHistory::create();
+    auto viewer = DamageHistory::create(services_.translations_for("StatsScreen"));
     viewer->combat_log = target_log;
     viewer->numbers = GameManager::number_style_of(services_.game.get());
     viewer->set_battle_director(battle_director);

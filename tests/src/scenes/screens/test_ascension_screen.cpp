@@ -80,7 +80,7 @@ protected:
     }
     // Opens the screen with these heroes and waits until every figure stands on its point.
     AscensionScreen* open(const std::vector<Hero*>& heroes) {
-        auto made = AscensionScreen::create();
+        auto made = AscensionScreen::create(harness->tree().translations());
         made->set_battle(game, audio, ServiceRef<AscensionHeroSpawner>(spawner));
         for (Hero* h : heroes)
             made->characters.emplace_back(h);
@@ -482,7 +482,7 @@ TEST_F(AscensionScreenTest, FiguresWalkInFromTheNearerEntrance) {
     std::vector<Hero*> heroes;
     for (int i = 0; i < 4; ++i)
         heroes.push_back(evolved("warrior"));
-    auto made = AscensionScreen::create();
+    auto made = AscensionScreen::create(harness->tree().translations());
     made->set_battle(game, audio, ServiceRef<AscensionHeroSpawner>(spawner));
     for (Hero* h : heroes)
         made->characters.emplace_back(h);
