@@ -910,7 +910,7 @@ void PartyScreen::show_preview() {
 
 void PartyScreen::_on_show_leaderboard_pressed() {
     if (ui_root_ == nullptr) return;
-    ui_root_->add_child(DailyLeaderboard::create(services_.steam));
+    ui_root_->add_child(DailyLeaderboard::create(services_.steam, services_.translations_for("PartyScreen")));
 }
 
 void PartyScreen::_on_return_to_map_list_pressed() {

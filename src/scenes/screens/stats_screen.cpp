@@ -577,7 +577,7 @@ void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log
 void StatsScreen::got_lb_entries(const engine::Array& entries) {
     parts_.loading_indicator->hide();
     every_other_line = false;
-    auto factory = [] { return LeaderboardLine::create(); };
+    auto factory = [this] { return LeaderboardLine::create(services_.translations_for("StatsScreen")); };
     DailyLeaderboard::show_entries(services_.steam.get(), parts_.leaderboard_rows, entries, factory,
                                    shown_rows_);
     every_other_line = shown_rows_ % 2 == 1;
