@@ -377,7 +377,8 @@ GameServices::GameServices(engine::SceneTree& tree, Options options)
     // game's random streams.
     LineupShowcase::register_scene(*registry_, records_, real_tag_rules, rng_);
     // An evolving hero's banner sounds through the game's audio service.
-    SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()));
+    SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()),
+                                  translations_);
 }
 
 std::unique_ptr<BattleScene> GameServices::make_battle() const {
