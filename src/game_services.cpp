@@ -754,8 +754,9 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
         glossary->set_game_manager(game_state.get());
         return glossary;
     });
-    scenes.register_scene(CharacterSheet::PATH, [game_state] {
-        std::unique_ptr<CharacterSheet> sheet = CharacterSheet::create();
+    scenes.register_scene(CharacterSheet::PATH, [game_state, services] {
+        std::unique_ptr<CharacterSheet> sheet =
+            CharacterSheet::create(services.translations_for("CharacterSheet"));
         sheet->set_game_manager(game_state.get());
         return sheet;
     });
