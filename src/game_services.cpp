@@ -749,8 +749,8 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     // The glossary, a hero's character sheet, the combat-log viewer and the battle stage on its own read
     // the game state.
     const engine::WeakRef<GameManager> game_state(game_manager_.get());
-    scenes.register_scene(Glossary::PATH, [game_state] {
-        std::unique_ptr<Glossary> glossary = Glossary::create();
+    scenes.register_scene(Glossary::PATH, [game_state, services] {
+        std::unique_ptr<Glossary> glossary = Glossary::create(services.translations_for("Glossary"));
         glossary->set_game_manager(game_state.get());
         return glossary;
     });

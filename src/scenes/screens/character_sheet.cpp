@@ -273,7 +273,7 @@ void CharacterSheet::build(engine::TranslationServer& texts) {
     status_box->hide();
 
     ability_panel = make<AbilityPanel>(sheet_panel, "AbilityPanel", Vector2(102.0f, BODY_TOP),
-                                       Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
+                                       Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT), texts);
 
     // The statistics box: a statistics line without its header, its details always open. It takes the
     // abilities' place while the statistics toggle is on.
