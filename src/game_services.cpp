@@ -954,8 +954,8 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         [state, store, records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         GameManager* g = state.get();
         if (g == nullptr) return nullptr;
-        auto overlay = std::make_unique<DebugRoomOverlay>(
-            DebugRoomOverlay::Collaborators{g, scene.director(), scene.item_manager(), store});
+        auto overlay = std::make_unique<DebugRoomOverlay>(DebugRoomOverlay::Collaborators{
+            g, scene.director(), scene.item_manager(), store, scene.context().translations});
         if (g->classes().enemy_resources.empty())
             g->classes().enemy_resources = g->load_mob_resources({}, GameManager::MOBS_FOLDER);
         if (g->classes().boss_resources.empty())
@@ -985,7 +985,7 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
         GameManager* g = state.get();
         return g != nullptr ? g->classes().hero_resources : std::vector<engine::Ref<CharClass>>();
     };
-    const CombinationBench::Collaborators bench{heroes, ascensions_, records_};
+    const CombinationBench::Collaborators bench{heroes, ascensions_, records_, translations_};
     for (std::string_view path : {CombinationBench::PATH, CombinationBench::SHORT_NAME})
         scenes.register_scene(std::string(path),
                               [bench] { return std::make_unique<CombinationBench>(bench); });

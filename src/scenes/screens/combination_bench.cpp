@@ -23,6 +23,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/record_loader.h"
+#include "resources/tree_servers.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -49,7 +50,9 @@ std::string shown_name(const engine::Ref<CharClass>& cls) {
 
 } // namespace
 
-CombinationBench::CombinationBench(const Collaborators& collaborators) : engine::Control("CombinationBench") {
+CombinationBench::CombinationBench(const Collaborators& collaborators)
+    : engine::Control("CombinationBench"),
+      translations_(texts_or_fault(collaborators.translations, "the combination bench")) {
     if (collaborators.hero_list) hero_list = collaborators.hero_list();
     ascensions_ = collaborators.ascensions;
     RecordLoader* records = RecordLoader::required(collaborators.records.get(), "the combination bench");
@@ -114,7 +117,7 @@ void CombinationBench::build() {
     status_label->set_size(Vector2(PREVIEW_WIDTH, 12.0f));
     status_label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     status_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    table_button = add_child(std::make_unique<AudioButton>("PrintTable"));
+    table_button = add_child(std::make_unique<AudioButton>(translations_, "PrintTable"));
     table_button->set_key("Print Combinations");
     table_button->set_position(Vector2(PREVIEW_X, 250.0f));
     table_button->set_size(Vector2(PREVIEW_WIDTH, 14.0f));
@@ -151,7 +154,8 @@ void CombinationBench::build_all() {
         for (size_t j = i + 1; j < hero_list.size(); ++j) {
             AscensionManager::ClassArray pair{hero_list[i], hero_list[j]};
             engine::Ref<CharClass> ascended = built_by->build_ascended_charclass(pair);
-            auto row = std::make_unique<TempAscendedChar>("Row" + std::to_string(combinations));
+            auto row =
+                std::make_unique<TempAscendedChar>(translations_, "Row" + std::to_string(combinations));
             row->char_resource = ascended;
             rows->add_child(std::move(row));
             ++combinations;

@@ -22,6 +22,7 @@ class CheckBox;
 class Label;
 class SceneRegistry;
 class ScrollContainer;
+class TranslationServer;
 class VBoxContainer;
 } // namespace engine
 
@@ -57,6 +58,8 @@ public:
         std::shared_ptr<AscensionManager> ascensions;
         // The game's record loader (the bench's fixed classes).
         std::shared_ptr<RecordLoader> records;
+        // The game's texts, which the bench's rows and button translate through (not owned).
+        engine::TranslationServer* translations = nullptr;
     };
     explicit CombinationBench(const Collaborators& collaborators);
     ~CombinationBench() override;
@@ -124,6 +127,8 @@ protected:
 
 private:
     std::shared_ptr<AscensionManager> ascensions_;
+    // The texts the bench's rows and button translate through.
+    engine::TranslationServer& translations_;
     // The builder, or null with the missing connection reported.
     AscensionManager* builder() const;
     void build();

@@ -522,10 +522,10 @@ TEST_F(TempAscendedCharTest, ShowsTheClassStripAsSquareFramesAndItsName) {
     cls->art.char_texture = path;
 
     auto* root = harness.set_scene(std::make_unique<engine::Node>("Bench"));
-    auto with_class = std::make_unique<TempAscendedChar>();
+    auto with_class = std::make_unique<TempAscendedChar>(harness.tree().translations());
     with_class->char_resource = cls;
     TempAscendedChar* shown = root->add_child(std::move(with_class));
-    TempAscendedChar* empty = root->create_child<TempAscendedChar>("Empty");
+    TempAscendedChar* empty = root->create_child<TempAscendedChar>(harness.tree().translations(), "Empty");
     harness.advance_frames(1);
 
     ASSERT_TRUE(shown->sprite->get_sprite_frames());

@@ -78,8 +78,8 @@ protected:
     }
 
     CombinationBench* open(std::vector<engine::Ref<CharClass>> list) {
-        return harness.set_scene_as(std::make_unique<CombinationBench>(
-            CombinationBench::Collaborators{[list] { return list; }, builder, game::shared_test_records()}));
+        return harness.set_scene_as(std::make_unique<CombinationBench>(CombinationBench::Collaborators{
+            [list] { return list; }, builder, game::shared_test_records(), &harness.tree().translations()}));
     }
 
     // Waits out the capture that starts two seconds after the bench opens.
