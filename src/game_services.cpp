@@ -105,14 +105,16 @@ namespace {
 
 // The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
 // working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
-// plain record); its cards sound through `audio`, and it loads what it offers through `records`.
+// plain record); its cards sound through `audio`, it loads what it offers through `records`, and it
+// shows the game's texts `texts` (none: the fault, and the keys shown).
 void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run,
-                     AudioManager* audio, const std::shared_ptr<RecordLoader>& records) {
+                     AudioManager* audio, const std::shared_ptr<RecordLoader>& records,
+                     engine::TranslationServer* texts) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AdventureManager> adventure(run);
     const engine::WeakRef<AudioManager> sounds(audio);
-    scenes.register_scene(Tavern::PATH, [state, adventure, sounds, records] {
-        std::unique_ptr<Tavern> tavern = Tavern::create(records);
+    scenes.register_scene(Tavern::PATH, [state, adventure, sounds, records, texts] {
+        std::unique_ptr<Tavern> tavern = Tavern::create(records, texts_or_fault(texts, "Tavern"));
         tavern->set_game_manager(state.get());
         tavern->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
         if (AdventureManager* a = adventure.get())
@@ -186,7 +188,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleScene::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
-    register_tavern(scenes, nullptr, nullptr, nullptr, nullptr);
+    register_tavern(scenes, nullptr, nullptr, nullptr, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -369,8 +371,8 @@ GameServices::GameServices(engine::SceneTree& tree, Options options)
     // Every battle and tavern the tree's registry makes from now on is made with the game's services.
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
-    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get(),
-                    records_);
+    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get(), records_,
+                    translations_);
     // The autoplay editor changes the game state's settings.
     IdleOptions::register_scene(*registry_, game_manager_.get());
     // The lineup showcase's figures are loaded through the game's record loader and drawn from the

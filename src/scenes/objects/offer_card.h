@@ -11,6 +11,7 @@ namespace engine {
 class Button;
 class ColorRect;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -57,7 +58,9 @@ public:
     engine::Button* purchase_button = nullptr;
 
 protected:
-    explicit OfferCard(std::string name);
+    OfferCard(engine::TranslationServer& translations, std::string name);
+    // The texts the card's labels and buttons translate through.
+    engine::TranslationServer& texts() const { return translations_; }
 
     void _enter_tree() override;
     // The card's set-up on its first entry into the tree; moving with the HUD to the root of the tree
@@ -112,6 +115,7 @@ protected:
     int64_t slide_token_ = 0;
 
 private:
+    engine::TranslationServer& translations_;
     bool entered_ = false;
 };
 

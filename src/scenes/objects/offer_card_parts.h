@@ -5,6 +5,10 @@
 #include "engine/core/vector2.h"
 #include "engine/ui/control.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class LocalizedLabel;
@@ -13,13 +17,13 @@ class LocalizedLabel;
 // on-screen test, and the soft cap that compresses a price toward its hard cap.
 class OfferCardParts {
 public:
-    static LocalizedLabel* label(engine::Control* parent, const std::string& name, engine::Vector2 at,
-                                 engine::Vector2 size);
+    static LocalizedLabel* label(engine::TranslationServer& texts, engine::Control* parent,
+                                 const std::string& name, engine::Vector2 at, engine::Vector2 size);
     static engine::Control* box(engine::Control* parent, const std::string& name, engine::Vector2 at,
                                 engine::Vector2 size);
     // A price box: the coin and its label (returned through price_label).
-    static engine::Control* price_box(engine::Control* parent, engine::Vector2 at, float width,
-                                      LocalizedLabel*& price_label);
+    static engine::Control* price_box(engine::TranslationServer& texts, engine::Control* parent,
+                                      engine::Vector2 at, float width, LocalizedLabel*& price_label);
     // Whether the control lies on the visible canvas.
     static bool on_screen(const engine::Control& control);
     // A value above soft, with R = hard - soft and o = value - soft, becomes soft + R * o / (o + softness *

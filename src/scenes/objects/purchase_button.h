@@ -45,7 +45,7 @@ public:
     static constexpr double ASCENDED_LEVEL = 1000.0;
     static constexpr const char* PEASANT = "PEASANT_CLASS_NAME";
 
-    explicit PurchaseButton(std::string name = "PurchaseButton");
+    explicit PurchaseButton(engine::TranslationServer& translations, std::string name = "PurchaseButton");
     ~PurchaseButton() override;
 
     // --- layout settings ---

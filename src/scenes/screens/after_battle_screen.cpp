@@ -561,7 +561,8 @@ engine::Task AfterBattleScreen::generate_heroes(int64_t type) {
     if (possible_heroes) classes = possible_heroes();
     if (classes.empty() && game_manager_ != nullptr) classes = game_manager_->classes().hero_resources;
     for (size_t place = 0; place < CARD_X.size(); ++place) {
-        auto card = std::make_unique<PurchaseButton>("HeroCard" + std::to_string(place));
+        auto card = std::make_unique<PurchaseButton>(tree_texts(*this, "AfterBattleScreen"),
+                                                     "HeroCard" + std::to_string(place));
         card->free_hero = true;
         card->tavern_node = this;
         card->register_hero(classes, type == SYNERGY, type == ASCENDED);
@@ -606,9 +607,11 @@ engine::Ref<engine::Theme> AfterBattleScreen::card_theme() {
     return theme;
 }
 
-std::unique_ptr<ItemPurchaseButton>
-AfterBattleScreen::make_item_card(size_t place, const engine::Ref<ItemResource>& item, TavernCardHost* host) {
-    auto card = std::make_unique<ItemPurchaseButton>("ItemCard" + std::to_string(place));
+std::unique_ptr<ItemPurchaseButton> AfterBattleScreen::make_item_card(engine::TranslationServer& texts,
+                                                                      size_t place,
+                                                                      const engine::Ref<ItemResource>& item,
+                                                                      TavernCardHost* host) {
+    auto card = std::make_unique<ItemPurchaseButton>(texts, "ItemCard" + std::to_string(place));
     card->free_item = true;
     card->tavern_node = host;
     card->set_scale(Vector2(CARD_SCALE, CARD_SCALE));
@@ -634,8 +637,9 @@ engine::Task AfterBattleScreen::generate_items(int64_t type) {
     if (rng == nullptr) co_return;
     rng->shuffle(RNG::SHOP, order);
     for (size_t place = 0; place < CARD_X.size() && place < possible.size(); ++place) {
-        auto card = make_item_card(
-            place, possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())], this);
+        auto card =
+            make_item_card(tree_texts(*this, "AfterBattleScreen"), place,
+                           possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())], this);
         ItemPurchaseButton* raw = card.get();
         raw->item_picked.connect(this, [this, raw] { on_item_picked(raw); });
         parts_.panels[ITEM]->add_child(std::move(card));

@@ -63,7 +63,8 @@ ShopWindow::ShopWindow(engine::RandomNumberGenerator& rng, ScreenServices servic
     theme->set_color("font_color", "Label", engine::Color(0.10f, 0.08f, 0.13f));
     cards->set_theme(theme);
     for (int64_t i = 0; i < SLOTS; ++i) {
-        auto* card = cards->create_child<ItemPurchaseButton>("ItemButton" + std::to_string(i + 1));
+        auto* card = cards->create_child<ItemPurchaseButton>(services_.translations_for("ShopWindow"),
+                                                             "ItemButton" + std::to_string(i + 1));
         card->set_position(Vector2(float(i) * (OfferCard::WIDTH + CARD_GAP), 0));
         card->tavern_node = this;
         card->purchased.connect(this, [this] { item_purchased(); });

@@ -25,6 +25,7 @@
 namespace engine {
 class Theme;
 class Timer;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -114,10 +115,12 @@ public:
 
     // A shop loading its classes and items through `records` (none: the fault is reported as the
     // shop reads them, and it offers nothing).
-    explicit Tavern(std::shared_ptr<RecordLoader> records = nullptr);
+    Tavern(std::shared_ptr<RecordLoader> records, engine::TranslationServer& translations);
     ~Tavern() override;
-    static void register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records);
-    static std::unique_ptr<Tavern> create(std::shared_ptr<RecordLoader> records);
+    static void register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records,
+                               engine::TranslationServer& translations);
+    static std::unique_ptr<Tavern> create(std::shared_ptr<RecordLoader> records,
+                                          engine::TranslationServer& translations);
     // The tavern's small hand: the font size and the ink its cards are written in.
     static engine::Ref<engine::Theme> board_theme();
     // The game state the shop sells for (its coins, mode, unlocked classes; call before the tavern
@@ -237,7 +240,7 @@ private:
     class DirectorHire;
     class NullRoster;
 
-    void build();
+    void build(engine::TranslationServer& texts);
     GameManager* gm() const;
     // The game state's random streams the offers are drawn from (null, reported, without them).
     RNG* shop_rng() const;
