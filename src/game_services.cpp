@@ -36,6 +36,7 @@
 #include "resources/item_shop.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
@@ -104,17 +105,16 @@ namespace {
 
 // The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
 // working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
-// plain record); its cards sound through `audio`, it loads what it offers through `records`, and its hero
-// cards are written in `translations` (null: the catalogue of the tree the shop is in).
+// plain record); its cards sound through `audio`, it loads what it offers through `records`, and it
+// shows the game's texts `texts` (none: the fault, and the keys shown), its hero cards written in them.
 void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run,
                      AudioManager* audio, const std::shared_ptr<RecordLoader>& records,
-                     const engine::TranslationServer* translations) {
+                     engine::TranslationServer* texts) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AdventureManager> adventure(run);
     const engine::WeakRef<AudioManager> sounds(audio);
-    scenes.register_scene(Tavern::PATH, [state, adventure, sounds, records, translations] {
-        std::unique_ptr<Tavern> tavern = Tavern::create(records);
-        tavern->set_translations(translations);
+    scenes.register_scene(Tavern::PATH, [state, adventure, sounds, records, texts] {
+        std::unique_ptr<Tavern> tavern = Tavern::create(records, texts_or_fault(texts, "Tavern"));
         tavern->set_game_manager(state.get());
         tavern->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
         if (AdventureManager* a = adventure.get())
@@ -230,15 +230,16 @@ std::vector<engine::Ref<ItemResource>> load_item_records(RecordLoader& records) 
     return out;
 }
 
-// The run's HUD: the live one in `slot`, or else a new one working with the game state and the sound
-// service (held weakly by the maker), added under the parent given.
+// The run's HUD: the live one in `slot`, or else a new one working with the game state, the sound
+// service (held weakly by the maker) and the game's texts, added under the parent given.
 std::function<HUD*(engine::Node&)> run_hud_maker(const HUD::RunSlot& slot, GameManager* game,
-                                                 AudioManager* audio, engine::TextureCache* textures) {
+                                                 AudioManager* audio, engine::TextureCache* textures,
+                                                 engine::TranslationServer* texts) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AudioManager> sound(audio);
-    return [slot, state, sound, textures](engine::Node& parent) {
+    return [slot, state, sound, textures, texts](engine::Node& parent) {
         return HUD::live_or_made(slot, parent, [&]() -> std::unique_ptr<engine::Node> {
-            return std::make_unique<HUD>(HUD::Services{state.get(), sound.get(), slot, textures});
+            return std::make_unique<HUD>(HUD::Services{state.get(), sound.get(), slot, textures, texts});
         });
     };
 }
@@ -379,7 +380,8 @@ GameServices::GameServices(engine::SceneTree& tree, Options options)
     // game's random streams.
     LineupShowcase::register_scene(*registry_, records_, real_tag_rules, rng_);
     // An evolving hero's banner sounds through the game's audio service.
-    SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()));
+    SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()),
+                                  translations_);
 }
 
 std::unique_ptr<BattleScene> GameServices::make_battle() const {
@@ -534,6 +536,8 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     battle.special_scenes = &SpecialAttackFactory::instance();
     // Every draw of every battle takes the game's random streams.
     battle.rng = rng_;
+    // The battle's labels and buttons translate through the game's texts.
+    battle.translations = translations_;
     connect_battle_screen(battle);
     connect_battle_achievements(battle);
     connect_battle_end(battle);
@@ -569,8 +573,9 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
             scene.set_hud(live);
             return nullptr;
         }
-        auto hud = std::make_unique<HUD>(
-            HUD::Services{scene.context().game, scene.context().audio, slot, scene.context().textures});
+        auto hud =
+            std::make_unique<HUD>(HUD::Services{scene.context().game, scene.context().audio, slot,
+                                                scene.context().textures, scene.context().translations});
         hud->set_battle(&scene);
         return hud;
     };
@@ -592,7 +597,7 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
     const engine::WeakRef<GameManager> panel_state(game_manager_.get());
     battle.make_spell_panel = [panel_state,
                                records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        auto panel = std::make_unique<MagicPanel>();
+        auto panel = std::make_unique<MagicPanel>(texts_or_fault(scene.context().translations, "MagicPanel"));
         panel->possible_spells = MagicPanel::load_catalogue(*records);
         panel->game_manager = panel_state.get();
         panel->rng = scene.context().rng;
@@ -730,16 +735,21 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     scenes.register_scene(std::string(PartyScreen::PATH),
                           [services] { return std::make_unique<PartyScreen>(services); });
     const engine::WeakRef<AudioManager> audio(audio_manager_);
-    scenes.register_scene(StorePagePrompt::PATH,
-                          [audio] { return std::make_unique<StorePagePrompt>(audio); });
+    scenes.register_scene(StorePagePrompt::PATH, [audio, services] {
+        return std::make_unique<StorePagePrompt>(audio, services.translations_for("StorePagePrompt"));
+    });
     scenes.register_scene(SkillScreen::PATH, [services] { return SkillScreen::create(services); });
     // The settings and clarity windows, on their own or opened from the pause menu.
     scenes.register_scene(SettingsMenu::PATH,
                           [services] { return std::make_unique<SettingsMenu>(services); });
     scenes.register_scene(ClarityMenu::PATH, [services] { return std::make_unique<ClarityMenu>(services); });
+    // The credits, on their own (the main menu opens its own), with the game's texts.
+    scenes.register_scene(CreditsScreen::PATH, [services] {
+        return std::make_unique<CreditsScreen>(services.translations_for("CreditsScreen"));
+    });
     const engine::WeakRef<GameManager> paused_game(game_manager_.get());
     scenes.register_scene(PauseMenu::PATH, [services, paused_game] {
-        auto menu = std::make_unique<PauseMenu>();
+        auto menu = std::make_unique<PauseMenu>(services.translations_for("PauseMenu"));
         menu->set_game_manager(paused_game.get());
         menu->settings_services = services;
         return menu;
@@ -747,18 +757,20 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     // The glossary, a hero's character sheet, the combat-log viewer and the battle stage on its own read
     // the game state.
     const engine::WeakRef<GameManager> game_state(game_manager_.get());
-    scenes.register_scene(Glossary::PATH, [game_state] {
-        std::unique_ptr<Glossary> glossary = Glossary::create();
+    scenes.register_scene(Glossary::PATH, [game_state, services] {
+        std::unique_ptr<Glossary> glossary = Glossary::create(services.translations_for("Glossary"));
         glossary->set_game_manager(game_state.get());
         return glossary;
     });
-    scenes.register_scene(CharacterSheet::PATH, [game_state] {
-        std::unique_ptr<CharacterSheet> sheet = CharacterSheet::create();
+    scenes.register_scene(CharacterSheet::PATH, [game_state, services] {
+        std::unique_ptr<CharacterSheet> sheet =
+            CharacterSheet::create(services.translations_for("CharacterSheet"));
         sheet->set_game_manager(game_state.get());
         return sheet;
     });
-    scenes.register_scene(DamageHistory::PATH, [game_state] {
-        std::unique_ptr<DamageHistory> viewer = DamageHistory::create();
+    scenes.register_scene(DamageHistory::PATH, [game_state, services] {
+        std::unique_ptr<DamageHistory> viewer =
+            DamageHistory::create(services.translations_for("DamageHistory"));
         viewer->numbers = GameManager::number_style_of(game_state.get());
         return viewer;
     });
@@ -784,7 +796,8 @@ TraverseScreen::Collaborators GameServices::route_collaborators() const {
     route.adventure = adventure_manager_;
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> state(game_manager_.get());
-    route.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_);
+    route.run_hud =
+        run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_, translations_);
     route.make_item_manager = run_items_maker(run, state, records_);
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     route.fade_to_scene = [fade](std::string_view path) {
@@ -799,7 +812,8 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
     const engine::WeakRef<GameManager> state(game_manager_.get());
     base.services = screen_services();
     base.adventure = adventure_manager_;
-    base.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_);
+    base.run_hud =
+        run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_, translations_);
     base.make_item_manager = run_items_maker(run, state, records_);
     base.make_reward_screen = [run, services = base.services](std::function<void()> done) {
         return reward_layer(run.get(), services, "the base's reward screen", [done](int64_t) {
@@ -852,7 +866,8 @@ void GameServices::register_node_map(engine::SceneRegistry& scenes) {
     GameMap::Collaborators map;
     map.services = screen_services();
     map.state = node_map_;
-    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_);
+    map.run_hud =
+        run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_, translations_);
     map.starting_party = starting_party_of(game_manager_.get());
     // Back from a battle the adventure's reward screen pays out the loot the battle dropped into the
     // adventure's tiers; the rations it reports show on the chart's counter.
@@ -916,7 +931,8 @@ void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {
         if (!found) engine::push_error("No strategy-map building record for the tile type {}", type);
     }
     map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
-    map.run_hud = run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_);
+    map.run_hud =
+        run_hud_maker(run_hud_, game_manager_.get(), audio_manager_.get(), textures_, translations_);
     // A new world's party when the game state has none.
     map.starting_party = starting_party_of(game_manager_.get());
     const engine::WeakRef<GameManager> party_state(game_manager_.get());
@@ -950,8 +966,8 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         [state, store, records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         GameManager* g = state.get();
         if (g == nullptr) return nullptr;
-        auto overlay = std::make_unique<DebugRoomOverlay>(
-            DebugRoomOverlay::Collaborators{g, scene.director(), scene.item_manager(), store});
+        auto overlay = std::make_unique<DebugRoomOverlay>(DebugRoomOverlay::Collaborators{
+            g, scene.director(), scene.item_manager(), store, scene.context().translations});
         if (g->classes().enemy_resources.empty())
             g->classes().enemy_resources = g->load_mob_resources({}, GameManager::MOBS_FOLDER);
         if (g->classes().boss_resources.empty())

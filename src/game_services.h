@@ -182,7 +182,8 @@ private:
     // it hands it to, so it lives as long as its last user, whichever of the root and the tree goes
     // first.
     std::shared_ptr<RecordLoader> records_;
-    // The game's catalogue (the tree's), handed to the screens and services that write texts.
+    // The game's texts (the tree's catalogue), handed to every screen, battle and service that writes
+    // texts.
     engine::TranslationServer* translations_ = nullptr;
     // The tree's texture cache, which the screens are handed to load their art before they enter it.
     engine::TextureCache* textures_ = nullptr;

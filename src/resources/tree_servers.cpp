@@ -36,11 +36,15 @@ engine::TranslationServer& tree_texts(const engine::Node& node, std::string_view
     return no_texts();
 }
 
-const engine::TranslationServer& handed_texts(const engine::TranslationServer* texts,
-                                              std::string_view where) {
+engine::TranslationServer& texts_or_fault(engine::TranslationServer* texts, std::string_view where) {
     if (texts != nullptr) return *texts;
     ConnectionFaults::missing("translations", where);
     return no_texts();
+}
+
+const engine::TranslationServer& handed_texts(const engine::TranslationServer* texts,
+                                              std::string_view where) {
+    return texts != nullptr ? *texts : texts_or_fault(nullptr, where);
 }
 
 void write_texts_on_entering(engine::Node& node,

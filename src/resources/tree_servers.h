@@ -23,8 +23,9 @@ engine::TextureCache* tree_textures(const engine::Node& node, std::string_view w
 // The tree's texts. Outside a tree: the fault, and an empty catalogue in their place (every key is its
 // own text, the locale the fallback one), so that the node still shows something.
 engine::TranslationServer& tree_texts(const engine::Node& node, std::string_view where);
-// A catalogue handed over by a maker (null when none was): without one, the fault reported under
-// `where` and the same empty stand-in.
+// The catalogue handed over; without one, the fault reported under `where` and the empty catalogue.
+engine::TranslationServer& texts_or_fault(engine::TranslationServer* texts, std::string_view where);
+// The same for a catalogue only read (a maker handed it as const).
 const engine::TranslationServer& handed_texts(const engine::TranslationServer* texts, std::string_view where);
 // For a node made before it is in a tree (its texts written as it is built): write is called with the
 // catalogue of the tree each time the node enters one.

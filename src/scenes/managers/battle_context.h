@@ -14,6 +14,7 @@
 namespace engine {
 class Node;
 class TextureCache;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -153,11 +154,16 @@ struct BattleContext {
         if (rng == nullptr) out.push_back("random streams");
         if (records == nullptr) out.push_back("record loader");
         if (textures == nullptr) out.push_back("texture cache");
+        if (translations == nullptr) out.push_back("translations");
         return out;
     }
 
     // The texture cache the battle's parts load their art through before they are in a tree.
     engine::TextureCache* textures = nullptr;
+
+    // The game's texts (the composition root's), which the battle's labels and buttons translate
+    // through.
+    engine::TranslationServer* translations = nullptr;
 };
 
 } // namespace game

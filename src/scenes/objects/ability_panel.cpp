@@ -119,14 +119,15 @@ std::array<bool, AbilityPanel::EFFECT_COUNT> AbilityPanel::effect_icons(std::str
             has("melee"),    has("ranged")};
 }
 
-AbilityPanel::AbilityPanel(std::string name) : engine::Control(std::move(name)) {
+AbilityPanel::AbilityPanel(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
-    build();
+    build(translations);
     set_process(true);
 }
 
-void AbilityPanel::build() {
+void AbilityPanel::build(engine::TranslationServer& texts) {
     auto* back = add_child(std::make_unique<engine::Panel>("Background"));
     back->set_position(Vector2(0.0f, TAB_HEIGHT));
     back->set_size(Vector2(WIDTH, HEIGHT - TAB_HEIGHT));
@@ -134,7 +135,7 @@ void AbilityPanel::build() {
     back->set_mouse_filter(MOUSE_FILTER_IGNORE);
     const float tab_width = WIDTH / TAB_COUNT;
     for (int t = 0; t < TAB_COUNT; ++t) {
-        auto* button = add_child(std::make_unique<AudioButton>(TAB_NAMES[t]));
+        auto* button = add_child(std::make_unique<AudioButton>(texts, TAB_NAMES[t]));
         button->set_position(Vector2(tab_width * float(t), 0.0f));
         button->set_size(Vector2(tab_width - 2.0f, TAB_HEIGHT));
         button->set_toggle_mode(true);
@@ -150,7 +151,7 @@ void AbilityPanel::build() {
         content->set_mouse_filter(MOUSE_FILTER_IGNORE);
         tab_contents[t] = content;
 
-        auto* name = content->add_child(std::make_unique<LocalizedLabel>("NameLabel"));
+        auto* name = content->add_child(std::make_unique<LocalizedLabel>(texts, "NameLabel"));
         name->set_size(Vector2(WIDTH - 4.0f, 12.0f));
         // The panel makes room for its texts (see flow), so they keep the font's own size.
         name->fit_mode = LocalizedLabel::NONE;
@@ -159,7 +160,7 @@ void AbilityPanel::build() {
         name->add_theme_color_override("font_color", engine::Color(1.0f, 0.84f, 0.0f, 1.0f));
         name_labels[t] = name;
 
-        auto* desc = content->add_child(std::make_unique<LocalizedLabel>("DescLabel"));
+        auto* desc = content->add_child(std::make_unique<LocalizedLabel>(texts, "DescLabel"));
         desc->set_position(Vector2(0.0f, 13.0f));
         desc->set_size(Vector2(WIDTH - 4.0f, 56.0f));
         desc->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);

@@ -17,6 +17,7 @@
 namespace engine {
 class Label;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -43,7 +44,7 @@ public:
     static constexpr float TAB_HEIGHT = 20.0f; // a line of the pixel font and the button's frame
     static constexpr float ROW_HEIGHT = 12.0f;
 
-    explicit AbilityPanel(std::string name = "AbilityPanel");
+    explicit AbilityPanel(engine::TranslationServer& translations, std::string name = "AbilityPanel");
     const char* get_class_name() const override { return "AbilityPanel"; }
 
     // --- Set by the owner before set_text -----------------------------------------------------------
@@ -112,7 +113,7 @@ protected:
     void _process(double delta) override;
 
 private:
-    void build();
+    void build(engine::TranslationServer& texts);
     void open_status_page(const engine::Ref<GlossaryResource>& status);
     static void clear_row(engine::Control* row);
     static void add_status_button(engine::Control* row, const engine::Ref<GlossaryResource>& record,

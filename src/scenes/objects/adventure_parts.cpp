@@ -16,9 +16,10 @@ constexpr float SMALL_BUTTON_HEIGHT = 16.0f;
 constexpr int SMALL_FONT_SIZE = 8;
 } // namespace
 
-LocalizedLabel* label(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
-                      const std::string& key, engine::HorizontalAlignment align) {
-    auto* l = parent->create_child<LocalizedLabel>(name);
+LocalizedLabel* label(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                      engine::Vector2 at, engine::Vector2 size, const std::string& key,
+                      engine::HorizontalAlignment align) {
+    auto* l = parent->create_child<LocalizedLabel>(texts, name);
     l->set_position(at);
     l->set_size(size);
     // The box is the label's least size too, so a long caption shrinks to fit it instead of growing it.
@@ -61,9 +62,9 @@ engine::Control* box(engine::Node* parent, const std::string& name, engine::Vect
     return b;
 }
 
-AudioButton* button(engine::Node* parent, const std::string& name, const std::string& key, engine::Vector2 at,
-                    engine::Vector2 size) {
-    auto* b = parent->create_child<AudioButton>(name);
+AudioButton* button(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                    const std::string& key, engine::Vector2 at, engine::Vector2 size) {
+    auto* b = parent->create_child<AudioButton>(texts, name);
     b->set_position(at);
     b->set_size(size);
     b->set_focus_mode(engine::Control::FOCUS_NONE);

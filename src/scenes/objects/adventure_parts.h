@@ -15,6 +15,7 @@ class Control;
 class Node;
 class TextureCache;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -27,16 +28,16 @@ class LocalizedLabel;
 // records name by their asset path.
 namespace adventure_parts {
 
-LocalizedLabel* label(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
-                      const std::string& key = "",
+LocalizedLabel* label(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                      engine::Vector2 at, engine::Vector2 size, const std::string& key = "",
                       engine::HorizontalAlignment align = engine::HorizontalAlignment::CENTER);
 engine::ColorRect* rect(engine::Node* parent, const std::string& name, engine::Vector2 at,
                         engine::Vector2 size, engine::Color color);
 engine::TextureRect* picture(engine::Node* parent, const std::string& name, engine::Vector2 at,
                              engine::Vector2 size, const engine::Ref<engine::Texture>& texture);
 engine::Control* box(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size);
-AudioButton* button(engine::Node* parent, const std::string& name, const std::string& key, engine::Vector2 at,
-                    engine::Vector2 size);
+AudioButton* button(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                    const std::string& key, engine::Vector2 at, engine::Vector2 size);
 // The picture a record names ("assets/..." or "res://assets/..."), baked by the art tools; null when
 // the file is not there. Through the cache of the node's tree, or through the cache handed over.
 engine::Ref<engine::Texture> record_texture(const engine::Node& node, std::string_view path);

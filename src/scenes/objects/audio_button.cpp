@@ -6,6 +6,7 @@
 #include "engine/i18n/translation_server.h"
 #include "engine/render/font.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/localized_label.h"
 
 namespace game {
@@ -19,12 +20,24 @@ AudioButton::AudioButton(std::string name) : engine::Button(std::move(name)) {
     resized.connect(this, [this] { on_resized(); });
 }
 
+AudioButton::AudioButton(engine::TranslationServer& translations, std::string name)
+    : AudioButton(std::move(name)) {
+    translations_ = &translations;
+}
+
+engine::TranslationServer& AudioButton::texts() const {
+    // None handed over, and the button in no tree yet: the fault, and the key shown.
+    if (translations_ != nullptr) return *translations_;
+    return texts_or_fault(nullptr, "the button " + get_name());
+}
+
 void AudioButton::play_sound(int64_t index) const {
     if (AudioManagerInterface* audio = audio_.get()) audio->play_button_sfx(index);
 }
 
 void AudioButton::_enter_tree() {
     engine::Button::_enter_tree();
+    if (translations_ == nullptr) translations_ = &tree_texts(*this, "AudioButton");
     if (set_up_) return;
     set_up_ = true;
     _setup_button();
@@ -36,19 +49,19 @@ void AudioButton::_setup_button() {
     base_font_size_ = get_theme_font_size("font_size");
     base_custom_minimum_ = get_custom_minimum_size();
     if (tr_key_.empty() && !get_text().empty()) tr_key_ = get_text();
-    current_locale_ = engine::TranslationServer::singleton().get_locale();
-    engine::TranslationServer::singleton().locale_changed.connect(this, [this] { on_locale_changed(); });
+    current_locale_ = translations_->get_locale();
+    translations_->locale_changed.connect(this, [this] { on_locale_changed(); });
     button_ready_ = true;
     queue_refresh();
 }
 
 void AudioButton::on_locale_changed() {
-    current_locale_ = engine::TranslationServer::singleton().get_locale();
+    current_locale_ = translations_->get_locale();
     if (button_ready_) queue_refresh();
 }
 
 std::string AudioButton::resolve_text() const {
-    std::string text = LocalizedLabel::apply_args(LocalizedLabel::translate_key(tr_key_), tr_args_);
+    std::string text = LocalizedLabel::apply_args(texts().translate(tr_key_), tr_args_);
     if (split_words_to_lines) std::replace(text.begin(), text.end(), ' ', '\n');
     return text;
 }
@@ -56,7 +69,9 @@ std::string AudioButton::resolve_text() const {
 void AudioButton::set_key(const std::string& key, const engine::Array& args) {
     tr_key_ = key;
     tr_args_ = args;
-    const std::string& locale = engine::TranslationServer::singleton().get_locale();
+    // A button in no tree yet with no catalogue of its own reads the locale as it enters one.
+    if (translations_ == nullptr && !do_not_auto_adjust) return;
+    const std::string& locale = texts().get_locale();
     if (locale == current_locale_ && do_not_auto_adjust) {
         set_text(resolve_text());
         return;

@@ -11,18 +11,25 @@
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/service_ref.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 // The game's button: it plays the interface sounds (hover, press, toggle on and off) and shows a
 // translation key as its caption, in the locale's font. The caption keeps the theme's font size
 // where it fits the box the layout gives the button (Control::get_layout_box), wrapping inside it
 // where the button wraps, and shrinks in whole sizes only when it does not; it fits again when that
-// box changes.
+// box changes. The caption is translated through the catalogue the button's maker hands it (a button
+// made with its name alone takes its tree's catalogue as it enters the tree); with no catalogue at
+// all the button reports a connection fault and shows the key.
 class AudioButton : public engine::Button {
 public:
     enum FitMode : int64_t { NONE = 0, FIT_TO_CONTROL_BOX = 1 };
 
     explicit AudioButton(std::string name = "AudioButton");
+    explicit AudioButton(engine::TranslationServer& translations, std::string name = "AudioButton");
     const char* get_class_name() const override { return "AudioButton"; }
 
     // --- Settings ----------------------------------------------------------------------------------
@@ -61,6 +68,8 @@ protected:
     // The creation step: key, locale and the first refresh. Buttons of their own kind
     // override it to keep only the sounds.
     virtual void _setup_button();
+    // The catalogue the button translates through (none: the fault, and an empty catalogue).
+    engine::TranslationServer& texts() const;
 
 private:
     void play_sound(int64_t index) const;
@@ -86,6 +95,8 @@ private:
     bool locale_font_in_use_ = false;
     bool set_up_ = false;
     ServiceRef<AudioManagerInterface> audio_;
+    // The catalogue the caption is translated through (see the class comment).
+    engine::TranslationServer* translations_ = nullptr;
 };
 
 } // namespace game

@@ -21,7 +21,8 @@ const engine::StringName INTRO("boss_health_intro"), EXIT("boss_health_exit"), S
     BIG("get_big");
 }
 
-BossBar::BossBar(std::string name, engine::TextureCache* textures) : engine::Control(std::move(name)) {
+BossBar::BossBar(engine::TranslationServer& translations, std::string name, engine::TextureCache* textures)
+    : engine::Control(std::move(name)) {
     set_size(engine::Vector2(WIDTH, HEIGHT));
     set_pivot_offset(engine::Vector2(WIDTH / 2.0f, 0.0f));
     set_mouse_filter(MOUSE_FILTER_PASS);
@@ -45,7 +46,7 @@ BossBar::BossBar(std::string name, engine::TextureCache* textures) : engine::Con
     health_bar_->add_theme_stylebox_override("background", back);
     // The name on the left and the health numbers right-aligned on the right, both in the small
     // pixel size so their line ends above the bar; a long name is cut at the numbers' edge.
-    boss_name_ = create_child<LocalizedLabel>("BossName");
+    boss_name_ = create_child<LocalizedLabel>(translations, "BossName");
     boss_name_->set_position(engine::Vector2(NAME_LEFT, 0.0f));
     boss_name_->set_size(engine::Vector2(WIDTH - NAME_LEFT - HP_WIDTH - TEXT_GAP - 4.0f, TEXT_HEIGHT));
     boss_name_->add_theme_font_size_override("font_size", TEXT_SIZE);

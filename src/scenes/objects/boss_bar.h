@@ -12,6 +12,7 @@ class AnimationPlayer;
 class Label;
 class ProgressBar;
 class TextureCache;
+class TranslationServer;
 class Tween;
 } // namespace engine
 
@@ -42,7 +43,7 @@ public:
     static constexpr const char* FRAME_TEXTURE = "res://assets/sprites/ui/hud/boss_bar_frame.png";
 
     // textures: where the frame's art is loaded.
-    BossBar(std::string name, engine::TextureCache* textures);
+    BossBar(engine::TranslationServer& translations, std::string name, engine::TextureCache* textures);
     ~BossBar() override;
     const char* get_class_name() const override { return "BossBar"; }
 

@@ -19,13 +19,14 @@ const Color WEB_GREY(0.50f, 0.50f, 0.50f, 1.0f);
 const Color DARKENED(0.12f, 0.12f, 0.12f, 1.0f);
 } // namespace
 
-BuildButton::BuildButton(std::string name) : engine::Control(std::move(name)) {
+BuildButton::BuildButton(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
-    button = parts::button(this, "Button", "", Vector2(0, 0), Vector2(WIDTH, HEIGHT));
+    button = parts::button(translations, this, "Button", "", Vector2(0, 0), Vector2(WIDTH, HEIGHT));
     picture = parts::picture(this, "Picture", Vector2(2, 1), Vector2(16, 16), {});
-    name_label = parts::label(this, "NameLabel", Vector2(20, 1), Vector2(WIDTH - 22, 16), "",
+    name_label = parts::label(translations, this, "NameLabel", Vector2(20, 1), Vector2(WIDTH - 22, 16), "",
                               engine::HorizontalAlignment::LEFT);
     disabled_cover =
         parts::rect(this, "DisabledCover", Vector2(0, 0), Vector2(WIDTH, HEIGHT), Color(0, 0, 0, 0.6f));

@@ -11,6 +11,7 @@
 namespace engine {
 class ColorRect;
 class TextureRect;
+class TranslationServer;
 class Tween;
 } // namespace engine
 
@@ -29,7 +30,7 @@ public:
     static constexpr float HEIGHT = 18.0f;
     static constexpr const char* LOCKED_TEXT = "???";
 
-    explicit BuildButton(std::string name = "BuildButton");
+    explicit BuildButton(engine::TranslationServer& translations, std::string name = "BuildButton");
     const char* get_class_name() const override { return "BuildButton"; }
 
     engine::Ref<AdventureBuilding> target_resource;

@@ -27,36 +27,38 @@ std::string level_text(const engine::TranslationServer& texts, int64_t level) {
 } // namespace
 
 BuildingInfoPanel::BuildingInfoPanel(GameManager* game_manager, ServiceRef<AudioManagerInterface> audio,
-                                     std::string name)
+                                     engine::TranslationServer& translations, std::string name)
     : engine::Control(std::move(name)), game_manager_(game_manager), audio_(std::move(audio)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_mouse_filter(MOUSE_FILTER_STOP);
     parts::panel(this, "Back", Vector2(0, 0), Vector2(WIDTH, HEIGHT));
     picture = parts::picture(this, "Picture", Vector2(6, 6), Vector2(28, 28), {});
-    name_label = parts::label(this, "NameLabel", Vector2(38, 4), Vector2(150, 14), "",
+    name_label = parts::label(translations, this, "NameLabel", Vector2(38, 4), Vector2(150, 14), "",
                               engine::HorizontalAlignment::LEFT);
-    level_label = parts::label(this, "LevelLabel", Vector2(38, 18), Vector2(100, 12), "",
+    level_label = parts::label(translations, this, "LevelLabel", Vector2(38, 18), Vector2(100, 12), "",
                                engine::HorizontalAlignment::LEFT);
-    close_button = parts::button(this, "CloseButton", "X", Vector2(WIDTH - 18, 4), Vector2(14, 14));
+    close_button =
+        parts::button(translations, this, "CloseButton", "X", Vector2(WIDTH - 18, 4), Vector2(14, 14));
     close_button->pressed.connect(this, [this] { _on_close_pressed(); });
-    effect_label = parts::label(this, "EffectLabel", Vector2(6, 36), Vector2(WIDTH - 12, 20), "",
-                                engine::HorizontalAlignment::LEFT);
+    effect_label = parts::label(translations, this, "EffectLabel", Vector2(6, 36), Vector2(WIDTH - 12, 20),
+                                "", engine::HorizontalAlignment::LEFT);
     effect_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     hero_icons = parts::box(this, "HeroIcons", Vector2(150, 20), Vector2(76, 14));
     upgrade_part = parts::box(this, "UpgradePart", Vector2(6, 58), Vector2(WIDTH - 12, 32));
-    next_effect_label = parts::label(upgrade_part, "NextEffectLabel", Vector2(0, 0), Vector2(WIDTH - 12, 18),
-                                     "", engine::HorizontalAlignment::LEFT);
+    next_effect_label = parts::label(translations, upgrade_part, "NextEffectLabel", Vector2(0, 0),
+                                     Vector2(WIDTH - 12, 18), "", engine::HorizontalAlignment::LEFT);
     next_effect_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    cost_label = parts::label(upgrade_part, "CostLabel", Vector2(84, 19), Vector2(60, 12), "",
+    cost_label = parts::label(translations, upgrade_part, "CostLabel", Vector2(84, 19), Vector2(60, 12), "",
                               engine::HorizontalAlignment::LEFT);
     cost_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.3f, 1.0f));
-    upgrade_button = parts::button(upgrade_part, "UpgradeButton", "Upgrade", Vector2(0, 18), Vector2(80, 14));
+    upgrade_button = parts::button(translations, upgrade_part, "UpgradeButton", "Upgrade", Vector2(0, 18),
+                                   Vector2(80, 14));
     upgrade_button->pressed.connect(this, [this] { _on_upgrade_pressed(); });
-    demolish_button =
-        parts::button(this, "DemolishButton", "Demolish", Vector2(6, HEIGHT - 18), Vector2(80, 14));
+    demolish_button = parts::button(translations, this, "DemolishButton", "Demolish", Vector2(6, HEIGHT - 18),
+                                    Vector2(80, 14));
     demolish_button->pressed.connect(this, [this] { _on_demolish_pressed(); });
-    demolished_notice = parts::label(this, "DemolishedNotice", Vector2(6, 40), Vector2(WIDTH - 12, 14),
-                                     "Building demolished");
+    demolished_notice = parts::label(translations, this, "DemolishedNotice", Vector2(6, 40),
+                                     Vector2(WIDTH - 12, 14), "Building demolished");
     demolished_notice->hide();
     hide();
 }

@@ -13,7 +13,8 @@
 
 namespace engine {
 class TextureRect;
-}
+class TranslationServer;
+} // namespace engine
 
 namespace game {
 
@@ -35,7 +36,7 @@ public:
 
     // `audio`: the service the upgrade sounds through (none: silent).
     BuildingInfoPanel(GameManager* game_manager, ServiceRef<AudioManagerInterface> audio,
-                      std::string name = "BuildingInfoPanel");
+                      engine::TranslationServer& translations, std::string name = "BuildingInfoPanel");
     const char* get_class_name() const override { return "BuildingInfoPanel"; }
 
     DisplayBuilding* current_building = nullptr;

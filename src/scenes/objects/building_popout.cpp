@@ -39,20 +39,20 @@ void BuildingPopout::_enter_tree() {
         queue_free();
         return;
     }
-    fill();
+    fill(tree_texts(*this, "BuildingPopout"));
     start_task(open());
 }
 
-void BuildingPopout::fill() {
+void BuildingPopout::fill(engine::TranslationServer& texts) {
     const AdventureBuilding& b = *building_resource;
     content = parts::panel(this, "Content", Vector2(0, 0), Vector2(WIDTH, 40));
     float y = 4.0f;
     parts::picture(content, "Picture", Vector2(4, y), Vector2(24, 24),
                    parts::record_texture(*this, b.building_sprite));
-    name_label = parts::label(content, "NameLabel", Vector2(30, y), Vector2(WIDTH - 34, 12), b.building_name,
-                              engine::HorizontalAlignment::LEFT);
+    name_label = parts::label(texts, content, "NameLabel", Vector2(30, y), Vector2(WIDTH - 34, 12),
+                              b.building_name, engine::HorizontalAlignment::LEFT);
     description_label =
-        parts::label(content, "DescriptionLabel", Vector2(30, y + 12),
+        parts::label(texts, content, "DescriptionLabel", Vector2(30, y + 12),
                      Vector2(WIDTH - 34, DESCRIPTION_HEIGHT), "", engine::HorizontalAlignment::LEFT);
     description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     description_label->amt = b.building_impact;
@@ -72,7 +72,7 @@ void BuildingPopout::fill() {
             icon->set_texture(engine::AtlasTexture::create(
                 strip, engine::Rect2(0, 0, static_cast<float>(strip->get_height()),
                                      static_cast<float>(strip->get_height()))));
-        parts::label(below_, "HeroName" + n, Vector2(20, by), Vector2(WIDTH - 24, ROW), cls->char_name,
+        parts::label(texts, below_, "HeroName" + n, Vector2(20, by), Vector2(WIDTH - 24, ROW), cls->char_name,
                      engine::HorizontalAlignment::LEFT);
         by += ROW;
     }
@@ -82,11 +82,11 @@ void BuildingPopout::fill() {
         for (const char* resource : {"coins", "wood", "ore"}) {
             const engine::Variant* amount = b.building_cost.getptr(engine::StringName(resource));
             if (amount == nullptr) continue;
-            parts::label(cost_lines, std::string("Cost_") + resource, Vector2(0, cy), Vector2(WIDTH - 8, ROW),
-                         tree_texts(*this, "the building popout")
-                                 .translate(resource == std::string("coins")  ? "Coins"
-                                            : resource == std::string("wood") ? "Wood"
-                                                                              : "Ore") +
+            parts::label(texts, cost_lines, std::string("Cost_") + resource, Vector2(0, cy),
+                         Vector2(WIDTH - 8, ROW),
+                         texts.translate(resource == std::string("coins")  ? "Coins"
+                                         : resource == std::string("wood") ? "Wood"
+                                                                           : "Ore") +
                              ": " + std::to_string(amount->as_int()),
                          engine::HorizontalAlignment::LEFT);
             cy += ROW;
@@ -95,21 +95,22 @@ void BuildingPopout::fill() {
         by += cy;
     }
     if (built) {
-        close_button = parts::button(content, "CloseButton", "X", Vector2(WIDTH - 16, 2), Vector2(14, 12));
+        close_button =
+            parts::button(texts, content, "CloseButton", "X", Vector2(WIDTH - 16, 2), Vector2(14, 12));
         close_button->pressed.connect(this, [this] {
             close_button->hide();
             go_away();
         });
         if (can_destroy) {
             remove_button =
-                parts::button(below_, "RemoveButton", "Remove", Vector2(4, by + 2), Vector2(60, 14));
+                parts::button(texts, below_, "RemoveButton", "Remove", Vector2(4, by + 2), Vector2(60, 14));
             remove_button->pressed.connect(this, [this] { _on_remove_pressed(); });
             by += 18.0f;
         }
     }
     if (system != "PC" && !built) {
         construct_button =
-            parts::button(below_, "ConstructButton", "Construct", Vector2(4, by + 2), Vector2(70, 14));
+            parts::button(texts, below_, "ConstructButton", "Construct", Vector2(4, by + 2), Vector2(70, 14));
         construct_button->pressed.connect(this, [this] { construct.emit(); });
         by += 18.0f;
     }

@@ -11,8 +11,9 @@
 #include "resources/adventure_building.h"
 
 namespace engine {
+class TranslationServer;
 class Tween;
-}
+} // namespace engine
 
 namespace game {
 
@@ -70,7 +71,7 @@ protected:
     void _enter_tree() override;
 
 private:
-    void fill();
+    void fill(engine::TranslationServer& texts);
     // Places what stands below the description under it, and sizes the card to hold everything.
     void settle_layout();
     engine::Task open();

@@ -21,8 +21,8 @@ using engine::Vector2;
 
 namespace {
 
-LocalizedLabel* tiny(engine::Node* parent, const char* name, float width) {
-    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
+LocalizedLabel* tiny(engine::TranslationServer& texts, engine::Node* parent, const char* name, float width) {
+    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(texts, name));
     l->fit_mode = LocalizedLabel::NONE;
     l->add_theme_font_size_override("font_size", 8);
     l->set_custom_minimum_size(Vector2(width, 0));
@@ -34,7 +34,8 @@ LocalizedLabel* tiny(engine::Node* parent, const char* name, float width) {
 
 } // namespace
 
-DamageLine::DamageLine(std::string name) : engine::PanelContainer(std::move(name)) {
+DamageLine::DamageLine(engine::TranslationServer& translations, std::string name)
+    : engine::PanelContainer(std::move(name)) {
     auto* row = add_child(std::make_unique<engine::HBoxContainer>("Row"));
     row->add_theme_constant_override("separation", 2);
     portrait = row->add_child(std::make_unique<CharIcon>("Portrait"));
@@ -42,12 +43,12 @@ DamageLine::DamageLine(std::string name) : engine::PanelContainer(std::move(name
     portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* who = row->add_child(std::make_unique<engine::VBoxContainer>("Who"));
     who->add_theme_constant_override("separation", 0);
-    name_label = tiny(who, "CharName", WHO_WIDTH);
-    class_label = tiny(who, "CharClass", WHO_WIDTH);
+    name_label = tiny(translations, who, "CharName", WHO_WIDTH);
+    class_label = tiny(translations, who, "CharClass", WHO_WIDTH);
     auto* what = row->add_child(std::make_unique<engine::VBoxContainer>("What"));
     what->add_theme_constant_override("separation", 0);
-    reason_label = tiny(what, "Reason", WHAT_WIDTH);
-    result_label = tiny(what, "Result", WHAT_WIDTH);
+    reason_label = tiny(translations, what, "Reason", WHAT_WIDTH);
+    result_label = tiny(translations, what, "Result", WHAT_WIDTH);
     mark_label = row->add_child(std::make_unique<engine::Label>("Mark"));
     mark_label->add_theme_font_size_override("font_size", 8);
     mark_label->set_custom_minimum_size(Vector2(30, 0));

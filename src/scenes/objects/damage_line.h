@@ -15,6 +15,7 @@ class Button;
 class Label;
 class ProgressBar;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -34,7 +35,7 @@ public:
                                                              "Burn",   "Regen",  "Aura Regen"};
     static constexpr const char* CRIT_TEXT = "CRIT!";
 
-    explicit DamageLine(std::string name = "DamageLine");
+    explicit DamageLine(engine::TranslationServer& translations, std::string name = "DamageLine");
 
     engine::Variant texture;
     std::string char_name;

@@ -23,8 +23,9 @@ namespace {
 constexpr const char* RESULT_ICON = "res://assets/sprites/events/dice_result.png";
 constexpr int FONT_SIZE = 8;
 
-LocalizedLabel* row_label(engine::Node* parent, const char* name, Vector2 at, float width) {
-    auto* label = parent->create_child<LocalizedLabel>(name);
+LocalizedLabel* row_label(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                          Vector2 at, float width) {
+    auto* label = parent->create_child<LocalizedLabel>(texts, name);
     label->fit_mode = LocalizedLabel::NONE;
     label->set_position(at);
     label->set_size(Vector2(width, DiceOutcome::ROW));
@@ -56,15 +57,16 @@ void DiceOutcome::_enter_tree() {
         if (!icon->get_texture()) icon->set_texture(baked_texture(*this, RESULT_ICON));
 }
 
-DiceOutcome::DiceOutcome(std::string name) : engine::Control(std::move(name)) {
+DiceOutcome::DiceOutcome(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_custom_minimum_size(Vector2(WIDTH, ROW + 4.0f));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     compact_ = create_child<engine::Control>("Compact");
     compact_->set_size(Vector2(WIDTH, ROW + 4.0f));
     compact_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     compact_icon_ = icon(compact_, "ResultIcon", Vector2(24, 4));
-    compact_total_ = row_label(compact_, "CompactTotal", Vector2(36, 1), 60);
-    details_button_ = compact_->create_child<AudioButton>("DetailsButton");
+    compact_total_ = row_label(translations, compact_, "CompactTotal", Vector2(36, 1), 60);
+    details_button_ = compact_->create_child<AudioButton>(translations, "DetailsButton");
     details_button_->set_key("EVENT_DICE_DETAILS");
     details_button_->set_position(Vector2(WIDTH - 92, 1));
     details_button_->set_size(Vector2(70, ROW + 2.0f));
@@ -76,14 +78,14 @@ DiceOutcome::DiceOutcome(std::string name) : engine::Control(std::move(name)) {
     details_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     details_->add_theme_constant_override("separation", 0);
     engine::Control* roll_row = row(details_, "RollRow");
-    roll_ = row_label(roll_row, "RollLabel", Vector2(24, 0), WIDTH - 48);
+    roll_ = row_label(translations, roll_row, "RollLabel", Vector2(24, 0), WIDTH - 48);
     template_row_ = row(details_, "TemplateRow");
     template_row_->hide();
     total_row_ = row(details_, "TotalRow");
     total_icon_ = icon(total_row_, "TotalIcon", Vector2(24, 2));
-    total_label_ = row_label(total_row_, "TotalLabel", Vector2(36, 0), WIDTH - 60);
+    total_label_ = row_label(translations, total_row_, "TotalLabel", Vector2(36, 0), WIDTH - 60);
     engine::Control* difficulty_row = row(details_, "DifficultyRow");
-    difficulty_ = row_label(difficulty_row, "DifficultyLabel", Vector2(24, 0), WIDTH - 48);
+    difficulty_ = row_label(translations, difficulty_row, "DifficultyLabel", Vector2(24, 0), WIDTH - 48);
     details_->hide();
 }
 
@@ -110,11 +112,13 @@ void DiceOutcome::setup_outcome(int64_t dice_roll, int64_t minimum, const std::v
             portrait->set_texture(picture);
             portrait->cut();
         }
-        LocalizedLabel* description = row_label(r, "Description", Vector2(40, 0), WIDTH - 110);
+        LocalizedLabel* description =
+            row_label(tree_texts(*this, "DiceOutcome"), r, "Description", Vector2(40, 0), WIDTH - 110);
         description->set_key(m.description);
         r->set_tooltip_text(tree_texts(*this, "DiceOutcome").translate(m.description));
         r->set_mouse_filter(MOUSE_FILTER_PASS);
-        LocalizedLabel* amount = row_label(r, "Amount", Vector2(WIDTH - 64, 0), 40);
+        LocalizedLabel* amount =
+            row_label(tree_texts(*this, "DiceOutcome"), r, "Amount", Vector2(WIDTH - 64, 0), 40);
         amount->set_key("+ " + std::to_string(m.amount));
         rows_.push_back(r);
     }

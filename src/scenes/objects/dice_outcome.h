@@ -11,6 +11,7 @@
 namespace engine {
 class Control;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -35,7 +36,7 @@ public:
         int64_t amount = 0;
     };
 
-    explicit DiceOutcome(std::string name = "DiceOutcome");
+    explicit DiceOutcome(engine::TranslationServer& translations, std::string name = "DiceOutcome");
     const char* get_class_name() const override { return "DiceOutcome"; }
 
     void setup_outcome(int64_t dice_roll, int64_t minimum, const std::vector<Modifier>& modifiers);

@@ -28,8 +28,9 @@ const std::array<Color, DisplayBuilding::MAX_LEVEL + 1> DisplayBuilding::LEVEL_B
     Color(1.00f, 0.00f, 0.00f, 1.0f), // red
 };
 
-DisplayBuilding::DisplayBuilding(GameManager* game_manager, std::string name, engine::TextureCache* textures)
-    : AudioButton(std::move(name)), game_manager_(game_manager), textures_(textures) {
+DisplayBuilding::DisplayBuilding(GameManager* game_manager, engine::TranslationServer& translations,
+                                 std::string name, engine::TextureCache* textures)
+    : AudioButton(translations, std::move(name)), game_manager_(game_manager), textures_(textures) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_focus_mode(FOCUS_NONE);
     set_flat(true);
@@ -42,7 +43,8 @@ DisplayBuilding::DisplayBuilding(GameManager* game_manager, std::string name, en
     ground->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
     building_picture = parts::picture(this, "BuildingPicture", Vector2(4, 4), Vector2(WIDTH - 8, WIDTH - 8),
                                       baked_texture(textures_, EMPTY_PICTURE));
-    level_label = parts::label(this, "LevelLabel", Vector2(0, WIDTH - 1), Vector2(WIDTH, HEIGHT - WIDTH + 1));
+    level_label = parts::label(translations, this, "LevelLabel", Vector2(0, WIDTH - 1),
+                               Vector2(WIDTH, HEIGHT - WIDTH + 1));
     level_label->hide();
     pressed.connect(this, [this] {
         selection_mark->show();

@@ -38,7 +38,8 @@ public:
     static const std::array<engine::Color, MAX_LEVEL + 1> LEVEL_BORDERS;
 
     // textures: where the slot's pictures are loaded.
-    DisplayBuilding(GameManager* game_manager, std::string name, engine::TextureCache* textures);
+    DisplayBuilding(GameManager* game_manager, engine::TranslationServer& translations, std::string name,
+                    engine::TextureCache* textures);
     const char* get_class_name() const override { return "DisplayBuilding"; }
 
     engine::Ref<AdventureBuilding> building_resource;

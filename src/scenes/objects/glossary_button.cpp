@@ -33,7 +33,8 @@ bool holds(const engine::Array& list, const std::string& key) {
 
 } // namespace
 
-GlossaryButton::GlossaryButton(std::string name) : AudioButton(std::move(name)) {
+GlossaryButton::GlossaryButton(engine::TranslationServer& translations, std::string name)
+    : AudioButton(translations, std::move(name)) {
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
     set_size(Vector2(WIDTH, HEIGHT));
     set_toggle_mode(true);

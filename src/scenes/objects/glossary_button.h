@@ -32,7 +32,7 @@ public:
     static constexpr const char* VEZEVERADU_ICON = "assets/sprites/monsters/mini_vezeveradu.png";
     static constexpr const char* UNLOCKED_FRAME = "assets/ui/unlocked_ach.png";
 
-    explicit GlossaryButton(std::string name = "GlossaryButton");
+    explicit GlossaryButton(engine::TranslationServer& translations, std::string name = "GlossaryButton");
     const char* get_class_name() const override { return "GlossaryButton"; }
 
     // The page type a press asks for: "glossary", "character", "ascension_shortcut", "item",

@@ -28,7 +28,7 @@ std::string res_path(const std::string& texture) {
 }
 } // namespace
 
-IdolCard::IdolCard(std::string name, engine::TextureCache* textures)
+IdolCard::IdolCard(engine::TranslationServer& translations, std::string name, engine::TextureCache* textures)
     : engine::Control(std::move(name)), textures_(textures) {
     set_size(engine::Vector2(WIDTH, HEIGHT));
     set_pivot_offset(engine::Vector2(WIDTH / 2.0f, HEIGHT / 2.0f));
@@ -39,7 +39,7 @@ IdolCard::IdolCard(std::string name, engine::TextureCache* textures)
     panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
     // The card has room for a name on two lines and a description on six at the font's own size; a
     // longer text (a long name in Spanish, a long effect in French) is fitted a size or two smaller.
-    name_label_ = create_child<LocalizedLabel>("NameLabel");
+    name_label_ = create_child<LocalizedLabel>(translations, "NameLabel");
     name_label_->set_position(engine::Vector2(6, 5));
     name_label_->set_size(engine::Vector2(WIDTH - 12, 34));
     name_label_->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
@@ -54,7 +54,7 @@ IdolCard::IdolCard(std::string name, engine::TextureCache* textures)
     picture_ = select_button_->create_child<engine::TextureRect>("Picture");
     picture_->set_size(engine::Vector2(48, 48));
     picture_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    description_label_ = create_child<LocalizedLabel>("DescriptionLabel");
+    description_label_ = create_child<LocalizedLabel>(translations, "DescriptionLabel");
     description_label_->set_position(engine::Vector2(8, 94));
     description_label_->set_size(engine::Vector2(WIDTH - 16, 78));
     description_label_->set_autowrap_mode(engine::AutowrapMode::WORD);

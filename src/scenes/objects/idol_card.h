@@ -36,7 +36,7 @@ public:
     AudioManagerInterface* audio = nullptr;
 
     // textures: where the card's art is loaded.
-    IdolCard(std::string name, engine::TextureCache* textures);
+    IdolCard(engine::TranslationServer& translations, std::string name, engine::TextureCache* textures);
     const char* get_class_name() const override { return "IdolCard"; }
 
     engine::Ref<ItemResource> item_resource;

@@ -54,7 +54,8 @@ Variant shop_pick(RNG* rng, const Array& usable) {
 
 } // namespace
 
-ItemPurchaseButton::ItemPurchaseButton(std::string name) : OfferCard(std::move(name)) {
+ItemPurchaseButton::ItemPurchaseButton(engine::TranslationServer& translations, std::string name)
+    : OfferCard(translations, std::move(name)) {
     build();
 }
 
@@ -74,7 +75,7 @@ void ItemPurchaseButton::build() {
     twice->hide();
     get_twice = twice;
     // The picture in the top corner with the name beside it; the effect fills the face under them.
-    name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(NAME_LEFT, 2),
+    name_label = OfferCardParts::label(texts(), preview_box, "NameLabel", Vector2(NAME_LEFT, 2),
                                        Vector2(WIDTH - NAME_LEFT - 4, FACE_TEXT_TOP - 4));
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* picture = preview_box->add_child(std::make_unique<engine::TextureRect>("ItemPicture"));
@@ -83,26 +84,26 @@ void ItemPurchaseButton::build() {
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     item_picture = picture;
-    consumable_label = OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(NAME_LEFT, 26),
+    consumable_label = OfferCardParts::label(texts(), preview_box, "ConsumableLabel", Vector2(NAME_LEFT, 26),
                                              Vector2(WIDTH - NAME_LEFT - 4, 10));
     preview_description_label =
-        OfferCardParts::label(preview_box, "PreviewDescriptionLabel", Vector2(4, FACE_TEXT_TOP),
+        OfferCardParts::label(texts(), preview_box, "PreviewDescriptionLabel", Vector2(4, FACE_TEXT_TOP),
                               Vector2(WIDTH - 8, FACE_TEXT_HEIGHT));
     preview_description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     preview_description_label->add_theme_font_size_override("font_size", FACE_TEXT_SIZE);
     consumable_label->set_key("CONSUMABLE");
     consumable_label->hide();
     // The coupon's mark at the foot of the picture, clear of the effect under it.
-    coupon_label =
-        OfferCardParts::label(preview_box, "CouponLabel", Vector2(4, FACE_TEXT_TOP - 10.0f), Vector2(18, 10));
+    coupon_label = OfferCardParts::label(texts(), preview_box, "CouponLabel",
+                                         Vector2(4, FACE_TEXT_TOP - 10.0f), Vector2(18, 10));
     coupon_label->hide();
 
     stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, FACE_TOP), Vector2(WIDTH, FACE_HEIGHT));
-    item_stats_name_label = OfferCardParts::label(stats_box, "ItemStatsNameLabel", Vector2(4, 2),
+    item_stats_name_label = OfferCardParts::label(texts(), stats_box, "ItemStatsNameLabel", Vector2(4, 2),
                                                   Vector2(WIDTH - 8, STATS_NAME_HEIGHT));
     item_stats_name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     item_description_label =
-        OfferCardParts::label(stats_box, "ItemDescriptionLabel", Vector2(4, STATS_NAME_HEIGHT + 4),
+        OfferCardParts::label(texts(), stats_box, "ItemDescriptionLabel", Vector2(4, STATS_NAME_HEIGHT + 4),
                               Vector2(WIDTH - 8, FACE_HEIGHT - STATS_NAME_HEIGHT - 4));
     item_description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     stats_box->hide();
@@ -113,7 +114,7 @@ void ItemPurchaseButton::build() {
     add_price_box();
     price_box->set_position(Vector2(4, PRICE_TOP));
     block_box = add_cover("BlockBox", 0.45f, HEIGHT - 24, MOUSE_FILTER_STOP);
-    OfferCardParts::label(block_box, "PurchasedLabel", Vector2(4, PRICE_TOP), Vector2(WIDTH - 8, 14))
+    OfferCardParts::label(texts(), block_box, "PurchasedLabel", Vector2(4, PRICE_TOP), Vector2(WIDTH - 8, 14))
         ->set_key("ITEM_BOUGHT");
     button_disable_box = add_cover("ButtonDisableBox", 0.5f, HEIGHT, MOUSE_FILTER_STOP);
 

@@ -12,6 +12,10 @@
 #include "resources/item_resource.h"
 #include "scenes/objects/offer_card.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 class ItemManagerInterface;
@@ -43,7 +47,8 @@ public:
     static constexpr double PRICE_PER_LEVEL = 0.12;
     static constexpr double STATS_SECONDS = 4.0;
 
-    explicit ItemPurchaseButton(std::string name = "ItemPurchaseButton");
+    explicit ItemPurchaseButton(engine::TranslationServer& translations,
+                                std::string name = "ItemPurchaseButton");
     ~ItemPurchaseButton() override;
 
     // --- layout settings ---

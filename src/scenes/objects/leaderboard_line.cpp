@@ -17,7 +17,7 @@ const engine::Color SHADE{1.0f, 1.0f, 1.0f, 0.08f};
 
 LeaderboardLine::LeaderboardLine(std::string name) : engine::MarginContainer(std::move(name)) {}
 
-std::unique_ptr<LeaderboardLine> LeaderboardLine::create() {
+std::unique_ptr<LeaderboardLine> LeaderboardLine::create(engine::TranslationServer& translations) {
     auto line = std::make_unique<LeaderboardLine>();
     auto* shade = line->add_child(std::make_unique<engine::ColorRect>("EveryOtherBG"));
     shade->set_color(SHADE);
@@ -26,7 +26,7 @@ std::unique_ptr<LeaderboardLine> LeaderboardLine::create() {
     auto* row = line->add_child(std::make_unique<engine::HBoxContainer>("Row"));
     auto* rank = row->add_child(std::make_unique<engine::Label>("PlayerRank"));
     rank->set_custom_minimum_size(engine::Vector2(RANK_WIDTH, 0));
-    auto* name = row->add_child(std::make_unique<LocalizedLabel>("PlayerName"));
+    auto* name = row->add_child(std::make_unique<LocalizedLabel>(translations, "PlayerName"));
     name->set_h_size_flags(engine::Control::SIZE_EXPAND_FILL);
     name->fit_mode = LocalizedLabel::NONE;
     auto* wave = row->add_child(std::make_unique<engine::Label>("WaveNumber"));

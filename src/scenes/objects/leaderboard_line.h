@@ -6,6 +6,10 @@
 
 #include "engine/ui/margin_container.h"
 
+namespace engine {
+class TranslationServer;
+} // namespace engine
+
 namespace game {
 
 // One line of a daily leaderboard: rank, player name and the wave reached, with a background on
@@ -16,7 +20,7 @@ public:
     const char* get_class_name() const override { return "LeaderboardLine"; }
 
     // The line's scene: "EveryOtherBG", "PlayerRank", "WaveNumber" and "PlayerName".
-    static std::unique_ptr<LeaderboardLine> create();
+    static std::unique_ptr<LeaderboardLine> create(engine::TranslationServer& translations);
 
     int64_t player_rank = 99;
     std::string player_name;

@@ -11,6 +11,7 @@
 #include "engine/i18n/translation_server.h"
 #include "engine/render/font.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/tree_servers.h"
 
 namespace game {
 
@@ -145,8 +146,13 @@ void fill_placeholders(std::string& text, std::string& spare, int64_t amt, int64
 
 LocalizedLabel::LocalizedLabel(std::string name) : engine::Label(std::move(name)) {}
 
-std::string LocalizedLabel::translate_key(const std::string& key) {
-    return engine::TranslationServer::singleton().translate(key);
+LocalizedLabel::LocalizedLabel(engine::TranslationServer& translations, std::string name)
+    : engine::Label(std::move(name)), translations_(&translations) {}
+
+engine::TranslationServer& LocalizedLabel::texts() const {
+    // None handed over, and the label in no tree yet: the fault, and the key shown.
+    if (translations_ != nullptr) return *translations_;
+    return texts_or_fault(nullptr, "the label " + get_name());
 }
 
 std::string LocalizedLabel::replace_placeholders(std::string text, int64_t amt, int64_t amt1, int64_t amt2,
@@ -188,11 +194,11 @@ void LocalizedLabel::resolve_text_into(std::string& out) const {
         out += tr_key_;
     } else if (amt == UNSET && amt1 == UNSET && amt2 == UNSET && amt3 == UNSET && tr_args_.empty()) {
         // Nothing to fill in: the translation goes straight in.
-        engine::TranslationServer::singleton().translate_into(translated_, tr_key_);
+        texts().translate_into(translated_, tr_key_);
         out += translated_;
     } else {
         // Filled in the label's kept room.
-        engine::TranslationServer::singleton().translate_into(translated_, tr_key_);
+        texts().translate_into(translated_, tr_key_);
         fill_placeholders(translated_, spare_, amt, amt1, amt2, amt3);
         if (tr_args_.empty())
             out += translated_;
@@ -207,12 +213,13 @@ void LocalizedLabel::resolve_text_into(std::string& out) const {
 void LocalizedLabel::_enter_tree() {
     engine::Label::_enter_tree();
     default_line_spacing_ = get_theme_constant("line_spacing");
-    if (current_locale_.empty()) current_locale_ = engine::TranslationServer::singleton().get_locale();
+    if (translations_ == nullptr) translations_ = &tree_texts(*this, "LocalizedLabel");
+    if (current_locale_.empty()) current_locale_ = translations_->get_locale();
     if (force_smart_wrap && get_autowrap_mode() == engine::AutowrapMode::WORD)
         set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     if (!connected_) {
         connected_ = true;
-        engine::TranslationServer::singleton().locale_changed.connect(this, [this] { on_locale_changed(); });
+        translations_->locale_changed.connect(this, [this] { on_locale_changed(); });
         resized.connect(this, [this] { on_resized(); });
     }
     if (!label_ready_) get_tree()->call_deferred([this] { become_ready(); }, this);
@@ -238,7 +245,7 @@ void LocalizedLabel::on_resized() {
 }
 
 void LocalizedLabel::on_locale_changed() {
-    current_locale_ = engine::TranslationServer::singleton().get_locale();
+    current_locale_ = translations_->get_locale();
     if (label_ready_) refresh();
 }
 

@@ -12,7 +12,8 @@
 
 namespace engine {
 class Font;
-}
+class TranslationServer;
+} // namespace engine
 
 namespace game {
 
@@ -24,6 +25,9 @@ namespace game {
 // words: it takes a smaller size where a word would not fit on a line whole, and breaks a word only
 // when even at READABLE_SHARE of its size that word is wider than the box. It does this again on
 // every change of language and whenever the layout gives it another box.
+// The label translates through the catalogue its maker hands it (a label made with its name alone
+// takes its tree's catalogue as it enters the tree); resolving a text with no catalogue at all is a
+// connection fault, and the label shows the key.
 class LocalizedLabel : public engine::Label {
 public:
     enum FitMode : int64_t { NONE = 0, FIT_TO_REFERENCE_BOX = 1, FIT_TO_CONTROL_BOX = 2 };
@@ -40,6 +44,7 @@ public:
     static constexpr double READABLE_SHARE = 0.75;
 
     explicit LocalizedLabel(std::string name = "LocalizedLabel");
+    explicit LocalizedLabel(engine::TranslationServer& translations, std::string name = "LocalizedLabel");
     const char* get_class_name() const override { return "LocalizedLabel"; }
 
     // --- Settings ----------------------------------------------------------------------------------
@@ -92,8 +97,6 @@ public:
     engine::Vector2 measure_text(const std::string& text, int64_t size) const;
 
     // --- Shared with the button ----------------------------------------------------------------------
-    // The translation of key in the current locale (the key itself when the catalogue lacks it).
-    static std::string translate_key(const std::string& key);
     // Whether a character joins a word for the placeholders: letters and digits of the Latin, Greek
     // and Cyrillic scripts and '_'. CJK characters, punctuation and every kind of space do not.
     static bool is_word_char(char32_t c);
@@ -133,6 +136,10 @@ protected:
     void _enter_tree() override;
 
 private:
+    // The catalogue the label translates through (see the class comment).
+    engine::TranslationServer* translations_ = nullptr;
+    engine::TranslationServer& texts() const;
+
     // The text last resolved by refresh, kept so a refresh reuses its storage.
     std::string resolved_;
     mutable std::string translated_;

@@ -27,7 +27,8 @@ const Color DEEP_SKY_BLUE(0.0f, 0.75f, 1.0f, 1.0f);
 constexpr float FALL_HEIGHT = 14.0f;
 } // namespace
 
-LootItem::LootItem(std::string name) : engine::Control(std::move(name)) {
+LootItem::LootItem(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -35,9 +36,9 @@ LootItem::LootItem(std::string name) : engine::Control(std::move(name)) {
     background_panel =
         parts::rect(body, "Background", Vector2(0, 0), Vector2(WIDTH, HEIGHT), Color(1, 1, 1, 0.07f));
     icon = parts::picture(body, "Icon", Vector2(2, 1), Vector2(14, 14), {});
-    name_label = parts::label(body, "NameLabel", Vector2(20, 1), Vector2(172, 14), "",
+    name_label = parts::label(translations, body, "NameLabel", Vector2(20, 1), Vector2(172, 14), "",
                               engine::HorizontalAlignment::LEFT);
-    value_label = parts::label(body, "ValueLabel", Vector2(194, 1), Vector2(46, 14), "",
+    value_label = parts::label(translations, body, "ValueLabel", Vector2(194, 1), Vector2(46, 14), "",
                                engine::HorizontalAlignment::RIGHT);
 }
 

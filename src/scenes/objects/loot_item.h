@@ -15,6 +15,7 @@
 namespace engine {
 class ColorRect;
 class TextureRect;
+class TranslationServer;
 class Tween;
 } // namespace engine
 
@@ -35,7 +36,7 @@ public:
     static constexpr const char* REFRESH_ICON = "res://assets/sprites/loot/refresh.png";
     static constexpr const char* REFRESH_NAME = "Shop Refreshes";
 
-    explicit LootItem(std::string name = "LootItem");
+    explicit LootItem(engine::TranslationServer& translations, std::string name = "LootItem");
     const char* get_class_name() const override { return "LootItem"; }
 
     // --- set before the row enters the list

@@ -90,7 +90,7 @@ Ref<MagicResource> MagicPanel::find_spell(const std::vector<Ref<MagicResource>>&
     return found;
 }
 
-MagicPanel::MagicPanel() : engine::Control("MagicPanel") {
+MagicPanel::MagicPanel(engine::TranslationServer& translations) : engine::Control("MagicPanel") {
     set_position(Vector2(REST_X, REST_Y));
     set_size(Vector2(150, FOLDED_HEIGHT));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -128,7 +128,7 @@ MagicPanel::MagicPanel() : engine::Control("MagicPanel") {
     mana_label_->set_position(Vector2(46, 12));
     mana_label_->set_size(Vector2(100, 12));
     mana_label_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    warning_ = box_->create_child<LocalizedLabel>("NotEnoughMana");
+    warning_ = box_->create_child<LocalizedLabel>(translations, "NotEnoughMana");
     static_cast<LocalizedLabel*>(warning_)->set_key("NOT_ENOUGH_MANA");
     warning_->set_position(Vector2(46, 24));
     warning_->set_size(Vector2(100, 12));
@@ -147,14 +147,14 @@ MagicPanel::MagicPanel() : engine::Control("MagicPanel") {
     details_->set_position(Vector2(46, 40));
     details_->set_size(Vector2(130, 48));
     details_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    details_name_ = details_->create_child<LocalizedLabel>("Name");
+    details_name_ = details_->create_child<LocalizedLabel>(translations, "Name");
     details_name_->set_position(Vector2(3, 1));
     details_name_->set_size(Vector2(100, 12));
     details_cost_ = details_->create_child<engine::Label>("Cost");
     details_cost_->set_position(Vector2(104, 1));
     details_cost_->set_size(Vector2(24, 12));
     details_cost_->add_theme_color_override("font_color", engine::Color(0.55f, 0.65f, 1.0f, 1.0f));
-    details_desc_ = details_->create_child<LocalizedLabel>("Description");
+    details_desc_ = details_->create_child<LocalizedLabel>(translations, "Description");
     details_desc_->set_position(Vector2(3, 14));
     details_desc_->set_size(Vector2(124, 32));
     details_desc_->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);

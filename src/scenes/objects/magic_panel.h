@@ -20,6 +20,7 @@ class Button;
 class Label;
 class ProgressBar;
 class Timer;
+class TranslationServer;
 class Tween;
 } // namespace engine
 
@@ -66,7 +67,7 @@ public:
     static engine::Ref<MagicResource> find_spell(const std::vector<engine::Ref<MagicResource>>& catalogue,
                                                  const std::string& converted_tag);
 
-    MagicPanel();
+    explicit MagicPanel(engine::TranslationServer& translations);
     ~MagicPanel() override;
     const char* get_class_name() const override { return "MagicPanel"; }
 

@@ -47,13 +47,14 @@ std::string plain_number(const Dictionary& d, const char* key) {
 
 // --- map button ------------------------------------------------------------------------------------
 
-MapButton::MapButton(std::string name) : AudioButton(std::move(name)) {
+MapButton::MapButton(engine::TranslationServer& translations, std::string name)
+    : AudioButton(translations, std::move(name)) {
     set_focus_mode(FOCUS_NONE);
     background = parts::picture(this, "Background", Vector2(1, 1), Vector2(0, 0), {});
     background->set_stretch_mode(engine::TextureRect::STRETCH_KEEP_ASPECT_COVERED);
     background->set_modulate(Color(0.55f, 0.55f, 0.55f, 1.0f));
     background->set_clip_contents(true);
-    name_label = parts::label(this, "NameLabel", Vector2(NAME_LEFT, 0), Vector2(1, 1), "",
+    name_label = parts::label(translations, this, "NameLabel", Vector2(NAME_LEFT, 0), Vector2(1, 1), "",
                               engine::HorizontalAlignment::LEFT);
     name_label->fit_mode = LocalizedLabel::NONE;
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
@@ -116,7 +117,8 @@ void MapButton::set_tooltip(const std::string& new_text) {
 
 // --- quest box -------------------------------------------------------------------------------------
 
-QuestBox::QuestBox(std::string name) : engine::Control(std::move(name)) {
+QuestBox::QuestBox(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)), translations_(translations) {
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     row_list = add_child(std::make_unique<engine::VBoxContainer>("RowList"));
     row_list->set_position(Vector2(8, 4));
@@ -124,15 +126,15 @@ QuestBox::QuestBox(std::string name) : engine::Control(std::move(name)) {
     row_list->add_theme_constant_override("separation", 2);
     header_row = parts::box(row_list, "HeaderRow", Vector2(0, 0), Vector2(216, 16));
     header_row->set_custom_minimum_size(Vector2(216, 16));
-    parts::label(header_row, "HeaderLabel", Vector2(0, 0), Vector2(216, 16), "PARTY_QUESTS")->fit_mode =
-        LocalizedLabel::NONE;
+    parts::label(translations, header_row, "HeaderLabel", Vector2(0, 0), Vector2(216, 16), "PARTY_QUESTS")
+        ->fit_mode = LocalizedLabel::NONE;
     template_row = parts::box(row_list, "TemplateRow", Vector2(0, 0), Vector2(216, 16));
     template_row->set_custom_minimum_size(Vector2(216, 16));
     auto* tick = template_row->create_child<engine::CheckBox>("Check");
     tick->set_position(Vector2(0, 2));
     tick->set_size(Vector2(12, 12));
     tick->set_toggle_mode(true);
-    parts::label(template_row, "Text", Vector2(16, 0), Vector2(200, 16), "",
+    parts::label(translations, template_row, "Text", Vector2(16, 0), Vector2(200, 16), "",
                  engine::HorizontalAlignment::LEFT);
     template_row->hide();
 }
@@ -168,8 +170,9 @@ void QuestBox::setup_from_map(const engine::Ref<AdventureMap>& map_resource,
         tick->set_size(Vector2(12, 12));
         tick->set_toggle_mode(true);
         tick->set_pressed_no_signal(achievement_won(achievements, quest->ach_tag));
-        LocalizedLabel* text = parts::label(row, "Text", Vector2(16, 0), Vector2(row_width - 16, 16),
-                                            quest->description, engine::HorizontalAlignment::LEFT);
+        LocalizedLabel* text =
+            parts::label(translations_, row, "Text", Vector2(16, 0), Vector2(row_width - 16, 16),
+                         quest->description, engine::HorizontalAlignment::LEFT);
         // A long quest takes more lines at the font's own size.
         text->fit_mode = LocalizedLabel::NONE;
         text->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
@@ -207,18 +210,20 @@ void QuestBox::deactivate_check_boxes() {
 
 // --- map history row -------------------------------------------------------------------------------
 
-MapHistoryLine::MapHistoryLine(std::string name) : engine::Control(std::move(name)) {
+MapHistoryLine::MapHistoryLine(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     icon = parts::picture(this, "Icon", Vector2(0, 1), Vector2(28, 16), {});
     icon->set_stretch_mode(engine::TextureRect::STRETCH_KEEP_ASPECT_COVERED);
     icon->set_clip_contents(true);
-    name_label = parts::label(this, "NameLabel", Vector2(30, 1), Vector2(90, 16), "",
+    name_label = parts::label(translations, this, "NameLabel", Vector2(30, 1), Vector2(90, 16), "",
                               engine::HorizontalAlignment::LEFT);
-    difficulty_label = parts::label(this, "DifficultyLabel", Vector2(122, 1), Vector2(30, 16), "0");
-    kills_label = parts::label(this, "KillsLabel", Vector2(154, 1), Vector2(34, 16), "0");
-    lost_label = parts::label(this, "LostLabel", Vector2(190, 1), Vector2(30, 16), "0");
+    difficulty_label =
+        parts::label(translations, this, "DifficultyLabel", Vector2(122, 1), Vector2(30, 16), "0");
+    kills_label = parts::label(translations, this, "KillsLabel", Vector2(154, 1), Vector2(34, 16), "0");
+    lost_label = parts::label(translations, this, "LostLabel", Vector2(190, 1), Vector2(30, 16), "0");
 }
 
 void MapHistoryLine::_enter_tree() {

@@ -34,7 +34,7 @@ public:
     static constexpr float NAME_LEFT = 8.0f;
     static constexpr float NAME_RIGHT = 15.0f;
 
-    explicit MapButton(std::string name = "MapButton");
+    explicit MapButton(engine::TranslationServer& translations, std::string name = "MapButton");
     const char* get_class_name() const override { return "MapButton"; }
 
     // Set before the button enters the screen.
@@ -72,7 +72,7 @@ private:
 // is won, under a header row.
 class QuestBox : public engine::Control {
 public:
-    explicit QuestBox(std::string name = "QuestBox");
+    explicit QuestBox(engine::TranslationServer& translations, std::string name = "QuestBox");
     const char* get_class_name() const override { return "QuestBox"; }
 
     // Rebuilds the rows for a map (or none); hides the box for a map without quests.
@@ -91,6 +91,8 @@ public:
 
 private:
     engine::Task fit_rows();
+    // The texts the quest lines are translated through.
+    engine::TranslationServer& translations_;
 };
 
 // One line of the adventure results: a battle's map with its picture, the route difficulty of that
@@ -100,7 +102,7 @@ public:
     static constexpr float WIDTH = 220.0f;
     static constexpr float HEIGHT = 18.0f;
 
-    explicit MapHistoryLine(std::string name = "MapHistoryLine");
+    explicit MapHistoryLine(engine::TranslationServer& translations, std::string name = "MapHistoryLine");
     const char* get_class_name() const override { return "MapHistoryLine"; }
 
     engine::Dictionary map_history_dict;

@@ -36,7 +36,8 @@ NotificationItem::~NotificationItem() = default;
 
 // The card stands on its left edge and its middle (the stack places it by the y of its centre): the
 // plate, the icon on its glow, the title over a description that wraps in its box.
-std::unique_ptr<NotificationItem> NotificationItem::create(engine::TextureCache* textures) {
+std::unique_ptr<NotificationItem> NotificationItem::create(engine::TranslationServer& translations,
+                                                           engine::TextureCache* textures) {
     auto card = std::make_unique<NotificationItem>();
     card->tint_achievement = engine::Color(1.0f, 0.86f, 0.45f, 1.0f);
     card->tint_positive = engine::Color(0.62f, 1.0f, 0.62f, 1.0f);
@@ -54,13 +55,13 @@ std::unique_ptr<NotificationItem> NotificationItem::create(engine::TextureCache*
     icon->set_position(engine::Vector2(8, -16));
     icon->set_size(engine::Vector2(32, 32));
     icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* title = card->add_child(std::make_unique<LocalizedLabel>("Name"));
+    auto* title = card->add_child(std::make_unique<LocalizedLabel>(translations, "Name"));
     // The boxes are the labels' least sizes, which their texts are fitted to.
     title->set_position(engine::Vector2(TEXT_X, -21));
     title->set_custom_minimum_size(engine::Vector2(CARD_WIDTH - TEXT_X - 6, 15));
     title->set_clip_text(true);
     title->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* desc = card->add_child(std::make_unique<LocalizedLabel>("Desc"));
+    auto* desc = card->add_child(std::make_unique<LocalizedLabel>(translations, "Desc"));
     desc->set_position(engine::Vector2(TEXT_X, -5));
     desc->set_custom_minimum_size(engine::Vector2(CARD_WIDTH - TEXT_X - 6, 26));
     desc->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);

@@ -21,6 +21,7 @@ class CPUParticles2D;
 class TextureCache;
 class TextureRect;
 class Timer;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -67,7 +68,8 @@ public:
 
     // The card's scene: background, glow "Nova", icon, title, description, particles, the dismiss
     // button "Button" and the "AnimationPlayer" with its "enter" animation.
-    static std::unique_ptr<NotificationItem> create(engine::TextureCache* textures);
+    static std::unique_ptr<NotificationItem> create(engine::TranslationServer& translations,
+                                                    engine::TextureCache* textures);
     // What the toast works with, handed over by the HUD that makes it: the game state (the shake, the
     // final boss's faded look, the mobile sizes), the sound service and the HUD a click opens the
     // combat log on.

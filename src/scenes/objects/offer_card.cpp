@@ -24,7 +24,8 @@ namespace game {
 using engine::Color;
 using engine::Vector2;
 
-OfferCard::OfferCard(std::string name) : engine::Control(std::move(name)) {
+OfferCard::OfferCard(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)), translations_(translations) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_pivot_offset(Vector2(WIDTH / 2.0f, 0.0f));
 }
@@ -155,7 +156,7 @@ void OfferCard::add_body() {
 }
 
 void OfferCard::add_price_box() {
-    price_box = OfferCardParts::price_box(this, Vector2(4, HEIGHT - 44), WIDTH - 8, price_label);
+    price_box = OfferCardParts::price_box(texts(), this, Vector2(4, HEIGHT - 44), WIDTH - 8, price_label);
 }
 
 engine::ColorRect* OfferCard::add_cover(const std::string& name, float alpha, float height,
@@ -168,7 +169,7 @@ engine::ColorRect* OfferCard::add_cover(const std::string& name, float alpha, fl
 }
 
 AudioButton* OfferCard::add_action_button(const std::string& name, const std::string& key) {
-    auto* button = add_child(std::make_unique<AudioButton>(name));
+    auto* button = add_child(std::make_unique<AudioButton>(texts(), name));
     button->set_position(Vector2(6, HEIGHT - 26));
     button->set_size(Vector2(WIDTH - 12, 20));
     button->set_focus_mode(FOCUS_NONE);

@@ -13,6 +13,7 @@ class Button;
 class ColorRect;
 class TextureCache;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -71,7 +72,9 @@ public:
     engine::Button* purchase_button = nullptr;
 
 protected:
-    explicit OfferCard(std::string name);
+    OfferCard(engine::TranslationServer& translations, std::string name);
+    // The texts the card's labels and buttons translate through.
+    engine::TranslationServer& texts() const { return translations_; }
 
     void _enter_tree() override;
     // The card's set-up on its first entry into the tree; moving with the HUD to the root of the tree
@@ -131,6 +134,7 @@ protected:
     int64_t slide_token_ = 0;
 
 private:
+    engine::TranslationServer& translations_;
     bool entered_ = false;
     // The tilt the card drew for its look, in radians; its row may turn it less.
     float own_tilt_ = 0.0f;

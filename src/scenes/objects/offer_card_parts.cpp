@@ -9,9 +9,9 @@
 
 namespace game {
 
-LocalizedLabel* OfferCardParts::label(engine::Control* parent, const std::string& name, engine::Vector2 at,
-                                      engine::Vector2 size) {
-    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
+LocalizedLabel* OfferCardParts::label(engine::TranslationServer& texts, engine::Control* parent,
+                                      const std::string& name, engine::Vector2 at, engine::Vector2 size) {
+    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(texts, name));
     l->set_position(at);
     l->set_size(size);
     l->set_custom_minimum_size(size);
@@ -28,14 +28,14 @@ engine::Control* OfferCardParts::box(engine::Control* parent, const std::string&
     return c;
 }
 
-engine::Control* OfferCardParts::price_box(engine::Control* parent, engine::Vector2 at, float width,
-                                           LocalizedLabel*& price_label) {
+engine::Control* OfferCardParts::price_box(engine::TranslationServer& texts, engine::Control* parent,
+                                           engine::Vector2 at, float width, LocalizedLabel*& price_label) {
     engine::Control* holder = box(parent, "PriceBox", at, engine::Vector2(width, 14));
     auto* coin = holder->add_child(std::make_unique<engine::TextureRect>("CoinIcon"));
     coin->set_size(engine::Vector2(12, 12));
     coin->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     coin->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    price_label = label(holder, "PriceLabel", engine::Vector2(14, 0), engine::Vector2(width - 14, 14));
+    price_label = label(texts, holder, "PriceLabel", engine::Vector2(14, 0), engine::Vector2(width - 14, 14));
     return holder;
 }
 

@@ -7,6 +7,7 @@
 
 namespace engine {
 class TextureCache;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -17,13 +18,13 @@ class LocalizedLabel;
 // on-screen test, and the soft cap that compresses a price toward its hard cap.
 class OfferCardParts {
 public:
-    static LocalizedLabel* label(engine::Control* parent, const std::string& name, engine::Vector2 at,
-                                 engine::Vector2 size);
+    static LocalizedLabel* label(engine::TranslationServer& texts, engine::Control* parent,
+                                 const std::string& name, engine::Vector2 at, engine::Vector2 size);
     static engine::Control* box(engine::Control* parent, const std::string& name, engine::Vector2 at,
                                 engine::Vector2 size);
     // A price box: the coin and its label (returned through price_label).
-    static engine::Control* price_box(engine::Control* parent, engine::Vector2 at, float width,
-                                      LocalizedLabel*& price_label);
+    static engine::Control* price_box(engine::TranslationServer& texts, engine::Control* parent,
+                                      engine::Vector2 at, float width, LocalizedLabel*& price_label);
     // The price box's coin, loaded through textures.
     static void show_coin(engine::Control& price_box, engine::TextureCache* textures);
     // Whether the control lies on the visible canvas.

@@ -60,14 +60,15 @@ const std::string& text_in(const Dictionary& d, const StringName& key, std::stri
 
 } // namespace
 
-PurchaseButton::PurchaseButton(std::string name) : OfferCard(std::move(name)) {
+PurchaseButton::PurchaseButton(engine::TranslationServer& translations, std::string name)
+    : OfferCard(translations, std::move(name)) {
     build();
 }
 
 PurchaseButton::~PurchaseButton() = default;
 
 const engine::TranslationServer& PurchaseButton::offer_texts() const {
-    return translations != nullptr ? *translations : tree_texts(*this, "the hero offer");
+    return texts();
 }
 
 void PurchaseButton::build() {
@@ -84,11 +85,12 @@ void PurchaseButton::build() {
 
     // The name keeps clear of the inspect button in the top corner, with a gap: a long name takes two
     // lines, also in the wide font of ja, ko and zh, and a smaller size where two are not enough.
-    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, HEADER_TOP), Vector2(NAME_WIDTH, 24));
+    name_label =
+        OfferCardParts::label(texts(), this, "NameLabel", Vector2(4, HEADER_TOP), Vector2(NAME_WIDTH, 24));
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 28), Vector2(WIDTH - 8, 10));
+    class_label = OfferCardParts::label(texts(), this, "ClassLabel", Vector2(4, 28), Vector2(WIDTH - 8, 10));
     class_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 38), Vector2(WIDTH - 8, 10));
+    level_label = OfferCardParts::label(texts(), this, "LevelLabel", Vector2(4, 38), Vector2(WIDTH - 8, 10));
     for (LocalizedLabel* label : {name_label, class_label})
         label->text_fitted.connect(this, [this] { stack_header(); });
 
@@ -103,33 +105,37 @@ void PurchaseButton::build() {
     type->set_position(Vector2(8, 4));
     type->set_size(Vector2(8, 8));
     char_type_indic = type;
-    speed_label = OfferCardParts::label(preview_box, "SpeedLabel", Vector2(4, 34), Vector2(WIDTH - 8, 10));
+    speed_label =
+        OfferCardParts::label(texts(), preview_box, "SpeedLabel", Vector2(4, 34), Vector2(WIDTH - 8, 10));
     synergy_label =
-        OfferCardParts::label(preview_box, "SynergyLabel", Vector2(4, 46), Vector2(WIDTH - 8, 10));
+        OfferCardParts::label(texts(), preview_box, "SynergyLabel", Vector2(4, 46), Vector2(WIDTH - 8, 10));
 
     stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, PREVIEW_TOP), Vector2(WIDTH, 64));
     for (size_t i = 0; i < stat_labels.size(); ++i) {
         // Two columns; a caption has room for two glyphs of the wide font of ja, ko and zh.
         const float x = 4.0f + static_cast<float>(i % 2) * 42.0f,
                     y = 2.0f + static_cast<float>(i / 2) * 14.0f;
-        auto* caption = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
-                                              Vector2(x, y), Vector2(STAT_CAPTION_WIDTH, 10));
+        auto* caption =
+            OfferCardParts::label(texts(), stats_box, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
+                                  Vector2(x, y), Vector2(STAT_CAPTION_WIDTH, 10));
         caption->set_key(STAT_CAPTIONS[i]);
-        stat_labels[i] = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Label").c_str(),
-                                               Vector2(x + STAT_CAPTION_WIDTH, y), Vector2(19, 10));
+        stat_labels[i] =
+            OfferCardParts::label(texts(), stats_box, (std::string(STAT_CAPTIONS[i]) + "Label").c_str(),
+                                  Vector2(x + STAT_CAPTION_WIDTH, y), Vector2(19, 10));
     }
     stats_box->hide();
 
     count_badge = OfferCardParts::box(this, "ClassCount", Vector2(WIDTH - 22, PREVIEW_TOP), Vector2(18, 10));
-    count_label = OfferCardParts::label(count_badge, "CountLabel", Vector2(0, 0), Vector2(18, 10));
+    count_label = OfferCardParts::label(texts(), count_badge, "CountLabel", Vector2(0, 0), Vector2(18, 10));
     count_badge->hide();
 
     add_price_box();
-    purchased_label =
-        OfferCardParts::label(this, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14));
+    purchased_label = OfferCardParts::label(texts(), this, "PurchasedLabel", Vector2(4, HEIGHT - 44),
+                                            Vector2(WIDTH - 8, 14));
     purchased_label->set_key("HERO_HIRED");
     purchased_label->hide();
-    full_label = OfferCardParts::label(this, "FullLabel", Vector2(4, HEIGHT - 58), Vector2(WIDTH - 8, 12));
+    full_label =
+        OfferCardParts::label(texts(), this, "FullLabel", Vector2(4, HEIGHT - 58), Vector2(WIDTH - 8, 12));
     full_label->set_key("PARTY_FULL");
     full_label->hide();
     disable_sprite = add_cover("DisableSprite", 0.45f, HEIGHT - 24, MOUSE_FILTER_IGNORE);
@@ -138,7 +144,7 @@ void PurchaseButton::build() {
     hire_button = add_action_button("HireButton", "Hire");
     hire_button->pressed.connect(this, [this] { _on_hire_button_pressed(); });
     // The inspect button is the glossary's door to the class.
-    auto* inspect = add_child(std::make_unique<AudioButton>("InspectButton"));
+    auto* inspect = add_child(std::make_unique<AudioButton>(texts(), "InspectButton"));
     // Room for the "?" at the card's size also in the wide font of ja, ko and zh.
     inspect->set_position(Vector2(INSPECT_LEFT, 3));
     inspect->set_size(Vector2(16, 16));

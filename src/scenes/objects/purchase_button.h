@@ -45,14 +45,11 @@ public:
     static constexpr double ASCENDED_LEVEL = 1000.0;
     static constexpr const char* PEASANT = "PEASANT_CLASS_NAME";
 
-    explicit PurchaseButton(std::string name = "PurchaseButton");
+    explicit PurchaseButton(engine::TranslationServer& translations, std::string name = "PurchaseButton");
     ~PurchaseButton() override;
 
     // --- layout settings ---
     bool free_hero = false;
-    // The catalogue the offer is written in, handed over by a maker that fills the card before it is in
-    // a tree; null: the card's tree's.
-    const engine::TranslationServer* translations = nullptr;
 
     // --- state ---
     engine::Dictionary character_dict;

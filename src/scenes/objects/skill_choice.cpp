@@ -17,22 +17,22 @@ using engine::Vector2;
 namespace parts = adventure_parts;
 
 SkillChoice::SkillChoice(AdventureManager* adventure, ServiceRef<AudioManagerInterface> audio,
-                         std::string name)
+                         engine::TranslationServer& translations, std::string name)
     : engine::Control(std::move(name)), adventure_(adventure), audio_(std::move(audio)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
     set_pivot_offset(Vector2(WIDTH / 2.0f, HEIGHT / 2.0f));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
-    button = parts::button(this, "Button", "", Vector2(0, 0), Vector2(WIDTH, HEIGHT));
+    button = parts::button(translations, this, "Button", "", Vector2(0, 0), Vector2(WIDTH, HEIGHT));
     background =
         parts::rect(this, "Background", Vector2(2, 2), Vector2(WIDTH - 4, HEIGHT - 4), Color(0, 0, 0, 1));
     // The name takes a line and the description two, at the font's own size.
     node_image = parts::picture(this, "NodeImage", Vector2(4, 16), Vector2(28, 28), {});
     type_icon = parts::picture(this, "TypeIcon", Vector2(10, 22), Vector2(16, 16), {});
-    name_label = parts::label(this, "NameLabel", Vector2(36, 2), Vector2(WIDTH - 40, 18), "",
+    name_label = parts::label(translations, this, "NameLabel", Vector2(36, 2), Vector2(WIDTH - 40, 18), "",
                               engine::HorizontalAlignment::LEFT);
-    description_label = parts::label(this, "DescriptionLabel", Vector2(36, 20), Vector2(WIDTH - 40, 38), "",
-                                     engine::HorizontalAlignment::LEFT);
+    description_label = parts::label(translations, this, "DescriptionLabel", Vector2(36, 20),
+                                     Vector2(WIDTH - 40, 38), "", engine::HorizontalAlignment::LEFT);
     description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     particles = parts::box(this, "Particles", Vector2(18, 30), Vector2(1, 1));
     button->pressed.connect(this, [this] { _on_button_pressed(); });

@@ -13,6 +13,7 @@
 namespace engine {
 class ColorRect;
 class TextureRect;
+class TranslationServer;
 class Tween;
 } // namespace engine
 
@@ -33,7 +34,7 @@ public:
 
     // `audio`: the service the pick sounds through (none: silent).
     SkillChoice(AdventureManager* adventure, ServiceRef<AudioManagerInterface> audio,
-                std::string name = "SkillChoice");
+                engine::TranslationServer& translations, std::string name = "SkillChoice");
     const char* get_class_name() const override { return "SkillChoice"; }
 
     engine::Ref<SkillResource> skill_resource;

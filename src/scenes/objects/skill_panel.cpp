@@ -40,14 +40,14 @@ engine::Variant key_of(std::string_view key) {
 } // namespace
 
 SkillPanel::SkillPanel(engine::WeakRef<GameManager> game, ServiceRef<AudioManagerInterface> audio,
-                       std::string name)
+                       engine::TranslationServer& translations, std::string name)
     : engine::Control(std::move(name)), game_(std::move(game)), audio_(std::move(audio)) {
-    build();
+    build(translations);
 }
 
 SkillPanel::~SkillPanel() = default;
 
-void SkillPanel::build() {
+void SkillPanel::build(engine::TranslationServer& texts) {
     const float height = TOP * 2 + ROW_HEIGHT * float(SKILL_KEYS.size());
     set_size(Vector2(WIDTH, height));
     auto* back = create_child<engine::Panel>("Back");
@@ -63,16 +63,16 @@ void SkillPanel::build() {
     for (size_t i = 0; i < SKILL_KEYS.size(); ++i) {
         const std::string key(SKILL_KEYS[i]);
         const float y = TOP + ROW_HEIGHT * float(i);
-        auto* caption = create_child<LocalizedLabel>(std::string(LABELS[i].first) + "Caption");
+        auto* caption = create_child<LocalizedLabel>(texts, std::string(LABELS[i].first) + "Caption");
         caption->set_position(Vector2(6, y));
         caption->set_size(Vector2(78, ROW_HEIGHT - 2));
         caption->set_key(std::string(CAPTION_KEYS[i]));
         Row row;
-        row.percent = create_child<LocalizedLabel>(LABELS[i].first);
+        row.percent = create_child<LocalizedLabel>(texts, LABELS[i].first);
         row.percent->set_position(Vector2(86, y));
         row.percent->set_size(Vector2(36, ROW_HEIGHT - 2));
         row.percent->fit_mode = LocalizedLabel::NONE;
-        row.cost = create_child<LocalizedLabel>(LABELS[i].second);
+        row.cost = create_child<LocalizedLabel>(texts, LABELS[i].second);
         row.cost->set_position(Vector2(124, y));
         row.cost->set_size(Vector2(36, ROW_HEIGHT - 2));
         row.cost->fit_mode = LocalizedLabel::NONE;

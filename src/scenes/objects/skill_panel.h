@@ -18,6 +18,7 @@ class Button;
 class ColorRect;
 class InputEvent;
 class Node2D;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -61,7 +62,7 @@ public:
 
     // `game`, `audio`: the game state and the sounds the panel levels and saves with.
     SkillPanel(engine::WeakRef<GameManager> game, ServiceRef<AudioManagerInterface> audio,
-               std::string name = "InfiniteStatUp");
+               engine::TranslationServer& translations, std::string name = "InfiniteStatUp");
     ~SkillPanel() override;
     const char* get_class_name() const override { return "SkillPanel"; }
 
@@ -120,7 +121,7 @@ protected:
 private:
     engine::WeakRef<GameManager> game_;
     ServiceRef<AudioManagerInterface> audio_;
-    void build();
+    void build(engine::TranslationServer& texts);
     bool step(std::string_view skill_key, int dir);
 
     int effects_shown_ = 0;

@@ -18,11 +18,11 @@ namespace game {
 using engine::StringName;
 using engine::Vector2;
 
-SynergyEffect::SynergyEffect(ServiceRef<AudioManagerInterface> audio)
+SynergyEffect::SynergyEffect(ServiceRef<AudioManagerInterface> audio, engine::TranslationServer& translations)
     : engine::Node2D("SynergyEffect"), audio_(std::move(audio)) {
     sprite_ = create_child<engine::Sprite2D>("Sprite");
     sprite_->set_position(Vector2(0.0f, -26.0f));
-    label_ = create_child<LocalizedLabel>("ClassName");
+    label_ = create_child<LocalizedLabel>(translations, "ClassName");
     label_->set_position(Vector2(-40.0f, -52.0f));
     label_->set_size(Vector2(80.0f, 12.0f));
     anim_player_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
@@ -49,8 +49,11 @@ SynergyEffect::SynergyEffect(ServiceRef<AudioManagerInterface> audio)
     anim_player_->animation_finished.connect(this, [this](StringName) { queue_free(); });
 }
 
-void SynergyEffect::register_scene(engine::SceneRegistry& registry, ServiceRef<AudioManagerInterface> audio) {
-    registry.register_scene(PATH, [audio] { return std::make_unique<SynergyEffect>(audio); });
+void SynergyEffect::register_scene(engine::SceneRegistry& registry, ServiceRef<AudioManagerInterface> audio,
+                                   engine::TranslationServer* translations) {
+    registry.register_scene(PATH, [audio, translations] {
+        return std::make_unique<SynergyEffect>(audio, texts_or_fault(translations, "SynergyEffect"));
+    });
 }
 
 void SynergyEffect::_enter_tree() {

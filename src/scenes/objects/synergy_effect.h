@@ -13,6 +13,7 @@ namespace engine {
 class AnimationPlayer;
 class SceneRegistry;
 class Sprite2D;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -30,9 +31,12 @@ public:
     static constexpr double SHOW_SEC = 1.6;
     static constexpr int64_t EVOLVE_SOUND = 1;
 
-    explicit SynergyEffect(ServiceRef<AudioManagerInterface> audio);
+    SynergyEffect(ServiceRef<AudioManagerInterface> audio, engine::TranslationServer& translations);
     const char* get_class_name() const override { return "SynergyEffect"; }
-    static void register_scene(engine::SceneRegistry& registry, ServiceRef<AudioManagerInterface> audio = {});
+    // Without the game's texts (a registry without its services) a banner reports the fault and shows
+    // the class's key.
+    static void register_scene(engine::SceneRegistry& registry, ServiceRef<AudioManagerInterface> audio = {},
+                               engine::TranslationServer* translations = nullptr);
 
     std::string new_class_name;
     engine::Ref<engine::Texture> sprite;

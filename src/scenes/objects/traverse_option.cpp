@@ -57,8 +57,9 @@ int64_t int_of(const Dictionary& d, const char* key, int64_t fallback) {
 
 } // namespace
 
-TraverseOption::TraverseOption(AdventureManager* adventure, GameManager* game_manager, std::string name)
-    : AudioButton(std::move(name)), adventure_(adventure), game_manager_(game_manager) {
+TraverseOption::TraverseOption(AdventureManager* adventure, GameManager* game_manager,
+                               engine::TranslationServer& translations, std::string name)
+    : AudioButton(translations, std::move(name)), adventure_(adventure), game_manager_(game_manager) {
     build();
 }
 
@@ -73,11 +74,12 @@ void TraverseOption::build() {
     parts_.map_picture =
         parts::picture(this, "MapPicture", Vector2(4, 4), Vector2(INNER, PICTURE_HEIGHT), {});
     parts_.map_picture->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
-    parts_.name_label = parts::label(this, "NameLabel", Vector2(4, 30), Vector2(INNER, 16));
+    parts_.name_label = parts::label(texts(), this, "NameLabel", Vector2(4, 30), Vector2(INNER, 16));
     parts_.name_background =
         parts::rect(this, "NameBackground", Vector2(4, 47), Vector2(INNER, 16), Color(0, 0, 0, 1));
-    parts_.difficulty_label = parts::label(this, "DifficultyLabel", Vector2(4, 47), Vector2(INNER, 16));
-    parts_.wave_label = parts::label(this, "WaveLabel", Vector2(4, 64), Vector2(INNER, 16));
+    parts_.difficulty_label =
+        parts::label(texts(), this, "DifficultyLabel", Vector2(4, 47), Vector2(INNER, 16));
+    parts_.wave_label = parts::label(texts(), this, "WaveLabel", Vector2(4, 64), Vector2(INNER, 16));
     parts_.modifier_area = parts::box(this, "ModifierArea", Vector2(4, LINES_TOP), Vector2(INNER, 40));
     parts_.mod_lines = parts_.modifier_area->add_child(std::make_unique<engine::VBoxContainer>("ModLines"));
     parts_.mod_lines->set_size(Vector2(INNER, 40));
@@ -89,8 +91,8 @@ void TraverseOption::build() {
     parts_.reward_lines->set_size(Vector2(INNER, 38));
     parts_.reward_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
     parts_.reward_lines->add_theme_constant_override("separation", 0);
-    auto make_template = [](engine::VBoxContainer* holder, const char* name, Color color, float height) {
-        auto* line = holder->create_child<LocalizedLabel>(name);
+    auto make_template = [this](engine::VBoxContainer* holder, const char* name, Color color, float height) {
+        auto* line = holder->create_child<LocalizedLabel>(texts(), name);
         line->set_custom_minimum_size(Vector2(INNER, height));
         line->set_size(Vector2(INNER, height));
         if (height > LINE_HEIGHT) {
@@ -108,13 +110,13 @@ void TraverseOption::build() {
     parts_.supply_badge = parts::box(this, "SupplyBadge", Vector2(6, 6), Vector2(BADGE_WIDTH, 12));
     parts_.supply_back = parts::rect(parts_.supply_badge, "Back", Vector2(0, 0), Vector2(BADGE_WIDTH, 12),
                                      Color(0.10f, 0.30f, 0.14f, 0.95f));
-    parts_.supply_label =
-        parts::label(parts_.supply_badge, "SupplyLabel", Vector2(2, 0), Vector2(BADGE_WIDTH - 4, 12));
+    parts_.supply_label = parts::label(texts(), parts_.supply_badge, "SupplyLabel", Vector2(2, 0),
+                                       Vector2(BADGE_WIDTH - 4, 12));
     parts_.supply_label->add_theme_font_size_override("font_size", SMALL_FONT);
     parts_.supply_label->add_theme_color_override("font_color", HELP_LINE);
     parts_.supply_badge->hide();
     parts_.overrun_label =
-        parts::label(this, "OverrunLabel", Vector2(4, LINES_TOP), Vector2(INNER, 20), OVERRUN_KEY);
+        parts::label(texts(), this, "OverrunLabel", Vector2(4, LINES_TOP), Vector2(INNER, 20), OVERRUN_KEY);
     parts_.overrun_label->add_theme_color_override("font_color", Color(1.0f, 0.35f, 0.30f, 1.0f));
     parts_.overrun_label->hide();
     parts_.army_effect = parts::box(this, "ArmyEffect", Vector2(4, LINES_TOP + 21), Vector2(INNER, 20));
@@ -140,8 +142,8 @@ void TraverseOption::_enter_tree() {
         line->set_key(key);
         line->show();
     };
-    auto add_line = [](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key) {
-        auto* line = holder->create_child<LocalizedLabel>("OverrideLine");
+    auto add_line = [this](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key) {
+        auto* line = holder->create_child<LocalizedLabel>(texts(), "OverrideLine");
         line->set_custom_minimum_size(like->get_custom_minimum_size());
         line->set_size(like->get_custom_minimum_size());
         line->set_autowrap_mode(like->get_autowrap_mode());
@@ -266,7 +268,7 @@ void TraverseOption::rebuild_lines() {
         // The modifier template wraps at the card's width in the small font: it measures every small line.
         const float height = small ? std::max(LINE_HEIGHT, mod_template_->measure_text(text, SMALL_FONT).y)
                                    : std::max(LINE_HEIGHT, like->measure_text(text, REWARD_FONT).y);
-        auto* line = holder->create_child<LocalizedLabel>("Line");
+        auto* line = holder->create_child<LocalizedLabel>(texts(), "Line");
         line->set_custom_minimum_size(Vector2(INNER, height));
         line->set_size(Vector2(INNER, height));
         if (small) {

@@ -50,7 +50,7 @@ public:
     static constexpr const char* OVERRUN_KEY = "Overrun!";
 
     TraverseOption(AdventureManager* adventure, GameManager* game_manager,
-                   std::string name = "TraverseOption");
+                   engine::TranslationServer& translations, std::string name = "TraverseOption");
     const char* get_class_name() const override { return "TraverseOption"; }
 
     // --- authored settings

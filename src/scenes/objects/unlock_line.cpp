@@ -9,12 +9,13 @@ namespace game {
 
 using engine::Vector2;
 
-UnlockLine::UnlockLine(std::string name) : engine::HBoxContainer(std::move(name)) {
+UnlockLine::UnlockLine(engine::TranslationServer& translations, std::string name)
+    : engine::HBoxContainer(std::move(name)) {
     icon = add_child(std::make_unique<engine::TextureRect>("Icon"));
     icon->set_custom_minimum_size(Vector2(ICON_SIZE, ICON_SIZE));
     icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     icon->hide();
-    text_label = add_child(std::make_unique<LocalizedLabel>("UnlockText"));
+    text_label = add_child(std::make_unique<LocalizedLabel>(translations, "UnlockText"));
     text_label->fit_mode = LocalizedLabel::NONE;
     text_label->add_theme_font_size_override("font_size", 8);
     text_label->set_custom_minimum_size(Vector2(150, ICON_SIZE));

@@ -8,7 +8,8 @@
 
 namespace engine {
 class TextureRect;
-}
+class TranslationServer;
+} // namespace engine
 
 namespace game {
 
@@ -22,7 +23,7 @@ public:
     // Icons taller than this show their top-left 64 by 64 region.
     static constexpr int TALL_ICON = 32;
 
-    explicit UnlockLine(std::string name = "UnlockLine");
+    explicit UnlockLine(engine::TranslationServer& translations, std::string name = "UnlockLine");
 
     engine::Ref<engine::Texture> unlock_icon;
     std::string unlock_text;

@@ -43,12 +43,13 @@ void AfterBattleScreen::add_loot_row(LootItem* row) {
 }
 
 void AfterBattleScreen::generate_loot() {
+    engine::TranslationServer& texts = tree_texts(*this, "AfterBattleScreen");
     if (adventure_ == nullptr) return;
     // The coins, tier by tier.
     const LootConversion::Result result =
         LootConversion::convert(adventure_->run.current_loot, value_table(), cosmetic);
     for (const LootConversion::Row& piece : result.rows) {
-        auto* row = parts_.loot_list->create_child<LootItem>("LootRow");
+        auto* row = parts_.loot_list->create_child<LootItem>(texts, "LootRow");
         add_loot_row(row);
         row->item_name = piece.name;
         row->item_value = piece.value;
@@ -65,7 +66,7 @@ void AfterBattleScreen::generate_loot() {
         const int64_t amount = std::max<int64_t>(0, reward->this_reward_amount);
         if (tag == "get_resource_wood" || tag == "get_resource_ore") {
             const bool ore = tag == "get_resource_ore";
-            auto* row = parts_.loot_list->create_child<LootItem>(ore ? "OreRow" : "WoodRow");
+            auto* row = parts_.loot_list->create_child<LootItem>(texts, ore ? "OreRow" : "WoodRow");
             add_loot_row(row);
             row->wood = !ore;
             row->ore = ore;
@@ -80,7 +81,7 @@ void AfterBattleScreen::generate_loot() {
                 engine::Ref<AdventureBuilding> building;
                 for (const engine::Ref<AdventureBuilding>& b : blueprints)
                     if (b && b->unlock_tag == key) building = b;
-                auto* row = parts_.loot_list->create_child<LootItem>("BlueprintRow");
+                auto* row = parts_.loot_list->create_child<LootItem>(texts, "BlueprintRow");
                 add_loot_row(row);
                 row->item_value = 1.0;
                 if (building) {
@@ -94,7 +95,7 @@ void AfterBattleScreen::generate_loot() {
         }
     }
     if (refresh_count > 0) {
-        auto* row = parts_.loot_list->create_child<LootItem>("RefreshRow");
+        auto* row = parts_.loot_list->create_child<LootItem>(texts, "RefreshRow");
         add_loot_row(row);
         row->refreshes = true;
         row->item_value = static_cast<double>(refresh_count);

@@ -207,7 +207,7 @@ AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, const ScreenSe
             if (auto b = records.load<AdventureBuilding>("resources/buildings/" + std::string(key)))
                 blueprints.push_back(b);
     }
-    build();
+    build(services.translations_for("AfterBattleScreen"));
     set_process(true);
 }
 
@@ -221,7 +221,7 @@ TavernAdventureInterface* AfterBattleScreen::card_adventure() {
     return adventure_;
 }
 
-void AfterBattleScreen::build() {
+void AfterBattleScreen::build(engine::TranslationServer& texts) {
     set_size(Vector2(480, 270));
     set_mouse_filter(MOUSE_FILTER_STOP);
     backdrop_ = parts::rect(this, "Backdrop", Vector2(0, 0), Vector2(480, 270), Color(0, 0, 0, 0.55f));
@@ -231,7 +231,8 @@ void AfterBattleScreen::build() {
     parts_.window = parts::panel(this, "Window", rest_position_, Vector2(WINDOW_WIDTH, WINDOW_HEIGHT));
     parts_.window->set_pivot_offset(Vector2(WINDOW_WIDTH / 2.0f, WINDOW_HEIGHT / 2.0f));
     parts_.window->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(parts_.window, "Title", Vector2(8, 2), Vector2(PANEL_WIDTH - 16, 16), "Battle Rewards");
+    parts::label(texts, parts_.window, "Title", Vector2(8, 2), Vector2(PANEL_WIDTH - 16, 16),
+                 "Battle Rewards");
 
     static constexpr std::array<const char*, 4> PANEL_NAMES{"LootPanel", "HeroPanel", "ItemPanel",
                                                             "SkillPanel"};
@@ -269,7 +270,8 @@ void AfterBattleScreen::build() {
     // The reward list beside the panels.
     // The reward list beside the panels: each line wraps at the font's own size, and the lines the
     // column cannot hold wait below it until the picks above are taken.
-    parts::label(parts_.window, "RewardHeader", Vector2(LIST_X, 22), Vector2(LIST_WIDTH, 16), "Rewards");
+    parts::label(texts, parts_.window, "RewardHeader", Vector2(LIST_X, 22), Vector2(LIST_WIDTH, 16),
+                 "Rewards");
     auto* reward_scroll = parts_.window->add_child(std::make_unique<engine::ScrollContainer>("RewardScroll"));
     reward_scroll->set_position(Vector2(LIST_X, 40));
     reward_scroll->set_size(Vector2(LIST_WIDTH, 108));
@@ -281,19 +283,19 @@ void AfterBattleScreen::build() {
     parts_.reward_list->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
     parts_.reward_list->set_mouse_filter(MOUSE_FILTER_IGNORE);
     parts_.reward_list->add_theme_constant_override("separation", 2);
-    parts_.reward_template = parts::label(parts_.reward_list, "RewardTemplate", Vector2(0, 0),
+    parts_.reward_template = parts::label(texts, parts_.reward_list, "RewardTemplate", Vector2(0, 0),
                                           Vector2(LIST_WIDTH, 0), "", engine::HorizontalAlignment::LEFT);
     parts_.reward_template->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
     parts_.reward_template->hide();
     parts_.totals_box = parts::box(parts_.window, "TotalsBox", Vector2(LIST_X, 150), Vector2(LIST_WIDTH, 40));
     parts::picture(parts_.totals_box, "CoinIcon", Vector2(0, 12), Vector2(16, 16),
                    parts::record_texture(textures_, LootItem::COIN_ICON));
-    parts_.gold_total_label = parts::label(parts_.totals_box, "GoldTotalLabel", Vector2(20, 10),
+    parts_.gold_total_label = parts::label(texts, parts_.totals_box, "GoldTotalLabel", Vector2(20, 10),
                                            Vector2(96, 20), "0", engine::HorizontalAlignment::LEFT);
     parts_.gold_total_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f, 1.0f));
     parts_.totals_box->hide();
 
-    parts_.continue_button = parts::button(parts_.window, "ContinueButton", CONTINUE_KEY,
+    parts_.continue_button = parts::button(texts, parts_.window, "ContinueButton", CONTINUE_KEY,
                                            Vector2(WINDOW_WIDTH - 108, 205), Vector2(100, 20));
     parts_.continue_button->set_disabled(true);
     parts_.continue_button->pressed.connect(this, [this] { _on_loot_continue_button_pressed(); });
@@ -304,10 +306,10 @@ void AfterBattleScreen::build() {
     // The reroll button has room for its longest caption.
     parts_.reroll_holder = parts::box(parts_.window, "RerollHolder", Vector2(8, 205), Vector2(160, 20));
     parts_.reroll_button =
-        parts::button(parts_.reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(112, 20));
+        parts::button(texts, parts_.reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(112, 20));
     parts_.reroll_button->pressed.connect(this, [this] { _on_reroll_pressed(); });
     parts_.reroll_counter =
-        parts::label(parts_.reroll_holder, "RerollCounter", Vector2(116, 0), Vector2(40, 20), "0");
+        parts::label(texts, parts_.reroll_holder, "RerollCounter", Vector2(116, 0), Vector2(40, 20), "0");
     parts_.reroll_holder->hide();
 }
 
@@ -372,13 +374,14 @@ engine::Task AfterBattleScreen::opening() {
 }
 
 void AfterBattleScreen::build_reward_list() {
+    engine::TranslationServer& texts = tree_texts(*this, "AfterBattleScreen");
     for (const engine::Ref<MapReward>& reward : *working_rewards_) {
         if (!reward) continue;
         const int64_t count = !reward->multi_pick               ? 1
                               : reward->this_reward_amount != 0 ? reward->this_reward_amount
                                                                 : reward->reward_default_amount;
         for (int64_t i = 0; i < count; ++i) {
-            auto* label = parts_.reward_list->create_child<LocalizedLabel>("RewardLine");
+            auto* label = parts_.reward_list->create_child<LocalizedLabel>(texts, "RewardLine");
             label->set_custom_minimum_size(parts_.reward_template->get_custom_minimum_size());
             label->set_mouse_filter(MOUSE_FILTER_IGNORE);
             label->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
@@ -559,10 +562,10 @@ engine::Task AfterBattleScreen::generate_heroes(int64_t type) {
     if (possible_heroes) classes = possible_heroes();
     if (classes.empty() && game_manager_ != nullptr) classes = game_manager_->classes().hero_resources;
     for (size_t place = 0; place < CARD_X.size(); ++place) {
-        auto card = std::make_unique<PurchaseButton>("HeroCard" + std::to_string(place));
+        auto card = std::make_unique<PurchaseButton>(tree_texts(*this, "AfterBattleScreen"),
+                                                     "HeroCard" + std::to_string(place));
         card->free_hero = true;
         card->tavern_node = this;
-        card->translations = &tree_texts(*this, "the reward screen");
         card->register_hero(classes, type == SYNERGY, type == ASCENDED);
         card->set_scale(Vector2(CARD_SCALE, CARD_SCALE));
         card->hire_button->add_theme_font_size_override("font_size", SELECT_FONT_SIZE);
@@ -605,9 +608,11 @@ engine::Ref<engine::Theme> AfterBattleScreen::card_theme() {
     return theme;
 }
 
-std::unique_ptr<ItemPurchaseButton>
-AfterBattleScreen::make_item_card(size_t place, const engine::Ref<ItemResource>& item, TavernCardHost* host) {
-    auto card = std::make_unique<ItemPurchaseButton>("ItemCard" + std::to_string(place));
+std::unique_ptr<ItemPurchaseButton> AfterBattleScreen::make_item_card(engine::TranslationServer& texts,
+                                                                      size_t place,
+                                                                      const engine::Ref<ItemResource>& item,
+                                                                      TavernCardHost* host) {
+    auto card = std::make_unique<ItemPurchaseButton>(texts, "ItemCard" + std::to_string(place));
     card->free_item = true;
     card->tavern_node = host;
     card->set_scale(Vector2(CARD_SCALE, CARD_SCALE));
@@ -633,8 +638,9 @@ engine::Task AfterBattleScreen::generate_items(int64_t type) {
     if (rng == nullptr) co_return;
     rng->shuffle(RNG::SHOP, order);
     for (size_t place = 0; place < CARD_X.size() && place < possible.size(); ++place) {
-        auto card = make_item_card(
-            place, possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())], this);
+        auto card =
+            make_item_card(tree_texts(*this, "AfterBattleScreen"), place,
+                           possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())], this);
         ItemPurchaseButton* raw = card.get();
         raw->item_picked.connect(this, [this, raw] { on_item_picked(raw); });
         parts_.panels[ITEM]->add_child(std::move(card));
@@ -666,6 +672,7 @@ engine::Task AfterBattleScreen::generate_skills(int64_t type) {
         const Variant pick = rng->pick_random(RNG::SHOP, candidates);
         candidates.erase(pick);
         auto card = std::make_unique<SkillChoice>(adventure_, ServiceRef<AudioManagerInterface>(audio_.get()),
+                                                  tree_texts(*this, "AfterBattleScreen"),
                                                   "SkillCard" + std::to_string(n));
         card->skill_resource = pool[static_cast<size_t>(pick.as_int())];
         SkillChoice* raw = card.get();

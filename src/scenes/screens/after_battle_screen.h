@@ -89,8 +89,9 @@ public:
     // The hand the hero and item cards are written in (their panels' theme).
     static engine::Ref<engine::Theme> card_theme();
     // An item reward card at its place (0..2) on the item panel, showing item, as the panel builds it.
-    static std::unique_ptr<ItemPurchaseButton>
-    make_item_card(size_t place, const engine::Ref<ItemResource>& item, TavernCardHost* host);
+    static std::unique_ptr<ItemPurchaseButton> make_item_card(engine::TranslationServer& texts, size_t place,
+                                                              const engine::Ref<ItemResource>& item,
+                                                              TavernCardHost* host);
     static const std::vector<std::string>& skill_effects();
     static const std::vector<std::string>& keystone_effects();
     // The skill records of the records' skill folder, by node number (the number after the last "_"),
@@ -197,7 +198,7 @@ protected:
 
 private:
     Parts parts_;
-    void build();
+    void build(engine::TranslationServer& texts);
     void build_reward_list();
     void refresh_reroll_controls();
     void clear_cards(int64_t screen);

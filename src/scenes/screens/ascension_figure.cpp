@@ -28,12 +28,13 @@ const engine::StringName& default_animation() {
 
 } // namespace
 
-AscensionFigure::AscensionFigure(std::string name) : engine::Node2D(std::move(name)) {
+AscensionFigure::AscensionFigure(engine::TranslationServer& translations, std::string name)
+    : engine::Node2D(std::move(name)) {
     set_process(true);
     sprite = create_child<engine::AnimatedSprite2D>("Sprite");
     sprite->set_position(engine::Vector2(0.0f, -4.0f));
-    name_label = create_child<LocalizedLabel>("NameLabel");
-    level_label = create_child<LocalizedLabel>("LevelLabel");
+    name_label = create_child<LocalizedLabel>(translations, "NameLabel");
+    level_label = create_child<LocalizedLabel>(translations, "LevelLabel");
     for (LocalizedLabel* label : {name_label, level_label}) {
         label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
         label->fit_mode = LocalizedLabel::NONE;

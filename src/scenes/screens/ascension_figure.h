@@ -15,6 +15,7 @@
 
 namespace engine {
 class AnimatedSprite2D;
+class TranslationServer;
 class Variant;
 } // namespace engine
 
@@ -42,7 +43,7 @@ public:
     static constexpr double HOVER_BRIGHTEN = 1.3;
     static constexpr int CARRIED_Z_INDEX = 30;
 
-    explicit AscensionFigure(std::string name = "AscensionFigure");
+    explicit AscensionFigure(engine::TranslationServer& translations, std::string name = "AscensionFigure");
     const char* get_class_name() const override { return "AscensionFigure"; }
 
     // Set before the figure enters the tree; a drop changes the home point.

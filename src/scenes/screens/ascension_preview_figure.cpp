@@ -8,13 +8,14 @@
 
 namespace game {
 
-TempAscendedChar::TempAscendedChar(std::string name) : engine::Control(std::move(name)) {
+TempAscendedChar::TempAscendedChar(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     set_custom_minimum_size(engine::Vector2(ROW_WIDTH, ROW_HEIGHT));
     set_size(engine::Vector2(ROW_WIDTH, ROW_HEIGHT));
     sprite = create_child<engine::AnimatedSprite2D>("Sprite");
     sprite->set_position(engine::Vector2(ROW_HEIGHT / 2.0f, ROW_HEIGHT / 2.0f));
-    label = create_child<LocalizedLabel>("Label");
+    label = create_child<LocalizedLabel>(translations, "Label");
     label->set_mouse_filter(MOUSE_FILTER_IGNORE);
     label->set_position(engine::Vector2(static_cast<float>(NAME_MARGIN), 0.0f));
     label->set_size(engine::Vector2(ROW_WIDTH - static_cast<float>(NAME_MARGIN), ROW_HEIGHT));

@@ -8,7 +8,8 @@
 
 namespace engine {
 class AnimatedSprite2D;
-}
+class TranslationServer;
+} // namespace engine
 
 namespace game {
 
@@ -25,7 +26,7 @@ public:
     static constexpr int NAME_MARGIN = 38;
     static constexpr int FONT_SIZE = 8;
 
-    explicit TempAscendedChar(std::string name = "TempAscendedChar");
+    explicit TempAscendedChar(engine::TranslationServer& translations, std::string name = "TempAscendedChar");
     const char* get_class_name() const override { return "TempAscendedChar"; }
 
     // Set before the figure enters the tree.

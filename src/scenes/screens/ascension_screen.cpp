@@ -18,6 +18,7 @@
 #include "interfaces/audio_manager_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/keys/unit_keys.h"
+#include "resources/tree_servers.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
@@ -47,8 +48,8 @@ constexpr float PLINTH_START_Y = -40.0f;
 constexpr Vector2 FIRST_POINT_AT{24.0f, 140.0f};
 constexpr Vector2 POINT_SPACING{48.0f, 26.0f};
 
-template <class T> T* make_label(engine::Node* parent, const char* name, Vector2 at, Vector2 size) {
-    T* label = parent->add_child(std::make_unique<T>(name));
+template <class T> T* make_label(engine::Node* parent, std::unique_ptr<T> made, Vector2 at, Vector2 size) {
+    T* label = parent->add_child(std::move(made));
     label->set_position(at);
     label->set_custom_minimum_size(size);
     label->set_size(size);
@@ -56,8 +57,9 @@ template <class T> T* make_label(engine::Node* parent, const char* name, Vector2
     return label;
 }
 
-AudioButton* make_button(engine::Node* parent, const char* name, const char* key, Vector2 at, Vector2 size) {
-    auto* button = parent->add_child(std::make_unique<AudioButton>(name));
+AudioButton* make_button(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                         const char* key, Vector2 at, Vector2 size) {
+    auto* button = parent->add_child(std::make_unique<AudioButton>(texts, name));
     button->set_position(at);
     button->set_size(size);
     button->set_key(key);
@@ -86,30 +88,32 @@ AscensionScreen::AscensionScreen(std::string name) : engine::Node2D(std::move(na
 
 AscensionScreen::~AscensionScreen() = default;
 
-std::unique_ptr<AscensionScreen> AscensionScreen::create() {
+std::unique_ptr<AscensionScreen> AscensionScreen::create(engine::TranslationServer& translations) {
     auto screen = std::make_unique<AscensionScreen>();
-    screen->build_scene();
+    screen->build_scene(translations);
     screen->build_animations();
     return screen;
 }
 
 void AscensionScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return create(); });
+    // A registry without the game's services has no texts for it: the fault, and the keys shown.
+    registry.register_scene(PATH, [] { return create(texts_or_fault(nullptr, "AscensionScreen")); });
 }
 
-void AscensionScreen::build_scene() {
+void AscensionScreen::build_scene(engine::TranslationServer& texts) {
     auto* background = add_child(std::make_unique<engine::ColorRect>("Background"));
     background->set_size(Vector2(480.0f, 270.0f));
     background->set_color(engine::Color(0.05f, 0.03f, 0.1f, 0.85f));
     background->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
     // The header takes the width left of the cancel button, which has room for its longest caption.
-    header = make_label<LocalizedLabel>(this, "Header", Vector2(8.0f, 4.0f), Vector2(372.0f, 16.0f));
+    header = make_label(this, std::make_unique<LocalizedLabel>(texts, "Header"), Vector2(8.0f, 4.0f),
+                        Vector2(372.0f, 16.0f));
     header->fit_mode = LocalizedLabel::NONE;
     header->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     header->set_key(HEADER_KEY);
     cancel_button =
-        make_button(this, "CancelButton", CANCEL_KEY, Vector2(386.0f, 3.0f), Vector2(90.0f, 18.0f));
+        make_button(texts, this, "CancelButton", CANCEL_KEY, Vector2(386.0f, 3.0f), Vector2(90.0f, 18.0f));
 
     placement_points = create_child<engine::Node2D>("PlacementPoints");
     for (int i = 0; i < STAND_POINT_COUNT; ++i) {
@@ -135,7 +139,7 @@ void AscensionScreen::build_scene() {
     char_holder = create_child<engine::Node2D>("CharHolder");
 
     ascend_button =
-        make_button(this, "AscendButton", ASCEND_KEY, Vector2(210.0f, 118.0f), Vector2(60.0f, 14.0f));
+        make_button(texts, this, "AscendButton", ASCEND_KEY, Vector2(210.0f, 118.0f), Vector2(60.0f, 14.0f));
     ascend_button->hide();
 
     outcome.result_initial = create_child<engine::Node2D>("ResultInitial");
@@ -152,10 +156,11 @@ void AscensionScreen::build_scene() {
     outcome.result_char_icon->set_position(Vector2(4.0f, 4.0f));
     outcome.result_char_icon->set_size(Vector2(32.0f, 32.0f));
     outcome.result_char_icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    outcome.result_char_name_label = make_label<LocalizedLabel>(outcome.result_holder, "ResultCharNameLabel",
-                                                                Vector2(40.0f, 8.0f), Vector2(68.0f, 24.0f));
+    outcome.result_char_name_label =
+        make_label(outcome.result_holder, std::make_unique<LocalizedLabel>(texts, "ResultCharNameLabel"),
+                   Vector2(40.0f, 8.0f), Vector2(68.0f, 24.0f));
     outcome.result_char_name_label->fit_mode = LocalizedLabel::NONE;
-    glossary_button = make_button(outcome.result_holder, "GlossaryButton", GLOSSARY_KEY,
+    glossary_button = make_button(texts, outcome.result_holder, "GlossaryButton", GLOSSARY_KEY,
                                   Vector2(40.0f, 38.0f), Vector2(68.0f, 14.0f));
     glossary_button->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
@@ -164,15 +169,15 @@ void AscensionScreen::build_scene() {
     outcome.ascended_sprite->set_size(Vector2(32.0f, 32.0f));
     outcome.ascended_sprite->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     outcome.ascended_sprite->hide();
-    outcome.ascended_name =
-        make_label<engine::Label>(this, "AscendedName", Vector2(140.0f, 24.0f), Vector2(200.0f, 12.0f));
+    outcome.ascended_name = make_label(this, std::make_unique<engine::Label>("AscendedName"),
+                                       Vector2(140.0f, 24.0f), Vector2(200.0f, 12.0f));
     outcome.ascended_name->hide();
-    outcome.class_name_label =
-        make_label<LocalizedLabel>(this, "ClassName", Vector2(140.0f, 38.0f), Vector2(200.0f, 12.0f));
+    outcome.class_name_label = make_label(this, std::make_unique<LocalizedLabel>(texts, "ClassName"),
+                                          Vector2(140.0f, 38.0f), Vector2(200.0f, 12.0f));
     outcome.class_name_label->fit_mode = LocalizedLabel::NONE;
     outcome.class_name_label->hide();
-    continue_button =
-        make_button(this, "ContinueButton", CONTINUE_KEY, Vector2(200.0f, 118.0f), Vector2(80.0f, 14.0f));
+    continue_button = make_button(texts, this, "ContinueButton", CONTINUE_KEY, Vector2(200.0f, 118.0f),
+                                  Vector2(80.0f, 14.0f));
     continue_button->hide();
 
     flash = add_child(std::make_unique<engine::ColorRect>("Flash"));
@@ -311,7 +316,8 @@ engine::Task AscensionScreen::open_task() {
         Hero* hero = characters[i].get();
         if (hero == nullptr || hero->is_queued_for_deletion()) continue;
         AscensionStandPoint* home = stand_points[i];
-        auto figure = std::make_unique<AscensionFigure>("Figure" + std::to_string(i));
+        auto figure = std::make_unique<AscensionFigure>(tree_texts(*this, "AscensionScreen"),
+                                                        "Figure" + std::to_string(i));
         figure->position_node = home;
         home->occupied = true;
         AscensionFigure* f = figure.get();

@@ -25,6 +25,7 @@ class Control;
 class Label;
 class SceneRegistry;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -80,7 +81,7 @@ public:
 
     // The screen's scene: stand points, plinths, figures' holder, result panel, buttons, the reveal and
     // the animations.
-    static std::unique_ptr<AscensionScreen> create();
+    static std::unique_ptr<AscensionScreen> create(engine::TranslationServer& translations);
     // The battle the screen opens over: the game state whose window stack and glossary it uses, the
     // sound service, and the director that spawns the ascended hero (call before the screen enters the
     // tree).
@@ -170,7 +171,7 @@ private:
     GameManager* game_manager_ = nullptr;
     AudioManagerInterface* audio_ = nullptr;
     ServiceRef<AscensionHeroSpawner> spawner_;
-    void build_scene();
+    void build_scene(engine::TranslationServer& texts);
     void build_animations();
     void collect_stand_points();
     engine::Task open_task();

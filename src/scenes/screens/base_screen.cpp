@@ -140,6 +140,7 @@ BuildButton* BaseScreen::build_button_for(const std::string& building_name) cons
 // --- Building the screen ----------------------------------------------------------------------------
 
 void BaseScreen::build() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("BaseScreen");
     tiles_ = create_child<engine::TileMapLayer>("TileMap");
     tiles_->set_tile_set(OverworldArt::world_tiles(collaborators_.services.textures));
     buildings_parent_ = create_child<engine::Node2D>("Buildings");
@@ -157,9 +158,11 @@ void BaseScreen::build() {
     hud_layer_ = create_child<engine::CanvasLayer>("BaseHud");
     hud_layer_->set_layer(HUD_LAYER);
     hud_root_ = parts::box(hud_layer_, "Controls", Vector2(0, 0), Vector2(480, 270));
-    construct_ = parts::button(hud_root_, "ConstructButton", "Construct", Vector2(4, 248), Vector2(80, 18));
+    construct_ =
+        parts::button(texts, hud_root_, "ConstructButton", "Construct", Vector2(4, 248), Vector2(80, 18));
     construct_->pressed.connect(this, [this] { _on_construct_button_pressed(); });
-    venture_ = parts::button(hud_root_, "VentureButton", "BASE_VENTURE", Vector2(396, 248), Vector2(80, 18));
+    venture_ =
+        parts::button(texts, hud_root_, "VentureButton", "BASE_VENTURE", Vector2(396, 248), Vector2(80, 18));
     venture_->pressed.connect(this, [this] { _on_venture_button_pressed(); });
     construct_panel_ =
         parts::panel(hud_root_, "ConstructPanel", Vector2(4, 30), Vector2(BuildButton::WIDTH + 8, 214));
@@ -313,12 +316,13 @@ void BaseScreen::enter() {
 }
 
 void BaseScreen::build_building_buttons() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("BaseScreen");
     for (BuildButton* old : build_buttons())
         old->queue_free();
     const std::vector<std::string>& owned = adventure_->run.current_blueprints;
     for (const engine::Ref<AdventureBuilding>& record : collaborators_.adventure_building_resources) {
         if (!record) continue;
-        auto button = std::make_unique<BuildButton>("Build" + record->unlock_tag);
+        auto button = std::make_unique<BuildButton>(texts, "Build" + record->unlock_tag);
         button->target_resource = record;
         button->hud_parent = hud_root_;
         button->card_top_margin = HUD_TOP_CLEAR;

@@ -1,4 +1,5 @@
 #include "scenes/screens/battle_scene.h"
+#include "resources/tree_servers.h"
 #include "scenes/screens/ascension_screen.h"
 
 #include "engine/nodes2d/canvas_layer.h"
@@ -72,6 +73,7 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     context_.rng = makers_->rng.get();
     context_.records = makers_->records.get();
     context_.textures = makers_->textures;
+    context_.translations = makers_->translations;
     difficulty_ = create_child<DifficultyManager>(context_.game, context_.rng, context_.records);
     difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
@@ -280,6 +282,7 @@ void BattleScene::wire_director() {
     s.rng = context_.rng;
     s.records = context_.records;
     s.textures = context_.textures;
+    s.translations = context_.translations;
     s.director = director_;
     s.mob_manager = mob_manager_;
     s.hud = hud_in_use_;
@@ -306,7 +309,8 @@ void BattleScene::wire_director() {
     s.play_music = [this](const std::string& m) { play(m); };
     s.transition_level = [this](int64_t map) { transition_level(map); };
     s.make_ascension_screen = [this]() -> std::unique_ptr<engine::Node> {
-        std::unique_ptr<AscensionScreen> screen = AscensionScreen::create();
+        std::unique_ptr<AscensionScreen> screen =
+            AscensionScreen::create(texts_or_fault(context_.translations, "the battle's ascension screen"));
         screen->set_battle(context_.game, context_.audio, ServiceRef<AscensionHeroSpawner>(director_));
         return screen;
     };

@@ -81,6 +81,8 @@ struct BattleMakers {
     std::shared_ptr<RecordLoader> records;
     // The texture cache of the tree the battles are shown in (not owned).
     engine::TextureCache* textures = nullptr;
+    // The game's texts, which the battle's labels and buttons translate through (not owned).
+    engine::TranslationServer* translations = nullptr;
 };
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the

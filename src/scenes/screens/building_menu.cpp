@@ -26,15 +26,17 @@ namespace {
 constexpr float WINDOW_X = 264.0f, WINDOW_Y = 34.0f, WINDOW_W = 212.0f, WINDOW_H = 214.0f;
 constexpr float INNER_W = WINDOW_W - 16.0f;
 
-LocalizedLabel* centred(engine::Node* parent, const char* name, Vector2 at, Vector2 size) {
-    LocalizedLabel* label = menu_label(parent, name, "", at, size);
+LocalizedLabel* centred(engine::TranslationServer& texts, engine::Node* parent, const char* name, Vector2 at,
+                        Vector2 size) {
+    LocalizedLabel* label = menu_label(texts, parent, name, "", at, size);
     label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     return label;
 }
 
 } // namespace
 
-BuildingMenu::BuildingMenu(std::string name) : engine::Control(std::move(name)) {
+BuildingMenu::BuildingMenu(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(480, 270));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     backdrop_ = create_child<engine::ColorRect>("Backdrop");
@@ -48,15 +50,15 @@ BuildingMenu::BuildingMenu(std::string name) : engine::Control(std::move(name)) 
     window_ = create_child<engine::Panel>("Window");
     window_->set_position(Vector2(WINDOW_X, WINDOW_Y));
     window_->set_size(Vector2(WINDOW_W, WINDOW_H));
-    title_ = centred(window_, "Title", Vector2(0, 4), Vector2(WINDOW_W, 14));
+    title_ = centred(translations, window_, "Title", Vector2(0, 4), Vector2(WINDOW_W, 14));
     for (int64_t i = 0; i < 3; ++i) {
-        AudioButton* button = menu_button(window_, "Upgrade" + std::to_string(i + 1), "",
+        AudioButton* button = menu_button(translations, window_, "Upgrade" + std::to_string(i + 1), "",
                                           Vector2(8, 22.0f + 20.0f * float(i)), Vector2(INNER_W, 16));
         button->pressed.connect(this, [this, i] { select_upgrade(i); });
         upgrade_buttons_[size_t(i)] = button;
     }
-    heading_ = centred(window_, "Heading", Vector2(8, 84), Vector2(INNER_W, 12));
-    description_ = menu_label(window_, "Description", "", Vector2(8, 98), Vector2(INNER_W, 48));
+    heading_ = centred(translations, window_, "Heading", Vector2(8, 84), Vector2(INNER_W, 12));
+    description_ = menu_label(translations, window_, "Description", "", Vector2(8, 98), Vector2(INNER_W, 48));
     description_->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
 
     upgrade_box_ = window_->create_child<engine::Control>("UpgradeBox");
@@ -67,16 +69,16 @@ BuildingMenu::BuildingMenu(std::string name) : engine::Control(std::move(name)) 
     cost_list_->set_position(Vector2(8, 2));
     cost_list_->set_size(Vector2(80, 36));
     cost_list_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    purchase_ = menu_button(upgrade_box_, "PurchaseUpgrade", "OVERWORLD_UPGRADE_BUY",
+    purchase_ = menu_button(translations, upgrade_box_, "PurchaseUpgrade", "OVERWORLD_UPGRADE_BUY",
                             Vector2(INNER_W - 96, 2), Vector2(88, 16));
     purchase_->pressed.connect(this, [this] { purchase_upgrade(); });
-    cant_afford_ = centred(upgrade_box_, "CantAfford", Vector2(0, 28), Vector2(INNER_W, 12));
+    cant_afford_ = centred(translations, upgrade_box_, "CantAfford", Vector2(0, 28), Vector2(INNER_W, 12));
     cant_afford_->set_key("OVERWORLD_CANT_AFFORD");
     cant_afford_->hide();
     upgrade_box_->hide();
 
-    close_ = menu_button(window_, "Close", "OVERWORLD_CLOSE", Vector2((WINDOW_W - 80) * 0.5f, 192),
-                         Vector2(80, 16));
+    close_ = menu_button(translations, window_, "Close", "OVERWORLD_CLOSE",
+                         Vector2((WINDOW_W - 80) * 0.5f, 192), Vector2(80, 16));
     close_->pressed.connect(this, [this] { close_pressed.emit(); });
     window_->hide();
 }

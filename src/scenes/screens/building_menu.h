@@ -13,6 +13,7 @@
 namespace engine {
 class ColorRect;
 class Panel;
+class TranslationServer;
 class Tween;
 class VBoxContainer;
 } // namespace engine
@@ -34,7 +35,7 @@ public:
     static constexpr double FADE_SECONDS = 0.3;
     static constexpr float BACKDROP_ALPHA = 0.8f;
 
-    explicit BuildingMenu(std::string name = "BuildingMenu");
+    explicit BuildingMenu(engine::TranslationServer& translations, std::string name = "BuildingMenu");
     ~BuildingMenu() override;
     const char* get_class_name() const override { return "BuildingMenu"; }
 

@@ -60,15 +60,18 @@ std::string num(const Variant& v, NumberStyle style, int64_t decimals = 1) {
     return DataCatalog::num_to_string(v.as_float(), style, decimals);
 }
 
-template <class T> T* make(engine::Node* parent, const char* name, Vector2 at, Vector2 size) {
-    T* node = parent->add_child(std::make_unique<T>(name));
+// A node of the sheet; `made_with` comes before the name in its constructor (the texts of a label).
+template <class T, class... MadeWith>
+T* make(engine::Node* parent, const char* name, Vector2 at, Vector2 size, MadeWith&... made_with) {
+    T* node = parent->add_child(std::make_unique<T>(made_with..., name));
     node->set_position(at);
     node->set_size(size);
     return node;
 }
 
-AudioButton* make_button(engine::Node* parent, const char* name, const char* key, Vector2 at, Vector2 size) {
-    AudioButton* button = make<AudioButton>(parent, name, at, size);
+AudioButton* make_button(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                         const char* key, Vector2 at, Vector2 size) {
+    AudioButton* button = make<AudioButton>(parent, name, at, size, texts);
     button->set_key(key);
     return button;
 }
@@ -180,21 +183,23 @@ Color CharacterSheet::type_colour(std::string_view type) {
 
 // --- Scene ------------------------------------------------------------------------------------------
 
-CharacterSheet::CharacterSheet(std::string name) : engine::Control(std::move(name)) {
+CharacterSheet::CharacterSheet(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(480.0f, 270.0f));
     set_process_mode(PROCESS_MODE_ALWAYS);
     set_process(true);
-    build();
+    build(translations);
 }
 
 CharacterSheet::~CharacterSheet() = default;
 
-std::unique_ptr<CharacterSheet> CharacterSheet::create() {
-    return std::make_unique<CharacterSheet>();
+std::unique_ptr<CharacterSheet> CharacterSheet::create(engine::TranslationServer& translations) {
+    return std::make_unique<CharacterSheet>(translations);
 }
 
 void CharacterSheet::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return create(); });
+    // A registry without the game's services has no texts for it: the fault, and the keys shown.
+    registry.register_scene(PATH, [] { return create(texts_or_fault(nullptr, "CharacterSheet")); });
 }
 
 void CharacterSheet::set_hero_node(Hero* hero) {
@@ -215,7 +220,7 @@ GameManager* CharacterSheet::gm() const {
     return handed_game_manager(game_manager_, "CharacterSheet");
 }
 
-void CharacterSheet::build() {
+void CharacterSheet::build(engine::TranslationServer& texts) {
     background = make<engine::ColorRect>(this, "Background", Vector2(), Vector2(480.0f, 270.0f));
     background->set_color(Color(0.0f, 0.0f, 0.0f, 0.6f));
     set_alpha(background, 0.0f);
@@ -227,10 +232,11 @@ void CharacterSheet::build() {
                                       Vector2(PANEL_SIZE.x - 50.0f, 18.0f));
     name_box->text_changed.connect(this, [this](const std::string& t) { _on_name_box_text_changed(t); });
     class_label =
-        make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 22.0f), Vector2(136.0f, LINE));
-    type_label = make<LocalizedLabel>(sheet_panel, "TypeLabel", Vector2(44.0f, 38.0f), Vector2(136.0f, LINE));
+        make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 22.0f), Vector2(136.0f, LINE), texts);
+    type_label =
+        make<LocalizedLabel>(sheet_panel, "TypeLabel", Vector2(44.0f, 38.0f), Vector2(136.0f, LINE), texts);
     shapeshift_type_label = make<LocalizedLabel>(sheet_panel, "ShapeshiftTypeLabel", Vector2(44.0f, 54.0f),
-                                                 Vector2(280.0f, LINE));
+                                                 Vector2(280.0f, LINE), texts);
     shapeshift_type_label->hide();
     level_label =
         make<engine::Label>(sheet_panel, "LevelLabel", Vector2(184.0f, 22.0f), Vector2(120.0f, LINE));
@@ -242,7 +248,7 @@ void CharacterSheet::build() {
         const float y = LINE * float(i);
         auto* caption =
             make<LocalizedLabel>(stats_holder, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
-                                 Vector2(0.0f, y), Vector2(34.0f, LINE));
+                                 Vector2(0.0f, y), Vector2(34.0f, LINE), texts);
         caption->set_key(STAT_CAPTIONS[i]);
         caption->set_mouse_filter(MOUSE_FILTER_IGNORE);
         stat_labels[i] = make<engine::Label>(stats_holder, (std::string(STAT_ROWS[i].key) + "Label").c_str(),
@@ -250,17 +256,17 @@ void CharacterSheet::build() {
         stat_labels[i]->set_mouse_filter(MOUSE_FILTER_STOP);
     }
     const float speed_y = LINE * float(STAT_ROWS.size());
-    auto* speed_caption =
-        make<LocalizedLabel>(stats_holder, "SpeedCaption", Vector2(0.0f, speed_y), Vector2(92.0f, LINE));
+    auto* speed_caption = make<LocalizedLabel>(stats_holder, "SpeedCaption", Vector2(0.0f, speed_y),
+                                               Vector2(92.0f, LINE), texts);
     speed_caption->set_key("Speed:");
-    speed_label =
-        make<LocalizedLabel>(stats_holder, "SpeedLabel", Vector2(0.0f, speed_y + LINE), Vector2(92.0f, LINE));
+    speed_label = make<LocalizedLabel>(stats_holder, "SpeedLabel", Vector2(0.0f, speed_y + LINE),
+                                       Vector2(92.0f, LINE), texts);
     speed_label->set_mouse_filter(MOUSE_FILTER_STOP);
 
     status_box =
         make<engine::Control>(sheet_panel, "StatusBox", Vector2(102.0f, 170.0f), Vector2(290.0f, 34.0f));
     auto* status_caption =
-        make<LocalizedLabel>(status_box, "StatusCaption", Vector2(), Vector2(290.0f, LINE));
+        make<LocalizedLabel>(status_box, "StatusCaption", Vector2(), Vector2(290.0f, LINE), texts);
     status_caption->set_key("SHEET_STATUSES");
     auto* grid =
         make<engine::GridContainer>(status_box, "StatusGrid", Vector2(0.0f, LINE), Vector2(290.0f, 18.0f));
@@ -269,7 +275,7 @@ void CharacterSheet::build() {
     status_box->hide();
 
     ability_panel = make<AbilityPanel>(sheet_panel, "AbilityPanel", Vector2(102.0f, BODY_TOP),
-                                       Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
+                                       Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT), texts);
 
     // The statistics box: a statistics line without its header, its details always open. It takes the
     // abilities' place while the statistics toggle is on.
@@ -282,18 +288,18 @@ void CharacterSheet::build() {
 
     const float y = PANEL_SIZE.y - BUTTON_HEIGHT - 4.0f;
     // Retire stands under Close, away from the row of the sheet's other buttons.
-    retire_button = make_button(sheet_panel, "RetireButton", "Retire", Vector2(PANEL_SIZE.x - 90.0f, 46.0f),
-                                Vector2(84.0f, BUTTON_HEIGHT));
-    glossary_button = make_button(sheet_panel, "GlossaryButton", "SHEET_GLOSSARY", Vector2(102.0f, y),
+    retire_button = make_button(texts, sheet_panel, "RetireButton", "Retire",
+                                Vector2(PANEL_SIZE.x - 90.0f, 46.0f), Vector2(84.0f, BUTTON_HEIGHT));
+    glossary_button = make_button(texts, sheet_panel, "GlossaryButton", "SHEET_GLOSSARY", Vector2(102.0f, y),
                                   Vector2(90.0f, BUTTON_HEIGHT));
-    combat_log_button = make_button(sheet_panel, "CombatLogButton", "SHEET_COMBAT_LOG", Vector2(202.0f, y),
-                                    Vector2(90.0f, BUTTON_HEIGHT));
+    combat_log_button = make_button(texts, sheet_panel, "CombatLogButton", "SHEET_COMBAT_LOG",
+                                    Vector2(202.0f, y), Vector2(90.0f, BUTTON_HEIGHT));
     combat_log_button->hide();
-    stats_toggle = make_button(sheet_panel, "StatsToggle", "SHEET_STATISTICS", Vector2(302.0f, y),
+    stats_toggle = make_button(texts, sheet_panel, "StatsToggle", "SHEET_STATISTICS", Vector2(302.0f, y),
                                Vector2(90.0f, BUTTON_HEIGHT));
     stats_toggle->set_toggle_mode(true);
     stats_toggle->hide();
-    close_button = make_button(sheet_panel, "CloseButton", "SHEET_CLOSE",
+    close_button = make_button(texts, sheet_panel, "CloseButton", "SHEET_CLOSE",
                                Vector2(PANEL_SIZE.x - 90.0f, 24.0f), Vector2(84.0f, BUTTON_HEIGHT));
 
     confirm_timer = create_child<engine::Timer>("ConfirmTimer");

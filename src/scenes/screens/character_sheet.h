@@ -76,11 +76,11 @@ public:
                                                        {keys::MDF, "MDF", 1},
                                                        {"hp", "HP", 2}}};
 
-    explicit CharacterSheet(std::string name = "CharacterSheet");
+    explicit CharacterSheet(engine::TranslationServer& translations, std::string name = "CharacterSheet");
     ~CharacterSheet() override;
     const char* get_class_name() const override { return "CharacterSheet"; }
 
-    static std::unique_ptr<CharacterSheet> create();
+    static std::unique_ptr<CharacterSheet> create(engine::TranslationServer& translations);
     static void register_scene(engine::SceneRegistry& registry);
 
     // --- Set by the opener ------------------------------------------------------------------------
@@ -165,7 +165,7 @@ protected:
     void lay_out_buttons();
 
 private:
-    void build();
+    void build(engine::TranslationServer& texts);
     void open();
     void fill_common();
     void fill_live_stats();

@@ -38,9 +38,9 @@ constexpr float LIST_ROW = 21.0f;
 constexpr float PREVIEW_X = 300.0f;
 constexpr float PREVIEW_WIDTH = 164.0f;
 
-LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
-                        float width = CONTROL_X - LEFT - 4) {
-    LocalizedLabel* label = menu_label(parent, name, key, at, Vector2(width, 16));
+LocalizedLabel* caption(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                        const char* key, Vector2 at, float width = CONTROL_X - LEFT - 4) {
+    LocalizedLabel* label = menu_label(texts, parent, name, key, at, Vector2(width, 16));
     label->fit_mode = LocalizedLabel::NONE;
     return label;
 }
@@ -73,26 +73,28 @@ ClarityMenu::ClarityMenu(ScreenServices services, std::string name)
 }
 
 void ClarityMenu::build() {
+    engine::TranslationServer& texts = services_.translations_for("ClarityMenu");
     menu_window_backdrop(*this, Color(0.02f, 0.02f, 0.05f, 0.75f), services_.textures);
-    caption(this, "Title", "CLARITY_TITLE", Vector2(LEFT, 8), 240.0f);
+    caption(texts, this, "Title", "CLARITY_TITLE", Vector2(LEFT, 8), 240.0f);
     build_options();
     build_preview();
     build_foot();
 }
 
 void ClarityMenu::build_options() {
-    const engine::TranslationServer& texts = services_.texts_for("the clarity window");
+    engine::TranslationServer& texts = services_.translations_for("ClarityMenu");
     float y = TOP;
-    const auto row = [&y](engine::Node* parent, const char* name, const char* key, float height = ROW) {
-        caption(parent, name, key, Vector2(LEFT, y + (height - ROW) / 2));
+    const auto row = [&y, &texts](engine::Node* parent, const char* name, const char* key,
+                                  float height = ROW) {
+        caption(texts, parent, name, key, Vector2(LEFT, y + (height - ROW) / 2));
         const Vector2 at(CONTROL_X, y);
         y += height;
         return at;
     };
-    const auto box_row = [&y, this](const char* name, const char* caption_name, const char* key,
-                                    float width = PREVIEW_X - 8 - LEFT - 16) {
+    const auto box_row = [&y, &texts, this](const char* name, const char* caption_name, const char* key,
+                                            float width = PREVIEW_X - 8 - LEFT - 16) {
         engine::CheckBox* b = menu_box(this, name, Vector2(LEFT, y), 11.0f);
-        caption(this, caption_name, key, Vector2(LEFT + 16, y), width);
+        caption(texts, this, caption_name, key, Vector2(LEFT + 16, y), width);
         y += ROW;
         return b;
     };
@@ -111,7 +113,7 @@ void ClarityMenu::build_options() {
     show_damage_box =
         box_row("show_damage_box", "DamageLabel", "CLARITY_SHOW_DAMAGE", CONTROL_X - 20 - LEFT - 16);
     show_healing_box = menu_box(this, "show_healing_box", Vector2(CONTROL_X - 16, numbers_y), 11.0f);
-    caption(this, "HealingLabel", "CLARITY_SHOW_HEALING", Vector2(CONTROL_X, numbers_y),
+    caption(texts, this, "HealingLabel", "CLARITY_SHOW_HEALING", Vector2(CONTROL_X, numbers_y),
             PREVIEW_X - 8 - CONTROL_X);
     show_crits_box = box_row("show_crits_box", "CritLabel", "CLARITY_SHOW_CRITS");
     damage_text_slider = slider(this, "damage_text_slider",
@@ -132,6 +134,7 @@ void ClarityMenu::build_options() {
 }
 
 void ClarityMenu::build_preview() {
+    engine::TranslationServer& texts = services_.translations_for("ClarityMenu");
     // The preview, on the right.
     auto* preview = create_child<engine::Panel>("Preview");
     preview->set_position(Vector2(PREVIEW_X, TOP));
@@ -176,15 +179,15 @@ void ClarityMenu::build_preview() {
         ability_effects.push_back(effect);
     }
     // The sample texts a line each: they grow with their sliders.
-    ability_label = caption(this, "ability_label", "CLARITY_SAMPLE_ABILITY", Vector2(PREVIEW_X + 8, 148),
-                            PREVIEW_WIDTH - 16);
-    ult_label = caption(this, "ult_label", "CLARITY_SAMPLE_ULTIMATE", Vector2(PREVIEW_X + 8, 166),
+    ability_label = caption(texts, this, "ability_label", "CLARITY_SAMPLE_ABILITY",
+                            Vector2(PREVIEW_X + 8, 148), PREVIEW_WIDTH - 16);
+    ult_label = caption(texts, this, "ult_label", "CLARITY_SAMPLE_ULTIMATE", Vector2(PREVIEW_X + 8, 166),
                         PREVIEW_WIDTH - 16);
     const char* number_keys[] = {"CLARITY_SAMPLE_DAMAGE", "CLARITY_SAMPLE_HEALING", "CLARITY_SAMPLE_CRIT"};
     const Color number_colors[] = {Color(1, 1, 1, 1), Color(0.4f, 1.0f, 0.4f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
     for (int i = 0; i < 3; ++i) {
         damage_numbers[size_t(i)] =
-            caption(this, ("DamageNumber" + std::to_string(i)).c_str(), number_keys[i],
+            caption(texts, this, ("DamageNumber" + std::to_string(i)).c_str(), number_keys[i],
                     Vector2(PREVIEW_X + 8 + float(i) * 52.0f, 190), 48.0f);
         damage_numbers[size_t(i)]->set_self_modulate(number_colors[i]);
     }
@@ -194,7 +197,7 @@ void ClarityMenu::build_preview() {
 }
 
 void ClarityMenu::build_foot() {
-    const MenuWindowButtons foot = menu_window_buttons(this);
+    const MenuWindowButtons foot = menu_window_buttons(services_.translations_for("ClarityMenu"), this);
     apply_button = foot.apply;
     reset_button = foot.reset;
     close_button = foot.close;

@@ -51,10 +51,11 @@ std::string shown_name(const engine::TranslationServer& texts, const engine::Ref
 
 } // namespace
 
-CombinationBench::CombinationBench(const Collaborators& collaborators) : engine::Control("CombinationBench") {
+CombinationBench::CombinationBench(const Collaborators& collaborators)
+    : engine::Control("CombinationBench"),
+      translations_(texts_or_fault(collaborators.translations, "the combination bench")) {
     if (collaborators.hero_list) hero_list = collaborators.hero_list();
     ascensions_ = collaborators.ascensions;
-    translations_ = collaborators.translations;
     RecordLoader* records = RecordLoader::required(collaborators.records.get(), "the combination bench");
     for (std::string_view name : FIXED_CLASSES) {
         const std::string path = std::string(HEROES_FOLDER) + "/" + std::string(name);
@@ -69,7 +70,7 @@ CombinationBench::CombinationBench(const Collaborators& collaborators) : engine:
 CombinationBench::~CombinationBench() = default;
 
 const engine::TranslationServer& CombinationBench::texts() const {
-    return handed_texts(translations_, "the combination bench");
+    return translations_;
 }
 
 AscensionManager* CombinationBench::builder() const {
@@ -121,7 +122,7 @@ void CombinationBench::build() {
     status_label->set_size(Vector2(PREVIEW_WIDTH, 12.0f));
     status_label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     status_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    table_button = add_child(std::make_unique<AudioButton>("PrintTable"));
+    table_button = add_child(std::make_unique<AudioButton>(translations_, "PrintTable"));
     table_button->set_key("Print Combinations");
     table_button->set_position(Vector2(PREVIEW_X, 250.0f));
     table_button->set_size(Vector2(PREVIEW_WIDTH, 14.0f));
@@ -158,7 +159,8 @@ void CombinationBench::build_all() {
         for (size_t j = i + 1; j < hero_list.size(); ++j) {
             AscensionManager::ClassArray pair{hero_list[i], hero_list[j]};
             engine::Ref<CharClass> ascended = built_by->build_ascended_charclass(pair);
-            auto row = std::make_unique<TempAscendedChar>("Row" + std::to_string(combinations));
+            auto row =
+                std::make_unique<TempAscendedChar>(translations_, "Row" + std::to_string(combinations));
             row->char_resource = ascended;
             rows->add_child(std::move(row));
             ++combinations;

@@ -58,7 +58,8 @@ public:
         std::shared_ptr<AscensionManager> ascensions;
         // The game's record loader (the bench's fixed classes).
         std::shared_ptr<RecordLoader> records;
-        // The game's catalogue, which the class names are shown in.
+        // The game's texts, which the bench's rows and button translate through and the class names
+        // are shown in (not owned).
         engine::TranslationServer* translations = nullptr;
     };
     explicit CombinationBench(const Collaborators& collaborators);
@@ -127,10 +128,11 @@ protected:
 
 private:
     std::shared_ptr<AscensionManager> ascensions_;
+    // The texts the bench's rows and button translate through.
+    engine::TranslationServer& translations_;
     // The builder, or null with the missing connection reported.
     AscensionManager* builder() const;
-    engine::TranslationServer* translations_ = nullptr;
-    // The catalogue handed over, or the empty stand-in with the missing connection reported.
+    // The texts the class names are shown in (the same catalogue).
     const engine::TranslationServer& texts() const;
     void build();
     engine::Task enter_sequence();

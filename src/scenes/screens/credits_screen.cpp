@@ -6,6 +6,7 @@
 #include "engine/ui/grid_container.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/tree_servers.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 
@@ -22,8 +23,9 @@ constexpr float INNER = 8.0f;
 constexpr float TEXT_WIDTH = PANEL_SIZE.x - 2 * INNER;
 constexpr float LINK_WIDTH = (TEXT_WIDTH - 4) / 2;
 
-LocalizedLabel* wrapped_label(engine::Node* parent, const std::string& name, float width) {
-    auto* label = parent->add_child(std::make_unique<LocalizedLabel>(name));
+LocalizedLabel* wrapped_label(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                              float width) {
+    auto* label = parent->add_child(std::make_unique<LocalizedLabel>(texts, name));
     label->fit_mode = LocalizedLabel::NONE;
     label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     label->set_custom_minimum_size(Vector2(width, 0));
@@ -34,7 +36,8 @@ LocalizedLabel* wrapped_label(engine::Node* parent, const std::string& name, flo
 
 } // namespace
 
-CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)) {
+CreditsScreen::CreditsScreen(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(480, 270));
     auto* cover = create_child<engine::ColorRect>("Cover");
     cover->set_color(engine::Color(0.04f, 0.03f, 0.08f, 0.85f));
@@ -53,7 +56,7 @@ CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)
     const char* lines[] = {"CREDITS_TITLE", "CREDITS_MADE_BY", "CREDITS_ART", "CREDITS_SOUND",
                            "CREDITS_THANKS"};
     for (const char* key : lines) {
-        LocalizedLabel* label = wrapped_label(column, key, TEXT_WIDTH);
+        LocalizedLabel* label = wrapped_label(translations, column, key, TEXT_WIDTH);
         label->set_key(key);
         label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     }
@@ -64,7 +67,7 @@ CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)
     links->set_mouse_filter(MOUSE_FILTER_IGNORE);
     for (size_t i = 0; i < LINKS.size(); ++i) {
         const Link& link = LINKS[i];
-        auto* button = links->add_child(std::make_unique<AudioButton>(link.name));
+        auto* button = links->add_child(std::make_unique<AudioButton>(translations, link.name));
         // A caption longer than the button goes on to a second line.
         button->fit_mode = AudioButton::NONE;
         button->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
@@ -78,8 +81,8 @@ CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)
 
     // What became of the last link, on two lines beside Close: what happened, then the address (to
     // open by hand where no browser could).
-    link_message = create_child<LocalizedLabel>("LinkMessage");
-    link_address = create_child<LocalizedLabel>("LinkAddress");
+    link_message = create_child<LocalizedLabel>(translations, "LinkMessage");
+    link_address = create_child<LocalizedLabel>(translations, "LinkAddress");
     float y = PANEL_SIZE.y - 40;
     for (LocalizedLabel* label : {link_message, link_address}) {
         label->fit_mode = LocalizedLabel::NONE;
@@ -90,7 +93,7 @@ CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)
         y += 17;
     }
 
-    close_button = add_child(std::make_unique<AudioButton>("CloseButton"));
+    close_button = add_child(std::make_unique<AudioButton>(translations, "CloseButton"));
     close_button->set_key("MENU_CLOSE");
     close_button->set_position(PANEL_AT + PANEL_SIZE - Vector2(INNER + 80, 26));
     close_button->set_size(Vector2(80, 20));
@@ -99,7 +102,9 @@ CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)
 }
 
 void CreditsScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<CreditsScreen>(); });
+    // A registry without the game's services has no texts for it: the fault, and the keys shown.
+    registry.register_scene(
+        PATH, [] { return std::make_unique<CreditsScreen>(texts_or_fault(nullptr, "CreditsScreen")); });
 }
 
 void CreditsScreen::_on_button_pressed() {

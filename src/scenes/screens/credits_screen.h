@@ -9,7 +9,8 @@
 
 namespace engine {
 class SceneRegistry;
-}
+class TranslationServer;
+} // namespace engine
 
 namespace game {
 
@@ -35,7 +36,7 @@ public:
         {"DataLink", "CREDITS_LINK_DATA", "https://github.com/nlohmann/json"},
     }};
 
-    explicit CreditsScreen(std::string name = "CreditsScreen");
+    explicit CreditsScreen(engine::TranslationServer& translations, std::string name = "CreditsScreen");
     const char* get_class_name() const override { return "CreditsScreen"; }
     static void register_scene(engine::SceneRegistry& registry);
 

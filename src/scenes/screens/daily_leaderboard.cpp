@@ -13,15 +13,17 @@
 
 namespace game {
 
-DailyLeaderboard::DailyLeaderboard(std::string name) : engine::Control(std::move(name)) {
-    leaderboard_line = [] { return LeaderboardLine::create(); };
+DailyLeaderboard::DailyLeaderboard(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
+    leaderboard_line = [&translations] { return LeaderboardLine::create(translations); };
 }
 
-std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create(engine::WeakRef<SteamManager> steam) {
+std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create(engine::WeakRef<SteamManager> steam,
+                                                           engine::TranslationServer& translations) {
     // A framed window over a dimmed screen: nothing of the screen below shows through or takes a click.
     constexpr engine::Vector2 PANEL_AT(64, 12);
     constexpr engine::Vector2 PANEL_SIZE(352, 246);
-    auto screen = std::make_unique<DailyLeaderboard>();
+    auto screen = std::make_unique<DailyLeaderboard>(translations);
     screen->steam_ = std::move(steam);
     screen->set_size(engine::Vector2(480, 270));
     auto* cover = screen->add_child(std::make_unique<engine::ColorRect>("Cover"));
@@ -31,12 +33,12 @@ std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create(engine::WeakRef<Steam
     panel->set_position(PANEL_AT);
     panel->set_size(PANEL_SIZE);
     panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* title = screen->add_child(std::make_unique<LocalizedLabel>("Title"));
+    auto* title = screen->add_child(std::make_unique<LocalizedLabel>(translations, "Title"));
     title->set_position(PANEL_AT + engine::Vector2(10, 6));
     title->set_size(engine::Vector2(PANEL_SIZE.x - 48, 16));
     title->fit_mode = LocalizedLabel::NONE;
     title->set_key(TITLE_KEY);
-    auto* rank = screen->add_child(std::make_unique<LocalizedLabel>("DailyRankLabel"));
+    auto* rank = screen->add_child(std::make_unique<LocalizedLabel>(translations, "DailyRankLabel"));
     rank->set_position(PANEL_AT + engine::Vector2(10, 22));
     rank->set_size(engine::Vector2(PANEL_SIZE.x - 20, 16));
     rank->set_custom_minimum_size(engine::Vector2(PANEL_SIZE.x - 20, 16));
@@ -51,7 +53,7 @@ std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create(engine::WeakRef<Steam
     auto* loading = screen->add_child(std::make_unique<engine::Panel>("LoadingLeaderboard"));
     loading->set_position(engine::Vector2(140, 110));
     loading->set_size(engine::Vector2(200, 40));
-    auto* loading_text = loading->add_child(std::make_unique<LocalizedLabel>("LoadingText"));
+    auto* loading_text = loading->add_child(std::make_unique<LocalizedLabel>(translations, "LoadingText"));
     loading_text->set_position(engine::Vector2(8, 4));
     loading_text->set_size(engine::Vector2(184, 32));
     loading_text->set_custom_minimum_size(engine::Vector2(184, 32));
@@ -61,7 +63,7 @@ std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create(engine::WeakRef<Steam
     loading_text->set_vertical_alignment(engine::VerticalAlignment::CENTER);
     loading_text->set_key(LOADING_KEY);
     screen->loading_leaderboard = loading;
-    auto* close = screen->add_child(std::make_unique<AudioButton>("CloseButton"));
+    auto* close = screen->add_child(std::make_unique<AudioButton>(translations, "CloseButton"));
     close->set_text("X");
     close->set_position(PANEL_AT + engine::Vector2(PANEL_SIZE.x - 26, 4));
     close->set_size(engine::Vector2(20, 20));

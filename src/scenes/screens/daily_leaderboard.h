@@ -11,8 +11,9 @@
 #include "engine/ui/control.h"
 
 namespace engine {
+class TranslationServer;
 class VBoxContainer;
-}
+} // namespace engine
 
 namespace game {
 
@@ -35,12 +36,13 @@ public:
 
     using LineFactory = std::function<std::unique_ptr<LeaderboardLine>()>;
 
-    explicit DailyLeaderboard(std::string name = "DailyLeaderboard");
+    explicit DailyLeaderboard(engine::TranslationServer& translations, std::string name = "DailyLeaderboard");
     const char* get_class_name() const override { return "DailyLeaderboard"; }
 
     // The screen's scene: loading panel, rank label, the list and the close button, showing the board
     // of the store client `steam`.
-    static std::unique_ptr<DailyLeaderboard> create(engine::WeakRef<SteamManager> steam);
+    static std::unique_ptr<DailyLeaderboard> create(engine::WeakRef<SteamManager> steam,
+                                                    engine::TranslationServer& translations);
 
     LineFactory leaderboard_line;
     engine::VBoxContainer* leaderboard_contents = nullptr;

@@ -42,8 +42,9 @@ std::string num(double value, NumberStyle style) {
 constexpr const char* RULE = "--------------------------\n";
 constexpr const char* DOUBLE_RULE = "==========================\n";
 
-LocalizedLabel* header_label(engine::Node* parent, const char* name, Vector2 at, float width) {
-    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
+LocalizedLabel* header_label(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                             Vector2 at, float width) {
+    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(texts, name));
     l->fit_mode = LocalizedLabel::NONE;
     l->add_theme_font_size_override("font_size", 8);
     l->set_position(at);
@@ -53,13 +54,14 @@ LocalizedLabel* header_label(engine::Node* parent, const char* name, Vector2 at,
 
 } // namespace
 
-DamageHistory::DamageHistory(std::string name) : engine::Control(std::move(name)) {
-    damage_line_scene = [] { return std::make_unique<DamageLine>(); };
+DamageHistory::DamageHistory(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
+    damage_line_scene = [&translations] { return std::make_unique<DamageLine>(translations); };
     set_process_input(true);
 }
 
-std::unique_ptr<DamageHistory> DamageHistory::create() {
-    auto w = std::make_unique<DamageHistory>();
+std::unique_ptr<DamageHistory> DamageHistory::create(engine::TranslationServer& translations) {
+    auto w = std::make_unique<DamageHistory>(translations);
     w->set_size(Vector2(480, 270));
     w->set_mouse_filter(MOUSE_FILTER_STOP);
     auto* dim = w->add_child(std::make_unique<engine::ColorRect>("Dim"));
@@ -73,9 +75,9 @@ std::unique_ptr<DamageHistory> DamageHistory::create() {
     portrait->set_size(Vector2(16, 16));
     portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     w->header_portrait = portrait;
-    w->header_name = header_label(panel, "HeroName", Vector2(26, 3), 120);
-    w->header_class = header_label(panel, "HeroClass", Vector2(26, 12), 120);
-    auto* title = header_label(panel, "Title", Vector2(160, 6), 140);
+    w->header_name = header_label(translations, panel, "HeroName", Vector2(26, 3), 120);
+    w->header_class = header_label(translations, panel, "HeroClass", Vector2(26, 12), 120);
+    auto* title = header_label(translations, panel, "Title", Vector2(160, 6), 140);
     title->set_key("Last 30 Seconds");
     auto* close = panel->add_child(std::make_unique<engine::Button>("CloseButton"));
     close->set_text("X");
@@ -117,7 +119,7 @@ std::unique_ptr<DamageHistory> DamageHistory::create() {
     auto* text_scroll = details->add_child(std::make_unique<engine::ScrollContainer>("DetailsScroll"));
     text_scroll->set_position(Vector2(4, 22));
     text_scroll->set_size(Vector2(168, 136));
-    auto* text = text_scroll->add_child(std::make_unique<LocalizedLabel>("DetailsLabel"));
+    auto* text = text_scroll->add_child(std::make_unique<LocalizedLabel>(translations, "DetailsLabel"));
     text->fit_mode = LocalizedLabel::NONE;
     text->add_theme_font_size_override("font_size", 8);
     w->details_panel = details;
@@ -126,7 +128,10 @@ std::unique_ptr<DamageHistory> DamageHistory::create() {
 }
 
 void DamageHistory::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::unique_ptr<engine::Node>(create().release()); });
+    // A registry without the game's services has no texts for it: the fault, and the keys shown.
+    registry.register_scene(PATH, [] {
+        return std::unique_ptr<engine::Node>(create(texts_or_fault(nullptr, "DamageHistory")).release());
+    });
 }
 
 HealthGraph* DamageHistory::graph() const {

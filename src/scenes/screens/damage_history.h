@@ -40,9 +40,9 @@ public:
     const char* get_class_name() const override { return "DamageHistory"; }
     static constexpr int64_t WINDOW_MSEC = 30000;
 
-    explicit DamageHistory(std::string name = "DamageHistory");
+    explicit DamageHistory(engine::TranslationServer& translations, std::string name = "DamageHistory");
     // The window's scene: header, line list, graph, details panel and close button.
-    static std::unique_ptr<DamageHistory> create();
+    static std::unique_ptr<DamageHistory> create(engine::TranslationServer& translations);
     static void register_scene(engine::SceneRegistry& registry);
 
     // The log shown; set before the window enters the screen.

@@ -72,14 +72,14 @@ DebugRoomOverlay::DebugRoomOverlay(Collaborators collaborators)
     : engine::CanvasLayer("DebugRoomOverlay"), game_(collaborators.game), director_(collaborators.director),
       items_(collaborators.items), store_(std::move(collaborators.store)) {
     set_layer(LAYER);
-    build();
+    build(texts_or_fault(collaborators.translations, "DebugRoomOverlay"));
 }
 
 DebugRoomOverlay::~DebugRoomOverlay() = default;
 
 // --- Layout ---------------------------------------------------------------------------------------
 
-void DebugRoomOverlay::build() {
+void DebugRoomOverlay::build(engine::TranslationServer& texts) {
     root = create_child<engine::Control>("DebugRoom");
     root->set_size(Vector2(480, 270));
     root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
@@ -87,8 +87,8 @@ void DebugRoomOverlay::build() {
     theme->set_default_font_size(8);
     root->set_theme(theme);
 
-    auto add_menu = [this](std::string_view entry, size_t index) {
-        auto* button = root->add_child(std::make_unique<AudioButton>(node_name(entry)));
+    auto add_menu = [this, &texts](std::string_view entry, size_t index) {
+        auto* button = root->add_child(std::make_unique<AudioButton>(texts, node_name(entry)));
         button->set_key(std::string(entry));
         button->set_position(Vector2(MENU_X + static_cast<float>(index) * (MENU_WIDTH + MENU_GAP), MENU_Y));
         button->set_size(Vector2(MENU_WIDTH, ROW_HEIGHT));
@@ -135,12 +135,12 @@ void DebugRoomOverlay::build() {
     level_edit->set_size(Vector2(42.0f, ROW_HEIGHT));
     level_edit->set_placeholder("Level");
     level_edit->set_max_length(LEVEL_FIELD_LENGTH);
-    spawn_button = spawn_panel->add_child(std::make_unique<AudioButton>("SpawnButton"));
+    spawn_button = spawn_panel->add_child(std::make_unique<AudioButton>(texts, "SpawnButton"));
     spawn_button->set_key("Spawn");
     spawn_button->set_position(Vector2(47.0f, 60.0f));
     spawn_button->set_size(Vector2(42.0f, ROW_HEIGHT));
     spawn_button->pressed.connect(this, [this] { _on_spawn_target_button_pressed(); });
-    close_button = spawn_panel->add_child(std::make_unique<AudioButton>("CloseButton"));
+    close_button = spawn_panel->add_child(std::make_unique<AudioButton>(texts, "CloseButton"));
     close_button->set_key("Close");
     close_button->set_position(Vector2(92.0f, 60.0f));
     close_button->set_size(Vector2(42.0f, ROW_HEIGHT));

@@ -22,6 +22,7 @@ class Label;
 class LineEdit;
 class ScrollContainer;
 class TextureRect;
+class TranslationServer;
 class VBoxContainer;
 } // namespace engine
 
@@ -57,6 +58,8 @@ public:
         CharacterManager* director = nullptr;
         ItemManagerInterface* items = nullptr;
         std::shared_ptr<AntiheroStore> store;
+        // The game's texts, which the overlay's buttons translate through (not owned).
+        engine::TranslationServer* translations = nullptr;
     };
     explicit DebugRoomOverlay(Collaborators collaborators);
     ~DebugRoomOverlay() override;
@@ -113,7 +116,7 @@ protected:
     void _exit_tree() override;
 
 private:
-    void build();
+    void build(engine::TranslationServer& texts);
     void show_picture();
     engine::Task scroll_console_to_end();
 

@@ -36,8 +36,9 @@ bool is_any_tag(std::string_view tag) {
     return tag == "any" || tag == "any1" || tag == "any2";
 }
 
-LocalizedLabel* plain_label(engine::Node* parent, const char* name, Vector2 at, Vector2 size) {
-    auto* label = parent->create_child<LocalizedLabel>(name);
+LocalizedLabel* plain_label(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                            Vector2 at, Vector2 size) {
+    auto* label = parent->create_child<LocalizedLabel>(texts, name);
     label->fit_mode = LocalizedLabel::NONE;
     label->set_position(at);
     label->set_size(size);
@@ -48,7 +49,8 @@ LocalizedLabel* plain_label(engine::Node* parent, const char* name, Vector2 at, 
 
 } // namespace
 
-DialogueBox::DialogueBox(std::string name) : engine::Control(std::move(name)) {
+DialogueBox::DialogueBox(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)), translations_(translations) {
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     set_custom_minimum_size(Vector2(WIDTH, PORTRAIT + 4.0f));
     for (int i = 0; i < 2; ++i) {
@@ -72,17 +74,18 @@ DialogueBox::DialogueBox(std::string name) : engine::Control(std::move(name)) {
     name_back_->set_size(Vector2(TEXT_WIDTH / 2.0f, NAME_HEIGHT));
     name_back_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     name_back_->hide();
-    name_ =
-        plain_label(name_back_, "NameLabel", Vector2(2, -1), Vector2(TEXT_WIDTH / 2.0f - 4.0f, NAME_HEIGHT));
+    name_ = plain_label(translations, name_back_, "NameLabel", Vector2(2, -1),
+                        Vector2(TEXT_WIDTH / 2.0f - 4.0f, NAME_HEIGHT));
     name_->add_theme_color_override("font_color", Color(0.1f, 0.08f, 0.13f, 1.0f));
-    text_ = plain_label(this, "TextLabel", Vector2(TEXT_X, NAME_HEIGHT), Vector2(TEXT_WIDTH, 12));
+    text_ =
+        plain_label(translations, this, "TextLabel", Vector2(TEXT_X, NAME_HEIGHT), Vector2(TEXT_WIDTH, 12));
     text_->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     set_process(true);
     hide();
 }
 
 std::unique_ptr<DialogueBox> DialogueBox::copy() const {
-    auto box = std::make_unique<DialogueBox>("DialogueBox");
+    auto box = std::make_unique<DialogueBox>(translations_, "DialogueBox");
     box->window = window;
     return box;
 }

@@ -12,6 +12,7 @@
 namespace engine {
 class ColorRect;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -52,7 +53,7 @@ public:
     static const engine::Color LEFT_COLOR;
     static const engine::Color RIGHT_COLOR;
 
-    explicit DialogueBox(std::string name = "DialogueBox");
+    explicit DialogueBox(engine::TranslationServer& translations, std::string name = "DialogueBox");
     const char* get_class_name() const override { return "DialogueBox"; }
 
     EventWindow* window = nullptr;
@@ -91,6 +92,8 @@ protected:
     void _process(double delta) override;
 
 private:
+    // The texts the box's labels translate through (a copy takes the same).
+    engine::TranslationServer& translations_;
     void update_dialogue();
     SpeakerSide* choose_side(const std::string& tag);
     void typing_ended();

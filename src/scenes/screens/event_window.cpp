@@ -36,6 +36,7 @@ constexpr float CONTENT_X = PICTURE_X + EventWindow::PICTURE_W + 8.0f;
 EventWindow::EventWindow(engine::RandomNumberGenerator& rng, ScreenServices services, std::string name)
     : AdventureWindow(std::move(name), services.game, Vector2(PANEL_X, PANEL_Y), Vector2(PANEL_W, PANEL_H)),
       rng_(rng), services_(std::move(services)) {
+    engine::TranslationServer& texts = services_.translations_for("EventWindow");
     services_.require(ScreenServices::GAME | ScreenServices::AUDIO, "the event window");
     characters.hero_left.side = "left";
     characters.hero_left.color = DialogueBox::LEFT_COLOR;
@@ -43,7 +44,7 @@ EventWindow::EventWindow(engine::RandomNumberGenerator& rng, ScreenServices serv
     characters.hero_right.color = DialogueBox::RIGHT_COLOR;
 
     engine::Panel* panel = window();
-    title_ = panel->create_child<LocalizedLabel>("Title");
+    title_ = panel->create_child<LocalizedLabel>(texts, "Title");
     title_->set_position(Vector2(8, 4));
     title_->set_size(Vector2(PANEL_W - 16, 16));
     title_->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
@@ -67,7 +68,8 @@ EventWindow::EventWindow(engine::RandomNumberGenerator& rng, ScreenServices serv
     content_->resized.connect(this, [this] { _on_v_box_container_resized(); });
 
     // The first box: it shows the line at "start"; each later line gets a copy of it.
-    dialogue_box = content_->create_child<DialogueBox>("DialogueBox");
+    dialogue_box =
+        content_->create_child<DialogueBox>(services_.translations_for("EventWindow"), "DialogueBox");
     dialogue_box->window = this;
     connect_box(dialogue_box);
 
@@ -193,6 +195,7 @@ void EventWindow::_on_v_box_container_resized() {
 
 void EventWindow::add_option(int64_t option_number, const std::string& option_text, const std::string& type,
                              const std::vector<std::string>& helpers, int64_t minimum) {
+    engine::TranslationServer& texts = services_.translations_for("EventWindow");
     // An option is offered once, however often the dialogue passes its call.
     if (options.count(option_number) != 0) return;
     options[option_number] = Option{option_text, type, helpers, minimum};
@@ -201,7 +204,7 @@ void EventWindow::add_option(int64_t option_number, const std::string& option_te
         grid->set_columns(2);
         grid->set_mouse_filter(MOUSE_FILTER_PASS);
     }
-    auto made = std::make_unique<AudioButton>("Option" + std::to_string(option_number));
+    auto made = std::make_unique<AudioButton>(texts, "Option" + std::to_string(option_number));
     made->do_not_auto_adjust = true;
     made->set_custom_minimum_size(Vector2(OPTION_MIN_WIDTH, 0));
     made->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
@@ -236,7 +239,8 @@ engine::Task EventWindow::get_option_result(int64_t option_number, std::vector<s
             modifiers.push_back(
                 {hero.get(keys::HERO_NAME).as_string(), hero.get(keys::TEXTURE).as_string(), hero_value});
         }
-        outcome_ = content_->create_child<DiceOutcome>("DiceOutcome");
+        outcome_ =
+            content_->create_child<DiceOutcome>(services_.translations_for("EventWindow"), "DiceOutcome");
         outcome_->setup_outcome(roll, option.minimum, modifiers);
         content_->move_child(outcome_, content_->get_child_count() - 1);
         success = modified >= option.minimum;
@@ -257,10 +261,11 @@ engine::Task EventWindow::get_option_result(int64_t option_number, std::vector<s
 }
 
 void EventWindow::finish_event() {
+    engine::TranslationServer& texts = services_.translations_for("EventWindow");
     active = false;
     event_finished = true;
     if (continue_ != nullptr) return;
-    auto made = std::make_unique<AudioButton>("ContinueButton");
+    auto made = std::make_unique<AudioButton>(texts, "ContinueButton");
     made->do_not_auto_adjust = true;
     made->add_theme_font_size_override("font_size", CONTINUE_FONT_SIZE);
     made->set_custom_minimum_size(Vector2(OPTION_MIN_WIDTH, 16));

@@ -177,6 +177,7 @@ void GameMap::build_day_night() {
 }
 
 void GameMap::build_counters() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("GameMap");
     counter_layer_ = create_child<engine::CanvasLayer>("CounterLayer");
     counter_layer_->set_layer(3);
     auto* back = counter_layer_->create_child<engine::ColorRect>("CounterBackground");
@@ -213,8 +214,8 @@ void GameMap::build_counters() {
             fatigue_change_ = change;
         }
     }
-    enter_button_ =
-        menu_button(counter_layer_, "EnterButton", "NODE_MAP_ENTER", Vector2(384, 244), Vector2(88, 18));
+    enter_button_ = menu_button(texts, counter_layer_, "EnterButton", "NODE_MAP_ENTER", Vector2(384, 244),
+                                Vector2(88, 18));
     enter_button_->pressed.connect(this, [this] { _on_enter_map_button_pressed(); });
     enter_button_->set_disabled(true);
 }

@@ -58,7 +58,8 @@ bool same(const Variant& a, const Variant& b) {
 
 } // namespace
 
-Glossary::Glossary(std::string name) : engine::Control(std::move(name)) {
+Glossary::Glossary(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)), translations_(translations) {
     set_size(Vector2(480.0f, 270.0f));
     set_process_mode(PROCESS_MODE_ALWAYS);
     set_process(true);
@@ -68,12 +69,13 @@ Glossary::Glossary(std::string name) : engine::Control(std::move(name)) {
 
 Glossary::~Glossary() = default;
 
-std::unique_ptr<Glossary> Glossary::create() {
-    return std::make_unique<Glossary>();
+std::unique_ptr<Glossary> Glossary::create(engine::TranslationServer& translations) {
+    return std::make_unique<Glossary>(translations);
 }
 
 void Glossary::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return create(); });
+    // A registry without the game's services has no texts for it: the fault, and the keys shown.
+    registry.register_scene(PATH, [] { return create(texts_or_fault(nullptr, "Glossary")); });
 }
 
 GameManager* Glossary::gm() const {
@@ -100,14 +102,14 @@ void Glossary::build() {
                                                          Vector2(130.0f, 226.0f));
     entry_list = list_scroller->add_child(std::make_unique<engine::VBoxContainer>("EntryList"));
 
-    back_button =
-        Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 10.0f), Vector2(48.0f, 20.0f));
+    back_button = Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 10.0f),
+                                           Vector2(48.0f, 20.0f), translations_);
     back_button->set_key("GLOSSARY_BACK");
-    forward_button =
-        Parts::make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 10.0f), Vector2(56.0f, 20.0f));
+    forward_button = Parts::make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 10.0f),
+                                              Vector2(56.0f, 20.0f), translations_);
     forward_button->set_key("GLOSSARY_FORWARD");
-    close_button =
-        Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 10.0f), Vector2(54.0f, 20.0f));
+    close_button = Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 10.0f),
+                                            Vector2(54.0f, 20.0f), translations_);
     close_button->set_key("GLOSSARY_CLOSE");
     for (AudioButton* b : {back_button, forward_button, close_button})
         b->fit_mode = AudioButton::NONE;
@@ -117,13 +119,15 @@ void Glossary::build() {
     forward_button->pressed.connect(this, [this] { _on_forward_button_pressed(); });
     close_button->pressed.connect(this, [this] { esc_pressed(); });
 
-    char_page = Parts::make<GlossaryCharWindow>(content, "CharPage", PAGE_AT, PAGE_SIZE);
+    char_page = Parts::make<GlossaryCharWindow>(content, "CharPage", PAGE_AT, PAGE_SIZE, translations_);
     char_page->set_glossary(this);
-    item_page = Parts::make<GlossaryItemWindow>(content, "ItemPage", PAGE_AT, PAGE_SIZE);
-    magic_page = Parts::make<GlossaryItemWindow>(content, "MagicPage", PAGE_AT, PAGE_SIZE);
-    status_page = Parts::make<GlossaryStatusWindow>(content, "StatusPage", PAGE_AT, PAGE_SIZE);
-    mechanic_page = Parts::make<GlossaryStatusWindow>(content, "MechanicPage", PAGE_AT, PAGE_SIZE);
-    achievement_page = Parts::make<GlossaryStatusWindow>(content, "AchievementPage", PAGE_AT, PAGE_SIZE);
+    item_page = Parts::make<GlossaryItemWindow>(content, "ItemPage", PAGE_AT, PAGE_SIZE, translations_);
+    magic_page = Parts::make<GlossaryItemWindow>(content, "MagicPage", PAGE_AT, PAGE_SIZE, translations_);
+    status_page = Parts::make<GlossaryStatusWindow>(content, "StatusPage", PAGE_AT, PAGE_SIZE, translations_);
+    mechanic_page =
+        Parts::make<GlossaryStatusWindow>(content, "MechanicPage", PAGE_AT, PAGE_SIZE, translations_);
+    achievement_page =
+        Parts::make<GlossaryStatusWindow>(content, "AchievementPage", PAGE_AT, PAGE_SIZE, translations_);
     ascension_page = Parts::make<GlossaryAscensionsWindow>(content, "AscensionPage", PAGE_AT, PAGE_SIZE);
     ascension_page->glossary = this;
     show_page(nullptr);
@@ -344,8 +348,8 @@ void Glossary::clear_list() {
 }
 
 GlossaryButton* Glossary::add_entry(const Variant& record, bool is_mob, bool is_mechanic, bool is_ascension) {
-    auto* entry =
-        entry_list->add_child(std::make_unique<GlossaryButton>("Entry" + std::to_string(entries().size())));
+    auto* entry = entry_list->add_child(
+        std::make_unique<GlossaryButton>(translations_, "Entry" + std::to_string(entries().size())));
     entry->resource_to_share = record;
     entry->is_mob = is_mob;
     entry->is_mechanic_resource = is_mechanic;

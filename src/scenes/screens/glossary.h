@@ -18,6 +18,7 @@ namespace engine {
 class OptionButton;
 class SceneRegistry;
 class ScrollContainer;
+class TranslationServer;
 class VBoxContainer;
 } // namespace engine
 
@@ -58,10 +59,10 @@ public:
     static constexpr const char* PATH = "scenes/screens/glossary";
     static constexpr int LAYER = 40;
 
-    explicit Glossary(std::string name = "Glossary");
+    explicit Glossary(engine::TranslationServer& translations, std::string name = "Glossary");
     ~Glossary() override;
     const char* get_class_name() const override { return "Glossary"; }
-    static std::unique_ptr<Glossary> create();
+    static std::unique_ptr<Glossary> create(engine::TranslationServer& translations);
     static void register_scene(engine::SceneRegistry& registry);
 
     // --- Catalogue (filled from the game state and the glossary catalogue as the window enters; the
@@ -134,6 +135,8 @@ protected:
     void _process(double delta) override;
 
 private:
+    // The texts the glossary's pages and entries translate through.
+    engine::TranslationServer& translations_;
     void build();
     void load_catalogue();
     GameManager* gm() const;

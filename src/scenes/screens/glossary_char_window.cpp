@@ -112,9 +112,10 @@ std::string GlossaryCharWindow::tag_line(const engine::TranslationServer& texts,
     return line;
 }
 
-GlossaryCharWindow::GlossaryCharWindow(std::string name) : engine::Control(std::move(name)) {
+GlossaryCharWindow::GlossaryCharWindow(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(320.0f, 226.0f));
-    build();
+    build(translations);
     set_process(true);
 }
 
@@ -136,7 +137,7 @@ GameManager* GlossaryCharWindow::gm() const {
     return handed_game_manager(game_manager_, "GlossaryCharWindow");
 }
 
-void GlossaryCharWindow::build() {
+void GlossaryCharWindow::build(engine::TranslationServer& texts) {
     // The page scrolls when what it shows is taller than it: everything lies on the body, which
     // flow() lays out from top to bottom.
     scroller = Parts::make<engine::ScrollContainer>(this, "Scroller", Vector2(), get_size());
@@ -144,12 +145,12 @@ void GlossaryCharWindow::build() {
     body = Parts::make<engine::Control>(scroller, "Body", Vector2(), Vector2(BODY_WIDTH, get_size().y));
     picture = Parts::make<CharIcon>(body, "Picture", Vector2(), Vector2(32.0f, 32.0f));
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    title = Parts::make<LocalizedLabel>(body, "Title", Vector2(), Vector2(1.0f, 1.0f));
+    title = Parts::make<LocalizedLabel>(body, "Title", Vector2(), Vector2(1.0f, 1.0f), texts);
     type_line = Parts::make<engine::Label>(body, "TypeLine", Vector2(), Vector2(1.0f, 1.0f));
-    speed_label = Parts::make<LocalizedLabel>(body, "SpeedLabel", Vector2(), Vector2(1.0f, 1.0f));
+    speed_label = Parts::make<LocalizedLabel>(body, "SpeedLabel", Vector2(), Vector2(1.0f, 1.0f), texts);
     for (size_t i = 0; i < grade_labels.size(); ++i) {
         grade_captions[i] = Parts::make<LocalizedLabel>(body, std::string(GRADE_CAPTIONS[i]) + "Caption",
-                                                        Vector2(), Vector2(1.0f, 1.0f));
+                                                        Vector2(), Vector2(1.0f, 1.0f), texts);
         grade_captions[i]->set_key(GRADE_CAPTIONS[i]);
         grade_labels[i] = Parts::make<engine::Label>(body, std::string(GRADE_CAPTIONS[i]) + "Grade",
                                                      Vector2(), Vector2(1.0f, 1.0f));
@@ -162,25 +163,30 @@ void GlossaryCharWindow::build() {
         label->add_theme_constant_override("line_spacing", 1);
 
     origin_row = Parts::make<engine::Control>(body, "OriginRow", Vector2(), Vector2(BODY_WIDTH, 1.0f));
-    origin_heading = Parts::make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(1.0f, 1.0f));
+    origin_heading =
+        Parts::make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(1.0f, 1.0f), texts);
     origin_names = Parts::make<engine::Label>(origin_row, "Names", Vector2(), Vector2(BODY_WIDTH, 1.0f));
-    synergy_goto = Parts::make<AudioButton>(origin_row, "SynergyGoto", Vector2(), Vector2(60.0f, 12.0f));
+    synergy_goto =
+        Parts::make<AudioButton>(origin_row, "SynergyGoto", Vector2(), Vector2(60.0f, 12.0f), texts);
     synergy_goto->set_flat(true);
 
-    synergy_goto_2 = Parts::make<AudioButton>(origin_row, "SynergyGoto2", Vector2(), Vector2(70.0f, 12.0f));
+    synergy_goto_2 =
+        Parts::make<AudioButton>(origin_row, "SynergyGoto2", Vector2(), Vector2(70.0f, 12.0f), texts);
     synergy_goto_2->set_flat(true);
 
-    synergy_toggle = Parts::make<AudioButton>(origin_row, "SynergyToggle", Vector2(), Vector2(62.0f, 20.0f));
+    synergy_toggle =
+        Parts::make<AudioButton>(origin_row, "SynergyToggle", Vector2(), Vector2(62.0f, 20.0f), texts);
     synergy_toggle->set_toggle_mode(true);
     synergy_toggle->set_key("GLOSSARY_SYNERGY");
 
     ability_panel = Parts::make<AbilityPanel>(body, "AbilityPanel", Vector2(),
-                                              Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
-    resist_caption = Parts::make<LocalizedLabel>(body, "ResistCaption", Vector2(), Vector2(1.0f, 1.0f));
+                                              Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT), texts);
+    resist_caption =
+        Parts::make<LocalizedLabel>(body, "ResistCaption", Vector2(), Vector2(1.0f, 1.0f), texts);
     resist_caption->set_key("GLOSSARY_RESISTANCES");
     resistances_label = Parts::make<engine::Label>(body, "Resistances", Vector2(), Vector2(1.0f, 1.0f));
     resistances_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    weak_caption = Parts::make<LocalizedLabel>(body, "WeakCaption", Vector2(), Vector2(1.0f, 1.0f));
+    weak_caption = Parts::make<LocalizedLabel>(body, "WeakCaption", Vector2(), Vector2(1.0f, 1.0f), texts);
     weak_caption->set_key("GLOSSARY_WEAKNESSES");
     weaknesses_label = Parts::make<engine::Label>(body, "Weaknesses", Vector2(), Vector2(1.0f, 1.0f));
     weaknesses_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);

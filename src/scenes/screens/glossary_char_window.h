@@ -34,7 +34,8 @@ public:
     static constexpr const char* VEZEVERADU = "Vezeveradu";
     static constexpr const char* VEZEVERADU_ICON = "assets/sprites/monsters/mini_vezeveradu.png";
 
-    explicit GlossaryCharWindow(std::string name = "GlossaryCharWindow");
+    explicit GlossaryCharWindow(engine::TranslationServer& translations,
+                                std::string name = "GlossaryCharWindow");
     const char* get_class_name() const override { return "GlossaryCharWindow"; }
 
     // The window whose goto_page the links and status buttons use, and the game state.
@@ -92,7 +93,7 @@ protected:
     void _process(double delta) override;
 
 private:
-    void build();
+    void build(engine::TranslationServer& texts);
     GameManager* gm() const;
     void open(const engine::Ref<CharClass>& target);
 

@@ -43,9 +43,10 @@ Color GlossaryItemWindow::rarity_colour(int64_t rarity) {
     }
 }
 
-GlossaryItemWindow::GlossaryItemWindow(std::string name) : engine::Control(std::move(name)) {
+GlossaryItemWindow::GlossaryItemWindow(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(320.0f, 226.0f));
-    build();
+    build(translations);
     set_process(true);
 }
 
@@ -68,12 +69,13 @@ void GlossaryItemWindow::flow() {
     sample_art->set_position(Vector2(sample_art->get_position().x, Parts::fit_description(head_, top)));
 }
 
-void GlossaryItemWindow::build() {
-    head_ = Parts::add_head(this, 80.0f);
+void GlossaryItemWindow::build(engine::TranslationServer& texts) {
+    head_ = Parts::add_head(texts, this, 80.0f);
     icon = head_.icon;
     title = head_.title;
     description = head_.description;
-    rarity_label = Parts::make<LocalizedLabel>(this, "Rarity", Vector2(42.0f, 20.0f), Vector2(200.0f, 16.0f));
+    rarity_label =
+        Parts::make<LocalizedLabel>(this, "Rarity", Vector2(42.0f, 20.0f), Vector2(200.0f, 16.0f), texts);
     stackable_box = Parts::tick_box(this, "Stackable", "GLOSSARY_STACKABLE", Vector2(4.0f, 130.0f));
     consumable_box = Parts::tick_box(this, "Consumable", "GLOSSARY_CONSUMABLE", Vector2(4.0f, 146.0f));
     spell_box = Parts::tick_box(this, "Spell", "GLOSSARY_SPELL", Vector2(4.0f, 162.0f));

@@ -12,6 +12,7 @@ namespace engine {
 class CheckBox;
 class Label;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -23,7 +24,8 @@ class LocalizedLabel;
 // example picture and mana cost).
 class GlossaryItemWindow : public engine::Control {
 public:
-    explicit GlossaryItemWindow(std::string name = "GlossaryItemWindow");
+    explicit GlossaryItemWindow(engine::TranslationServer& translations,
+                                std::string name = "GlossaryItemWindow");
     const char* get_class_name() const override { return "GlossaryItemWindow"; }
 
     engine::TextureRect* icon = nullptr;
@@ -50,7 +52,7 @@ protected:
     void _process(double delta) override;
 
 private:
-    void build();
+    void build(engine::TranslationServer& texts);
     GlossaryPageParts::Head head_;
 };
 

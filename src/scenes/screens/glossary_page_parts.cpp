@@ -33,14 +33,15 @@ engine::CheckBox* GlossaryPageParts::tick_box(engine::Node* parent, const std::s
     return box;
 }
 
-GlossaryPageParts::Head GlossaryPageParts::add_head(engine::Control* page, float description_height) {
+GlossaryPageParts::Head GlossaryPageParts::add_head(engine::TranslationServer& texts, engine::Control* page,
+                                                    float description_height) {
     Head head;
     head.icon = make<engine::TextureRect>(page, "Icon", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
     head.icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    head.title = make<LocalizedLabel>(page, "Title", Vector2(42.0f, 4.0f), Vector2(270.0f, 16.0f));
+    head.title = make<LocalizedLabel>(page, "Title", Vector2(42.0f, 4.0f), Vector2(270.0f, 16.0f), texts);
     head.title->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     head.description = make<LocalizedLabel>(page, "Description", Vector2(4.0f, DESCRIPTION_TOP),
-                                            Vector2(312.0f, description_height));
+                                            Vector2(312.0f, description_height), texts);
     head.description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     // The page makes room for its texts: they keep the font's own size.
     head.title->fit_mode = LocalizedLabel::NONE;

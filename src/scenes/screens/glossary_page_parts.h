@@ -12,6 +12,7 @@ namespace engine {
 class CheckBox;
 class Control;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -22,10 +23,12 @@ class LocalizedLabel;
 // head of a page (icon, title and description).
 class GlossaryPageParts {
 public:
-    // A new child of parent at a place and size.
-    template <class T>
-    static T* make(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size) {
-        T* node = parent->add_child(std::make_unique<T>(name));
+    // A new child of parent at a place and size; `made_with` comes before the name in its constructor
+    // (the texts of a label, a button or a page).
+    template <class T, class... MadeWith>
+    static T* make(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
+                   MadeWith&... made_with) {
+        T* node = parent->add_child(std::make_unique<T>(made_with..., name));
         node->set_position(at);
         node->set_size(size);
         return node;
@@ -48,7 +51,7 @@ public:
         LocalizedLabel* title = nullptr;
         LocalizedLabel* description = nullptr;
     };
-    static Head add_head(engine::Control* page, float description_height);
+    static Head add_head(engine::TranslationServer& texts, engine::Control* page, float description_height);
 
     // Gives the title the lines its text takes and returns the y below it.
     static float fit_title(const Head& head);

@@ -16,9 +16,10 @@ using engine::Vector2;
 
 using Parts = GlossaryPageParts;
 
-GlossaryStatusWindow::GlossaryStatusWindow(std::string name) : engine::Control(std::move(name)) {
+GlossaryStatusWindow::GlossaryStatusWindow(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     set_size(Vector2(320.0f, 226.0f));
-    build();
+    build(translations);
     set_process(true);
 }
 
@@ -44,22 +45,23 @@ void GlossaryStatusWindow::flow() {
     unlocks_box->set_size(Vector2(unlocks_box->get_size().x, caption_h + unlocks_h));
 }
 
-void GlossaryStatusWindow::build() {
+void GlossaryStatusWindow::build(engine::TranslationServer& texts) {
     // The frame lies under the icon.
     frame = Parts::make<engine::TextureRect>(this, "Frame", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
     frame->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    head_ = Parts::add_head(this, 90.0f);
+    head_ = Parts::add_head(texts, this, 90.0f);
     icon = head_.icon;
     title = head_.title;
     description = head_.description;
     unlocked_box = Parts::tick_box(this, "Unlocked", "GLOSSARY_UNLOCKED", Vector2(42.0f, 20.0f));
     unlocks_box =
         Parts::make<engine::Control>(this, "UnlocksBox", Vector2(4.0f, 140.0f), Vector2(312.0f, 40.0f));
-    auto* caption = Parts::make<LocalizedLabel>(unlocks_box, "Caption", Vector2(), Vector2(312.0f, 12.0f));
+    auto* caption =
+        Parts::make<LocalizedLabel>(unlocks_box, "Caption", Vector2(), Vector2(312.0f, 12.0f), texts);
     caption->fit_mode = LocalizedLabel::NONE;
     caption->set_key("GLOSSARY_UNLOCKS");
-    unlocks_label =
-        Parts::make<LocalizedLabel>(unlocks_box, "Unlocks", Vector2(0.0f, 13.0f), Vector2(312.0f, 26.0f));
+    unlocks_label = Parts::make<LocalizedLabel>(unlocks_box, "Unlocks", Vector2(0.0f, 13.0f),
+                                                Vector2(312.0f, 26.0f), texts);
     unlocks_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     unlocks_label->fit_mode = LocalizedLabel::NONE;
 }

@@ -11,6 +11,7 @@
 namespace engine {
 class CheckBox;
 class TextureRect;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -25,7 +26,8 @@ public:
     static constexpr const char* UNLOCKED_FRAME = "assets/ui/unlocked_ach.png";
     static constexpr const char* LOCKED_FRAME = "assets/ui/locked_ach.png";
 
-    explicit GlossaryStatusWindow(std::string name = "GlossaryStatusWindow");
+    explicit GlossaryStatusWindow(engine::TranslationServer& translations,
+                                  std::string name = "GlossaryStatusWindow");
     const char* get_class_name() const override { return "GlossaryStatusWindow"; }
     void set_game_manager(GameManager* gm) { game_manager_ = gm; }
 
@@ -48,7 +50,7 @@ protected:
     void _process(double delta) override;
 
 private:
-    void build();
+    void build(engine::TranslationServer& texts);
     GlossaryPageParts::Head head_;
     GameManager* game_manager_ = nullptr;
 };

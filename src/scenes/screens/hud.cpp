@@ -90,9 +90,9 @@ engine::Label* make_label(engine::Node* parent, const char* name, engine::Vector
     return label;
 }
 
-LocalizedLabel* make_key_label(engine::Node* parent, const char* name, const std::string& key,
-                               engine::Vector2 at, engine::Vector2 size) {
-    auto* label = parent->create_child<LocalizedLabel>(name);
+LocalizedLabel* make_key_label(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                               const std::string& key, engine::Vector2 at, engine::Vector2 size) {
+    auto* label = parent->create_child<LocalizedLabel>(texts, name);
     label->set_position(at);
     label->set_size(size);
     label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
@@ -131,6 +131,10 @@ HUD* HUD::live_or_made(const RunSlot& slot, engine::Node& parent,
 
 HUD::HUD() : HUD(Services{}) {}
 
+engine::TranslationServer& HUD::texts() const {
+    return texts_or_fault(services_.translations, "HUD");
+}
+
 HUD::HUD(Services services)
     : engine::CanvasLayer("HUD"), services_(services), null_tavern_(std::make_unique<NullTavern>()) {
     set_layer(LAYER);
@@ -144,7 +148,7 @@ HUD::HUD(Services services)
     notifications_->offscreen_padding = NotificationItem::CARD_WIDTH;
     notifications_->bottom_margin = TOAST_BOTTOM_MARGIN; // above the consumable buttons
     notifications_->notification_scene = [this] {
-        std::unique_ptr<NotificationItem> card = NotificationItem::create(services_.textures);
+        std::unique_ptr<NotificationItem> card = NotificationItem::create(texts(), services_.textures);
         card->game_manager = services_.game;
         card->audio = services_.audio;
         card->hud = ServiceRef<NotificationHudInterface>(this);
@@ -232,8 +236,8 @@ void HUD::build_route_parts() {
     items_button_->set_position(ITEMS_BUTTON_AT);
     items_button_->set_size(ITEMS_BUTTON_SIZE);
     items_button_->pressed.connect(this, [this] { item_toggle.emit(); });
-    LocalizedLabel* items_label =
-        make_key_label(items_button_, "ItemsLabel", "Items", engine::Vector2(0, 0), ITEMS_BUTTON_SIZE);
+    LocalizedLabel* items_label = make_key_label(texts(), items_button_, "ItemsLabel", "Items",
+                                                 engine::Vector2(0, 0), ITEMS_BUTTON_SIZE);
     items_label->set_vertical_alignment(engine::VerticalAlignment::CENTER);
     overworld_elements_->hide();
 }
@@ -270,13 +274,13 @@ void HUD::build_menu_bar() {
     hire_button_->set_position(engine::Vector2(150, 1));
     hire_button_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, 12));
     hire_button_->pressed.connect(this, [this] { _on_hire_button_pressed(); });
-    hire_label_ =
-        make_key_label(hire_button_, "HireLabel", "Hire", CAPTION_AT, engine::Vector2(TOP_BUTTON_WIDTH, 12));
+    hire_label_ = make_key_label(texts(), hire_button_, "HireLabel", "Hire", CAPTION_AT,
+                                 engine::Vector2(TOP_BUTTON_WIDTH, 12));
     roster_button_ = menu_bar_->create_child<engine::Button>("RosterButton");
     roster_button_->set_position(engine::Vector2(150 + TOP_BUTTON_WIDTH + 4, 1));
     roster_button_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, 12));
     roster_button_->pressed.connect(this, [this] { _on_roster_button_pressed(); });
-    roster_label_ = make_key_label(roster_button_, "RosterLabel", "Roster", CAPTION_AT,
+    roster_label_ = make_key_label(texts(), roster_button_, "RosterLabel", "Roster", CAPTION_AT,
                                    engine::Vector2(TOP_BUTTON_WIDTH, 12));
     refresh_progress_ = menu_bar_->create_child<engine::ProgressBar>("RefreshProgress");
     refresh_progress_->set_min(0.0);
@@ -385,14 +389,14 @@ void HUD::build_defeat_screen() {
     defeat_screen_ = defeat;
     make_picture(defeat, "DefeatBanner", "res://assets/sprites/ui/hud/defeat_banner.png",
                  engine::Vector2(176, 70), engine::Vector2(128, 64), services_.textures);
-    make_key_label(defeat, "DefeatTitle", "HUD_DEFEAT_TITLE", engine::Vector2(140, 140),
+    make_key_label(texts(), defeat, "DefeatTitle", "HUD_DEFEAT_TITLE", engine::Vector2(140, 140),
                    engine::Vector2(200, 16));
-    make_key_label(defeat, "DefeatHint", "HUD_DEFEAT_HINT", engine::Vector2(100, 158),
+    make_key_label(texts(), defeat, "DefeatHint", "HUD_DEFEAT_HINT", engine::Vector2(100, 158),
                    engine::Vector2(280, 12));
     quit_button_ = defeat->create_child<engine::Button>("QuitButton");
     quit_button_->set_position(engine::Vector2(200, 190));
     quit_button_->set_size(engine::Vector2(80, 16));
-    make_key_label(quit_button_, "QuitLabel", "HUD_SEE_STATISTICS", engine::Vector2(0, 2),
+    make_key_label(texts(), quit_button_, "QuitLabel", "HUD_SEE_STATISTICS", engine::Vector2(0, 2),
                    engine::Vector2(80, 12));
     // A lost battle or endless run ends on its statistics, whose Continue leads to the main menu.
     quit_button_->pressed.connect(this, [this] { show_stats(); });
@@ -1129,7 +1133,7 @@ void HUD::show_stats() {
 
 void HUD::show_building_menu(BuildingNode* building, StrategyMapInterface* map) {
     if (building_menu_ == nullptr) {
-        building_menu_ = window_layer_->create_child<BuildingMenu>();
+        building_menu_ = window_layer_->create_child<BuildingMenu>(texts());
         building_menu_->close_pressed.connect(this, [this] { hide_building_menu(); });
     }
     pause_game();

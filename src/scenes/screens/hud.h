@@ -35,6 +35,7 @@ class TextureCache;
 class TextureButton;
 class TextureRect;
 class Timer;
+class TranslationServer;
 class Tween;
 } // namespace engine
 
@@ -96,6 +97,8 @@ public:
         RunSlot run;
         // Where the HUD's art is loaded as it is built.
         engine::TextureCache* textures = nullptr;
+        // The game's texts, which the HUD's labels translate through (not owned).
+        engine::TranslationServer* translations = nullptr;
     };
     explicit HUD(Services services);
     // A HUD with no game state or sound (a screen's own test).
@@ -263,6 +266,8 @@ protected:
     void _unhandled_input(const engine::InputEvent& event) override;
 
 private:
+    // The texts handed over in the services (none: the fault, and an empty catalogue).
+    engine::TranslationServer& texts() const;
     // The layout's parts, in drawing order: the consumable row, the route screen's resource row and
     // items button, the bars, the tavern board, the top bar with its autoplay switches and speed
     // buttons, the pause and window layers, and the defeat screen.

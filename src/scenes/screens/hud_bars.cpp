@@ -54,7 +54,7 @@ void HUD::build_bars() {
     ascension_holder_->set_position(engine::Vector2(165, 236));
     ascension_holder_->set_size(engine::Vector2(150, 34));
     ascension_holder_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    ascension_label_ = ascension_holder_->create_child<LocalizedLabel>("AscensionLabel");
+    ascension_label_ = ascension_holder_->create_child<LocalizedLabel>(texts(), "AscensionLabel");
     ascension_label_->set_key("HUD_ASCENSION");
     ascension_label_->set_position(engine::Vector2(25, 14));
     ascension_label_->set_size(engine::Vector2(100, 10));
@@ -78,7 +78,7 @@ void HUD::build_bars() {
     ascension_button_ = ascension_holder_->create_child<engine::Button>("AscensionButton");
     ascension_button_->set_position(engine::Vector2(45, 0));
     ascension_button_->set_size(engine::Vector2(60, 13));
-    auto* ascend_label = ascension_button_->create_child<LocalizedLabel>("AscendLabel");
+    auto* ascend_label = ascension_button_->create_child<LocalizedLabel>(texts(), "AscendLabel");
     ascend_label->set_key("HUD_ASCEND");
     ascend_label->set_size(engine::Vector2(60, 12));
     ascend_label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
@@ -95,7 +95,7 @@ void HUD::build_bars() {
     tome->set_position(tome_at);
     tome->set_size(engine::Vector2(TOME_WIDTH, TOME_HEIGHT));
     tome->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    skill_gem_count_ = skill_tome_->create_child<LocalizedLabel>("SkillGemCount");
+    skill_gem_count_ = skill_tome_->create_child<LocalizedLabel>(texts(), "SkillGemCount");
     skill_gem_count_->set_position(tome_at + engine::Vector2(TOME_TEXT_LEFT, TOME_TEXT_TOP));
     skill_gem_count_->set_size(engine::Vector2(TOME_WIDTH - TOME_TEXT_LEFT - 1.0f, TOME_TEXT_HEIGHT));
     skill_gem_count_->add_theme_font_size_override("font_size", TOME_FONT_SIZE);
@@ -366,7 +366,8 @@ void HUD::_on_idol_button_pressed() {
 BossBarInterface* HUD::get_new_bossbar() {
     for (size_t slot = 0; slot < current_boss_bars.size(); ++slot) {
         if (current_boss_bars[slot].get() != nullptr) continue;
-        auto* bar = boss_holder_->create_child<BossBar>("BossBar" + std::to_string(slot), services_.textures);
+        auto* bar = boss_holder_->create_child<BossBar>(texts(), "BossBar" + std::to_string(slot),
+                                                        services_.textures);
         bar->game_manager = game_manager_;
         boss_holder_->move_child(bar, 0);
         bar->hp_bar_left.connect(this, [this, bar] { _on_bar_left(bar); });

@@ -80,7 +80,7 @@ void IdolChoice::open(const Offer& offer, Finished finished, Cancelled cancelled
     bg->set_size(engine::Vector2(480, 270));
     bg->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     bg->set_modulate(engine::Color(1, 1, 1, 0));
-    auto* title = screen->create_child<LocalizedLabel>("TitleLabel");
+    auto* title = screen->create_child<LocalizedLabel>(tree_texts(*this, "IdolChoice"), "TitleLabel");
     title->set_key("IDOL_CHOICE_TITLE");
     title->set_size(engine::Vector2(300, 16));
     title->set_position(engine::Vector2(90, -20));
@@ -93,7 +93,7 @@ void IdolChoice::open(const Offer& offer, Finished finished, Cancelled cancelled
     auto* cancel = screen->create_child<engine::Button>("CancelButton");
     cancel->set_size(CANCEL_SIZE);
     cancel->set_position(engine::Vector2(CANCEL_AT.x, 290));
-    auto* cancel_label = cancel->create_child<LocalizedLabel>("CancelLabel");
+    auto* cancel_label = cancel->create_child<LocalizedLabel>(tree_texts(*this, "IdolChoice"), "CancelLabel");
     cancel_label->set_key("IDOL_CHOICE_CANCEL");
     cancel_label->set_size(CANCEL_SIZE);
     cancel_label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
@@ -144,7 +144,8 @@ engine::Task IdolChoice::opening() {
         const std::string path = draw_from(rng, *source);
         if (path.empty()) break; // the pool ran dry: fewer cards
         engine::Ref<ItemResource> record = find_item ? find_item(path) : engine::Ref<ItemResource>();
-        auto made = std::make_unique<IdolCard>("IdolCard" + std::to_string(i), textures);
+        auto made = std::make_unique<IdolCard>(tree_texts(*this, "IdolChoice"),
+                                               "IdolCard" + std::to_string(i), textures);
         made->item_resource = record;
         made->audio = audio;
         made->rerolls_remaining = [this] { return rerolls_remaining; };

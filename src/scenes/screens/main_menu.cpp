@@ -66,6 +66,7 @@ MainMenu::~MainMenu() = default;
 // --- Layout ---------------------------------------------------------------------------------------
 
 void MainMenu::build() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("MainMenu");
     set_size(Vector2(480, 270));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
 
@@ -109,7 +110,7 @@ void MainMenu::build() {
     };
     float y = BUTTON_TOP;
     for (const auto& [slot, names] : rows) {
-        auto* button = buttons->add_child(std::make_unique<AudioButton>(names.first));
+        auto* button = buttons->add_child(std::make_unique<AudioButton>(texts, names.first));
         button->set_key(names.second);
         button->set_position(Vector2(BUTTON_X, y));
         button->set_size(Vector2(BUTTON_W, BUTTON_H));
@@ -126,7 +127,7 @@ void MainMenu::build() {
     credits_button->mouse_exited.connect(this, [this] { credits_text->hide(); });
     exit_button->pressed.connect(this, [this] { _on_exit_pressed(); });
     // Below the column, on the ground: the developers' way into the debug room.
-    debug_button = buttons->add_child(std::make_unique<AudioButton>("Debug"));
+    debug_button = buttons->add_child(std::make_unique<AudioButton>(texts, "Debug"));
     debug_button->set_key("Debug");
     debug_button->set_position(Vector2(BUTTON_X, y + 2.0f));
     debug_button->set_size(Vector2(BUTTON_W, BUTTON_H - 4.0f));
@@ -134,7 +135,7 @@ void MainMenu::build() {
     debug_button->set_visible(collaborators_.developer_entry || GameManager::DEBUG_MODE ||
                               GameManager::CHEAT_MODE);
 
-    credits_text = add_child(std::make_unique<LocalizedLabel>("CreditsText"));
+    credits_text = add_child(std::make_unique<LocalizedLabel>(texts, "CreditsText"));
     credits_text->set_key("MENU_CREDITS_HOVER");
     credits_text->set_position(Vector2(BUTTON_X + BUTTON_W + 8, credits_button->get_position().y + 2));
     credits_text->set_size(Vector2(240, 16));
@@ -142,7 +143,7 @@ void MainMenu::build() {
     credits_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
     credits_text->hide();
 
-    damaged_note = add_child(std::make_unique<LocalizedLabel>("DamagedNote"));
+    damaged_note = add_child(std::make_unique<LocalizedLabel>(texts, "DamagedNote"));
     damaged_note->set_position(Vector2(4, 252));
     damaged_note->set_size(Vector2(384, 16));
     damaged_note->fit_mode = LocalizedLabel::NONE;
@@ -430,7 +431,7 @@ void MainMenu::_on_settings_pressed() {
 }
 
 void MainMenu::_on_credits_button_pressed() {
-    add_child(std::make_unique<CreditsScreen>());
+    add_child(std::make_unique<CreditsScreen>(collaborators_.services.translations_for("MainMenu")));
 }
 
 void MainMenu::_on_exit_pressed() {

@@ -35,9 +35,9 @@ engine::Display::VsyncMode vsync_mode(int64_t entry) {
     }
 }
 
-LocalizedLabel* menu_label(engine::Node* parent, const std::string& name, const std::string& key,
-                           engine::Vector2 at, engine::Vector2 size) {
-    auto* label = parent->add_child(std::make_unique<LocalizedLabel>(name));
+LocalizedLabel* menu_label(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                           const std::string& key, engine::Vector2 at, engine::Vector2 size) {
+    auto* label = parent->add_child(std::make_unique<LocalizedLabel>(texts, name));
     label->set_key(key);
     label->set_position(at);
     label->set_size(size);
@@ -45,9 +45,9 @@ LocalizedLabel* menu_label(engine::Node* parent, const std::string& name, const 
     return label;
 }
 
-AudioButton* menu_button(engine::Node* parent, const std::string& name, const std::string& key,
-                         engine::Vector2 at, engine::Vector2 size) {
-    auto* button = parent->add_child(std::make_unique<AudioButton>(name));
+AudioButton* menu_button(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                         const std::string& key, engine::Vector2 at, engine::Vector2 size) {
+    auto* button = parent->add_child(std::make_unique<AudioButton>(texts, name));
     button->set_key(key);
     button->set_position(at);
     button->set_size(size);
@@ -108,19 +108,20 @@ void menu_window_backdrop(engine::Control& window, engine::Color cover_colour,
     frame->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 }
 
-MenuWindowButtons menu_window_buttons(engine::Node* parent) {
+MenuWindowButtons menu_window_buttons(engine::TranslationServer& texts, engine::Node* parent) {
     const engine::Vector2 size(130, 20);
     MenuWindowButtons b;
-    b.apply = menu_button(parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(24, 246), size);
-    b.reset =
-        menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(175, 246), size);
-    b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(326, 246), size);
+    b.apply = menu_button(texts, parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(24, 246), size);
+    b.reset = menu_button(texts, parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT",
+                          engine::Vector2(175, 246), size);
+    b.close = menu_button(texts, parent, "Close", "SETTINGS_CLOSE", engine::Vector2(326, 246), size);
     return b;
 }
 
 engine::Vector2 MenuRows::next(const std::string& name, const std::string& key) {
     // A line of the font is 16 points tall: the caption keeps the font's own size.
-    menu_label(parent_, name, key, engine::Vector2(caption_x_, y_), engine::Vector2(caption_width_, 16))
+    menu_label(texts_, parent_, name, key, engine::Vector2(caption_x_, y_),
+               engine::Vector2(caption_width_, 16))
         ->fit_mode = LocalizedLabel::NONE;
     const engine::Vector2 at(control_x_, y_);
     y_ += row_height_;

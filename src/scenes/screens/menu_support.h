@@ -17,6 +17,7 @@ class Node;
 class OptionButton;
 class ProgressBar;
 class TextureCache;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -33,10 +34,10 @@ engine::Display::VsyncMode vsync_mode(int64_t entry);
 
 // The controls the menus build, placed at `at` in their parent. Labels and the bar let the pointer
 // through; check boxes are toggles.
-LocalizedLabel* menu_label(engine::Node* parent, const std::string& name, const std::string& key,
-                           engine::Vector2 at, engine::Vector2 size);
-AudioButton* menu_button(engine::Node* parent, const std::string& name, const std::string& key,
-                         engine::Vector2 at, engine::Vector2 size);
+LocalizedLabel* menu_label(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                           const std::string& key, engine::Vector2 at, engine::Vector2 size);
+AudioButton* menu_button(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                         const std::string& key, engine::Vector2 at, engine::Vector2 size);
 engine::HSlider* menu_slider(engine::Node* parent, const std::string& name, engine::Vector2 at,
                              engine::Vector2 size, double min, double max, double step);
 engine::CheckBox* menu_box(engine::Node* parent, const std::string& name, engine::Vector2 at, float side);
@@ -55,15 +56,15 @@ struct MenuWindowButtons {
     AudioButton* reset = nullptr;
     AudioButton* close = nullptr;
 };
-MenuWindowButtons menu_window_buttons(engine::Node* parent);
+MenuWindowButtons menu_window_buttons(engine::TranslationServer& texts, engine::Node* parent);
 
 // Rows down a window, one under the other: a caption on the left of each and its control beside it.
 class MenuRows {
 public:
-    MenuRows(engine::Node* parent, float caption_x, float control_x, float y, float row_height,
-             float caption_width)
-        : parent_(parent), caption_x_(caption_x), control_x_(control_x), y_(y), row_height_(row_height),
-          caption_width_(caption_width) {}
+    MenuRows(engine::TranslationServer& texts, engine::Node* parent, float caption_x, float control_x,
+             float y, float row_height, float caption_width)
+        : texts_(texts), parent_(parent), caption_x_(caption_x), control_x_(control_x), y_(y),
+          row_height_(row_height), caption_width_(caption_width) {}
     // Adds the caption of the next row and returns where its control goes.
     engine::Vector2 next(const std::string& name, const std::string& key);
     // Leaves a gap before the next row.
@@ -72,6 +73,7 @@ public:
     float y() const { return y_; }
 
 private:
+    engine::TranslationServer& texts_;
     engine::Node* parent_;
     float caption_x_, control_x_, y_, row_height_, caption_width_;
 };

@@ -24,7 +24,8 @@ constexpr engine::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr engine::Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
 } // namespace
 
-MovableCharacter::MovableCharacter(StartingParty* party, std::string name)
+MovableCharacter::MovableCharacter(StartingParty* party, engine::TranslationServer& translations,
+                                   std::string name)
     : engine::Node2D(std::move(name)), party_(party) {
     set_process(true);
     parts_.sprite = create_child<engine::AnimatedSprite2D>("Sprite");
@@ -37,8 +38,8 @@ MovableCharacter::MovableCharacter(StartingParty* party, std::string name)
     parts_.interact_area->set_monitoring(false);
     parts_.locked_art = create_child<engine::Node2D>("LockedArt");
     parts_.locked_art->hide();
-    auto label = [this](const char* n, float y) {
-        auto* l = create_child<LocalizedLabel>(n);
+    auto label = [this, &translations](const char* n, float y) {
+        auto* l = create_child<LocalizedLabel>(translations, n);
         l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
         l->set_position(engine::Vector2(-15.0f, y));
         l->set_size(engine::Vector2(30.0f, 8.0f));

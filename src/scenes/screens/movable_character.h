@@ -18,6 +18,7 @@ namespace engine {
 class AnimatedSprite2D;
 class Area2D;
 class Control;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -48,7 +49,8 @@ public:
     static constexpr engine::Color BANNED_TINT{139.0f / 255.0f, 0.0f, 0.0f, 1.0f};
 
     // A figure of the party screen's party or roster (null: a figure on its own, as a test's).
-    explicit MovableCharacter(StartingParty* party, std::string name = "MovableCharacter");
+    MovableCharacter(StartingParty* party, engine::TranslationServer& translations,
+                     std::string name = "MovableCharacter");
     ~MovableCharacter() override;
     const char* get_class_name() const override { return "MovableCharacter"; }
 

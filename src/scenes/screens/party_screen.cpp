@@ -90,9 +90,9 @@ bool any_unlocked_contains(const Dictionary& achievements, std::string_view need
     return false;
 }
 
-LocalizedLabel* make_label(engine::Node* parent, const char* name, Vector2 at, Vector2 size,
-                           const std::string& key = "") {
-    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
+LocalizedLabel* make_label(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                           Vector2 at, Vector2 size, const std::string& key = "") {
+    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(texts, name));
     l->set_position(at);
     l->set_size(size);
     l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
@@ -100,9 +100,9 @@ LocalizedLabel* make_label(engine::Node* parent, const char* name, Vector2 at, V
     return l;
 }
 
-AudioButton* make_button(engine::Node* parent, const char* name, Vector2 at, Vector2 size,
-                         const std::string& key) {
-    auto* b = parent->add_child(std::make_unique<AudioButton>(name));
+AudioButton* make_button(engine::TranslationServer& texts, engine::Node* parent, const char* name, Vector2 at,
+                         Vector2 size, const std::string& key) {
+    auto* b = parent->add_child(std::make_unique<AudioButton>(texts, name));
     b->set_position(at);
     b->set_size(size);
     b->set_key(key);
@@ -204,7 +204,7 @@ PartyScreen::PartyScreen(ScreenServices services)
 }
 
 const engine::TranslationServer& PartyScreen::texts() const {
-    return services_.texts_for("the party screen");
+    return services_.translations_for("the party screen");
 }
 
 PartyScreen::~PartyScreen() {
@@ -289,7 +289,8 @@ void PartyScreen::build_party() {
     auto* party_strip = make_panel(back, "PartyStrip", Vector2(0, 186), Vector2(480, 84));
     party_strip->set_modulate(engine::Color(1, 1, 1, 0.85f));
 
-    parts_.starting_party = add_child(std::make_unique<StartingParty>(services_.game, "NewStartingParty"));
+    parts_.starting_party = add_child(std::make_unique<StartingParty>(
+        services_.game, services_.translations_for("PartyScreen"), "NewStartingParty"));
     parts_.starting_party->is_roster_valid.connect(
         this, [this](bool v, bool m) { _on_new_starting_party_is_roster_valid(v, m); });
     parts_.starting_party->disabled_items_changed.connect(
@@ -305,22 +306,25 @@ void PartyScreen::build_party() {
 }
 
 void PartyScreen::build_top_bar(engine::Control* root) {
+    engine::TranslationServer& texts = services_.translations_for("PartyScreen");
     // The top bar: a line of text and the buttons' frames, at the font's own size in every language.
-    parts_.battle_toggle = make_button(root, "Battle", Vector2(4, 1), Vector2(80, 20), "PARTY_BATTLE");
+    parts_.battle_toggle = make_button(texts, root, "Battle", Vector2(4, 1), Vector2(80, 20), "PARTY_BATTLE");
     parts_.battle_toggle->set_toggle_mode(true);
     parts_.battle_toggle->set_pressed_no_signal(true);
     parts_.battle_toggle->toggled.connect(this, [this](bool on) { _on_battle_toggled(on); });
     parts_.adventure_toggle =
-        make_button(root, "Adventure", Vector2(88, 1), Vector2(120, 20), "PARTY_ADVENTURE");
+        make_button(texts, root, "Adventure", Vector2(88, 1), Vector2(120, 20), "PARTY_ADVENTURE");
     parts_.adventure_toggle->set_toggle_mode(true);
     parts_.adventure_toggle->toggled.connect(this, [this](bool on) { _on_adventure_toggled(on); });
     parts_.adventure_toggle->set_disabled(true);
     // Beside the toggle, not over its caption; pointing at it tells why the adventure is closed.
     make_lock(root, "AdventureLock", Vector2(212, 5), services_.textures)
         ->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
-    parts_.back_button = make_button(root, "BackButton", Vector2(412, 1), Vector2(64, 20), "PARTY_BACK");
+    parts_.back_button =
+        make_button(texts, root, "BackButton", Vector2(412, 1), Vector2(64, 20), "PARTY_BACK");
     parts_.back_button->pressed.connect(this, [this] { _on_back_button_pressed(); });
-    parts_.start_button = make_button(root, "StartButton", Vector2(388, 246), Vector2(88, 20), "PARTY_START");
+    parts_.start_button =
+        make_button(texts, root, "StartButton", Vector2(388, 246), Vector2(88, 20), "PARTY_START");
     parts_.start_button->pressed.connect(this, [this] { _on_start_button_pressed(); });
 
     parts_.battle_content = root->create_child<engine::Control>("BattleContent");
@@ -332,13 +336,14 @@ void PartyScreen::build_top_bar(engine::Control* root) {
     parts_.adventure_content->set_size(Vector2(480, 162));
     parts_.adventure_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     make_panel(parts_.adventure_content, "AdventurePanel", Vector2(4, 2), Vector2(472, 158));
-    make_label(parts_.adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40),
+    make_label(texts, parts_.adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40),
                "PARTY_ADVENTURE_TEXT")
         ->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     parts_.adventure_content->hide();
 }
 
 void PartyScreen::build_map_panel() {
+    engine::TranslationServer& texts = services_.translations_for("PartyScreen");
     // The panel of a chosen map.
     parts_.map_panel = parts_.battle_content->create_child<engine::Control>("MapPanel");
     parts_.map_panel->set_size(Vector2(LEFT_WIDTH, 160));
@@ -360,7 +365,7 @@ void PartyScreen::build_map_panel() {
     parts_.endless_preview->hide();
     const float beside_picture = 12.0f + PICTURE_SIZE.x;
     parts_.selected_map.map_name_label =
-        make_label(parts_.map_panel, "MapNameLabel", Vector2(beside_picture, 4),
+        make_label(texts, parts_.map_panel, "MapNameLabel", Vector2(beside_picture, 4),
                    Vector2(LEFT_WIDTH - 4 - beside_picture, 16));
     parts_.selected_map.map_name_label->fit_mode = LocalizedLabel::NONE;
     // The two buttons side by side, each as wide as its caption.
@@ -369,24 +374,25 @@ void PartyScreen::build_map_panel() {
     map_buttons_row->set_size(Vector2(LEFT_WIDTH - 4 - beside_picture, 20));
     map_buttons_row->add_theme_constant_override("separation", 2);
     map_buttons_row->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    parts_.return_to_map_list =
-        make_button(map_buttons_row, "ReturnToMapList", Vector2(0, 0), Vector2(40, 20), "PARTY_MAP_LIST");
+    parts_.return_to_map_list = make_button(texts, map_buttons_row, "ReturnToMapList", Vector2(0, 0),
+                                            Vector2(40, 20), "PARTY_MAP_LIST");
     parts_.return_to_map_list->fit_mode = AudioButton::NONE;
     parts_.return_to_map_list->pressed.connect(this, [this] { _on_return_to_map_list_pressed(); });
     parts_.show_quests =
-        make_button(map_buttons_row, "ShowQuests", Vector2(0, 0), Vector2(40, 20), "PARTY_QUESTS");
+        make_button(texts, map_buttons_row, "ShowQuests", Vector2(0, 0), Vector2(40, 20), "PARTY_QUESTS");
     parts_.show_quests->fit_mode = AudioButton::NONE;
     parts_.show_quests->set_toggle_mode(true);
     parts_.show_quests->toggled.connect(this, [this](bool on) { _on_show_quests_toggled(on); });
 }
 
 void PartyScreen::build_mode_options() {
+    engine::TranslationServer& texts = services_.translations_for("PartyScreen");
     parts_.mode_options = parts_.map_panel->create_child<engine::Control>("ModeOptions");
     parts_.mode_options->set_position(Vector2(0, 44));
     parts_.mode_options->set_size(Vector2(LEFT_WIDTH, 114));
     parts_.mode_options->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    parts_.selected_map.diff_label =
-        make_label(parts_.mode_options, "DiffLabel", Vector2(8, 0), Vector2(160, 16), "PARTY_DIFFICULTY");
+    parts_.selected_map.diff_label = make_label(texts, parts_.mode_options, "DiffLabel", Vector2(8, 0),
+                                                Vector2(160, 16), "PARTY_DIFFICULTY");
     parts_.selected_map.diff_label->fit_mode = LocalizedLabel::NONE;
     parts_.selected_map.diff_slider =
         parts_.mode_options->add_child(std::make_unique<engine::HSlider>("DiffSlider"));
@@ -406,14 +412,14 @@ void PartyScreen::build_mode_options() {
             make_lock(parts_.mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
                       Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30), services_.textures);
     parts_.selected_map.turbo_box =
-        make_box(parts_.mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO", texts());
+        make_box(parts_.mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO", texts);
     parts_.selected_map.turbo_box->toggled.connect(this, [this](bool on) { _on_turbo_checkbox_toggled(on); });
     parts_.selected_map.boss_rush_box =
-        make_box(parts_.mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH", texts());
+        make_box(parts_.mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH", texts);
     parts_.selected_map.boss_rush_box->toggled.connect(
         this, [this](bool on) { _on_boss_rush_checkbox_toggled(on); });
     parts_.selected_map.automode_box =
-        make_box(parts_.mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE", texts());
+        make_box(parts_.mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE", texts);
     parts_.selected_map.automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
     parts_.selected_map.mode_locks[0] =
         make_lock(parts_.mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49), services_.textures);
@@ -424,22 +430,24 @@ void PartyScreen::build_mode_options() {
 }
 
 void PartyScreen::build_daily_panel() {
+    engine::TranslationServer& texts = services_.translations_for("PartyScreen");
     parts_.daily_panel = parts_.map_panel->create_child<engine::Control>("DailyPanel");
     parts_.daily_panel->set_position(Vector2(0, 44));
     parts_.daily_panel->set_size(Vector2(LEFT_WIDTH, 114));
     parts_.daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     // One line every 16 points: the tallest script's line.
     parts_.daily.date_label =
-        make_label(parts_.daily_panel, "DailyDate", Vector2(8, 0), Vector2(LEFT_WIDTH - 12, 16));
+        make_label(texts, parts_.daily_panel, "DailyDate", Vector2(8, 0), Vector2(LEFT_WIDTH - 12, 16));
     // The time to the next run may take two lines.
     parts_.daily.time_label =
-        make_label(parts_.daily_panel, "DailyTime", Vector2(8, 16), Vector2(LEFT_WIDTH - 16, 32));
+        make_label(texts, parts_.daily_panel, "DailyTime", Vector2(8, 16), Vector2(LEFT_WIDTH - 16, 32));
     parts_.daily.time_label->fit_mode = LocalizedLabel::NONE;
     parts_.daily.time_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     parts_.daily.time_label->set_vertical_alignment(engine::VerticalAlignment::TOP);
-    parts_.daily.rank_label =
-        make_label(parts_.daily_panel, "DailyRank", Vector2(8, 49), Vector2(128, 16), "PARTY_DAILY_RANK");
-    parts_.daily.diff_label = make_label(parts_.daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
+    parts_.daily.rank_label = make_label(texts, parts_.daily_panel, "DailyRank", Vector2(8, 49),
+                                         Vector2(128, 16), "PARTY_DAILY_RANK");
+    parts_.daily.diff_label =
+        make_label(texts, parts_.daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
     parts_.daily.diff_meter =
         parts_.daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter", 10, services_.textures));
     parts_.daily.diff_meter->set_position(Vector2(140, 72));
@@ -451,11 +459,11 @@ void PartyScreen::build_daily_panel() {
         icon->set_size(Vector2(16, 16));
         parts_.daily.mod_icons[i] = icon;
         parts_.daily.mod_labels[i] =
-            make_label(parts_.daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
-                       Vector2(LEFT_WIDTH - 32, 16));
+            make_label(texts, parts_.daily_panel, ("DailyModName" + std::to_string(i)).c_str(),
+                       Vector2(28, y), Vector2(LEFT_WIDTH - 32, 16));
     }
     // Below the time's second line (16 to 48).
-    parts_.show_leaderboard = make_button(parts_.daily_panel, "ShowLeaderboard", Vector2(140, 49),
+    parts_.show_leaderboard = make_button(texts, parts_.daily_panel, "ShowLeaderboard", Vector2(140, 49),
                                           Vector2(112, 20), "PARTY_LEADERBOARD");
     parts_.show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     parts_.daily_panel->hide();
@@ -463,6 +471,7 @@ void PartyScreen::build_daily_panel() {
 }
 
 void PartyScreen::build_stats_preview() {
+    engine::TranslationServer& texts = services_.translations_for("PartyScreen");
     // What the difficulty and turbo change.
     auto* preview = parts_.battle_content->create_child<engine::Control>("StatsPreview");
     stats_preview_ = preview;
@@ -477,11 +486,11 @@ void PartyScreen::build_stats_preview() {
                                            "SkillGems", "Experience", "Coins"};
     for (size_t i = 0; i < 6; ++i) {
         const float y = 10.0f + 22.0f * static_cast<float>(i);
-        make_label(preview, (std::string(names[i]) + "Caption").c_str(), Vector2(6, y),
+        make_label(texts, preview, (std::string(names[i]) + "Caption").c_str(), Vector2(6, y),
                    Vector2(PREVIEW_WIDTH - 58, 16), captions[i])
             ->fit_mode = LocalizedLabel::NONE;
         parts_.stat_labels[i] =
-            make_label(preview, names[i], Vector2(PREVIEW_WIDTH - 50, y), Vector2(46, 16));
+            make_label(texts, preview, names[i], Vector2(PREVIEW_WIDTH - 50, y), Vector2(46, 16));
         parts_.stat_labels[i]->fit_mode = LocalizedLabel::NONE;
         parts_.stat_labels[i]->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     }
@@ -494,16 +503,18 @@ void PartyScreen::build_stats_preview() {
 }
 
 void PartyScreen::build_map_and_quest_lists() {
+    engine::TranslationServer& texts = services_.translations_for("PartyScreen");
     // The map list: until a map is chosen it has the whole width, over the veiled preview.
     parts_.map_list = parts_.battle_content->create_child<engine::Control>("MapList");
     parts_.map_list->set_size(Vector2(476, 160));
     parts_.map_list->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* list_back = make_panel(parts_.map_list, "MapListPanel", Vector2(4, 2), Vector2(472, 158));
     static_cast<engine::ColorRect*>(list_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
-    make_label(parts_.map_list, "MapListTitle", Vector2(8, 3), Vector2(464, 16), "PARTY_PICK_MAP");
+    make_label(texts, parts_.map_list, "MapListTitle", Vector2(8, 3), Vector2(464, 16), "PARTY_PICK_MAP");
 
     // The quest list, drawn after the preview it lies over.
-    parts_.quest_box = parts_.battle_content->add_child(std::make_unique<QuestBox>());
+    parts_.quest_box = parts_.battle_content->add_child(
+        std::make_unique<QuestBox>(services_.translations_for("PartyScreen")));
     // Over the options and the preview beside them: every quest has the whole width for its lines.
     parts_.quest_box->set_position(Vector2(0, 42));
     parts_.quest_box->set_size(Vector2(476, 116));
@@ -517,6 +528,7 @@ void PartyScreen::build_map_and_quest_lists() {
 }
 
 void PartyScreen::build_item_disable_screen(engine::Control* root) {
+    engine::TranslationServer& texts = services_.translations_for("PartyScreen");
     // The item-disable screen: a window over the dimmed screen, which takes no click meanwhile.
     constexpr Vector2 ITEMS_AT(20, 24);
     constexpr float ITEMS_WIDTH = 440.0f;
@@ -528,10 +540,10 @@ void PartyScreen::build_item_disable_screen(engine::Control* root) {
     auto* item_back =
         make_panel(parts_.item_disable.screen, "ItemDisableBack", ITEMS_AT, Vector2(ITEMS_WIDTH, 220));
     static_cast<engine::ColorRect*>(item_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
-    parts_.item_disable.allowance_label = make_label(parts_.item_disable.screen, "ItemAllowance",
+    parts_.item_disable.allowance_label = make_label(texts, parts_.item_disable.screen, "ItemAllowance",
                                                      ITEMS_AT + Vector2(8, 3), Vector2(ITEMS_WIDTH - 96, 16));
     parts_.item_disable.allowance_label->fit_mode = LocalizedLabel::NONE;
-    auto* close = make_button(parts_.item_disable.screen, "CloseButton",
+    auto* close = make_button(texts, parts_.item_disable.screen, "CloseButton",
                               ITEMS_AT + Vector2(ITEMS_WIDTH - 84, 2), Vector2(80, 20), "Close");
     close->pressed.connect(this, [this] { _on_close_button_pressed(); });
     parts_.item_disable.grid =
@@ -552,7 +564,8 @@ void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open
     const float x = 8.0f + (MAP_BUTTON.x + 4.0f) * static_cast<float>(index % MAP_COLUMNS);
     const float y = 20.0f + (MAP_BUTTON.y + 1.0f) * static_cast<float>(index / MAP_COLUMNS);
     // The map and the size first: the button lays out its name and marks as it enters the list.
-    auto made = std::make_unique<MapButton>("MapButton" + std::to_string(map->map_id));
+    auto made = std::make_unique<MapButton>(services_.translations_for("PartyScreen"),
+                                            "MapButton" + std::to_string(map->map_id));
     made->map_resource = map;
     made->set_position(Vector2(x, y));
     made->set_size(MAP_BUTTON);
@@ -910,7 +923,7 @@ void PartyScreen::show_preview() {
 
 void PartyScreen::_on_show_leaderboard_pressed() {
     if (ui_root_ == nullptr) return;
-    ui_root_->add_child(DailyLeaderboard::create(services_.steam));
+    ui_root_->add_child(DailyLeaderboard::create(services_.steam, services_.translations_for("PartyScreen")));
 }
 
 void PartyScreen::_on_return_to_map_list_pressed() {

@@ -11,6 +11,7 @@
 #include "engine/ui/v_box_container.h"
 #include "interfaces/adventure_manager_interface.h"
 #include "resources/data_catalog.h"
+#include "resources/tree_servers.h"
 #include "scenes/managers/balance_utils.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
@@ -27,14 +28,14 @@ using engine::Vector2;
 
 namespace {
 
-LocalizedLabel* label(engine::Node* parent, const std::string& name, const std::string& key, Vector2 at,
-                      Vector2 size = Vector2(100, 12)) {
-    return menu_label(parent, name, key, at, size);
+LocalizedLabel* label(engine::TranslationServer& texts, engine::Node* parent, const std::string& name,
+                      const std::string& key, Vector2 at, Vector2 size = Vector2(100, 12)) {
+    return menu_label(texts, parent, name, key, at, size);
 }
 
-AudioButton* button(engine::Node* parent, const char* name, const char* key, Vector2 at,
-                    Vector2 size = Vector2(120, 18)) {
-    return menu_button(parent, name, key, at, size);
+AudioButton* button(engine::TranslationServer& texts, engine::Node* parent, const char* name, const char* key,
+                    Vector2 at, Vector2 size = Vector2(120, 18)) {
+    return menu_button(texts, parent, name, key, at, size);
 }
 
 std::string percent(int64_t value) {
@@ -43,16 +44,18 @@ std::string percent(int64_t value) {
 
 } // namespace
 
-PauseMenu::PauseMenu(std::string name) : engine::Control(std::move(name)) {
+PauseMenu::PauseMenu(engine::TranslationServer& translations, std::string name)
+    : engine::Control(std::move(name)) {
     // It lives in the HUD and works while the run is paused.
     set_process_mode(PROCESS_MODE_ALWAYS);
-    build();
+    build(translations);
 }
 
 void PauseMenu::register_scene(engine::SceneRegistry& registry, GameManager* game) {
     const engine::WeakRef<GameManager> state(game);
     registry.register_scene(PATH, [state] {
-        auto menu = std::make_unique<PauseMenu>();
+        // A registry without the game's services has no texts for it: the fault, and the keys shown.
+        auto menu = std::make_unique<PauseMenu>(texts_or_fault(nullptr, "PauseMenu"));
         menu->set_game_manager(state.get());
         return menu;
     });
@@ -60,7 +63,7 @@ void PauseMenu::register_scene(engine::SceneRegistry& registry, GameManager* gam
 
 // --- Layout ---------------------------------------------------------------------------------------
 
-void PauseMenu::build() {
+void PauseMenu::build(engine::TranslationServer& texts) {
     set_size(Vector2(480, 270));
     auto* dim = create_child<engine::ColorRect>("Dim");
     dim->set_color(Color(0.02f, 0.02f, 0.05f, 0.6f));
@@ -69,44 +72,46 @@ void PauseMenu::build() {
     frame->set_position(Vector2(80, 20));
     frame->set_size(Vector2(320, 230));
     frame->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    label(this, "Title", "PAUSE_TITLE", Vector2(90, 26), Vector2(300, 14))
+    label(texts, this, "Title", "PAUSE_TITLE", Vector2(90, 26), Vector2(300, 14))
         ->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
 
     auto* gem = create_child<engine::TextureRect>("GemIcon");
     gem->set_position(Vector2(94, 46));
     gem->set_size(Vector2(16, 16));
     gem->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    skill_gem_count = label(this, "SkillGemCount", "0", Vector2(114, 48));
+    skill_gem_count = label(texts, this, "SkillGemCount", "0", Vector2(114, 48));
 
     // The column is as wide as the frame leaves beside the panel on the right; the two buttons that
     // save first have two lines, their captions wrapping at the font's own size.
     const float x = 92.0f;
     const Vector2 one_line(130, 18), two_lines(130, 38);
     float y = 70.0f;
-    return_button = button(this, "ReturnButton", "PAUSE_RETURN", Vector2(x, y), one_line);
+    return_button = button(texts, this, "ReturnButton", "PAUSE_RETURN", Vector2(x, y), one_line);
     y += 24;
-    settings_button = button(this, "SettingsButton", "PAUSE_SETTINGS", Vector2(x, y), one_line);
+    settings_button = button(texts, this, "SettingsButton", "PAUSE_SETTINGS", Vector2(x, y), one_line);
     y += 24;
-    glossary_button = button(this, "GlossaryButton", "PAUSE_GLOSSARY", Vector2(x, y), one_line);
+    glossary_button = button(texts, this, "GlossaryButton", "PAUSE_GLOSSARY", Vector2(x, y), one_line);
     y += 24;
-    main_menu_button = button(this, "main_menu_button", "PAUSE_MAIN_MENU", Vector2(x, y), two_lines);
+    main_menu_button = button(texts, this, "main_menu_button", "PAUSE_MAIN_MENU", Vector2(x, y), two_lines);
     y += 44;
-    quit_button = button(this, "quit_button", "PAUSE_QUIT", Vector2(x, y), two_lines);
+    quit_button = button(texts, this, "quit_button", "PAUSE_QUIT", Vector2(x, y), two_lines);
     for (AudioButton* b : {main_menu_button, quit_button})
         b->set_autowrap_mode(engine::AutowrapMode::WORD);
-    pause_menu_button = button(this, "PauseMenuButton", "PAUSE_RETURN", Vector2(440, 4), Vector2(36, 18));
+    pause_menu_button =
+        button(texts, this, "PauseMenuButton", "PAUSE_RETURN", Vector2(440, 4), Vector2(36, 18));
 
     // The skills of this adventure.
     skill_panel = create_child<engine::Control>("SkillPanel");
     skill_panel->set_position(Vector2(228, 46));
     skill_panel->set_size(Vector2(144, 190));
     skill_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    label(skill_panel, "SkillsTitle", "PAUSE_SKILLS", Vector2(0, 0), Vector2(144, 12));
+    label(texts, skill_panel, "SkillsTitle", "PAUSE_SKILLS", Vector2(0, 0), Vector2(144, 12));
     skill_holder = skill_panel->add_child(std::make_unique<engine::VBoxContainer>("skill_holder"));
     skill_holder->set_position(Vector2(0, 16));
     skill_holder->set_size(Vector2(144, 170));
     skill_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    skill_default_label = label(skill_panel, "skill_default_label", "", Vector2(0, 0), Vector2(144, 12));
+    skill_default_label =
+        label(texts, skill_panel, "skill_default_label", "", Vector2(0, 0), Vector2(144, 12));
     skill_default_label->hide();
     skill_panel->hide();
 
@@ -115,15 +120,16 @@ void PauseMenu::build() {
     stats_holder->set_position(Vector2(228, 46));
     stats_holder->set_size(Vector2(160, 100));
     stats_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    label(stats_holder, "StatsTitle", "PAUSE_BONUSES", Vector2(0, 0), Vector2(144, 12));
+    label(texts, stats_holder, "StatsTitle", "PAUSE_BONUSES", Vector2(0, 0), Vector2(144, 12));
     const char* names[] = {"PAUSE_EXP_BONUS", "PAUSE_COIN_BONUS", "PAUSE_GEM_BONUS",
                            "PAUSE_MOB_BONUS", "PAUSE_BOSS_BONUS", "PAUSE_SPEED_BONUS"};
     for (size_t i = 0; i < stat_values.size(); ++i) {
         const float row = 16.0f + float(i) * 14.0f;
         // A caption of two words in es and pt keeps three quarters of the font's size; the value beside.
-        label(stats_holder, std::string(names[i]) + "_caption", names[i], Vector2(0, row), Vector2(118, 12));
-        stat_values[i] =
-            label(stats_holder, std::string(names[i]) + "_value", "+0%", Vector2(120, row), Vector2(40, 12));
+        label(texts, stats_holder, std::string(names[i]) + "_caption", names[i], Vector2(0, row),
+              Vector2(118, 12));
+        stat_values[i] = label(texts, stats_holder, std::string(names[i]) + "_value", "+0%",
+                               Vector2(120, row), Vector2(40, 12));
     }
 
     // The confirmations.
@@ -131,8 +137,8 @@ void PauseMenu::build() {
     cover->set_color(Color(0, 0, 0, 0.55f));
     cover->set_size(Vector2(480, 270));
     cover->hide();
-    confirm_window = build_confirm("ConfirmWindow", false, confirm_text);
-    adventure_confirm_window = build_confirm("AdventureConfirmWindow", true, adventure_confirm_text);
+    confirm_window = build_confirm(texts, "ConfirmWindow", false, confirm_text);
+    adventure_confirm_window = build_confirm(texts, "AdventureConfirmWindow", true, adventure_confirm_text);
 
     return_button->pressed.connect(this, [this] { _on_return_pressed(); });
     pause_menu_button->pressed.connect(this, [this] { _on_return_pressed(); });
@@ -142,7 +148,8 @@ void PauseMenu::build() {
     quit_button->pressed.connect(this, [this] { _on_quit_pressed(); });
 }
 
-engine::Control* PauseMenu::build_confirm(const char* name, bool with_header, LocalizedLabel*& text) {
+engine::Control* PauseMenu::build_confirm(engine::TranslationServer& texts, const char* name,
+                                          bool with_header, LocalizedLabel*& text) {
     auto* window = create_child<engine::Control>(name);
     window->set_position(Vector2(150, 90));
     window->set_size(Vector2(180, 90));
@@ -151,14 +158,14 @@ engine::Control* PauseMenu::build_confirm(const char* name, bool with_header, Lo
     panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
     float y = 12.0f;
     if (with_header) {
-        label(window, "Header", "PAUSE_ADVENTURE_HEADER", Vector2(10, 8), Vector2(160, 12))
+        label(texts, window, "Header", "PAUSE_ADVENTURE_HEADER", Vector2(10, 8), Vector2(160, 12))
             ->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
         y = 26.0f;
     }
-    text = label(window, "Text", "Are you sure?", Vector2(10, y), Vector2(160, 14));
+    text = label(texts, window, "Text", "Are you sure?", Vector2(10, y), Vector2(160, 14));
     text->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    AudioButton* yes = button(window, "YesButton", "PAUSE_YES", Vector2(16, 62), Vector2(68, 18));
-    AudioButton* no = button(window, "NoButton", "PAUSE_NO", Vector2(96, 62), Vector2(68, 18));
+    AudioButton* yes = button(texts, window, "YesButton", "PAUSE_YES", Vector2(16, 62), Vector2(68, 18));
+    AudioButton* no = button(texts, window, "NoButton", "PAUSE_NO", Vector2(96, 62), Vector2(68, 18));
     yes->pressed.connect(this, [this] { _on_yes_pressed(); });
     no->pressed.connect(this, [this] { _on_no_pressed(); });
     window->hide();
@@ -207,7 +214,8 @@ void PauseMenu::fill_skills() {
         const engine::Variant entry = skills.get(name, engine::Variant());
         if (!entry.is_dictionary()) continue;
         const engine::Dictionary d = entry.as_dictionary();
-        auto* line = skill_holder->add_child(std::make_unique<LocalizedLabel>(name.as_string()));
+        auto* line = skill_holder->add_child(
+            std::make_unique<LocalizedLabel>(tree_texts(*this, "PauseMenu"), name.as_string()));
         line->set_custom_minimum_size(Vector2(144, 12));
         line->set_mouse_filter(MOUSE_FILTER_IGNORE);
         const engine::Variant amount = d.get("skill_amount", int64_t{0});

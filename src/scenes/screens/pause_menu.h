@@ -32,7 +32,7 @@ public:
     static constexpr const char* MAIN_MENU = "main_menu";
     static constexpr const char* QUIT_GAME = "quit_game";
 
-    explicit PauseMenu(std::string name = "PauseMenu");
+    explicit PauseMenu(engine::TranslationServer& translations, std::string name = "PauseMenu");
     const char* get_class_name() const override { return "PauseMenu"; }
     // Registers the menu under PATH, each new one showing and saving the game state `game`.
     static void register_scene(engine::SceneRegistry& registry, GameManager* game = nullptr);
@@ -83,10 +83,11 @@ protected:
 
 private:
     GameManager* game_manager_ = nullptr;
-    void build();
+    void build(engine::TranslationServer& texts);
     void open_confirmation(const char* which, const char* text);
     void close_menu();
-    engine::Control* build_confirm(const char* name, bool with_header, LocalizedLabel*& text);
+    engine::Control* build_confirm(engine::TranslationServer& texts, const char* name, bool with_header,
+                                   LocalizedLabel*& text);
 };
 
 } // namespace game

@@ -20,7 +20,7 @@ bool ScreenServices::require(unsigned needs, std::string_view where) const {
     const Check checks[] = {
         {GAME, game.is_valid(), "game state"},     {AUDIO, audio.is_valid(), "sound service"},
         {STEAM, steam.is_valid(), "store client"}, {FADE, fade.is_valid(), "screen fade"},
-        {FILES, files.is_valid(), "save service"},
+        {FILES, files.is_valid(), "save service"}, {TEXTS, translations != nullptr, "translations"},
     };
     bool all = true;
     for (const Check& check : checks) {
@@ -35,8 +35,8 @@ RecordLoader* ScreenServices::records_for(std::string_view where) const {
     return RecordLoader::required(records.get(), where);
 }
 
-const engine::TranslationServer& ScreenServices::texts_for(std::string_view where) const {
-    return handed_texts(translations, where);
+engine::TranslationServer& ScreenServices::translations_for(std::string_view where) const {
+    return texts_or_fault(translations, where);
 }
 
 } // namespace game

@@ -36,6 +36,7 @@ struct ScreenServices {
         STEAM = 1u << 2,
         FADE = 1u << 3,
         FILES = 1u << 4,
+        TEXTS = 1u << 5,
     };
     // Reports each needed service that was not handed over as a connection fault of `where` (a
     // logged error, which fails a test). True when every one is there.
@@ -46,11 +47,12 @@ struct ScreenServices {
     // The loader for `where`; without one the fault is reported and null returned.
     RecordLoader* records_for(std::string_view where) const;
 
-    // The game's catalogue, for the texts a screen writes before it is in the tree.
+    // The game's texts, which the screen's labels and buttons translate through and its texts are
+    // written in (not owned).
     engine::TranslationServer* translations = nullptr;
-    // The catalogue for `where`; without one the fault is reported and an empty one stands in (every
+    // The texts for `where`; without them the fault is reported and an empty catalogue given (every
     // key its own text).
-    const engine::TranslationServer& texts_for(std::string_view where) const;
+    engine::TranslationServer& translations_for(std::string_view where) const;
 
     // The texture cache the screen loads its art through before it is in a tree (the tree's own).
     engine::TextureCache* textures = nullptr;

@@ -69,9 +69,9 @@ constexpr std::array<std::string_view, 4> UNCONTROLLED_KEYS{
 constexpr std::array<std::string_view, 4> VOLUME_KEYS{keys::setting::MASTER, keys::setting::MUSIC,
                                                       keys::setting::SFX, keys::setting::SMALL_SFX};
 
-LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
-                        float width = CAPTION_WIDTH) {
-    LocalizedLabel* label = menu_label(parent, name, key, at, Vector2(width, 16));
+LocalizedLabel* caption(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                        const char* key, Vector2 at, float width = CAPTION_WIDTH) {
+    LocalizedLabel* label = menu_label(texts, parent, name, key, at, Vector2(width, 16));
     label->fit_mode = LocalizedLabel::NONE;
     return label;
 }
@@ -86,17 +86,19 @@ engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at
 
 // A box and its caption beside it; a caption longer than the width goes on to more lines, and a row
 // holding the box (its parent) grows to them.
-engine::CheckBox* box(engine::Node* parent, const char* name, const char* key, Vector2 at, float width) {
+engine::CheckBox* box(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                      const char* key, Vector2 at, float width) {
     engine::CheckBox* b = menu_box(parent, name, at, 12.0f);
     LocalizedLabel* label =
-        caption(parent, (std::string(name) + "Label").c_str(), key, at + Vector2(16, 0), width);
+        caption(texts, parent, (std::string(name) + "Label").c_str(), key, at + Vector2(16, 0), width);
     label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     label->set_vertical_alignment(engine::VerticalAlignment::TOP);
     return b;
 }
 
-AudioButton* button(engine::Node* parent, const char* name, const char* key, Vector2 at, Vector2 size) {
-    return menu_button(parent, name, key, at, size);
+AudioButton* button(engine::TranslationServer& texts, engine::Node* parent, const char* name, const char* key,
+                    Vector2 at, Vector2 size) {
+    return menu_button(texts, parent, name, key, at, size);
 }
 
 double setting_float(const engine::Dictionary& s, std::string_view key, double fallback) {
@@ -131,9 +133,10 @@ SettingsMenu::~SettingsMenu() = default;
 // --- Layout ---------------------------------------------------------------------------------------
 
 void SettingsMenu::build() {
+    engine::TranslationServer& texts = services_.translations_for("SettingsMenu");
     menu_window_backdrop(*this, Color(0.03f, 0.02f, 0.06f, 0.7f), services_.textures);
 
-    auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 8), 124.0f);
+    auto* title = caption(texts, this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 8), 124.0f);
     title->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
     const float window_y = build_sound_and_language();
     build_window_options(window_y);
@@ -144,9 +147,11 @@ void SettingsMenu::build() {
 }
 
 float SettingsMenu::build_sound_and_language() {
+    engine::TranslationServer& texts = services_.translations_for("SettingsMenu");
     // Left: sound, caps and effects, the language, the window. Every caption has its whole width at the
     // font's own size; the language list, as wide as its longest name, has a row of its own.
-    MenuRows rows(this, LEFT, LEFT_CONTROL, TOP, ROW, CAPTION_WIDTH);
+    MenuRows rows(services_.translations_for("SettingsMenu"), this, LEFT, LEFT_CONTROL, TOP, ROW,
+                  CAPTION_WIDTH);
     parts_.volume.master_slider = slider(this, "master_slider", rows.next("MasterLabel", "SETTINGS_MASTER"));
     parts_.volume.music_slider = slider(this, "music_slider", rows.next("MusicLabel", "SETTINGS_MUSIC"));
     parts_.volume.sfx_slider = slider(this, "sfx_slider", rows.next("SfxLabel", "SETTINGS_SFX"));
@@ -159,14 +164,14 @@ float SettingsMenu::build_sound_and_language() {
     parts_.display.fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
     rows.skip(LIST_GAP);
     parts_.display.fps_limit->add_item(
-        services_.texts_for("the settings window").translate("SETTINGS_NO_CAP"), 0);
+        services_.translations_for("the settings window").translate("SETTINGS_NO_CAP"), 0);
     for (size_t i = 1; i < FPS_LIMITS.size(); ++i)
         parts_.display.fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
     parts_.display.vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
     for (const char* n : {"50", "100", "150"})
         parts_.display.vfx_limit->add_item(n);
     rows.skip(LIST_GAP + 1);
-    caption(this, "LanguageLabel", "SETTINGS_LANGUAGE", Vector2(LEFT, rows.y()), CAPTION_WIDTH);
+    caption(texts, this, "LanguageLabel", "SETTINGS_LANGUAGE", Vector2(LEFT, rows.y()), CAPTION_WIDTH);
     rows.skip(ROW);
     parts_.language_option =
         menu_options(this, "language_option", Vector2(LEFT + 16, rows.y()), Vector2(200, 13));
@@ -177,12 +182,13 @@ float SettingsMenu::build_sound_and_language() {
 }
 
 void SettingsMenu::build_window_options(float y) {
+    engine::TranslationServer& texts = services_.translations_for("SettingsMenu");
     // Window (PC only).
     parts_.display.pc_only_settings = create_child<engine::Control>("pc_only_settings");
     parts_.display.pc_only_settings->set_position(Vector2(0, y));
     parts_.display.pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * ROW + 2 * LIST_GAP + 2));
     parts_.display.pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    parts_.display.full_screen_mode = box(parts_.display.pc_only_settings, "full_screen_mode",
+    parts_.display.full_screen_mode = box(texts, parts_.display.pc_only_settings, "full_screen_mode",
                                           "SETTINGS_FULLSCREEN", Vector2(LEFT, 0), CAPTION_WIDTH);
     // The window's actual size, on the full-screen row beside the list's column.
     parts_.display.resolution_text =
@@ -191,18 +197,20 @@ void SettingsMenu::build_window_options(float y) {
     parts_.display.resolution_text->set_size(Vector2(CONTROL_WIDTH, 12));
     parts_.display.resolution_text->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     parts_.display.resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    MenuRows window_rows(parts_.display.pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + LIST_GAP,
-                         CAPTION_WIDTH);
+    MenuRows window_rows(services_.translations_for("SettingsMenu"), parts_.display.pc_only_settings, LEFT,
+                         LEFT_CONTROL, ROW + 1, ROW + LIST_GAP, CAPTION_WIDTH);
     parts_.display.resolution_option_button =
         options(parts_.display.pc_only_settings, "resolution_option_button",
                 window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
     parts_.display.vsync_selector = options(parts_.display.pc_only_settings, "vsync_selector",
                                             window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
     for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
-        parts_.display.vsync_selector->add_item(services_.texts_for("the settings window").translate(key));
+        parts_.display.vsync_selector->add_item(
+            services_.translations_for("the settings window").translate(key));
 }
 
 void SettingsMenu::build_gameplay_boxes() {
+    engine::TranslationServer& texts = services_.translations_for("SettingsMenu");
     // Right: the gameplay boxes, one under the other, each as tall as its caption's lines.
     auto* gameplay = create_child<engine::VBoxContainer>("Gameplay");
     gameplay->set_position(Vector2(RIGHT, TOP));
@@ -217,46 +225,49 @@ void SettingsMenu::build_gameplay_boxes() {
     };
     parts_.auto_syn_holder = row("auto_syn_holder");
     parts_.auto_syn =
-        box(parts_.auto_syn_holder, "auto_syn", OPTION_CAPTIONS[0], Vector2(0, 0), RIGHT_WIDTH - 16);
-    parts_.enable_faster =
-        box(row("enable_faster_row"), "enable_faster", OPTION_CAPTIONS[1], Vector2(0, 0), RIGHT_WIDTH - 16);
-    parts_.numeric_difficulty = box(row("numeric_difficulty_row"), "numeric_difficulty", OPTION_CAPTIONS[2],
-                                    Vector2(0, 0), RIGHT_WIDTH - 16);
-    parts_.reduce_speed_boss = box(row("reduce_speed_boss_row"), "reduce_speed_boss", OPTION_CAPTIONS[3],
-                                   Vector2(0, 0), RIGHT_WIDTH - 16);
-    parts_.disable_quicktimes = box(row("disable_quicktimes_row"), "disable_quicktimes", OPTION_CAPTIONS[4],
-                                    Vector2(0, 0), RIGHT_WIDTH - 16);
+        box(texts, parts_.auto_syn_holder, "auto_syn", OPTION_CAPTIONS[0], Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.enable_faster = box(texts, row("enable_faster_row"), "enable_faster", OPTION_CAPTIONS[1],
+                               Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.numeric_difficulty = box(texts, row("numeric_difficulty_row"), "numeric_difficulty",
+                                    OPTION_CAPTIONS[2], Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.reduce_speed_boss = box(texts, row("reduce_speed_boss_row"), "reduce_speed_boss",
+                                   OPTION_CAPTIONS[3], Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.disable_quicktimes = box(texts, row("disable_quicktimes_row"), "disable_quicktimes",
+                                    OPTION_CAPTIONS[4], Vector2(0, 0), RIGHT_WIDTH - 16);
     parts_.use_sci_box =
-        box(row("use_sci_row"), "use_sci_box", OPTION_CAPTIONS[5], Vector2(0, 0), RIGHT_WIDTH - 16);
-    parts_.reset_tutorial = box(row("reset_tutorial_row"), "reset_tutorial", "SETTINGS_RESET_TUTORIAL",
+        box(texts, row("use_sci_row"), "use_sci_box", OPTION_CAPTIONS[5], Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.reset_tutorial = box(texts, row("reset_tutorial_row"), "reset_tutorial", "SETTINGS_RESET_TUTORIAL",
                                 Vector2(0, 0), RIGHT_WIDTH - 16);
     gameplay_rows_ = gameplay;
 }
 
 void SettingsMenu::build_header_and_foot() {
+    engine::TranslationServer& texts = services_.translations_for("SettingsMenu");
     // The two buttons of the right column stand at its foot, under the longest list of boxes.
     parts_.clarity_button =
-        button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 200), Vector2(200, 20));
+        button(texts, this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 200), Vector2(200, 20));
     parts_.profile_reset.reset_button =
-        button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, 222), Vector2(200, 20));
+        button(texts, this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, 222), Vector2(200, 20));
 
     parts_.version_label = create_child<engine::Label>("Version");
     parts_.version_label->set_position(Vector2(384, 8));
     parts_.version_label->set_size(Vector2(76, 16));
     parts_.version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     parts_.version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    parts_.compat_label = caption(this, "CompatLabel", "SETTINGS_COMPAT_BUILD", Vector2(152, 10), 150.0f);
+    parts_.compat_label =
+        caption(texts, this, "CompatLabel", "SETTINGS_COMPAT_BUILD", Vector2(152, 10), 150.0f);
     parts_.compat_label->hide();
-    parts_.cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(306, 6), Vector2(74, 20));
+    parts_.cheat_button = button(texts, this, "Cheat", "SETTINGS_CHEAT", Vector2(306, 6), Vector2(74, 20));
     parts_.cheat_button->hide();
 
-    const MenuWindowButtons foot = menu_window_buttons(this);
+    const MenuWindowButtons foot = menu_window_buttons(services_.translations_for("SettingsMenu"), this);
     parts_.apply_button = foot.apply;
     parts_.reset_default_button = foot.reset;
     parts_.close_button = foot.close;
 }
 
 void SettingsMenu::build_reset_profile() {
+    engine::TranslationServer& texts = services_.translations_for("SettingsMenu");
     // The profile reset: a confirmation, then Yes held.
     parts_.profile_reset.reset_profile_box = create_child<engine::Control>("ResetProfile");
     parts_.profile_reset.reset_profile_box->set_size(Vector2(480, 270));
@@ -267,20 +278,20 @@ void SettingsMenu::build_reset_profile() {
     box_panel->set_position(Vector2(80, 80));
     box_panel->set_size(Vector2(320, 104));
     box_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    auto* question = caption(parts_.profile_reset.reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK",
-                             Vector2(90, 88), 300.0f);
+    auto* question = caption(texts, parts_.profile_reset.reset_profile_box, "Question",
+                             "SETTINGS_RESET_PROFILE_ASK", Vector2(90, 88), 300.0f);
     question->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    auto* hint = caption(parts_.profile_reset.reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD",
+    auto* hint = caption(texts, parts_.profile_reset.reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD",
                          Vector2(90, 106), 300.0f);
     hint->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     parts_.profile_reset.reset_progress_bar = menu_bar(
         parts_.profile_reset.reset_profile_box, "ResetProgressBar", Vector2(110, 130), Vector2(260, 8), 0.0);
     parts_.profile_reset.reset_progress_bar->hide();
-    parts_.profile_reset.yes_button = button(parts_.profile_reset.reset_profile_box, "YesButton",
+    parts_.profile_reset.yes_button = button(texts, parts_.profile_reset.reset_profile_box, "YesButton",
                                              "SETTINGS_YES", Vector2(130, 152), Vector2(90, 20));
     parts_.profile_reset.yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    parts_.profile_reset.no_button = button(parts_.profile_reset.reset_profile_box, "NoButton", "SETTINGS_NO",
-                                            Vector2(260, 152), Vector2(90, 20));
+    parts_.profile_reset.no_button = button(texts, parts_.profile_reset.reset_profile_box, "NoButton",
+                                            "SETTINGS_NO", Vector2(260, 152), Vector2(90, 20));
     parts_.profile_reset.reset_profile_box->hide();
 
     parts_.anim_player = add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));

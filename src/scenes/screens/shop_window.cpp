@@ -32,6 +32,7 @@ ShopWindow::ShopWindow(engine::RandomNumberGenerator& rng, ScreenServices servic
                        TavernAdventureInterface* run, std::vector<ShopStock> shops, std::string name)
     : AdventureWindow(std::move(name), services.game, Vector2(PANEL_X, PANEL_Y), Vector2(PANEL_W, PANEL_H)),
       available_shops(std::move(shops)), rng_(rng), services_(std::move(services)), run_(run) {
+    engine::TranslationServer& texts = services_.translations_for("ShopWindow");
     services_.require(ScreenServices::GAME | ScreenServices::AUDIO, "the shop window");
     engine::Panel* panel = window();
     // The shop's name stands as written, in every language.
@@ -45,7 +46,7 @@ ShopWindow::ShopWindow(engine::RandomNumberGenerator& rng, ScreenServices servic
     keeper_->set_size(Vector2(64, 64));
     keeper_->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     keeper_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    speech_ = panel->create_child<LocalizedLabel>("Speech");
+    speech_ = panel->create_child<LocalizedLabel>(texts, "Speech");
     speech_->fit_mode = LocalizedLabel::FIT_TO_CONTROL_BOX;
     speech_->set_position(Vector2(CARDS_X, 22));
     speech_->set_size(Vector2(PANEL_W - CARDS_X - 8, 36));
@@ -62,13 +63,14 @@ ShopWindow::ShopWindow(engine::RandomNumberGenerator& rng, ScreenServices servic
     theme->set_color("font_color", "Label", engine::Color(0.10f, 0.08f, 0.13f));
     cards->set_theme(theme);
     for (int64_t i = 0; i < SLOTS; ++i) {
-        auto* card = cards->create_child<ItemPurchaseButton>("ItemButton" + std::to_string(i + 1));
+        auto* card = cards->create_child<ItemPurchaseButton>(services_.translations_for("ShopWindow"),
+                                                             "ItemButton" + std::to_string(i + 1));
         card->set_position(Vector2(float(i) * (OfferCard::WIDTH + CARD_GAP), 0));
         card->tavern_node = this;
         card->purchased.connect(this, [this] { item_purchased(); });
         item_buttons.push_back(card);
     }
-    leave_ = panel->create_child<AudioButton>("LeaveButton");
+    leave_ = panel->create_child<AudioButton>(texts, "LeaveButton");
     leave_->set_key("NODE_SHOP_LEAVE");
     leave_->set_position(Vector2(12, PANEL_H - 30));
     leave_->set_size(Vector2(64, 18));

@@ -151,6 +151,7 @@ bool SkillScreen::build_tree(engine::Node2D* container, const SkillNode::Service
 // --- Layout ---------------------------------------------------------------------------------------
 
 void SkillScreen::build() {
+    engine::TranslationServer& texts = services_.translations_for("SkillScreen");
     auto* back_layer = create_child<engine::CanvasLayer>("BackLayer");
     back_layer->set_layer(-1);
     background_area = back_layer->create_child<engine::Control>("BackgroundArea");
@@ -187,7 +188,7 @@ void SkillScreen::build() {
     gem->set_position(Vector2(4, 3));
     gem->set_size(Vector2(16, 16));
     gem->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    points_label = ui->add_child(std::make_unique<LocalizedLabel>("PointsLabel"));
+    points_label = ui->add_child(std::make_unique<LocalizedLabel>(texts, "PointsLabel"));
     points_label->set_position(Vector2(22, 3));
     points_label->set_size(Vector2(40, 16));
     points_label->fit_mode = LocalizedLabel::NONE;
@@ -197,8 +198,8 @@ void SkillScreen::build() {
     keystone_count.keystone_text_holder->set_position(Vector2(64, 3));
     keystone_count.keystone_text_holder->set_size(Vector2(180, 16));
     keystone_count.keystone_text_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* key_caption =
-        keystone_count.keystone_text_holder->add_child(std::make_unique<LocalizedLabel>("KeystonesCaption"));
+    auto* key_caption = keystone_count.keystone_text_holder->add_child(
+        std::make_unique<LocalizedLabel>(texts, "KeystonesCaption"));
     key_caption->set_size(Vector2(140, 16));
     key_caption->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     key_caption->set_key("SKILL_KEYSTONES");
@@ -213,7 +214,7 @@ void SkillScreen::build() {
     search_field->text_changed.connect(this, [this](const std::string& text) { searched.emit(text); });
     pan_camera->set_search_bar(search_field);
 
-    back_button = ui->add_child(std::make_unique<AudioButton>("BackButton"));
+    back_button = ui->add_child(std::make_unique<AudioButton>(texts, "BackButton"));
     back_button->set_position(Vector2(420, 3));
     back_button->set_size(Vector2(56, 16));
     back_button->set_key("SKILL_BACK");
@@ -225,22 +226,22 @@ void SkillScreen::build() {
     hints.deactivate_tut_box->set_size(Vector2(396, 16));
     hints.deactivate_tut_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* refund_hint =
-        hints.deactivate_tut_box->add_child(std::make_unique<LocalizedLabel>("DeactivateLabel"));
+        hints.deactivate_tut_box->add_child(std::make_unique<LocalizedLabel>(texts, "DeactivateLabel"));
     refund_hint->set_size(Vector2(396, 16));
     refund_hint->set_key("SKILL_DISABLE_HINT");
     hints.activate_skill_icon = ui->add_child(std::make_unique<engine::Sprite2D>("ActivateSkillIcon"));
     hints.activate_skill_icon->set_position(Vector2(10, 242));
-    hints.activate_skill_label = ui->add_child(std::make_unique<LocalizedLabel>("ActivateSkillLabel"));
+    hints.activate_skill_label = ui->add_child(std::make_unique<LocalizedLabel>(texts, "ActivateSkillLabel"));
     hints.activate_skill_label->set_position(Vector2(4, 234));
     hints.activate_skill_label->set_size(Vector2(396, 16));
     hints.activate_skill_label->set_key("SKILL_UNLOCK_HINT");
 
     infinite_stats.infinite_stat_up = ui->add_child(std::make_unique<SkillPanel>(
-        services_.game, ServiceRef<AudioManagerInterface>(services_.audio.get()), "InfiniteStatUp"));
+        services_.game, ServiceRef<AudioManagerInterface>(services_.audio.get()), texts, "InfiniteStatUp"));
     infinite_stats.infinite_stat_up->set_position(PANEL_HIDDEN);
     infinite_stats.infinite_stat_up->extra_keystones_changed.connect(
         this, [this](int64_t extra) { _on_infinite_stat_up_extra_keystones_changed(extra); });
-    infinite_stats.show_inf_skills = ui->add_child(std::make_unique<AudioButton>("ShowInfSkills"));
+    infinite_stats.show_inf_skills = ui->add_child(std::make_unique<AudioButton>(texts, "ShowInfSkills"));
     infinite_stats.show_inf_skills->set_position(BUTTON_HIDDEN);
     infinite_stats.show_inf_skills->set_size(Vector2(70, 18));
     infinite_stats.show_inf_skills->set_key("SKILL_STAT_UPS");

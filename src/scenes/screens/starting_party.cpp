@@ -39,7 +39,8 @@ engine::Array text_array(const Variant& v) {
 
 } // namespace
 
-StartingParty::StartingParty(engine::WeakRef<GameManager> game, std::string name)
+StartingParty::StartingParty(engine::WeakRef<GameManager> game, engine::TranslationServer& translations,
+                             std::string name)
     : engine::Node2D(std::move(name)), game_(std::move(game)) {
     if (!game_) ConnectionFaults::missing("game state", "the starting party");
     add_to_group(engine::StringName(GROUP));
@@ -66,19 +67,21 @@ StartingParty::StartingParty(engine::WeakRef<GameManager> game, std::string name
     parts_.trash_zone->set_position(Vector2(4, 220));
     parts_.trash_zone->set_size(Vector2(40, 30));
     parts_.trash_zone->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* trash_label = parts_.trash_zone->add_child(std::make_unique<LocalizedLabel>("DeleteLabel"));
+    auto* trash_label =
+        parts_.trash_zone->add_child(std::make_unique<LocalizedLabel>(translations, "DeleteLabel"));
     trash_label->set_size(Vector2(40, 30));
     trash_label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     trash_label->set_key("PARTY_TRASH");
     parts_.trash_zone->hide();
 
-    parts_.expand_button = parts_.ui->add_child(std::make_unique<AudioButton>("ExpandButton"));
+    parts_.expand_button = parts_.ui->add_child(std::make_unique<AudioButton>(translations, "ExpandButton"));
     parts_.expand_button->set_position(Vector2(4, 191));
     parts_.expand_button->set_size(Vector2(140, 22));
     parts_.expand_button->set_key("Party Select");
     parts_.expand_button->pressed.connect(this, [this] { _on_expand_button_pressed(); });
 
-    parts_.disables_counter = parts_.ui->add_child(std::make_unique<LocalizedLabel>("DisablesRemain"));
+    parts_.disables_counter =
+        parts_.ui->add_child(std::make_unique<LocalizedLabel>(translations, "DisablesRemain"));
     // Under the strip's buttons, beside the party: the bans left, or why there are too many (on two
     // lines where one is too short).
     parts_.disables_counter->set_position(Vector2(210, 216));
@@ -86,7 +89,8 @@ StartingParty::StartingParty(engine::WeakRef<GameManager> game, std::string name
     parts_.disables_counter->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     parts_.disables_counter->fit_mode = LocalizedLabel::NONE;
     parts_.disables_counter->hide();
-    parts_.disable_warning = parts_.ui->add_child(std::make_unique<LocalizedLabel>("DisableLabel"));
+    parts_.disable_warning =
+        parts_.ui->add_child(std::make_unique<LocalizedLabel>(translations, "DisableLabel"));
     parts_.disable_warning->set_position(Vector2(210, 214));
     parts_.disable_warning->set_size(Vector2(266, 32));
     parts_.disable_warning->fit_mode = LocalizedLabel::NONE;
@@ -96,14 +100,16 @@ StartingParty::StartingParty(engine::WeakRef<GameManager> game, std::string name
     parts_.disable_warning->set_key("PARTY_TOO_MANY_BANS");
     parts_.disable_warning->hide();
 
-    parts_.show_item_disable = parts_.ui->add_child(std::make_unique<AudioButton>("ShowItemDisable"));
+    parts_.show_item_disable =
+        parts_.ui->add_child(std::make_unique<AudioButton>(translations, "ShowItemDisable"));
     parts_.show_item_disable->set_position(Vector2(148, 191));
     parts_.show_item_disable->set_size(Vector2(166, 22));
     parts_.show_item_disable->set_key("PARTY_DISABLE_ITEMS");
     parts_.show_item_disable->pressed.connect(this, [this] { _on_show_item_disable_pressed(); });
     parts_.show_item_disable->hide();
 
-    parts_.tap_mode_button = parts_.ui->add_child(std::make_unique<AudioButton>("MobileTapSwitcher"));
+    parts_.tap_mode_button =
+        parts_.ui->add_child(std::make_unique<AudioButton>(translations, "MobileTapSwitcher"));
     parts_.tap_mode_button->set_position(Vector2(148, 166));
     parts_.tap_mode_button->set_size(Vector2(166, 22));
     parts_.tap_mode_button->set_toggle_mode(true);
@@ -121,8 +127,8 @@ StartingParty::StartingParty(engine::WeakRef<GameManager> game, std::string name
     parts_.loadouts_holder->set_size(Vector2(holder_width, LOADOUT_BUTTON.y));
     parts_.loadouts_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 5; ++i) {
-        auto* b =
-            parts_.loadouts_holder->add_child(std::make_unique<AudioButton>("Loadout" + std::to_string(i)));
+        auto* b = parts_.loadouts_holder->add_child(
+            std::make_unique<AudioButton>(translations, "Loadout" + std::to_string(i)));
         b->set_position(Vector2((LOADOUT_BUTTON.x + LOADOUT_GAP) * static_cast<float>(i), 0));
         b->set_size(LOADOUT_BUTTON);
         b->set_toggle_mode(true);
@@ -247,7 +253,8 @@ engine::Task StartingParty::generate_heroes_task() {
 
 MovableCharacter* StartingParty::make_figure(const engine::Ref<CharClass>& cls, SpawnNode* point,
                                              bool party_member, bool locked) {
-    auto figure = std::make_unique<MovableCharacter>(this, party_member ? "PartyHero" : "RosterHero");
+    auto figure = std::make_unique<MovableCharacter>(this, tree_texts(*this, "StartingParty"),
+                                                     party_member ? "PartyHero" : "RosterHero");
     MovableCharacter* f = figure.get();
     f->char_resource = cls;
     f->position_node = point;

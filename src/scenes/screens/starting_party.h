@@ -15,8 +15,9 @@
 #include "resources/char_class.h"
 
 namespace engine {
-class Control;
 class ColorRect;
+class Control;
+class TranslationServer;
 } // namespace engine
 
 namespace game {
@@ -58,7 +59,8 @@ public:
     static constexpr int ROSTER_COLUMNS = 14;
 
     // The party and its roster work on the game state's loadouts, unlocks and profile.
-    explicit StartingParty(engine::WeakRef<GameManager> game, std::string name = "StartingParty");
+    StartingParty(engine::WeakRef<GameManager> game, engine::TranslationServer& translations,
+                  std::string name = "StartingParty");
     ~StartingParty() override;
     const char* get_class_name() const override { return "StartingParty"; }
 

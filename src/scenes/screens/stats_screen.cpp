@@ -49,8 +49,9 @@ namespace {
 constexpr Vector2 WINDOW_REST(8, 6);
 constexpr Vector2 WINDOW_SIZE(464, 258);
 
-LocalizedLabel* caption(engine::Node* parent, const char* name, const std::string& key, float width = 80) {
-    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
+LocalizedLabel* caption(engine::TranslationServer& texts, engine::Node* parent, const char* name,
+                        const std::string& key, float width = 80) {
+    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(texts, name));
     l->fit_mode = LocalizedLabel::NONE;
     l->add_theme_font_size_override("font_size", 8);
     l->set_custom_minimum_size(Vector2(width, 9));
@@ -66,9 +67,9 @@ engine::Label* value(engine::Node* parent, const char* name, float width = 60) {
 }
 
 // A "caption value" row of a results panel; returns the value label.
-engine::Label* result_row(engine::Node* grid, const char* name, const char* key,
-                          LocalizedLabel** caption_out = nullptr) {
-    LocalizedLabel* c = caption(grid, (std::string(name) + "Caption").c_str(), key);
+engine::Label* result_row(engine::TranslationServer& texts, engine::Node* grid, const char* name,
+                          const char* key, LocalizedLabel** caption_out = nullptr) {
+    LocalizedLabel* c = caption(texts, grid, (std::string(name) + "Caption").c_str(), key);
     if (caption_out != nullptr) *caption_out = c;
     return value(grid, name);
 }
@@ -118,25 +119,28 @@ void StatsScreen::build() {
 }
 
 void StatsScreen::build_results_tab() {
+    engine::TranslationServer& texts = services_.translations_for("StatsScreen");
     // Tab 0: the results, the party (or the board) and the unlocks.
     auto* results_tab = parts_.tabs->add_child(std::make_unique<engine::HBoxContainer>("Results"));
     results_tab->add_theme_constant_override("separation", 8);
     auto* results = results_tab->add_child(std::make_unique<engine::GridContainer>("ResultsPanel"));
     results->set_columns(2);
-    parts_.battle.result_label = caption(results, "ResultLabel", "Map Failed", 80);
+    parts_.battle.result_label = caption(texts, results, "ResultLabel", "Map Failed", 80);
     parts_.battle.result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    parts_.battle.map_label = caption(results, "MapLabel", "", 60);
-    parts_.battle.kills_label = result_row(results, "Kills", "Total Kills:");
-    parts_.battle.damage_label = result_row(results, "Damage", "Total Damage:");
+    parts_.battle.map_label = caption(texts, results, "MapLabel", "", 60);
+    parts_.battle.kills_label = result_row(texts, results, "Kills", "Total Kills:");
+    parts_.battle.damage_label = result_row(texts, results, "Damage", "Total Damage:");
     parts_.battle.damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts_.battle.wave_label = result_row(results, "Wave", "Wave Reached:", &parts_.battle.wave_caption);
-    parts_.battle.items_label = result_row(results, "Items", "Items Bought:", &parts_.battle.items_caption);
-    parts_.battle.level_label = result_row(results, "Level", "Highest Level:");
-    parts_.battle.coins_label = result_row(results, "Coins", "Coins Collected:");
+    parts_.battle.wave_label =
+        result_row(texts, results, "Wave", "Wave Reached:", &parts_.battle.wave_caption);
+    parts_.battle.items_label =
+        result_row(texts, results, "Items", "Items Bought:", &parts_.battle.items_caption);
+    parts_.battle.level_label = result_row(texts, results, "Level", "Highest Level:");
+    parts_.battle.coins_label = result_row(texts, results, "Coins", "Coins Collected:");
     parts_.battle.coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts_.battle.gems_label = result_row(results, "Gems", "Skill Gems:");
-    caption(results, "MVPCaption", "MVP:");
-    parts_.battle.mvp_label = caption(results, "MVPName", "", MVP_NAME_WIDTH);
+    parts_.battle.gems_label = result_row(texts, results, "Gems", "Skill Gems:");
+    caption(texts, results, "MVPCaption", "MVP:");
+    parts_.battle.mvp_label = caption(texts, results, "MVPName", "", MVP_NAME_WIDTH);
     // A long hero name wraps in its column rather than widening the window past the canvas.
     parts_.battle.mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* mvp_frame = results->add_child(std::make_unique<engine::Control>("MVPFrame"));
@@ -145,9 +149,9 @@ void StatsScreen::build_results_tab() {
     parts_.battle.mvp_icon->set_size(Vector2(16, 16));
     parts_.battle.mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* mvp_numbers = results->add_child(std::make_unique<engine::HBoxContainer>("MVPNumbers"));
-    caption(mvp_numbers, "MVPKillsCaption", "K", 8);
+    caption(texts, mvp_numbers, "MVPKillsCaption", "K", 8);
     parts_.battle.mvp_kills_label = value(mvp_numbers, "MVPKills", 20);
-    caption(mvp_numbers, "MVPAssistsCaption", "A", 8);
+    caption(texts, mvp_numbers, "MVPAssistsCaption", "A", 8);
     parts_.battle.mvp_assists_label = value(mvp_numbers, "MVPAssists", 20);
 
     auto* right = results_tab->add_child(std::make_unique<engine::VBoxContainer>("Right"));
@@ -164,15 +168,16 @@ void StatsScreen::build_results_tab() {
 }
 
 void StatsScreen::build_board(engine::Control* right) {
+    engine::TranslationServer& texts = services_.translations_for("StatsScreen");
     auto* board = right->add_child(std::make_unique<engine::VBoxContainer>("LeaderboardBox"));
     board->hide();
     parts_.leaderboard_box = board;
     auto* board_head = board->add_child(std::make_unique<engine::HBoxContainer>("BoardHead"));
-    caption(board_head, "BoardTitle", DailyLeaderboard::TITLE_KEY, 110);
-    parts_.rank_label = caption(board_head, "RankLabel", "", 90);
+    caption(texts, board_head, "BoardTitle", DailyLeaderboard::TITLE_KEY, 110);
+    parts_.rank_label = caption(texts, board_head, "RankLabel", "", 90);
     auto* loading = board->add_child(std::make_unique<engine::Panel>("LoadingIndicator"));
     loading->set_custom_minimum_size(Vector2(120, 12));
-    caption(loading, "LoadingText", DailyLeaderboard::LOADING_KEY, 110);
+    caption(texts, loading, "LoadingText", DailyLeaderboard::LOADING_KEY, 110);
     loading->hide();
     parts_.loading_indicator = loading;
     auto* board_scroll = board->add_child(std::make_unique<engine::ScrollContainer>("BoardScroll"));
@@ -182,34 +187,35 @@ void StatsScreen::build_board(engine::Control* right) {
 }
 
 void StatsScreen::build_unlocks(engine::Control* right) {
+    engine::TranslationServer& texts = services_.translations_for("StatsScreen");
     auto* unlocks = right->add_child(std::make_unique<engine::VBoxContainer>("UnlockBox"));
-    caption(unlocks, "UnlockTitle", "Unlocked!", 100);
+    caption(texts, unlocks, "UnlockTitle", "Unlocked!", 100);
     parts_.unlock_rows = unlocks->add_child(std::make_unique<engine::VBoxContainer>("UnlockRows"));
     unlocks->hide();
     parts_.unlock_box = unlocks;
 }
 
 void StatsScreen::build_adventure_tabs() {
-    const engine::TranslationServer& texts = services_.texts_for("the statistics screen");
+    engine::TranslationServer& texts = services_.translations_for("StatsScreen");
     // Tabs 1 and 3: the battle list and the adventure list; tab 2: the adventure's results.
     parts_.battle_list = lists.add_list(parts_.tabs, "Battle", 0);
     auto* adv_tab = parts_.tabs->add_child(std::make_unique<engine::VBoxContainer>("AdventureResultsTab"));
     auto* adv = adv_tab->add_child(std::make_unique<engine::GridContainer>("AdventureResults"));
     adv->set_columns(2);
     parts_.adventure_results = adv;
-    parts_.adventure.header = caption(adv, "AdventureHeader", "", 120);
-    caption(adv, "AdventureSpacer", "", 40);
-    parts_.adventure.waves_label = result_row(adv, "AdvWaves", "Waves Cleared:");
-    parts_.adventure.kills_label = result_row(adv, "AdvKills", "Total Kills:");
-    parts_.adventure.damage_label = result_row(adv, "AdvDamage", "Total Damage:");
+    parts_.adventure.header = caption(texts, adv, "AdventureHeader", "", 120);
+    caption(texts, adv, "AdventureSpacer", "", 40);
+    parts_.adventure.waves_label = result_row(texts, adv, "AdvWaves", "Waves Cleared:");
+    parts_.adventure.kills_label = result_row(texts, adv, "AdvKills", "Total Kills:");
+    parts_.adventure.damage_label = result_row(texts, adv, "AdvDamage", "Total Damage:");
     parts_.adventure.damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts_.adventure.items_label = result_row(adv, "AdvItems", "Items Acquired:");
-    parts_.adventure.level_label = result_row(adv, "AdvLevel", "Highest Level:");
-    parts_.adventure.coins_label = result_row(adv, "AdvCoins", "Coins Collected:");
+    parts_.adventure.items_label = result_row(texts, adv, "AdvItems", "Items Acquired:");
+    parts_.adventure.level_label = result_row(texts, adv, "AdvLevel", "Highest Level:");
+    parts_.adventure.coins_label = result_row(texts, adv, "AdvCoins", "Coins Collected:");
     parts_.adventure.coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts_.adventure.gems_label = result_row(adv, "AdvGems", "Skill Gems:");
-    caption(adv, "AdvMVPCaption", "MVP:");
-    parts_.adventure.mvp_label = caption(adv, "AdvMVPName", "", MVP_NAME_WIDTH);
+    parts_.adventure.gems_label = result_row(texts, adv, "AdvGems", "Skill Gems:");
+    caption(texts, adv, "AdvMVPCaption", "MVP:");
+    parts_.adventure.mvp_label = caption(texts, adv, "AdvMVPName", "", MVP_NAME_WIDTH);
     parts_.adventure.mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* adv_frame = adv->add_child(std::make_unique<engine::Control>("AdvMVPFrame"));
     adv_frame->set_custom_minimum_size(Vector2(16, 16));
@@ -217,9 +223,9 @@ void StatsScreen::build_adventure_tabs() {
     parts_.adventure.mvp_icon->set_size(Vector2(16, 16));
     parts_.adventure.mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* adv_numbers = adv->add_child(std::make_unique<engine::HBoxContainer>("AdvMVPNumbers"));
-    caption(adv_numbers, "AdvMVPKillsCaption", "K", 8);
+    caption(texts, adv_numbers, "AdvMVPKillsCaption", "K", 8);
     parts_.adventure.mvp_kills_label = value(adv_numbers, "AdvMVPKills", 20);
-    caption(adv_numbers, "AdvMVPAssistsCaption", "A", 8);
+    caption(texts, adv_numbers, "AdvMVPAssistsCaption", "A", 8);
     parts_.adventure.mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
     parts_.map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
     parts_.adventure_list = lists.add_list(parts_.tabs, "Adventure", 1);
@@ -230,23 +236,24 @@ void StatsScreen::build_adventure_tabs() {
 }
 
 void StatsScreen::build_bottom_row() {
+    engine::TranslationServer& texts = services_.translations_for("StatsScreen");
     // The bottom row.
     auto* bottom = parts_.window->add_child(std::make_unique<engine::HBoxContainer>("Bottom"));
     bottom->set_position(Vector2(8, 238));
     bottom->set_size(Vector2(448, 16));
     bottom->add_theme_constant_override("separation", 8);
-    auto* turbo = caption(bottom, "TurboMarker", "TURBO", 40);
+    auto* turbo = caption(texts, bottom, "TurboMarker", "TURBO", 40);
     turbo->add_theme_color_override("font_color", engine::Color(1.0f, 0.55f, 0.1f, 1.0f));
     turbo->hide();
     parts_.turbo_marker = turbo;
     auto* compact = bottom->add_child(std::make_unique<engine::CheckBox>("CompactToggle"));
-    compact->set_text(services_.texts_for("the statistics screen").translate("Compact Lines"));
+    compact->set_text(services_.translations_for("the statistics screen").translate("Compact Lines"));
     compact->add_theme_font_size_override("font_size", 8);
     compact->set_toggle_mode(true);
     parts_.compact_toggle = compact;
     auto* spacer = bottom->add_child(std::make_unique<engine::Control>("Spacer"));
     spacer->set_h_size_flags(SIZE_EXPAND_FILL);
-    auto* cont = bottom->add_child(std::make_unique<AudioButton>("ContinueButton"));
+    auto* cont = bottom->add_child(std::make_unique<AudioButton>(texts, "ContinueButton"));
     cont->fit_mode = AudioButton::NONE;
     cont->add_theme_font_size_override("font_size", 8);
     cont->set_custom_minimum_size(Vector2(70, 16));
@@ -357,7 +364,7 @@ engine::Task StatsScreen::add_hero_icons() {
         icon->left_via_ascension = alive == StatLine::ASCENDED;
         icon->set_tooltip_text(
             stats.get(StringName(keys::HERO_NAME), std::string()).as_string() + "\n---\n" +
-            services_.texts_for("the statistics screen")
+            services_.translations_for("the statistics screen")
                 .translate(stats.get(StringName(keys::CHARACTER_CLASS), std::string()).as_string()));
         icon->skip = count > ANIMATED_ICONS;
         parts_.hero_icons->add_child(std::move(icon));
@@ -484,7 +491,8 @@ void StatsScreen::fill_adventure_results() {
         for (const char* path : AdventureMap::BATTLE_MAPS)
             if (engine::Ref<AdventureMap> m = records->load<AdventureMap>(path)) maps.push_back(m);
     for (int64_t i = 0; i < rows.size(); ++i) {
-        auto row = std::make_unique<MapHistoryLine>("MapHistoryRow");
+        auto row =
+            std::make_unique<MapHistoryLine>(services_.translations_for("StatsScreen"), "MapHistoryRow");
         row->map_history_dict = rows[i].is_dictionary() ? rows[i].as_dictionary() : Dictionary();
         row->possible_maps = maps;
         parts_.map_history->add_child(std::move(row));
@@ -518,7 +526,7 @@ void StatsScreen::add_unlocks() {
     Dictionary remaining = unlocks_dict.duplicate(false);
     auto add_row = [this](const Variant& entry) {
         const Dictionary d = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
-        auto row = std::make_unique<UnlockLine>();
+        auto row = std::make_unique<UnlockLine>(services_.translations_for("StatsScreen"));
         row->unlock_icon = texture_of(*this, d.get(StringName("icon")));
         row->unlock_text = d.get(StringName("unlock_text"), std::string()).as_string();
         parts_.unlock_rows->add_child(std::move(row));
@@ -562,7 +570,7 @@ DamageHistory* StatsScreen::combat_log_window() const {
 }
 
 void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log) {
-    auto viewer = DamageHistory::create();
+    auto viewer = DamageHistory::create(services_.translations_for("StatsScreen"));
     viewer->combat_log = target_log;
     viewer->numbers = GameManager::number_style_of(services_.game.get());
     viewer->set_battle_director(battle_director);
@@ -572,7 +580,7 @@ void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log
 void StatsScreen::got_lb_entries(const engine::Array& entries) {
     parts_.loading_indicator->hide();
     every_other_line = false;
-    auto factory = [] { return LeaderboardLine::create(); };
+    auto factory = [this] { return LeaderboardLine::create(services_.translations_for("StatsScreen")); };
     DailyLeaderboard::show_entries(services_.steam.get(), parts_.leaderboard_rows, entries, factory,
                                    shown_rows_);
     every_other_line = shown_rows_ % 2 == 1;

@@ -15,23 +15,24 @@ namespace game {
 
 using engine::Vector2;
 
-StorePagePrompt::StorePagePrompt(engine::WeakRef<AudioManager> audio, std::string name)
+StorePagePrompt::StorePagePrompt(engine::WeakRef<AudioManager> audio, engine::TranslationServer& translations,
+                                 std::string name)
     : engine::Control(std::move(name)), audio_(std::move(audio)) {
     if (!audio_) ConnectionFaults::missing("sound service", "the store-page prompt");
     set_size(Vector2(480, 270));
     auto* back = create_child<engine::ColorRect>("Background");
     back->set_color(engine::Color(0.08f, 0.06f, 0.14f, 1.0f));
     back->set_size(Vector2(480, 270));
-    auto* text = add_child(std::make_unique<LocalizedLabel>("Text"));
+    auto* text = add_child(std::make_unique<LocalizedLabel>(translations, "Text"));
     text->set_key("STORE_PAGE_ASK");
     text->set_position(Vector2(60, 90));
     text->set_size(Vector2(360, 30));
     text->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    store_button = add_child(std::make_unique<AudioButton>("StoreButton"));
+    store_button = add_child(std::make_unique<AudioButton>(translations, "StoreButton"));
     store_button->set_key("STORE_PAGE_VISIT");
     store_button->set_position(Vector2(140, 150));
     store_button->set_size(Vector2(90, 18));
-    quit_button = add_child(std::make_unique<AudioButton>("QuitButton"));
+    quit_button = add_child(std::make_unique<AudioButton>(translations, "QuitButton"));
     quit_button->set_key("MENU_EXIT");
     quit_button->set_position(Vector2(250, 150));
     quit_button->set_size(Vector2(90, 18));

@@ -8,7 +8,8 @@
 
 namespace engine {
 class SceneRegistry;
-}
+class TranslationServer;
+} // namespace engine
 
 namespace game {
 
@@ -26,7 +27,8 @@ public:
     static constexpr double FADE_SECONDS = 0.5;
 
     // The prompt plays its music through the sound service it is handed.
-    explicit StorePagePrompt(engine::WeakRef<AudioManager> audio, std::string name = "PleaseWishlist");
+    StorePagePrompt(engine::WeakRef<AudioManager> audio, engine::TranslationServer& translations,
+                    std::string name = "PleaseWishlist");
     const char* get_class_name() const override { return "StorePagePrompt"; }
 
     // "steam://store/<id>".

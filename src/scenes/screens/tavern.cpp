@@ -104,27 +104,24 @@ private:
     bool in_ = false;
 };
 
-Tavern::Tavern(std::shared_ptr<RecordLoader> records)
+Tavern::Tavern(std::shared_ptr<RecordLoader> records, engine::TranslationServer& translations)
     : engine::Control("Tavern"), records_(std::move(records)) {
     add_to_group(StringName(GROUP));
     own_adventure_ = std::make_unique<TavernAdventureState>();
     director_hire_ = std::make_unique<DirectorHire>();
-    build();
+    build(translations);
 }
 
 Tavern::~Tavern() = default;
 
-void Tavern::register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records) {
-    registry.register_scene(PATH, [records] { return create(records); });
+void Tavern::register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records,
+                            engine::TranslationServer& translations) {
+    registry.register_scene(PATH, [records, &translations] { return create(records, translations); });
 }
 
-std::unique_ptr<Tavern> Tavern::create(std::shared_ptr<RecordLoader> records) {
-    return std::make_unique<Tavern>(std::move(records));
-}
-
-void Tavern::set_translations(const engine::TranslationServer* translations) {
-    for (PurchaseButton* card : buttons)
-        card->translations = translations;
+std::unique_ptr<Tavern> Tavern::create(std::shared_ptr<RecordLoader> records,
+                                       engine::TranslationServer& translations) {
+    return std::make_unique<Tavern>(std::move(records), translations);
 }
 
 RecordLoader* Tavern::records() const {
@@ -139,7 +136,7 @@ engine::Ref<engine::Theme> Tavern::board_theme() {
     return theme;
 }
 
-void Tavern::build() {
+void Tavern::build(engine::TranslationServer& texts) {
     set_size(Vector2(480, 270));
     set_theme(board_theme());
     const Color light(0.94f, 0.93f, 0.88f);
@@ -147,10 +144,12 @@ void Tavern::build() {
     auto* backdrop = add_child(std::make_unique<engine::TextureRect>("Backdrop"));
     backdrop->set_size(Vector2(480, 270));
     backdrop->set_mouse_filter(MOUSE_FILTER_STOP);
-    auto* title = OfferCardParts::label(this, "TitleLabel", Vector2(12, HEADER_TOP + 4), Vector2(120, 14));
+    auto* title =
+        OfferCardParts::label(texts, this, "TitleLabel", Vector2(12, HEADER_TOP + 4), Vector2(120, 14));
     title->set_key("TAVERN_TITLE");
     title->add_theme_color_override("font_color", light);
-    timer_label = OfferCardParts::label(this, "TimerLabel", Vector2(136, HEADER_TOP + 4), Vector2(110, 14));
+    timer_label =
+        OfferCardParts::label(texts, this, "TimerLabel", Vector2(136, HEADER_TOP + 4), Vector2(110, 14));
     timer_label->add_theme_color_override("font_color", light);
 
     auto* holder = add_child(std::make_unique<engine::Control>("RefreshHolder"));
@@ -158,22 +157,23 @@ void Tavern::build() {
     holder->set_size(Vector2(150, 24));
     holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
     refresh_holder = holder;
-    auto* refresh = holder->add_child(std::make_unique<AudioButton>("RefreshButton"));
+    auto* refresh = holder->add_child(std::make_unique<AudioButton>(texts, "RefreshButton"));
     refresh->set_size(Vector2(64, 20));
     refresh->set_focus_mode(FOCUS_NONE);
     refresh->set_key("Refresh");
     refresh->pressed.connect(this, [this] { _on_refresh_button_pressed(); });
     refresh_button = refresh;
-    engine::Control* cost_box = OfferCardParts::price_box(holder, Vector2(68, 3), 80, refresh_cost_label);
+    engine::Control* cost_box =
+        OfferCardParts::price_box(texts, holder, Vector2(68, 3), 80, refresh_cost_label);
     cost_box->set_name("RefreshCostGolder");
     refresh_cost_golder = cost_box;
     refresh_cost_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.3f));
     refresh_available_label =
-        OfferCardParts::label(holder, "RefreshAvailableLabel", Vector2(68, 2), Vector2(80, 16));
+        OfferCardParts::label(texts, holder, "RefreshAvailableLabel", Vector2(68, 2), Vector2(80, 16));
     refresh_available_label->add_theme_color_override("font_color", light);
     refresh_available_label->hide();
 
-    auto* roster = add_child(std::make_unique<AudioButton>("RosterButton"));
+    auto* roster = add_child(std::make_unique<AudioButton>(texts, "RosterButton"));
     roster->set_position(Vector2(404, HEADER_TOP));
     roster->set_size(Vector2(66, 20));
     roster->set_focus_mode(FOCUS_NONE);
@@ -182,7 +182,8 @@ void Tavern::build() {
     roster_button = roster;
 
     for (int64_t i = 0; i < HERO_CARDS; ++i) {
-        auto* card = add_child(std::make_unique<PurchaseButton>("PurchaseButton" + std::to_string(i + 1)));
+        auto* card =
+            add_child(std::make_unique<PurchaseButton>(texts, "PurchaseButton" + std::to_string(i + 1)));
         card->tavern_node = this;
         buttons[static_cast<size_t>(i)] = card;
     }
@@ -191,8 +192,8 @@ void Tavern::build() {
         loader != nullptr ? ItemCatalog::load(*loader, ItemCatalog::fallback_items())
                           : std::vector<engine::Ref<ItemResource>>();
     for (int64_t i = 0; i < ITEM_CARDS; ++i) {
-        auto* card =
-            add_child(std::make_unique<ItemPurchaseButton>("ItemPurchaseButton" + std::to_string(i + 1)));
+        auto* card = add_child(
+            std::make_unique<ItemPurchaseButton>(texts, "ItemPurchaseButton" + std::to_string(i + 1)));
         card->tavern_node = this;
         card->fallback_items = fallback;
         item_buttons[static_cast<size_t>(i)] = card;

@@ -115,10 +115,12 @@ public:
 
     // A shop loading its classes and items through `records` (none: the fault is reported as the
     // shop reads them, and it offers nothing).
-    explicit Tavern(std::shared_ptr<RecordLoader> records = nullptr);
+    Tavern(std::shared_ptr<RecordLoader> records, engine::TranslationServer& translations);
     ~Tavern() override;
-    static void register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records);
-    static std::unique_ptr<Tavern> create(std::shared_ptr<RecordLoader> records);
+    static void register_scene(engine::SceneRegistry& registry, std::shared_ptr<RecordLoader> records,
+                               engine::TranslationServer& translations);
+    static std::unique_ptr<Tavern> create(std::shared_ptr<RecordLoader> records,
+                                          engine::TranslationServer& translations);
     // The tavern's small hand: the font size and the ink its cards are written in.
     static engine::Ref<engine::Theme> board_theme();
     // The game state the shop sells for (its coins, mode, unlocked classes; call before the tavern
@@ -177,9 +179,6 @@ public:
     // it (or once it is gone) a tavern keeps its own plain record.
     void set_run_adventure(ServiceRef<TavernAdventureInterface> run) { run_adventure_ = std::move(run); }
     void set_roster(TavernRosterInterface* roster) { roster_ = roster; }
-    // The catalogue the hero cards are written in, which the composition root hands every tavern as it
-    // is made (the cards are filled before the tavern is in a tree); null: the cards' tree's.
-    void set_translations(const engine::TranslationServer* translations);
 
     // --- the rules, as pure computations ---
     static int64_t restock_price(int64_t reroll_cost, double proper_budgeting);
@@ -243,7 +242,7 @@ private:
     class DirectorHire;
     class NullRoster;
 
-    void build();
+    void build(engine::TranslationServer& texts);
     GameManager* gm() const;
     // The game state's random streams the offers are drawn from (null, reported, without them).
     RNG* shop_rng() const;

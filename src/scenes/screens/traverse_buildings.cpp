@@ -35,31 +35,32 @@ const Vector2 MENU_SIZE(236, 112);
 } // namespace
 
 void TraverseScreen::build_buildings() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("TraverseScreen");
     parts_.building_row = parts::box(this, "BuildingRow", Vector2(0, SLOT_Y - 4), Vector2(480, 56));
-    parts::label(parts_.building_row, "TownLabel", Vector2(8, 16), Vector2(80, 14), "ADVENTURE_TOWN",
+    parts::label(texts, parts_.building_row, "TownLabel", Vector2(8, 16), Vector2(80, 14), "ADVENTURE_TOWN",
                  engine::HorizontalAlignment::LEFT);
     for (int64_t i = 0; i < SLOTS; ++i) {
         auto* slot = parts_.building_row->add_child(std::make_unique<DisplayBuilding>(
-            game_manager_, "Slot" + std::to_string(i), collaborators_.services.textures));
+            game_manager_, texts, "Slot" + std::to_string(i), collaborators_.services.textures));
         slot->set_position(Vector2(96.0f + 50.0f * static_cast<float>(i), 4));
         slot->building_button_pressed.connect(this, [this](DisplayBuilding* s) { select_building(s); });
         parts_.current_buildings[static_cast<size_t>(i)] = slot;
     }
     parts_.construction_menu = parts::panel(this, "ConstructionMenu", MENU_AT, MENU_SIZE);
     parts_.construction_menu->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(parts_.construction_menu, "MenuTitle", Vector2(6, 2), Vector2(180, 14), "ADVENTURE_BUILD",
-                 engine::HorizontalAlignment::LEFT);
-    AudioButton* close = parts::button(parts_.construction_menu, "CloseMenu", "X",
+    parts::label(texts, parts_.construction_menu, "MenuTitle", Vector2(6, 2), Vector2(180, 14),
+                 "ADVENTURE_BUILD", engine::HorizontalAlignment::LEFT);
+    AudioButton* close = parts::button(texts, parts_.construction_menu, "CloseMenu", "X",
                                        Vector2(MENU_SIZE.x - 18, 2), Vector2(14, 12));
     close->pressed.connect(this, [this] { close_construction_menu(); });
     parts_.construction_menu->hide();
     parts_.blueprint_list = parts::panel(this, "BlueprintList", MENU_AT, MENU_SIZE);
     parts_.blueprint_list->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(parts_.blueprint_list, "BlueprintTitle", Vector2(6, 2), Vector2(200, 14),
+    parts::label(texts, parts_.blueprint_list, "BlueprintTitle", Vector2(6, 2), Vector2(200, 14),
                  "ADVENTURE_BLUEPRINTS", engine::HorizontalAlignment::LEFT);
     parts_.blueprint_list->hide();
     parts_.info_panel = add_child(std::make_unique<BuildingInfoPanel>(
-        game_manager_, ServiceRef<AudioManagerInterface>(collaborators_.services.audio.get())));
+        game_manager_, ServiceRef<AudioManagerInterface>(collaborators_.services.audio.get()), texts));
     parts_.info_panel->set_position(Vector2(244, 98));
     parts_.info_panel->building_demolished.connect(
         this, [this](engine::Ref<AdventureBuilding> r) { building_demolished(r); });
@@ -114,6 +115,7 @@ void TraverseScreen::get_building_tags() {
 }
 
 void TraverseScreen::build_construction_menu() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("TraverseScreen");
     for (BuildButton* b : parts_.build_buttons) {
         b->hide_window();
         b->queue_free();
@@ -122,7 +124,7 @@ void TraverseScreen::build_construction_menu() {
     const std::vector<std::string>& owned = adventure_->run.current_blueprints;
     std::vector<BuildButton*> order;
     for (const engine::Ref<AdventureBuilding>& record : adventure_building_resources) {
-        auto made = std::make_unique<BuildButton>("Build_" + record->unlock_tag);
+        auto made = std::make_unique<BuildButton>(texts, "Build_" + record->unlock_tag);
         made->target_resource = record;
         made->hud_parent = parts_.popout_layer;
         made->is_mobile = game_manager_->session().system == "Mobile";
@@ -225,13 +227,14 @@ void TraverseScreen::build_requested(BuildButton* button) {
 }
 
 void TraverseScreen::show_blueprints() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("TraverseScreen");
     for (engine::Node* child : parts_.blueprint_list->get_children())
         if (dynamic_cast<BuildButton*>(child) != nullptr) child->queue_free();
     const std::vector<std::string>& owned = adventure_->run.current_blueprints;
     size_t n = 0;
     for (const engine::Ref<AdventureBuilding>& record : adventure_building_resources) {
         if (std::find(owned.begin(), owned.end(), record->unlock_tag) == owned.end()) continue;
-        auto made = std::make_unique<BuildButton>("Blueprint_" + record->unlock_tag);
+        auto made = std::make_unique<BuildButton>(texts, "Blueprint_" + record->unlock_tag);
         made->target_resource = record;
         made->hud_parent = parts_.popout_layer;
         made->display_only = true;

@@ -109,8 +109,9 @@ void TraverseScreen::load_lists() {
 }
 
 TraverseOption* TraverseScreen::make_card(int64_t index) {
-    auto* card = add_child(
-        std::make_unique<TraverseOption>(adventure_, game_manager_, "Card" + std::to_string(index)));
+    auto* card = add_child(std::make_unique<TraverseOption>(
+        adventure_, game_manager_, collaborators_.services.translations_for("TraverseScreen"),
+        "Card" + std::to_string(index)));
     card->possible_maps = card_maps_;
     card->possible_map_mods = card_mods_;
     card->possible_map_rewards = card_rewards_;
@@ -121,6 +122,7 @@ TraverseOption* TraverseScreen::make_card(int64_t index) {
 }
 
 void TraverseScreen::build() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("TraverseScreen");
     set_size(Vector2(480, 270));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     parts_.background =
@@ -137,17 +139,17 @@ void TraverseScreen::build() {
     // The item panel: the HUD's item button shows the run's items.
     parts_.item_panel = parts::panel(this, "ItemPanel", Vector2(96, 40), Vector2(288, 60));
     parts_.item_panel->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(parts_.item_panel, "ItemTitle", Vector2(4, 2), Vector2(200, 12), "Items",
+    parts::label(texts, parts_.item_panel, "ItemTitle", Vector2(4, 2), Vector2(200, 12), "Items",
                  engine::HorizontalAlignment::LEFT);
     AudioButton* close_items =
-        parts::button(parts_.item_panel, "CloseItems", "X", Vector2(270, 2), Vector2(14, 12));
+        parts::button(texts, parts_.item_panel, "CloseItems", "X", Vector2(270, 2), Vector2(14, 12));
     close_items->pressed.connect(this, [this] {
         parts_.item_panel->hide();
         if (parts_.item_manager != nullptr) parts_.item_manager->set_item_bar_visible(false);
     });
     parts_.item_panel->hide();
     // Right of the HUD's coin strip, above the cards.
-    parts_.back_button = parts::button(this, "BackButton", "Back", Vector2(250, 25), Vector2(56, 11));
+    parts_.back_button = parts::button(texts, this, "BackButton", "Back", Vector2(250, 25), Vector2(56, 11));
     parts_.back_button->pressed.connect(this, [this] { go_away(); });
     parts_.back_button->hide();
     parts_.travel_overlay =
@@ -157,20 +159,25 @@ void TraverseScreen::build() {
     parts_.intro = add_child(std::make_unique<IntroArea>(this));
     parts_.intro->set_size(Vector2(480, 270));
     parts::rect(parts_.intro, "Veil", Vector2(0, 0), Vector2(480, 270), Color(0.02f, 0.02f, 0.05f, 0.7f));
-    parts::label(parts_.intro, "IntroTitle", Vector2(40, 100), Vector2(400, 30), "ADVENTURE_INTRO_TITLE");
-    parts::label(parts_.intro, "IntroHint", Vector2(40, 140), Vector2(400, 14), "ADVENTURE_INTRO_HINT");
+    parts::label(texts, parts_.intro, "IntroTitle", Vector2(40, 100), Vector2(400, 30),
+                 "ADVENTURE_INTRO_TITLE");
+    parts::label(texts, parts_.intro, "IntroHint", Vector2(40, 140), Vector2(400, 14),
+                 "ADVENTURE_INTRO_HINT");
     parts_.intro->hide();
 }
 
 void TraverseScreen::build_final_view() {
+    engine::TranslationServer& texts = collaborators_.services.translations_for("TraverseScreen");
     parts_.final_view = parts::box(this, "FinalView", Vector2(0, 0), Vector2(480, 270));
     parts::panel(parts_.final_view, "BossPanel", Vector2(140, 70), Vector2(200, 110));
-    parts::label(parts_.final_view, "BossTitle", Vector2(150, 76), Vector2(180, 16), "ADVENTURE_FINAL_BOSS");
-    parts_.boss_label = parts::label(parts_.final_view, "BossLabel", Vector2(150, 94), Vector2(180, 16));
-    parts_.boss_button = parts::button(parts_.final_view, "BossButton", "ADVENTURE_FIGHT_BOSS",
+    parts::label(texts, parts_.final_view, "BossTitle", Vector2(150, 76), Vector2(180, 16),
+                 "ADVENTURE_FINAL_BOSS");
+    parts_.boss_label =
+        parts::label(texts, parts_.final_view, "BossLabel", Vector2(150, 94), Vector2(180, 16));
+    parts_.boss_button = parts::button(texts, parts_.final_view, "BossButton", "ADVENTURE_FIGHT_BOSS",
                                        Vector2(160, 114), Vector2(160, 22));
     parts_.boss_button->pressed.connect(this, [this] { _on_boss_button_pressed(); });
-    parts_.loop_button = parts::button(parts_.final_view, "LoopButton", "ADVENTURE_LOOP_ROUTE",
+    parts_.loop_button = parts::button(texts, parts_.final_view, "LoopButton", "ADVENTURE_LOOP_ROUTE",
                                        Vector2(160, 142), Vector2(160, 22));
     parts_.loop_button->pressed.connect(this, [this] { _on_loop_button_pressed(); });
     parts_.final_view->hide();

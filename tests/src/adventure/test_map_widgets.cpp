@@ -55,7 +55,7 @@ TEST_F(MapWidgetsTest, TheQuestBoxTicksWonQuestsSkipsEmptyAndUnknownOnesAndHides
     woods->quests.push_back("resources/achievements/no_such_quest");
     gm->progress().achievements.set(StringName(keys::achievements::UNLOCKED),
                                     engine::Array{Variant("map_1_quest2")});
-    auto* box = place(std::make_unique<QuestBox>(), {0, 0}, {236, 114});
+    auto* box = place(std::make_unique<QuestBox>(harness->tree().translations()), {0, 0}, {236, 114});
     engine::LogCapture log;
     box->setup_from_map(woods, gm->progress().achievements);
     box->deactivate_check_boxes();
@@ -97,7 +97,7 @@ TEST_F(MapWidgetsTest, AMapButtonNamesItsMapAndALockedOneRefusesTheClick) {
     float y = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        auto made = std::make_unique<MapButton>();
+        auto made = std::make_unique<MapButton>(harness->tree().translations());
         made->map_resource = map(c.file);
         ASSERT_TRUE(made->map_resource);
         MapButton* button = place(std::move(made), {0, y}, {110, 20});
@@ -166,7 +166,7 @@ TEST_F(MapWidgetsTest, AHistoryLineShowsItsBattleAndFallsBackOnDefaults) {
     float y = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto made = std::make_unique<MapHistoryLine>();
+        auto made = std::make_unique<MapHistoryLine>(harness->tree().translations());
         made->map_history_dict = c.entry;
         made->possible_maps = maps;
         MapHistoryLine* line =

@@ -129,7 +129,8 @@ protected:
         board->set_theme(Tavern::board_theme());
         for (size_t i = 0; i < count; ++i) {
             const size_t place = i % HERO_CARDS_AT_ONCE;
-            auto made = std::make_unique<PurchaseButton>("PurchaseButton" + std::to_string(place + 1));
+            auto made = std::make_unique<PurchaseButton>(harness->tree().translations(),
+                                                         "PurchaseButton" + std::to_string(place + 1));
             made->tavern_node = host.get();
             PurchaseButton* card = board->add_child(std::move(made));
             card->set_position(engine::Vector2(10.0f + 93.0f * float(place), 44.0f));
@@ -239,7 +240,7 @@ TEST_P(EveryCard, TheWidestHeroNamesAreReadable) {
     const std::vector<engine::Ref<CharClass>> classes = offered_classes(*gm);
     ASSERT_FALSE(classes.empty());
     // A card to measure the names with: the name as its card shows it, wrapped in the name's box.
-    auto* ruler = table->add_child(std::make_unique<PurchaseButton>("Ruler"));
+    auto* ruler = table->add_child(std::make_unique<PurchaseButton>(harness->tree().translations(), "Ruler"));
     harness->advance_frames(2);
     const LocalizedLabel& name = *ruler->name_label;
     const engine::TranslationServer& texts = ruler->get_tree()->translations();
@@ -306,7 +307,8 @@ TEST_P(EveryCard, EveryTavernItemCardIsReadable) {
     in_threes(items, [&](const std::vector<engine::Ref<ItemResource>>& three) {
         std::vector<ItemPurchaseButton*> cards;
         for (size_t i = 0; i < three.size(); ++i) {
-            auto made = std::make_unique<ItemPurchaseButton>("ItemPurchaseButton" + std::to_string(i + 1));
+            auto made = std::make_unique<ItemPurchaseButton>(harness->tree().translations(),
+                                                             "ItemPurchaseButton" + std::to_string(i + 1));
             made->tavern_node = host.get();
             auto* card = board->add_child(std::move(made));
             // The places right of the hero cards.
@@ -343,8 +345,8 @@ TEST_P(EveryCard, EveryRewardItemCardIsReadable) {
     in_threes(items, [&](const std::vector<engine::Ref<ItemResource>>& three) {
         std::vector<ItemPurchaseButton*> cards;
         for (size_t i = 0; i < three.size(); ++i) {
-            ItemPurchaseButton* card =
-                panel->add_child(AfterBattleScreen::make_item_card(i, three[i], host.get()));
+            ItemPurchaseButton* card = panel->add_child(
+                AfterBattleScreen::make_item_card(harness->tree().translations(), i, three[i], host.get()));
             card->fall_in();
             cards.push_back(card);
         }

@@ -194,7 +194,7 @@ protected:
         log->final_msec = std::max(log->final_msec, t);
     }
     DamageHistory* open() {
-        auto w = DamageHistory::create();
+        auto w = DamageHistory::create(harness->tree().translations());
         w->combat_log = log;
         window = harness->set_scene_as(std::move(w));
         harness->advance_frames(2);
@@ -372,7 +372,7 @@ TEST_F(CombatLogWindow, InspectingACastShowsTheReportOfTheDirectorItWasHanded) {
     report->caster_class = "WIZARD_CLASS_NAME";
     report->reason = "Ability";
     director.kept_reports[5] = report;
-    auto w = DamageHistory::create();
+    auto w = DamageHistory::create(harness->tree().translations());
     w->combat_log = log;
     w->set_battle_director(ServiceRef<BattleDirectorInterface>(&director));
     window = harness->set_scene_as(std::move(w));

@@ -58,7 +58,8 @@ TEST(GlossaryPages, ResistanceLinesAreTranslatedTitleCasedKeysJoinedOnce) {
 }
 
 TEST(GlossaryPages, AnItemIsStackableUnlessBoughtOnceOrConsumed) {
-    GlossaryItemWindow page;
+    engine::TranslationServer texts;
+    GlossaryItemWindow page(texts);
     struct Case {
         bool buy_once, consumable, spell;
         bool stackable_ticked, consumable_ticked, spell_ticked;
@@ -83,9 +84,10 @@ TEST(GlossaryPages, AnItemIsStackableUnlessBoughtOnceOrConsumed) {
 }
 
 TEST(GlossaryPages, UnlockedEntriesComeFirstAndAchievementsByIdEachGroupInOrder) {
+    engine::TranslationServer texts; // the entries are sorted, never shown
     std::vector<std::unique_ptr<GlossaryButton>> owned;
-    auto make = [&owned](bool unlocked, int64_t id) {
-        owned.push_back(std::make_unique<GlossaryButton>());
+    auto make = [&owned, &texts](bool unlocked, int64_t id) {
+        owned.push_back(std::make_unique<GlossaryButton>(texts));
         owned.back()->unlocked = unlocked;
         owned.back()->id = id;
         return owned.back().get();

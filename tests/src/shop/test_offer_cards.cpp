@@ -96,7 +96,7 @@ TEST_F(OfferCardsTest, ACardGivenNoItemFallsBackOrHidesWhenEveryFallbackIsDisabl
 
 TEST_F(OfferCardsTest, AFreeHeroCardTakesOneSupplyPlaceAndJoinsTheParty) {
     ASSERT_TRUE(open_tavern(false, true));
-    auto made = std::make_unique<PurchaseButton>("FreeHero");
+    auto made = std::make_unique<PurchaseButton>(harness->tree().translations(), "FreeHero");
     made->free_hero = true;
     made->tavern_node = tavern;
     PurchaseButton* card = harness->tree().get_root()->add_child(std::move(made));

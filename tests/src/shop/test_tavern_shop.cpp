@@ -250,7 +250,7 @@ TEST_F(TavernShopTest, AFreePickGivesOneCopyAndLeavesTheCouponTurnAlone) {
     ASSERT_TRUE(open_tavern(true));
     gm->progress().active_skill_tags.set(StringName("key_shop_coupon"), int64_t{1});
     gm->run().every_other_item = true;
-    auto free_card = std::make_unique<ItemPurchaseButton>("FreeCard");
+    auto free_card = std::make_unique<ItemPurchaseButton>(harness->tree().translations(), "FreeCard");
     free_card->free_item = true;
     free_card->tavern_node = tavern;
     ItemPurchaseButton* card = harness->tree().get_root()->add_child(std::move(free_card));

@@ -17,7 +17,7 @@ class SpellPanelTest : public GameRootTest {
 protected:
     // A fresh panel as the scene, on screen, with the given spell tags added.
     MagicPanel* make_panel(std::initializer_list<const char*> tags = {}) {
-        auto made = std::make_unique<MagicPanel>();
+        auto made = std::make_unique<MagicPanel>(harness->tree().translations());
         made->possible_spells = MagicPanel::load_catalogue(services->records());
         made->game_manager = gm;
         made->rng = &services->rng();

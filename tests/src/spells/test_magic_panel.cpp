@@ -278,7 +278,7 @@ TEST_F(SpellPanelTest, TheArrangementIsSavedAndRestoredAsFarAsItFits) {
 }
 
 TEST_F(SpellPanelTest, SettingsHandedOverBeforeThePanelStartsApplyWhenItStarts) {
-    auto made = std::make_unique<MagicPanel>();
+    auto made = std::make_unique<MagicPanel>(harness->tree().translations());
     made->possible_spells = MagicPanel::load_catalogue(*game::shared_test_records());
     made->current_magics = {MagicPanel::find_spell(made->possible_spells, "Comet"),
                             MagicPanel::find_spell(made->possible_spells, "Aegis")};

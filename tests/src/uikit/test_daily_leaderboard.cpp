@@ -41,7 +41,8 @@ protected:
         }
     }
     DailyLeaderboard* open() {
-        screen_node = root()->add_child(DailyLeaderboard::create(engine::WeakRef<SteamManager>(steam)));
+        screen_node = root()->add_child(
+            DailyLeaderboard::create(engine::WeakRef<SteamManager>(steam), tree->translations()));
         return screen_node;
     }
     std::vector<LeaderboardLine*> lines() const {

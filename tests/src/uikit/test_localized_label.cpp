@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/render/font.h"
+#include "resources/connection_faults.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "uikit_test_support.h"
 
@@ -390,6 +393,109 @@ TEST_F(LocalizedLabelTest, KitTextsLoad) {
     for (const char* key : {"HERO_FALLEN", "HERO_DIED_IN_BATTLE", "GLOSSARY_UNLOCK",
                             "DAILY_LEADERBOARD_TITLE", "LEADERBOARD_LOADING"})
         EXPECT_NE(ts.translate(key), key) << key;
+}
+
+// Each label and button translates through the catalogue its maker handed it: two catalogues, in
+// different languages, give two texts side by side; each widget follows a change of language of its
+// own catalogue alone, and the process-wide catalogue is neither read nor changed.
+TEST_F(LocalizedLabelTest, LabelsAndButtonsTranslateThroughTheCatalogueTheyAreHanded) {
+    engine::TranslationServer english, german;
+    for (engine::TranslationServer* texts : {&english, &german}) {
+        texts->add_translation("en", "GREETING", "Hello");
+        texts->add_translation("de", "GREETING", "Hallo");
+        texts->add_translation("en", "PLAY", "Play");
+        texts->add_translation("de", "PLAY", "Spielen");
+    }
+    german.set_locale("de");
+    text("en", "GREETING", "Good day"); // the process-wide catalogue's own texts
+    text("de", "GREETING", "Guten Tag");
+
+    struct Pair {
+        LocalizedLabel* label;
+        AudioButton* button;
+    };
+    auto make = [this](engine::TranslationServer& texts, const std::string& name) {
+        auto* label = screen->add_child(std::make_unique<LocalizedLabel>(texts, name + "Label"));
+        label->fit_mode = LocalizedLabel::NONE;
+        label->set_key("GREETING");
+        auto* button = screen->add_child(std::make_unique<AudioButton>(texts, name + "Button"));
+        button->set_key("PLAY");
+        return Pair{label, button};
+    };
+    const Pair en = make(english, "English");
+    const Pair de = make(german, "German");
+    frames(3);
+    EXPECT_EQ(en.label->get_text(), "Hello");
+    EXPECT_EQ(en.button->get_text(), "Play");
+    EXPECT_EQ(de.label->get_text(), "Hallo");
+    EXPECT_EQ(de.button->get_text(), "Spielen");
+    EXPECT_EQ(de.label->get_current_locale(), "de");
+    EXPECT_EQ(de.button->get_current_locale(), "de");
+
+    // The process-wide catalogue changes language: no widget follows it.
+    engine::TranslationServer::singleton().set_locale("de");
+    frames(3);
+    EXPECT_EQ(en.label->get_text(), "Hello");
+    EXPECT_EQ(en.button->get_text(), "Play");
+
+    // One catalogue changes language: its widgets follow, the other's stay.
+    english.set_locale("de");
+    german.set_locale("en");
+    frames(3);
+    EXPECT_EQ(en.label->get_text(), "Hallo");
+    EXPECT_EQ(en.button->get_text(), "Spielen");
+    EXPECT_EQ(de.label->get_text(), "Hello");
+    EXPECT_EQ(de.button->get_text(), "Play");
+    EXPECT_EQ(en.label->get_current_locale(), "de");
+    EXPECT_EQ(de.button->get_current_locale(), "en");
+    EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "de");
+    EXPECT_FALSE(engine::TranslationServer::singleton().has_translation("PLAY"));
+    EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
+    // The widgets go before their catalogues do.
+    for (const Pair& pair : {en, de}) {
+        pair.label->queue_free();
+        pair.button->queue_free();
+    }
+    frames(1);
+}
+
+// A widget made with its name alone translates through the catalogue of the tree it enters; one
+// asked for its text before it is in any tree, with no catalogue handed over, reports the fault and
+// shows its key.
+TEST_F(LocalizedLabelTest, AWidgetWithoutACatalogueTakesItsTreesOrReportsTheGap) {
+    text("en", "GREETING", "Hello");
+    engine::TranslationServer other;
+    other.add_translation("en", "GREETING", "Hi there");
+    tree->set_translations(&other);
+    auto* label = add_label(Vector2(0, 0));
+    label->fit_mode = LocalizedLabel::NONE;
+    label->set_key("GREETING");
+    auto* button = screen->add_child(std::make_unique<AudioButton>("Button"));
+    button->set_key("GREETING");
+    frames(3);
+    EXPECT_EQ(label->get_text(), "Hi there");
+    EXPECT_EQ(button->get_text(), "Hi there");
+    EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
+
+    LocalizedLabel loose_label("Loose");
+    loose_label.set_key("GREETING");
+    loose_label.refresh();
+    EXPECT_EQ(loose_label.get_text(), "GREETING");
+    AudioButton loose_button("LooseButton");
+    loose_button.do_not_auto_adjust = true;
+    loose_button.set_key("GREETING");
+    EXPECT_EQ(loose_button.get_text(), "GREETING");
+    const std::vector<ConnectionFaults::Fault> faults = ConnectionFaults::faults();
+    ASSERT_EQ(faults.size(), 2u) << ConnectionFaults::describe();
+    EXPECT_EQ(faults[0].what, "translations");
+    EXPECT_EQ(faults[0].where, "the label Loose");
+    EXPECT_EQ(faults[1].where, "the button LooseButton");
+    ConnectionFaults::clear();
+    // The widgets go before their catalogue does.
+    label->queue_free();
+    button->queue_free();
+    frames(1);
+    tree->set_translations(nullptr);
 }
 
 } // namespace

@@ -46,7 +46,8 @@ protected:
         add_audio();
         manager = root()->add_child(std::make_unique<NotificationManager>());
         manager->notification_scene = [this] {
-            std::unique_ptr<NotificationItem> card = NotificationItem::create(&tree->textures());
+            std::unique_ptr<NotificationItem> card =
+                NotificationItem::create(tree->translations(), &tree->textures());
             card->game_manager = gm;
             card->audio = audio;
             card->hud = hud_ref;
@@ -153,7 +154,7 @@ TEST_F(NotificationTest, AchievementArrivalSparksShakesAndSounds) {
 }
 
 TEST_F(NotificationTest, TintsBySentiment) {
-    NotificationItem* neutral = NotificationItem::create(&tree->textures()).release();
+    NotificationItem* neutral = NotificationItem::create(tree->translations(), &tree->textures()).release();
     std::unique_ptr<NotificationItem> owner(neutral);
     const engine::Color scene_colour = neutral->particles->get_color();
     neutral->tint_neutral = engine::Color(0.5f, 0.5f, 0.5f, 1.0f);

@@ -25,7 +25,7 @@ protected:
         GameRootTest::SetUp();
         auto scene = std::make_unique<engine::Node>("BattleScreen");
         scene->create_child<HUD>(HUD::Services{gm, services->audio_manager(), services->run_hud_slot(),
-                                               &harness->tree().textures()});
+                                               &harness->tree().textures(), &harness->tree().translations()});
         harness->set_scene(std::move(scene));
         harness->advance_frames(2);
         hud = services->run_hud();

@@ -78,7 +78,7 @@ protected:
         gm->battle().in_battle = true;
         auto scene = std::make_unique<engine::Node>("BattleScreen");
         scene->create_child<HUD>(HUD::Services{gm, services->audio_manager(), services->run_hud_slot(),
-                                               &harness->tree().textures()});
+                                               &harness->tree().textures(), &harness->tree().translations()});
         {
             engine::LogCapture log;
             harness->set_scene(std::move(scene));
@@ -106,7 +106,8 @@ TEST_F(HudScreenTest, TheHudMovesToTheRootAndIsTheBottomWindow) {
     EXPECT_EQ(gm->hud.get(), static_cast<HudInterface*>(hud));
     // A second HUD a later screen places removes itself.
     auto* again = harness->get_scene()->create_child<HUD>(
-        HUD::Services{gm, services->audio_manager(), services->run_hud_slot(), &harness->tree().textures()});
+        HUD::Services{gm, services->audio_manager(), services->run_hud_slot(), &harness->tree().textures(),
+                      &harness->tree().translations()});
     harness->advance_frames(1);
     EXPECT_EQ(services->run_hud(), hud);
     EXPECT_NE(again, hud);
@@ -118,8 +119,9 @@ TEST_F(HudScreenTest, AHudWithoutTheRunsSlotIsReported) {
     ConnectionFaults::clear();
     {
         engine::LogCapture log;
-        harness->get_scene()->create_child<HUD>(
-            HUD::Services{gm, services->audio_manager(), nullptr, &harness->tree().textures()});
+        harness->get_scene()->create_child<HUD>(HUD::Services{gm, services->audio_manager(), nullptr,
+                                                              &harness->tree().textures(),
+                                                              &harness->tree().translations()});
         harness->advance_frames(1);
     }
     bool reported = false;

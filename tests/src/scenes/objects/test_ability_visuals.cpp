@@ -404,7 +404,7 @@ TEST_F(SpecialAttackTest, AnAttackWithoutItsAnimationLeavesAtOnce) {
 }
 
 TEST_F(VisualsTest, TheSynergyBannerShowsTheNewClassAndFreesItself) {
-    auto banner = std::make_unique<SynergyEffect>(ServiceRef<AudioManagerInterface>());
+    auto banner = std::make_unique<SynergyEffect>(ServiceRef<AudioManagerInterface>(), tree->translations());
     banner->set_meta(StringName("class_name"), engine::Variant("WARDEN"));
     SynergyEffect* placed = tree->get_root()->add_child(std::move(banner));
     engine::WeakRef<SynergyEffect> alive(placed);
@@ -424,7 +424,8 @@ TEST_F(VisualsTest, TheSynergyBannerShowsTheStripTheClassRecordNames) {
                           Case{"res://assets/characters/heroes/cleric_synergy.png", true},
                           Case{"assets/characters/heroes/no_such_class_synergy.png", false}}) {
         SCOPED_TRACE(c.path);
-        auto banner = std::make_unique<SynergyEffect>(ServiceRef<AudioManagerInterface>());
+        auto banner =
+            std::make_unique<SynergyEffect>(ServiceRef<AudioManagerInterface>(), tree->translations());
         banner->set_meta(StringName("class_name"), engine::Variant("CLERIC_CLASS_NAME"));
         banner->set_meta(StringName("sprite"), engine::Variant(std::string(c.path)));
         SynergyEffect* placed = tree->get_root()->add_child(std::move(banner));

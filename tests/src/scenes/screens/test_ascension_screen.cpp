@@ -80,7 +80,7 @@ protected:
     }
     // Opens the screen with these heroes and waits until every figure stands on its point.
     AscensionScreen* open(const std::vector<Hero*>& heroes) {
-        auto made = AscensionScreen::create();
+        auto made = AscensionScreen::create(harness->tree().translations());
         made->set_battle(game, audio, ServiceRef<AscensionHeroSpawner>(spawner));
         for (Hero* h : heroes)
             made->characters.emplace_back(h);
@@ -482,7 +482,7 @@ TEST_F(AscensionScreenTest, FiguresWalkInFromTheNearerEntrance) {
     std::vector<Hero*> heroes;
     for (int i = 0; i < 4; ++i)
         heroes.push_back(evolved("warrior"));
-    auto made = AscensionScreen::create();
+    auto made = AscensionScreen::create(harness->tree().translations());
     made->set_battle(game, audio, ServiceRef<AscensionHeroSpawner>(spawner));
     for (Hero* h : heroes)
         made->characters.emplace_back(h);
@@ -522,10 +522,10 @@ TEST_F(TempAscendedCharTest, ShowsTheClassStripAsSquareFramesAndItsName) {
     cls->art.char_texture = path;
 
     auto* root = harness.set_scene(std::make_unique<engine::Node>("Bench"));
-    auto with_class = std::make_unique<TempAscendedChar>();
+    auto with_class = std::make_unique<TempAscendedChar>(harness.tree().translations());
     with_class->char_resource = cls;
     TempAscendedChar* shown = root->add_child(std::move(with_class));
-    TempAscendedChar* empty = root->create_child<TempAscendedChar>("Empty");
+    TempAscendedChar* empty = root->create_child<TempAscendedChar>(harness.tree().translations(), "Empty");
     harness.advance_frames(1);
 
     ASSERT_TRUE(shown->sprite->get_sprite_frames());

@@ -303,7 +303,7 @@ TEST(MovableCharacter, TheNearestTouchedPointIsChosenAndATieKeepsTheFirstMet) {
     a->set_position(engine::Vector2(10, 0));
     b->set_position(engine::Vector2(-6, 0));
     c->set_position(engine::Vector2(-10, 0));
-    auto* figure = root->create_child<MovableCharacter>(nullptr, "Figure");
+    auto* figure = root->create_child<MovableCharacter>(nullptr, harness.tree().translations(), "Figure");
     figure->picked_up();
     figure->_on_reposition_area_area_entered(a);
     EXPECT_EQ(figure->carry.closest_node, a);
@@ -324,7 +324,7 @@ namespace {
 
 TEST(StartingParty, AManyClassRosterStaysAboveTheParty) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    auto owned = std::make_unique<StartingParty>(h.gm);
+    auto owned = std::make_unique<StartingParty>(h.gm, h.harness->tree().translations());
     for (int i = 0; i < 64; ++i)
         owned->unlocked_heroes.push_back(
             h.gm->classes().hero_resources[static_cast<size_t>(i) % h.gm->classes().hero_resources.size()]);
