@@ -301,4 +301,13 @@ private:
     std::unordered_map<std::string, Ref<StyleBox>> style_overrides_;
 };
 
+// The node as a control, or null: a bit test in place of a dynamic_cast, for the layout's and the
+// theme lookups' walks over parents and children.
+inline Control* as_control(Node* node) {
+    return node != nullptr && node->is_kind(Node::KIND_CONTROL) ? static_cast<Control*>(node) : nullptr;
+}
+inline const Control* as_control(const Node* node) {
+    return node != nullptr && node->is_kind(Node::KIND_CONTROL) ? static_cast<const Control*>(node) : nullptr;
+}
+
 } // namespace engine
