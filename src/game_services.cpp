@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -489,10 +492,15 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 
     // Every button of the game sounds through the audio service: each is handed it as it enters the
     // tree (for as long as the service lives).
+    // Whether a node is one depends on its type alone: the cast runs once per type, not for every
+    // effect, text and icon that enters.
     const engine::WeakRef<AudioManager> sounds(audio_manager_);
-    tree.node_added.connect(audio_manager_.get(), [sounds](engine::Node* node) {
-        if (auto* button = dynamic_cast<AudioButton*>(node))
-            button->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
+    auto buttons = std::make_shared<std::unordered_map<std::type_index, bool>>();
+    tree.node_added.connect(audio_manager_.get(), [sounds, buttons](engine::Node* node) {
+        const auto [kind, added] = buttons->try_emplace(std::type_index(typeid(*node)), false);
+        if (added) kind->second = dynamic_cast<AudioButton*>(node) != nullptr;
+        if (kind->second)
+            static_cast<AudioButton*>(node)->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
     });
 
     // After an adventure save is deleted (or marked as ended), the main menu on show disables its Load

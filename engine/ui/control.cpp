@@ -414,6 +414,7 @@ void Control::set_theme_type_variation(std::string variation) {
 }
 
 void Control::notify_theme_changed() {
+    ++theme_changes_;
     _theme_changed();
     queue_redraw();
     update_minimum_size();
@@ -428,12 +429,14 @@ void Control::notify_theme_changed() {
         /* The same value again changes nothing, and is not measured again. */                               \
         if (auto it = map.find(name); it != map.end() && it->second == value) return;                        \
         map[name] = std::move(value);                                                                        \
+        ++theme_changes_;                                                                                    \
         _theme_changed();                                                                                    \
         queue_redraw();                                                                                      \
         update_minimum_size();                                                                               \
     }                                                                                                        \
     void Control::remove_theme_##Kind##_override(const std::string& name) {                                  \
         if (map.erase(name) == 0) return;                                                                    \
+        ++theme_changes_;                                                                                    \
         _theme_changed();                                                                                    \
         queue_redraw();                                                                                      \
         update_minimum_size();                                                                               \
@@ -460,6 +463,29 @@ template <class Fn> const void* for_each_theme(const Control* self, Fn&& fn) {
 }
 
 } // namespace
+
+bool Control::ThemeKey::operator==(const ThemeKey& o) const {
+    if (themes < 0 || revision != o.revision || changes != o.changes || themes != o.themes) return false;
+    for (int i = 0; i < themes; ++i)
+        if (chain[i] != o.chain[i]) return false;
+    return true;
+}
+
+Control::ThemeKey Control::theme_key() const {
+    ThemeKey key;
+    key.revision = Theme::revision();
+    key.changes = theme_changes_;
+    key.themes = 0;
+    for (const Control* c = this; c; c = c->get_parent_control()) {
+        if (!c->theme_) continue;
+        if (key.themes == ThemeKey::MAX_THEMES) {
+            key.themes = -1;
+            break;
+        }
+        key.chain[key.themes++] = c->theme_.get();
+    }
+    return key;
+}
 
 void Control::theme_types(std::vector<std::string>& out) const {
     out.clear();
@@ -555,6 +581,7 @@ void Control::_visibility_changed() {
 
 void Control::on_tree_entered() {
     GuiManager::get(*get_tree());
+    ++theme_changes_;
     _theme_changed();
     update_rect();
 }
