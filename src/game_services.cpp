@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +58,7 @@
 #include "scenes/objects/magic_panel.h"
 #include "scenes/objects/performance_details.h"
 #include "scenes/objects/special_ability.h"
+#include "scenes/objects/status_icon.h"
 #include "scenes/objects/synergy_effect.h"
 #include "scenes/screens/after_battle_screen.h"
 #include "scenes/screens/ascension_screen.h"
@@ -494,10 +498,15 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 
     // Every button of the game sounds through the audio service: each is handed it as it enters the
     // tree (for as long as the service lives).
+    // Whether a node is one depends on its type alone: the cast runs once per type, not for every
+    // effect, text and icon that enters.
     const engine::WeakRef<AudioManager> sounds(audio_manager_);
-    tree.node_added.connect(audio_manager_.get(), [sounds](engine::Node* node) {
-        if (auto* button = dynamic_cast<AudioButton*>(node))
-            button->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
+    auto buttons = std::make_shared<std::unordered_map<std::type_index, bool>>();
+    tree.node_added.connect(audio_manager_.get(), [sounds, buttons](engine::Node* node) {
+        const auto [kind, added] = buttons->try_emplace(std::type_index(typeid(*node)), false);
+        if (added) kind->second = dynamic_cast<AudioButton*>(node) != nullptr;
+        if (kind->second)
+            static_cast<AudioButton*>(node)->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
     });
 
     // After an adventure save is deleted (or marked as ended), the main menu on show disables its Load
@@ -554,6 +563,8 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
         auto stage = std::make_unique<BattleStage>();
         // The effects of a full field are made with the stage, not mid-battle.
         stage->effects()->prepare_pool(EffectManager::FULL_FIELD_EFFECTS);
+        // So are the status icons of a full field's rows: a zone's status on dozens of units makes none.
+        stage->status_icons()->prepare(StatusIconStock::FULL_FIELD_ICONS);
         // Item finds drop the ordinary items of the random drops.
         stage->loot()->possible_items = ItemCatalog::load(*records, ItemCatalog::loot_drop_items());
         stage->set_director(scene.director());

@@ -185,12 +185,16 @@ public:
     // Kinds of node the engine's per-frame walks ask about (the parent chain of a transform, the
     // shapes of an area): a bit test instead of a dynamic_cast. Each kind's constructor sets its bit.
     // KIND_NODE2D: a canvas item whose transform is its own position, rotation and scale, which tell
-    // each change in transform_version().
+    // each change in transform_version(). KIND_CONTROL and KIND_CONTAINER: the ui's controls and
+    // their containers (their layout and theme lookups walk parents and children); each is cleared
+    // again by its destructor, so a half-destroyed node answers as a dynamic_cast would.
     enum Kind : uint8_t {
         KIND_CANVAS_ITEM = 1,
         KIND_CANVAS_LAYER = 2,
         KIND_COLLISION_SHAPE = 4,
-        KIND_NODE2D = 8
+        KIND_NODE2D = 8,
+        KIND_CONTROL = 16,
+        KIND_CONTAINER = 32
     };
     bool is_kind(Kind kind) const { return (kinds_ & kind) != 0; }
 
@@ -201,6 +205,7 @@ public:
 
 protected:
     void add_kind(Kind kind) { kinds_ = static_cast<uint8_t>(kinds_ | kind); }
+    void remove_kind(Kind kind) { kinds_ = static_cast<uint8_t>(kinds_ & ~kind); }
     void transform_changed() { ++transform_version_; }
 
     virtual void _enter_tree() {}

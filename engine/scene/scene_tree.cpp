@@ -387,6 +387,34 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
         return true;
     }
     if (nodes.size() - at > PLACE_SHIFT_BUDGET) return false;
+    // A hole much nearer than the list's end takes the shift: the nodes between it and the place move
+    // one slot toward it, and only they are told their new slots (a node that starts and stops
+    // processing again and again, an icon's animation, leaves holes close by). The search is left out
+    // where the holes are too few to be near, and gives up at a quarter of the way to the end.
+    const size_t tail = nodes.size() - at;
+    const size_t reach = pl.holes > 0 && nodes.size() / (2 * pl.holes) < tail / 4 ? tail / 4 : 0;
+    for (size_t d = 1; d <= reach; ++d) {
+        if (nodes[at + d] == nullptr) {
+            for (size_t k = at + d; k > at; --k) {
+                nodes[k] = nodes[k - 1];
+                nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
+            }
+            nodes[at] = node;
+            node->list_slot_[list] = static_cast<int32_t>(at);
+            --pl.holes;
+            return true;
+        }
+        if (d <= at && nodes[at - d] == nullptr) {
+            for (size_t k = at - d; k + 1 < at; ++k) {
+                nodes[k] = nodes[k + 1];
+                nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
+            }
+            nodes[at - 1] = node;
+            node->list_slot_[list] = static_cast<int32_t>(at - 1);
+            --pl.holes;
+            return true;
+        }
+    }
     nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
     for (size_t k = at; k < nodes.size(); ++k)
         if (nodes[k] != nullptr) nodes[k]->list_slot_[list] = static_cast<int32_t>(k);

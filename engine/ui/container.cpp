@@ -10,11 +10,16 @@ namespace engine {
 Container::Container() : Container("Container") {}
 
 Container::Container(std::string name) : Control(std::move(name)) {
+    add_kind(KIND_CONTAINER);
     add_theme_type("Container");
     set_mouse_filter(MOUSE_FILTER_PASS);
     tree_entered.connect(this, [this] { queue_sort(); });
     child_entered_tree.connect(this, [this](Node*) { child_minimum_size_changed(); });
     child_exiting_tree.connect(this, [this](Node*) { child_minimum_size_changed(); });
+}
+
+Container::~Container() {
+    remove_kind(KIND_CONTAINER);
 }
 
 void Container::queue_sort() {
@@ -47,7 +52,7 @@ Container::LayoutChildren::LayoutChildren(const Container& owner)
     : owner_(owner), list_(std::move(owner.layout_scratch_)) {
     list_.clear();
     for (int i = 0; i < owner.get_child_count(); ++i) {
-        Control* c = dynamic_cast<Control*>(owner.get_child(i));
+        Control* c = as_control(owner.get_child(i));
         if (c && c->is_visible() && !c->is_queued_for_deletion()) list_.push_back(c);
     }
 }

@@ -16,6 +16,7 @@ class Container : public Control {
 public:
     Container();
     explicit Container(std::string name);
+    ~Container() override;
     const char* get_class_name() const override { return "Container"; }
 
     void queue_sort();
@@ -64,5 +65,10 @@ private:
     bool sort_queued_ = false;
     mutable std::vector<Control*> layout_scratch_;
 };
+
+// The node as a container, or null (a bit test; see as_control).
+inline Container* as_container(Node* node) {
+    return node != nullptr && node->is_kind(Node::KIND_CONTAINER) ? static_cast<Container*>(node) : nullptr;
+}
 
 } // namespace engine

@@ -76,12 +76,14 @@ void axis_offsets(PresetAxis a, float size, float margin, float& begin, float& e
 Control::Control() : Control("Control") {}
 
 Control::Control(std::string name) : CanvasItem(std::move(name)) {
+    add_kind(KIND_CONTROL);
     add_theme_type("Control");
     tree_entered.connect(this, &Control::on_tree_entered);
     tree_exiting.connect(this, &Control::on_tree_exiting);
 }
 
 Control::~Control() {
+    remove_kind(KIND_CONTROL);
     if (GuiManager* gui = GuiManager::find(get_tree())) gui->control_removed(this);
 }
 
@@ -196,7 +198,7 @@ void Control::apply_rect(const Vector2& position, const Vector2& size) {
     _resized();
     resized.emit();
     for (int i = 0; i < get_child_count(); ++i)
-        if (Control* child = dynamic_cast<Control*>(get_child(i))) child->update_rect();
+        if (Control* child = as_control(get_child(i))) child->update_rect();
 }
 
 Vector2 Control::get_global_position() const {
@@ -267,7 +269,9 @@ Vector2 Control::get_combined_minimum_size() const {
 
 Vector2 Control::get_layout_box() const {
     const Control* parent = get_parent_control();
-    const auto* container = dynamic_cast<const Container*>(parent);
+    const Container* container = parent != nullptr && parent->is_kind(KIND_CONTAINER)
+                                     ? static_cast<const Container*>(parent)
+                                     : nullptr;
     Vector2 box;
     if (container == nullptr) {
         const Vector2 area = get_parent_area_size();
@@ -310,24 +314,24 @@ void Control::update_minimum_size() {
 }
 
 void Control::notify_parent_minimum_size_changed() {
-    if (Container* parent = dynamic_cast<Container*>(get_parent())) parent->child_minimum_size_changed();
+    if (Container* parent = as_container(get_parent())) parent->child_minimum_size_changed();
 }
 
 void Control::set_h_size_flags(int flags) {
     if (h_flags_ == flags) return;
     h_flags_ = flags;
-    if (Container* parent = dynamic_cast<Container*>(get_parent())) parent->queue_sort();
+    if (Container* parent = as_container(get_parent())) parent->queue_sort();
 }
 
 void Control::set_v_size_flags(int flags) {
     if (v_flags_ == flags) return;
     v_flags_ = flags;
-    if (Container* parent = dynamic_cast<Container*>(get_parent())) parent->queue_sort();
+    if (Container* parent = as_container(get_parent())) parent->queue_sort();
 }
 
 void Control::set_stretch_ratio(float ratio) {
     stretch_ratio_ = ratio > 0.0f ? ratio : 0.0f;
-    if (Container* parent = dynamic_cast<Container*>(get_parent())) parent->queue_sort();
+    if (Container* parent = as_container(get_parent())) parent->queue_sort();
 }
 
 // --- Input and focus --------------------------------------------------------------------------------
@@ -390,7 +394,7 @@ bool Control::is_drag_successful() const {
 }
 
 Control* Control::get_parent_control() const {
-    return dynamic_cast<Control*>(get_parent());
+    return as_control(get_parent());
 }
 
 GuiManager* Control::get_gui() const {
@@ -410,11 +414,12 @@ void Control::set_theme_type_variation(std::string variation) {
 }
 
 void Control::notify_theme_changed() {
+    ++theme_changes_;
     _theme_changed();
     queue_redraw();
     update_minimum_size();
     for (int i = 0; i < get_child_count(); ++i)
-        if (Control* child = dynamic_cast<Control*>(get_child(i))) child->notify_theme_changed();
+        if (Control* child = as_control(get_child(i))) child->notify_theme_changed();
 }
 
 // A type and a member name go in, neither of which parentheses would suit.
@@ -424,12 +429,14 @@ void Control::notify_theme_changed() {
         /* The same value again changes nothing, and is not measured again. */                               \
         if (auto it = map.find(name); it != map.end() && it->second == value) return;                        \
         map[name] = std::move(value);                                                                        \
+        ++theme_changes_;                                                                                    \
         _theme_changed();                                                                                    \
         queue_redraw();                                                                                      \
         update_minimum_size();                                                                               \
     }                                                                                                        \
     void Control::remove_theme_##Kind##_override(const std::string& name) {                                  \
         if (map.erase(name) == 0) return;                                                                    \
+        ++theme_changes_;                                                                                    \
         _theme_changed();                                                                                    \
         queue_redraw();                                                                                      \
         update_minimum_size();                                                                               \
@@ -457,6 +464,29 @@ template <class Fn> const void* for_each_theme(const Control* self, Fn&& fn) {
 
 } // namespace
 
+bool Control::ThemeKey::operator==(const ThemeKey& o) const {
+    if (themes < 0 || revision != o.revision || changes != o.changes || themes != o.themes) return false;
+    for (int i = 0; i < themes; ++i)
+        if (chain[i] != o.chain[i]) return false;
+    return true;
+}
+
+Control::ThemeKey Control::theme_key() const {
+    ThemeKey key;
+    key.revision = Theme::revision();
+    key.changes = theme_changes_;
+    key.themes = 0;
+    for (const Control* c = this; c; c = c->get_parent_control()) {
+        if (!c->theme_) continue;
+        if (key.themes == ThemeKey::MAX_THEMES) {
+            key.themes = -1;
+            break;
+        }
+        key.chain[key.themes++] = c->theme_.get();
+    }
+    return key;
+}
+
 void Control::theme_types(std::vector<std::string>& out) const {
     out.clear();
     std::string type = type_variation_;
@@ -476,6 +506,14 @@ void Control::theme_types(std::vector<std::string>& out) const {
 template <class T>
 const T* Control::find_theme_item(const Control* self, const std::string& name,
                                   const T* (Theme::*find)(std::string_view, std::string_view) const) {
+    if (self->type_variation_.empty()) {
+        // No variation: the control's own types, the most derived first, read where they stand.
+        return static_cast<const T*>(for_each_theme(self, [&](const Theme& t) -> const void* {
+            for (auto type = self->theme_types_.rbegin(); type != self->theme_types_.rend(); ++type)
+                if (const T* item = (t.*find)(name, *type)) return item;
+            return nullptr;
+        }));
+    }
     // The type chain, in a list kept between lookups (a lookup never runs inside another).
     thread_local std::vector<std::string> types;
     self->theme_types(types);
@@ -538,11 +576,12 @@ bool Control::_get_clip_rect(Rect2& rect) const {
 void Control::_visibility_changed() {
     if (!is_visible())
         if (GuiManager* gui = get_gui()) gui->control_hidden(this);
-    if (Container* parent = dynamic_cast<Container*>(get_parent())) parent->child_minimum_size_changed();
+    if (Container* parent = as_container(get_parent())) parent->child_minimum_size_changed();
 }
 
 void Control::on_tree_entered() {
     GuiManager::get(*get_tree());
+    ++theme_changes_;
     _theme_changed();
     update_rect();
 }

@@ -262,6 +262,20 @@ protected:
     // theme items are looked up from the most derived one back.
     void add_theme_type(const char* type) { theme_types_.push_back(type); }
 
+    // What the control's theme items come from: the themes' revision, the control's own theme changes
+    // (an override, its variation, a theme set on it or above it, entering the tree) and the themes of
+    // the controls above it. While the key reads the same, an item read before still stands. A chain
+    // with more themes than it holds never reads the same.
+    struct ThemeKey {
+        static constexpr int MAX_THEMES = 4;
+        uint64_t revision = 0;
+        uint64_t changes = 0;
+        int themes = -1;
+        const Theme* chain[MAX_THEMES] = {};
+        bool operator==(const ThemeKey& o) const;
+    };
+    ThemeKey theme_key() const;
+
 private:
     template <class T>
     static const T* find_theme_item(const Control* self, const std::string& name,
@@ -294,11 +308,22 @@ private:
     Ref<Theme> theme_;
     std::string type_variation_;
     std::vector<const char*> theme_types_;
+    // Grows with each of the control's own theme changes (see ThemeKey).
+    uint64_t theme_changes_ = 0;
     std::unordered_map<std::string, Color> color_overrides_;
     std::unordered_map<std::string, int> constant_overrides_;
     std::unordered_map<std::string, Ref<Font>> font_overrides_;
     std::unordered_map<std::string, int> font_size_overrides_;
     std::unordered_map<std::string, Ref<StyleBox>> style_overrides_;
 };
+
+// The node as a control, or null: a bit test in place of a dynamic_cast, for the layout's and the
+// theme lookups' walks over parents and children.
+inline Control* as_control(Node* node) {
+    return node != nullptr && node->is_kind(Node::KIND_CONTROL) ? static_cast<Control*>(node) : nullptr;
+}
+inline const Control* as_control(const Node* node) {
+    return node != nullptr && node->is_kind(Node::KIND_CONTROL) ? static_cast<const Control*>(node) : nullptr;
+}
 
 } // namespace engine

@@ -88,6 +88,18 @@ int Label::get_total_character_count() const {
     return int(utf8_to_utf32(get_displayed_text()).size());
 }
 
+const Label::ThemeItems& Label::theme_items() const {
+    const ThemeKey key = theme_key();
+    if (!(key == theme_items_.key)) {
+        theme_items_.font = get_theme_font("font");
+        theme_items_.font_size = get_theme_font_size("font_size");
+        theme_items_.line_spacing = get_theme_constant("line_spacing");
+        theme_items_.outline_size = get_theme_constant("outline_size");
+        theme_items_.key = key;
+    }
+    return theme_items_;
+}
+
 float Label::wrap_width() const {
     if (autowrap_ == AutowrapMode::OFF) return -1.0f;
     return get_size().x > 0.0f ? get_size().x : -1.0f;
@@ -100,8 +112,8 @@ const TextLayout& Label::get_layout() const {
         to_upper_utf8_into(upper_scratch_, text_);
         shown = upper_scratch_;
     }
-    return paragraph_.get(get_font(), shown, get_font_size(), wrap_width(), autowrap_,
-                          get_theme_constant("line_spacing"));
+    const ThemeItems& items = theme_items();
+    return paragraph_.get(items.font, shown, items.font_size, wrap_width(), autowrap_, items.line_spacing);
 }
 
 int Label::get_line_count() const {
@@ -122,7 +134,7 @@ Vector2 Label::_get_minimum_size() const {
     }
     if (clip_text_ || autowrap_ != AutowrapMode::OFF) min.x = autowrap_ != AutowrapMode::OFF ? 1.0f : 0.0f;
     if (clip_text_) min.y = std::min(min.y, layout.line_height);
-    const int outline = std::max(0, get_theme_constant("outline_size"));
+    const int outline = std::max(0, theme_items().outline_size);
     if (!clip_text_ && autowrap_ == AutowrapMode::OFF) min.x += 2.0f * float(outline);
     return min;
 }
@@ -141,7 +153,7 @@ void Label::_draw(CanvasDrawer& drawer) {
     TextCache::Params params;
     params.size = get_font_size();
     params.color = get_theme_color("font_color");
-    params.outline_size = std::max(0, get_theme_constant("outline_size"));
+    params.outline_size = std::max(0, theme_items().outline_size);
     params.outline_color = get_theme_color("font_outline_color");
     TextParagraph::draw(drawer, font, get_layout(), area, h_align_, v_align_, params, visible_characters_);
     if (clip_text_) drawer.pop_clip_rect();

@@ -50,8 +50,8 @@ public:
     // The text as shown (uppercased when set).
     std::string get_displayed_text() const;
 
-    Ref<Font> get_font() const { return get_theme_font("font"); }
-    int get_font_size() const { return get_theme_font_size("font_size"); }
+    Ref<Font> get_font() const { return theme_items().font; }
+    int get_font_size() const { return theme_items().font_size; }
 
 protected:
     Vector2 _get_minimum_size() const override;
@@ -60,6 +60,15 @@ protected:
     void _theme_changed() override { invalidate(); }
 
 private:
+    // The theme items every measure reads, read again only when the theme key changes.
+    struct ThemeItems {
+        ThemeKey key;
+        Ref<Font> font;
+        int font_size = 0;
+        int line_spacing = 0;
+        int outline_size = 0;
+    };
+    const ThemeItems& theme_items() const;
     float wrap_width() const;
     void invalidate() { paragraph_.invalidate(); }
     void text_changed();
@@ -72,6 +81,7 @@ private:
     bool uppercase_ = false;
     int visible_characters_ = -1;
 
+    mutable ThemeItems theme_items_;
     mutable TextParagraph paragraph_;
     mutable std::string upper_scratch_; // the capitals get_layout lays out
 };

@@ -115,6 +115,7 @@ Ref<Theme> Theme::get_project_default() {
 
 void Theme::set_project_default(Ref<Theme> theme) {
     project_theme() = std::move(theme);
+    changed();
 }
 
 Ref<Theme> Theme::get_engine_default() {
@@ -132,18 +133,23 @@ std::string Theme::key(std::string_view name, std::string_view type) {
 
 void Theme::set_color(std::string_view name, std::string_view type, const Color& color) {
     colors_[key(name, type)] = color;
+    changed();
 }
 void Theme::set_constant(std::string_view name, std::string_view type, int value) {
     constants_[key(name, type)] = value;
+    changed();
 }
 void Theme::set_font(std::string_view name, std::string_view type, Ref<Font> font) {
     fonts_[key(name, type)] = std::move(font);
+    changed();
 }
 void Theme::set_font_size(std::string_view name, std::string_view type, int size) {
     font_sizes_[key(name, type)] = size;
+    changed();
 }
 void Theme::set_stylebox(std::string_view name, std::string_view type, Ref<StyleBox> style) {
     styles_[key(name, type)] = std::move(style);
+    changed();
 }
 
 namespace {
@@ -182,6 +188,7 @@ void Theme::set_type_variation(std::string_view variation, std::string_view base
         variations_.erase(std::string(variation));
     else
         variations_[std::string(variation)] = std::string(base_type);
+    changed();
 }
 
 std::string Theme::get_type_variation_base(std::string_view variation) const {
@@ -198,6 +205,7 @@ void Theme::clear() {
     font_sizes_.clear();
     styles_.clear();
     variations_.clear();
+    changed();
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +23,15 @@ class Theme : public RefCounted {
 public:
     static constexpr int DEFAULT_FONT_SIZE = 16;
 
+    Theme() { changed(); }
+    ~Theme() override { changed(); }
+    Theme(const Theme&) = delete;
+    Theme& operator=(const Theme&) = delete;
     const char* get_class_name() const override { return "Theme"; }
+
+    // Grows with every change to any theme (an item set or cleared, a theme made or gone, the project
+    // default replaced): an item read from the themes while it read the same still stands.
+    static uint64_t revision() { return revision_.load(std::memory_order_relaxed); }
 
     // The theme every control falls back to (the game sets its fonts on it). Never null.
     static Ref<Theme> get_project_default();
@@ -29,10 +39,16 @@ public:
     // The engine's built-in look, consulted last.
     static Ref<Theme> get_engine_default();
 
-    void set_default_font(Ref<Font> font) { default_font_ = std::move(font); }
+    void set_default_font(Ref<Font> font) {
+        default_font_ = std::move(font);
+        changed();
+    }
     const Ref<Font>& get_default_font() const { return default_font_; }
     // 0 or less: unset.
-    void set_default_font_size(int size) { default_font_size_ = size; }
+    void set_default_font_size(int size) {
+        default_font_size_ = size;
+        changed();
+    }
     int get_default_font_size() const { return default_font_size_; }
 
     void set_color(std::string_view name, std::string_view type, const Color& color);
@@ -54,6 +70,9 @@ public:
 
 private:
     static std::string key(std::string_view name, std::string_view type);
+    static void changed() { revision_.fetch_add(1, std::memory_order_relaxed); }
+
+    static inline std::atomic<uint64_t> revision_{0};
 
     Ref<Font> default_font_;
     int default_font_size_ = 0;

@@ -5,6 +5,8 @@
 
 namespace game {
 
+class StatusIconStock;
+
 // The row of status icons a unit shows (its child node named "StatusManager"). The tag rules tell it
 // what happens to the unit's statuses; it never reads the status dictionary itself.
 class StatusRowInterface {
@@ -19,6 +21,9 @@ public:
     virtual void remove_a_tag(std::string_view tag_name) = 0;
     // The unit's statuses were cleared: every icon expires.
     virtual void reset() = 0;
+    // The battle's icons made ahead, taken before the row makes an icon of its own (null: it makes
+    // every icon it needs).
+    virtual void set_icon_stock(StatusIconStock* stock) = 0;
 };
 
 } // namespace game

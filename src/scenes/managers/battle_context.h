@@ -46,6 +46,7 @@ class RNG;
 class RecordLoader;
 class SpecialSceneFactory;
 class SpellPanelInterface;
+class StatusIconStock;
 class TagCheckManagerInterface;
 class ZoneManager;
 
@@ -100,6 +101,8 @@ struct BattleContext {
     // mobs and bosses.
     ZoneManager* zones = nullptr;
     DiceHolder* dice_holder = nullptr;
+    // The status icons made ahead with the stage, which the director hands to every unit's row.
+    StatusIconStock* status_icons = nullptr;
 
     // --- makers and the scene's own steps ---
     // A fresh tag-rule object for a new unit (one per unit).

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/timer.h"
+#include "interfaces/status_row_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
@@ -53,6 +54,7 @@ void CharacterManager::_hand_to_unit(Character& unit) {
     unit.character_manager = this;
     if (services_.make_tag_rules) unit.tag_manager = services_.make_tag_rules(unit);
     unit.casting().set_battle_special_scenes(services_.special_scenes);
+    if (StatusRowInterface* row = unit.visuals().status_row()) row->set_icon_stock(services_.status_icons);
 }
 
 void CharacterManager::_hand_to_mob(Mob& mob) {

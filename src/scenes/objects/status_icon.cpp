@@ -152,4 +152,17 @@ void StatusIcon::_apply_visuals() {
     }
 }
 
+void StatusIconStock::prepare(size_t count) {
+    icons_.reserve(count);
+    while (icons_.size() < count)
+        icons_.push_back(std::make_unique<StatusIcon>());
+}
+
+std::unique_ptr<StatusIcon> StatusIconStock::take() {
+    if (icons_.empty()) return nullptr;
+    std::unique_ptr<StatusIcon> icon = std::move(icons_.back());
+    icons_.pop_back();
+    return icon;
+}
+
 } // namespace game

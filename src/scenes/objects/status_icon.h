@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
@@ -59,6 +62,27 @@ private:
     engine::TextureRect* sprite_ = nullptr;
     engine::Label* stack_label_ = nullptr;
     engine::AnimationPlayer* anim_ = nullptr;
+};
+
+// Icons made ahead for the rows of a battle. The stage makes them with itself, before the battle
+// starts, and a row that needs one icon more than it ever had takes one here instead of making it
+// mid-frame: a zone or a nova puts a status on dozens of units in one frame. An icon waits outside
+// the tree, costing no frame anything; once taken it belongs to its row for good.
+class StatusIconStock : public engine::RefCounted {
+public:
+    // A full field (50 heroes and a swarm of 75 mobs) with three statuses on each unit, rounded up.
+    static constexpr size_t FULL_FIELD_ICONS = 384;
+
+    const char* get_class_name() const override { return "StatusIconStock"; }
+
+    // Makes icons until count wait.
+    void prepare(size_t count);
+    // A waiting icon, or null when none is left.
+    std::unique_ptr<StatusIcon> take();
+    size_t waiting_count() const { return icons_.size(); }
+
+private:
+    std::vector<std::unique_ptr<StatusIcon>> icons_;
 };
 
 } // namespace game

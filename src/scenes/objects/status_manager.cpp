@@ -1,6 +1,7 @@
 #include "scenes/objects/status_manager.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "engine/ui/h_box_container.h"
@@ -204,7 +205,9 @@ void StatusManager::add_or_refresh_tag(std::string_view tag_name, int64_t stacks
             pooled_effects.pop_back();
             icon_box_->move_child(icon, -1);
         } else {
-            icon = icon_box_->create_child<StatusIcon>();
+            std::unique_ptr<StatusIcon> made = icon_stock_ ? icon_stock_->take() : nullptr;
+            if (!made) made = std::make_unique<StatusIcon>();
+            icon = icon_box_->add_child(std::move(made));
             icon->tag_expired.connect(this, [this](StatusIcon* done) { _on_tag_expired(done); });
             all_icons_.push_back(icon);
         }
@@ -213,6 +216,10 @@ void StatusManager::add_or_refresh_tag(std::string_view tag_name, int64_t stacks
     }
     _update_view();
     if (!refreshed) icon_shown.emit(tag_name);
+}
+
+void StatusManager::set_icon_stock(StatusIconStock* stock) {
+    icon_stock_ = Ref<StatusIconStock>(stock);
 }
 
 void StatusManager::fade_a_tag(std::string_view tag_name) {

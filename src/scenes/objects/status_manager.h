@@ -12,6 +12,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/texture.h"
 #include "interfaces/status_row_interface.h"
+#include "scenes/objects/status_icon.h"
 
 namespace engine {
 class HBoxContainer;
@@ -20,8 +21,6 @@ class TextureRect;
 } // namespace engine
 
 namespace game {
-
-class StatusIcon;
 
 // A unit's status icon row: one icon per live status in order of arrival, popping in, pulsing on a
 // refresh, blinking while it runs out and playing an expiry when gone. More than five visible icons
@@ -65,6 +64,7 @@ public:
     void fade_a_tag(std::string_view tag_name) override;
     void remove_a_tag(std::string_view tag_name) override;
     void reset() override;
+    void set_icon_stock(StatusIconStock* stock) override;
 
     // Every icon the row ever made (pooled, live or expiring).
     int64_t get_icon_count() const { return static_cast<int64_t>(all_icons_.size()); }
@@ -92,6 +92,8 @@ private:
     std::array<engine::TextureRect*, 3> counter_icons_{};
     std::array<engine::Label*, 3> counter_labels_{};
     std::vector<StatusIcon*> all_icons_;
+    // Where a new icon comes from first (none: the row makes it).
+    engine::Ref<StatusIconStock> icon_stock_;
     bool tables_built_ = false;
 };
 

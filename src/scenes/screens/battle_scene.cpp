@@ -14,6 +14,7 @@
 #include "interfaces/adventure_loot_interface.h"
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
+#include "interfaces/status_row_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/connection_faults.h"
 #include "scenes/managers/achievement_tracker.h"
@@ -336,6 +337,8 @@ void BattleScene::wire_director() {
         mob.battle = d;
         if (d->services().make_tag_rules) mob.tag_manager = d->services().make_tag_rules(mob);
         mob.casting().set_battle_special_scenes(d->services().special_scenes);
+        if (StatusRowInterface* row = mob.visuals().status_row())
+            row->set_icon_stock(d->services().status_icons);
     };
 }
 

@@ -17,6 +17,7 @@
 #include "scenes/objects/faded_rect.h"
 #include "scenes/objects/game_speed_control.h"
 #include "scenes/objects/stage_settings.h"
+#include "scenes/objects/status_icon.h"
 #include "scenes/screens/battle_figures.h"
 #include "services/game_manager.h"
 
@@ -28,6 +29,7 @@ BattleStage::BattleStage(std::string name) : engine::Node2D(std::move(name)) {
     effects_ = create_child<EffectManager>();
     loot_ = create_child<LootManager>();
     texts_ = create_child<TextManager>();
+    status_icons_ = engine::make_ref<StatusIconStock>();
     faded_rect_ = create_child<FadedRect>();
     camera_ = create_child<BattleCamera>();
     camera_->set_position(engine::Vector2(240.0f, 135.0f));
@@ -70,6 +72,7 @@ void BattleStage::add_to_context(BattleContext& context) {
     context.texts = texts_;
     context.camera = camera_;
     context.pointer_picker = input_;
+    context.status_icons = status_icons_.get();
 }
 
 void BattleStage::set_context(const BattleContext* context) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/connection.h"
+#include "engine/core/ref_counted.h"
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "interfaces/battle_director_interface.h"
@@ -29,6 +30,7 @@ class FadedRect;
 class GameManager;
 class GameSpeedControl;
 class LootManager;
+class StatusIconStock;
 class TextManager;
 class TutorialManager;
 
@@ -102,6 +104,8 @@ public:
     EffectManager* effects() const { return effects_; }
     TextManager* texts() const { return texts_; }
     LootManager* loot() const { return loot_; }
+    // The status icons made ahead for the battle's rows (filled by whoever makes the stage).
+    StatusIconStock* status_icons() const { return status_icons_.get(); }
     FadedRect* faded_rect() const { return faded_rect_; }
     GameSpeedControl* speed_control() const { return speed_; }
     // The battle HUD brings its own speed steps: the stage's own control goes.
@@ -133,6 +137,7 @@ private:
     FadedRect* faded_rect_ = nullptr;
     engine::CanvasLayer* controls_ = nullptr;
     GameSpeedControl* speed_ = nullptr;
+    engine::Ref<StatusIconStock> status_icons_;
 };
 
 } // namespace game

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "common/ui_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/render/image_texture.h"
@@ -188,6 +191,56 @@ TEST_F(ControlsTest, ThemeLookupUsesOverridesVariationsAncestorsAndDefaults) {
     EXPECT_EQ(outside->get_theme_font_size("font_size"), 10) << "project default theme";
     Theme::get_project_default()->set_default_font_size(0);
     EXPECT_TRUE(panel->get_theme_stylebox("panel")) << "engine default style";
+}
+
+// A label keeps the theme items it measures with between measures: each kind of change reaches it,
+// inside the tree or not.
+TEST_F(ControlsTest, LabelMeasuresWithTheThemeItemsInForceAfterEveryKindOfChange) {
+    auto grand = std::make_unique<Control>("Grand");
+    auto* holder = grand->create_child<Control>("Holder");
+    auto owned = std::make_unique<Label>("Plain", "abc");
+    Label* label = owned.get();
+    const Ref<Theme> near = make_ref<Theme>();
+    near->set_font_size("font_size", "Label", 20);
+    const Ref<Theme> far = make_ref<Theme>();
+    far->set_font_size("font_size", "Label", 25);
+    far->set_constant("outline_size", "Label", 3);
+    const Ref<Theme> project = Theme::get_project_default();
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int font_size;
+        float outline;
+    };
+    const Step steps[] = {
+        {"the project theme gets an item", [&] { project->set_font_size("font_size", "Label", 12); }, 12, 0},
+        {"moved under a themed control outside the tree",
+         [&] {
+             holder->set_theme(near);
+             holder->add_child(std::move(owned));
+         },
+         20, 0},
+        {"the parent's theme changes", [&] { near->set_font_size("font_size", "Label", 22); }, 22, 0},
+        {"its own override", [&] { label->add_theme_font_size_override("font_size", 30); }, 30, 0},
+        {"the override goes", [&] { label->remove_theme_font_size_override("font_size"); }, 22, 0},
+        {"the parent's theme goes", [&] { holder->set_theme(Ref<Theme>()); }, 12, 0},
+        {"a theme set further up", [&] { grand->set_theme(far); }, 25, 3},
+        {"the tree entered",
+         [&] {
+             near->set_font_size("font_size", "Label", 18);
+             holder->set_theme(near);
+             screen->add_child(std::move(grand));
+         },
+         18, 3},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(label->get_font_size(), step.font_size) << step.change;
+        EXPECT_EQ(label->get_font_size(), label->get_theme_font_size("font_size")) << step.change;
+        EXPECT_FLOAT_EQ(label->get_minimum_size().x - label->get_layout().size.x, 2.0f * step.outline)
+            << step.change;
+    }
+    project->set_font_size("font_size", "Label", 0);
 }
 
 } // namespace

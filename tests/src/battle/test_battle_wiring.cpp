@@ -127,6 +127,44 @@ TEST_F(BattleWiring, EveryUnitShowsItsStatusesOverItsHeadAndTheyExpireWhenItsSta
     EXPECT_EQ(row->pooled_effects.size(), static_cast<size_t>(row->get_icon_count()));
 }
 
+TEST_F(BattleWiring, EveryUnitsRowTakesItsNewIconsFromTheStockMadeWithTheStage) {
+    start();
+    frames_until([this] { return first_active_mob() != nullptr; }, 60 * 30);
+    auto* stage = dynamic_cast<BattleStage*>(director()->services().stage);
+    ASSERT_NE(stage, nullptr);
+    StatusIconStock* stock = stage->status_icons();
+    ASSERT_NE(stock, nullptr);
+    ASSERT_EQ(director()->services().status_icons, stock);
+    EXPECT_GT(stock->waiting_count(), 0u);
+    EXPECT_LE(stock->waiting_count(), StatusIconStock::FULL_FIELD_ICONS);
+    director()->change_game_speed(0.0);
+    // A mob (handed its services as it was made) and a hero (as it was placed) each show a status
+    // with an icon of the stock.
+    Mob* mob = first_active_mob();
+    ASSERT_NE(mob, nullptr);
+    ASSERT_FALSE(director()->heroes().empty());
+    Hero* hero = director()->heroes().front();
+    for (Character* unit : {static_cast<Character*>(mob), static_cast<Character*>(hero)}) {
+        StatusManager* row = row_of(*unit);
+        ASSERT_NE(row, nullptr);
+        row->reset();
+        frames(60);
+        ASSERT_TRUE(row->current_effects.empty());
+        // More statuses than the row has icons: the one it lacks comes from the stock.
+        const std::string_view statuses[] = {keys::status::POISON, keys::status::BURN, keys::status::SLOW,
+                                             keys::status::MARKED};
+        for (std::string_view status : statuses)
+            unit->add_forced_status(status, 5);
+        const size_t waiting = stock->waiting_count();
+        const int64_t icons = row->get_icon_count();
+        ASSERT_EQ(row->pooled_effects.size(), 0u) << "every icon the row had is in use";
+        unit->add_forced_status(keys::status::WET, 5);
+        EXPECT_TRUE(icon_live(*row, keys::status::WET));
+        EXPECT_EQ(row->get_icon_count(), icons + 1);
+        EXPECT_EQ(stock->waiting_count(), waiting - 1);
+    }
+}
+
 TEST_F(BattleWiring, TheReadoutShowsTheWavesClearedTheTierAndTheTimeAndTheTiersNumberOnRequest) {
     struct Case {
         int64_t mode;

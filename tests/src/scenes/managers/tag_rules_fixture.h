@@ -30,6 +30,7 @@ public:
     void fade_a_tag(std::string_view name) override { calls.push_back("fade " + std::string(name)); }
     void remove_a_tag(std::string_view name) override { calls.push_back("remove " + std::string(name)); }
     void reset() override { calls.push_back("reset"); }
+    void set_icon_stock(StatusIconStock* /*stock*/) override {}
 };
 
 class TagRulesTest : public BattleTest {

@@ -245,6 +245,48 @@ TEST_F(StatusRowTest, ResetExpiresEveryIconIntoThePoolAndLaterStatusesReuseThem)
     EXPECT_EQ(row->pooled_effects.size(), 2u);
 }
 
+TEST_F(StatusRowTest, NewIconsComeFromTheStockUntilItRunsOutAndAPooledIconGoesFirst) {
+    auto stock = engine::make_ref<game::StatusIconStock>();
+    stock->prepare(2);
+    ASSERT_EQ(stock->waiting_count(), 2u);
+    row->set_icon_stock(stock.get());
+    const std::string_view statuses[] = {game::keys::status::BURN, game::keys::status::POISON,
+                                         game::keys::status::SLOW};
+    const size_t waiting_after[] = {1, 0, 0};
+    for (size_t i = 0; i < std::size(statuses); ++i) {
+        row->add_or_refresh_tag(statuses[i], static_cast<int64_t>(i) + 1);
+        EXPECT_EQ(stock->waiting_count(), waiting_after[i]) << statuses[i];
+    }
+    // Stock icons or not, the row shows each status in order of arrival, with its picture and number.
+    ASSERT_EQ(row->current_effects.size(), 3u);
+    EXPECT_EQ(row->get_icon_count(), 3);
+    for (size_t i = 0; i < std::size(statuses); ++i) {
+        StatusIcon* icon = row->current_effects[i];
+        EXPECT_EQ(icon->tag, statuses[i]);
+        EXPECT_EQ(icon->get_parent(), row->get_icon_box());
+        EXPECT_EQ(icon->get_index(), static_cast<int>(i));
+        EXPECT_TRUE(icon->is_inside_tree());
+        EXPECT_EQ(icon->get_sprite()->get_texture(), row->status_names.at(std::string(statuses[i])));
+        EXPECT_EQ(icon->get_stack_label()->is_visible(), i > 0) << statuses[i];
+    }
+
+    // A status gone leaves its icon in the row's pool, which the next status takes before the stock.
+    stock->prepare(1);
+    row->remove_a_tag(game::keys::status::POISON);
+    finish_expiries();
+    ASSERT_EQ(row->pooled_effects.size(), 1u);
+    row->add_or_refresh_tag(game::keys::status::STUN);
+    EXPECT_EQ(stock->waiting_count(), 1u);
+    EXPECT_EQ(row->get_icon_count(), 3);
+    EXPECT_EQ(row->current_effects.back()->tag, game::keys::status::STUN);
+    EXPECT_EQ(row->current_effects.back()->get_index(), 2);
+    // An icon of the stock expires into the row's pool like any other.
+    row->remove_a_tag(game::keys::status::BURN);
+    finish_expiries();
+    EXPECT_EQ(row->pooled_effects.size(), 1u);
+    EXPECT_EQ(row->current_effects.size(), 2u);
+}
+
 // The row of a unit with six statuses, as the player sees it: the collapsed counters over the unit.
 TEST_F(StatusRowTest, ScreenshotOfAUnitWithSixStatusesShowsTheRow) {
     if (!harness->is_rendering()) GTEST_SKIP() << "no off-screen renderer";
