@@ -563,8 +563,9 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
         auto stage = std::make_unique<BattleStage>();
         // The effects of a full field are made with the stage, not mid-battle.
         stage->effects()->prepare_pool(EffectManager::FULL_FIELD_EFFECTS);
-        // So are the status icons of a full field's rows: a zone's status on dozens of units makes none.
-        stage->status_icons()->prepare(StatusIconStock::FULL_FIELD_ICONS);
+        // The status icons of a full field's rows are made over the stage's first frames: a zone's
+        // status on dozens of units makes none.
+        stage->status_icons()->prepare_over_frames(StatusIconStock::FULL_FIELD_ICONS);
         // Item finds drop the ordinary items of the random drops.
         stage->loot()->possible_items = ItemCatalog::load(*records, ItemCatalog::loot_drop_items());
         stage->set_director(scene.director());

@@ -154,8 +154,19 @@ void StatusIcon::_apply_visuals() {
 
 void StatusIconStock::prepare(size_t count) {
     icons_.reserve(count);
-    while (icons_.size() < count)
+    while (icons_.size() < count) {
         icons_.push_back(std::make_unique<StatusIcon>());
+        ++made_;
+    }
+}
+
+bool StatusIconStock::fill_some(size_t count) {
+    icons_.reserve(planned_);
+    for (size_t i = 0; i < count && made_ < planned_; ++i) {
+        icons_.push_back(std::make_unique<StatusIcon>());
+        ++made_;
+    }
+    return made_ < planned_;
 }
 
 std::unique_ptr<StatusIcon> StatusIconStock::take() {

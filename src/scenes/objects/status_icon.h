@@ -64,10 +64,11 @@ private:
     engine::AnimationPlayer* anim_ = nullptr;
 };
 
-// Icons made ahead for the rows of a battle. The stage makes them with itself, before the battle
-// starts, and a row that needs one icon more than it ever had takes one here instead of making it
-// mid-frame: a zone or a nova puts a status on dozens of units in one frame. An icon waits outside
-// the tree, costing no frame anything; once taken it belongs to its row for good.
+// Icons made ahead for the rows of a battle. The stage makes them a few a frame from the moment it
+// enters the tree, while the battle opens, and a row that needs one icon more than it ever had takes
+// one here instead of making it mid-frame: a zone or a nova puts a status on dozens of units in one
+// frame. An icon waits outside the tree, costing no frame anything; once taken it belongs to its row
+// for good.
 class StatusIconStock : public engine::RefCounted {
 public:
     // A full field (50 heroes and a swarm of 75 mobs) with three statuses on each unit, rounded up.
@@ -75,14 +76,26 @@ public:
 
     const char* get_class_name() const override { return "StatusIconStock"; }
 
+    // Icons made at the stage's first frames (not while the battle is set up, which stays quick).
+    static constexpr size_t ICONS_PER_FRAME = 64;
+
     // Makes icons until count wait.
     void prepare(size_t count);
+    // Plans count icons in all, made ICONS_PER_FRAME at a time by fill_some.
+    void prepare_over_frames(size_t count) { planned_ = count; }
+    // Makes up to `count` of the planned icons not made yet; false once every planned one is made. An
+    // icon a row took is not made again.
+    bool fill_some(size_t count);
     // A waiting icon, or null when none is left.
     std::unique_ptr<StatusIcon> take();
     size_t waiting_count() const { return icons_.size(); }
+    // Icons made so far, taken or waiting.
+    size_t made_count() const { return made_; }
 
 private:
     std::vector<std::unique_ptr<StatusIcon>> icons_;
+    size_t planned_ = 0;
+    size_t made_ = 0;
 };
 
 } // namespace game

@@ -117,6 +117,11 @@ void BattleStage::_enter_tree() {
     engine::Node2D::_enter_tree();
     handed_game_manager(game_manager_, "BattleStage");
     init_tutorial();
+    set_process(true);
+}
+
+void BattleStage::_process(double /*delta*/) {
+    if (!status_icons_->fill_some(StatusIconStock::ICONS_PER_FRAME)) set_process(false);
 }
 
 void BattleStage::init_tutorial() {

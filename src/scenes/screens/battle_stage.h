@@ -113,6 +113,8 @@ public:
 
 protected:
     void _enter_tree() override;
+    // Makes the status icons planned ahead, a few a frame, until all are made.
+    void _process(double delta) override;
 
 private:
     void connect_game_manager(GameManager* gm);

@@ -127,6 +127,22 @@ TEST_F(BattleWiring, EveryUnitShowsItsStatusesOverItsHeadAndTheyExpireWhenItsSta
     EXPECT_EQ(row->pooled_effects.size(), static_cast<size_t>(row->get_icon_count()));
 }
 
+TEST_F(BattleWiring, TheStageMakesTheFullFieldsStatusIconsOverItsFirstFramesNotWhileItIsSetUp) {
+    BattleSession::Options o;
+    o.seed = 23;
+    session = std::make_unique<BattleSession>(o);
+    std::string error;
+    ASSERT_TRUE(session->start(error)) << error;
+    auto* stage = dynamic_cast<BattleStage*>(director()->services().stage);
+    ASSERT_NE(stage, nullptr);
+    StatusIconStock* stock = stage->status_icons();
+    ASSERT_NE(stock, nullptr);
+    EXPECT_LT(stock->made_count(), StatusIconStock::FULL_FIELD_ICONS);
+    frames(static_cast<int>(StatusIconStock::FULL_FIELD_ICONS / StatusIconStock::ICONS_PER_FRAME) + 2);
+    EXPECT_EQ(stock->made_count(), StatusIconStock::FULL_FIELD_ICONS);
+    EXPECT_FALSE(stage->is_processing()) << "the stage stops its frames once every icon is made";
+}
+
 TEST_F(BattleWiring, EveryUnitsRowTakesItsNewIconsFromTheStockMadeWithTheStage) {
     start();
     frames_until([this] { return first_active_mob() != nullptr; }, 60 * 30);

@@ -245,6 +245,32 @@ TEST_F(StatusRowTest, ResetExpiresEveryIconIntoThePoolAndLaterStatusesReuseThem)
     EXPECT_EQ(row->pooled_effects.size(), 2u);
 }
 
+TEST(StatusIconStock, PlannedIconsAreMadeAFewAtATimeAndATakenOneIsNotMadeAgain) {
+    auto stock = engine::make_ref<game::StatusIconStock>();
+    stock->prepare_over_frames(40);
+    EXPECT_EQ(stock->waiting_count(), 0u) << "planning makes nothing yet";
+    struct Step {
+        size_t take;
+        bool more_to_come;
+        size_t made, waiting;
+    };
+    // 16 a call; three taken between the first two calls; the last call finds nothing left to make.
+    const Step steps[] = {{0, true, 16, 16}, {3, true, 32, 29}, {0, false, 40, 37}, {0, false, 40, 37}};
+    for (const Step& step : steps) {
+        for (size_t i = 0; i < step.take; ++i)
+            EXPECT_NE(stock->take(), nullptr);
+        EXPECT_EQ(stock->fill_some(16), step.more_to_come);
+        EXPECT_EQ(stock->made_count(), step.made);
+        EXPECT_EQ(stock->waiting_count(), step.waiting);
+    }
+    // Icons made at once count toward the plan too.
+    auto ready = engine::make_ref<game::StatusIconStock>();
+    ready->prepare(10);
+    ready->prepare_over_frames(12);
+    EXPECT_FALSE(ready->fill_some(16));
+    EXPECT_EQ(ready->made_count(), 12u);
+}
+
 TEST_F(StatusRowTest, NewIconsComeFromTheStockUntilItRunsOutAndAPooledIconGoesFirst) {
     auto stock = engine::make_ref<game::StatusIconStock>();
     stock->prepare(2);
