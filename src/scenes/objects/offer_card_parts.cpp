@@ -40,6 +40,11 @@ engine::Control* OfferCardParts::price_box(engine::Control* parent, engine::Vect
     return holder;
 }
 
+void OfferCardParts::show_key(LocalizedLabel& label, const std::string& key) {
+    if (label.get_tr_key() == key && !label.shows_name() && label.get_tr_args().empty()) return;
+    label.set_key(key);
+}
+
 bool OfferCardParts::on_screen(const engine::Control& control) {
     if (!control.is_inside_tree() || !control.is_visible_in_tree()) return false;
     const engine::Rect2 r = control.get_global_rect();
