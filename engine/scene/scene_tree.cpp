@@ -348,17 +348,23 @@ bool SceneTree::in_list(const Node* node, Node::List list) const {
 
 namespace {
 
-// The node's depth below the root of its tree; -1 when a link of its chain of parents is broken (a
-// node that does not stand at its own index among its parent's children).
+// The node's depth below the root of its tree.
 int depth_of(const Node* node) {
     int depth = 0;
+    for (const Node* at = node->get_parent(); at != nullptr; at = at->get_parent())
+        ++depth;
+    return depth;
+}
+
+// Whether every link of the node's chain of parents holds: each node stands at its own index among its
+// parent's children.
+bool chain_holds(const Node* node) {
     for (const Node* at = node; at->get_parent() != nullptr; at = at->get_parent()) {
         const Node* parent = at->get_parent();
         const int index = at->get_index();
-        if (index < 0 || index >= parent->get_child_count() || parent->get_child(index) != at) return -1;
-        ++depth;
+        if (index < 0 || index >= parent->get_child_count() || parent->get_child(index) != at) return false;
     }
-    return depth;
+    return true;
 }
 
 // Whether a comes before b in tree order (a parent before its children, earlier siblings' subtrees
@@ -385,12 +391,17 @@ bool before_in_tree(const Node* a, int a_depth, const Node* b, int b_depth) {
 bool SceneTree::insert_in_order(Node* node, Node::List list) {
     // The list is in tree order, so the node's place, right after the last listed node before it in
     // tree order, is found by halving the list rather than by walking the tree before the node.
+    if (!chain_holds(node)) return false;
     const int depth = depth_of(node);
-    if (depth < 0) return false;
     ProcessList& pl = lists_[list];
     std::vector<Node*>& nodes = pl.nodes;
     // Every listed node left of lo comes before the node, every one from hi on after it.
     size_t lo = 0, hi = nodes.size();
+    // Most nodes join after every listed one: the last one listed is looked at first.
+    size_t last = hi;
+    while (last > 0 && nodes[last - 1] == nullptr)
+        --last;
+    if (last > 0 && before_in_tree(nodes[last - 1], depth_of(nodes[last - 1]), node, depth)) lo = last;
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
         size_t probe = mid;
@@ -400,9 +411,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
             hi = mid;
             continue;
         }
-        const int probe_depth = depth_of(nodes[probe]);
-        if (probe_depth < 0) return false;
-        if (before_in_tree(nodes[probe], probe_depth, node, depth))
+        if (before_in_tree(nodes[probe], depth_of(nodes[probe]), node, depth))
             lo = probe + 1;
         else
             hi = probe;
