@@ -517,6 +517,9 @@ void PurchaseButton::show_texts(bool restored) {
 namespace {
 
 void place(LocalizedLabel& label, float top, Vector2 size) {
+    // A label already there at that size is left as it is: moving or sizing a label measures its text.
+    if (label.get_position().y == top && label.get_size() == size && label.get_custom_minimum_size() == size)
+        return;
     label.set_position(Vector2(label.get_position().x, top));
     label.set_custom_minimum_size(size);
     label.set_size(size);
