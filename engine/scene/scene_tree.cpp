@@ -397,11 +397,26 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     std::vector<Node*>& nodes = pl.nodes;
     // Every listed node left of lo comes before the node, every one from hi on after it.
     size_t lo = 0, hi = nodes.size();
-    // Most nodes join after every listed one: the last one listed is looked at first.
+    // Most nodes join after every listed one, or right after the node placed last (a subtree entering
+    // the tree, in tree order): those places are looked at first.
+    const auto after_entry = [&](size_t slot) {
+        return slot < nodes.size() && nodes[slot] != nullptr &&
+               before_in_tree(nodes[slot], depth_of(nodes[slot]), node, depth);
+    };
+    const auto next_entry = [&](size_t slot) {
+        while (slot < nodes.size() && nodes[slot] == nullptr)
+            ++slot;
+        return slot;
+    };
     size_t last = hi;
     while (last > 0 && nodes[last - 1] == nullptr)
         --last;
-    if (last > 0 && before_in_tree(nodes[last - 1], depth_of(nodes[last - 1]), node, depth)) lo = last;
+    if (last > 0 && after_entry(last - 1)) {
+        lo = last;
+    } else if (after_entry(pl.last_placed)) {
+        const size_t next = next_entry(pl.last_placed + 1);
+        if (!after_entry(next)) lo = hi = next;
+    }
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
         size_t probe = mid;
@@ -423,6 +438,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     const auto place = [&](size_t slot) {
         nodes[slot] = node;
         node->list_slot_[list] = static_cast<int32_t>(slot);
+        pl.last_placed = slot;
     };
     if (at < nodes.size() && nodes[at] == nullptr) { // a hole right there
         place(at);
@@ -456,6 +472,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
     for (size_t k = at; k < nodes.size(); ++k)
         if (nodes[k] != nullptr) nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
+    pl.last_placed = at;
     return true;
 }
 

@@ -214,6 +214,8 @@ private:
         std::vector<std::pair<Node*, ObjectId>> pending;
         size_t holes = 0;
         bool dirty = false;
+        // Where the last node placed went (a hint for the next one: the entry there may have moved).
+        size_t last_placed = 0;
     };
 
     void physics_tick(double delta);
