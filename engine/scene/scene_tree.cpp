@@ -303,10 +303,10 @@ void SceneTree::queue_delete(Node* node) {
 // --- Per-frame lists ------------------------------------------------------------------------------
 
 namespace {
-// Nodes the search for a joining node's place may look at before it gives up, and entries an insertion
-// may move along, before the list is collected again from the whole tree instead.
-constexpr int PLACE_SEARCH_BUDGET = 256;
+// Entries an insertion may move along before the list is collected again from the whole tree instead,
+// and how far from a joining node's place a hole is looked for to take the entries between.
 constexpr size_t PLACE_SHIFT_BUDGET = 16384;
+constexpr size_t PLACE_HOLE_REACH = 64;
 // Joiners held for a list that is being walked before the list is simply collected again.
 constexpr size_t MAX_PENDING = 256;
 // Holes are closed up when there are more than this many and they are over half the list.
@@ -346,71 +346,129 @@ bool SceneTree::in_list(const Node* node, Node::List list) const {
     return slot >= 0 && static_cast<size_t>(slot) < nodes.size() && nodes[static_cast<size_t>(slot)] == node;
 }
 
-// The last node of the subtree, in tree order, that is in the list.
-Node* SceneTree::last_listed_in(Node* subtree, Node::List list, int& budget) const {
-    for (size_t i = subtree->children_.size(); i-- > 0;) {
-        if (--budget < 0) return nullptr;
-        Node* child = subtree->children_[i].get();
-        if (child->listed_in_subtree_ == 0) continue;
-        if (Node* found = last_listed_in(child, list, budget)) return found;
-        if (budget < 0) return nullptr;
-    }
-    return in_list(subtree, list) ? subtree : nullptr;
+namespace {
+
+// The node's depth below the root of its tree.
+int depth_of(const Node* node) {
+    int depth = 0;
+    for (const Node* at = node->get_parent(); at != nullptr; at = at->get_parent())
+        ++depth;
+    return depth;
 }
 
-bool SceneTree::insert_in_order(Node* node, Node::List list) {
-    // The node's place is right after the last listed node before it in tree order: in the subtrees
-    // of its earlier siblings (the nearest first), else its parent, else the same one level up.
-    int budget = PLACE_SEARCH_BUDGET;
-    Node* before = nullptr;
-    for (Node* at = node; at->parent_ != nullptr && before == nullptr; at = at->parent_) {
-        Node* parent = at->parent_;
-        if (at->index_ < 0 || static_cast<size_t>(at->index_) >= parent->children_.size() ||
-            parent->children_[static_cast<size_t>(at->index_)].get() != at)
-            return false;
-        for (int i = at->index_ - 1; i >= 0 && before == nullptr; --i) {
-            if (--budget < 0) return false;
-            Node* sibling = parent->children_[static_cast<size_t>(i)].get();
-            if (sibling->listed_in_subtree_ == 0) continue;
-            before = last_listed_in(sibling, list, budget);
-            if (budget < 0) return false;
-        }
-        if (before == nullptr && in_list(parent, list)) before = parent;
+// Whether every link of the node's chain of parents holds: each node stands at its own index among its
+// parent's children.
+bool chain_holds(const Node* node) {
+    for (const Node* at = node; at->get_parent() != nullptr; at = at->get_parent()) {
+        const Node* parent = at->get_parent();
+        const int index = at->get_index();
+        if (index < 0 || index >= parent->get_child_count() || parent->get_child(index) != at) return false;
     }
+    return true;
+}
+
+// Whether a comes before b in tree order (a parent before its children, earlier siblings' subtrees
+// before later ones); both of one tree, at their depths.
+bool before_in_tree(const Node* a, int a_depth, const Node* b, int b_depth) {
+    for (; a_depth > b_depth; --a_depth) {
+        a = a->get_parent();
+        if (a == b) return false; // b is an ancestor of a
+    }
+    for (; b_depth > a_depth; --b_depth) {
+        b = b->get_parent();
+        if (b == a) return true; // a is an ancestor of b
+    }
+    if (a == b) return false;
+    while (a->get_parent() != b->get_parent()) {
+        a = a->get_parent();
+        b = b->get_parent();
+    }
+    return a->get_index() < b->get_index();
+}
+
+} // namespace
+
+bool SceneTree::insert_in_order(Node* node, Node::List list) {
+    // The list is in tree order, so the node's place, right after the last listed node before it in
+    // tree order, is found by halving the list rather than by walking the tree before the node.
+    if (!chain_holds(node)) return false;
+    const int depth = depth_of(node);
     ProcessList& pl = lists_[list];
     std::vector<Node*>& nodes = pl.nodes;
-    const size_t at = before != nullptr ? static_cast<size_t>(before->list_slot_[list]) + 1 : 0;
+    // Every listed node left of lo comes before the node, every one from hi on after it.
+    size_t lo = 0, hi = nodes.size();
+    // Most nodes join after every listed one, or right after the node placed last (a subtree entering
+    // the tree, in tree order): those places are looked at first.
+    const auto after_entry = [&](size_t slot) {
+        return slot < nodes.size() && nodes[slot] != nullptr &&
+               before_in_tree(nodes[slot], depth_of(nodes[slot]), node, depth);
+    };
+    const auto next_entry = [&](size_t slot) {
+        while (slot < nodes.size() && nodes[slot] == nullptr)
+            ++slot;
+        return slot;
+    };
+    size_t last = hi;
+    while (last > 0 && nodes[last - 1] == nullptr)
+        --last;
+    if (last > 0 && after_entry(last - 1)) {
+        lo = last;
+    } else if (after_entry(pl.last_placed)) {
+        const size_t next = next_entry(pl.last_placed + 1);
+        if (!after_entry(next)) lo = hi = next;
+    }
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        size_t probe = mid;
+        while (probe < hi && nodes[probe] == nullptr)
+            ++probe;
+        if (probe == hi) { // only holes from mid on
+            hi = mid;
+            continue;
+        }
+        if (before_in_tree(nodes[probe], depth_of(nodes[probe]), node, depth))
+            lo = probe + 1;
+        else
+            hi = probe;
+    }
+    // Right after the last listed node before it, as the holes between them come first.
+    size_t at = lo;
+    while (at > 0 && nodes[at - 1] == nullptr)
+        --at;
+    const auto place = [&](size_t slot) {
+        nodes[slot] = node;
+        node->list_slot_[list] = static_cast<int32_t>(slot);
+        pl.last_placed = slot;
+    };
     if (at < nodes.size() && nodes[at] == nullptr) { // a hole right there
-        nodes[at] = node;
-        node->list_slot_[list] = static_cast<int32_t>(at);
+        place(at);
         --pl.holes;
         return true;
     }
     if (nodes.size() - at > PLACE_SHIFT_BUDGET) return false;
-    // A hole much nearer than the list's end takes the shift: the nodes between it and the place move
-    // one slot toward it, and only they are told their new slots (a node that starts and stops
-    // processing again and again, an icon's animation, leaves holes close by). The search is left out
-    // where the holes are too few to be near, and gives up at a quarter of the way to the end.
+    // A hole near the place takes the entries between: only those move along by one, and only they are
+    // told their new slots. Near is within PLACE_HOLE_REACH, or up to a quarter of the way to the
+    // list's end where the holes are many enough to lie that near (a node that starts and stops
+    // processing again and again, an icon's animation, leaves holes close by).
     const size_t tail = nodes.size() - at;
-    const size_t reach = pl.holes > 0 && nodes.size() / (2 * pl.holes) < tail / 4 ? tail / 4 : 0;
-    for (size_t d = 1; d <= reach; ++d) {
-        if (nodes[at + d] == nullptr) {
-            for (size_t k = at + d; k > at; --k) {
+    const size_t far_reach = pl.holes > 0 && nodes.size() / (2 * pl.holes) < tail / 4 ? tail / 4 : 0;
+    const size_t reach = pl.holes > 0 ? std::max(PLACE_HOLE_REACH, far_reach) : 0;
+    for (size_t step = 1; step <= reach; ++step) {
+        if (at + step < nodes.size() && nodes[at + step] == nullptr) {
+            for (size_t k = at + step; k > at; --k) {
                 nodes[k] = nodes[k - 1];
                 nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
             }
-            nodes[at] = node;
-            node->list_slot_[list] = static_cast<int32_t>(at);
+            place(at);
             --pl.holes;
             return true;
         }
-        if (d <= at && nodes[at - d] == nullptr) {
-            for (size_t k = at - d; k + 1 < at; ++k) {
+        if (step < at && nodes[at - 1 - step] == nullptr) {
+            for (size_t k = at - 1 - step; k + 1 < at; ++k) {
                 nodes[k] = nodes[k + 1];
                 nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
             }
-            nodes[at - 1] = node;
-            node->list_slot_[list] = static_cast<int32_t>(at - 1);
+            place(at - 1);
             --pl.holes;
             return true;
         }
@@ -418,6 +476,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
     for (size_t k = at; k < nodes.size(); ++k)
         if (nodes[k] != nullptr) nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
+    pl.last_placed = at;
     return true;
 }
 

@@ -206,16 +206,18 @@ private:
     friend class Node;
     friend class Tween;
 
-    // A per-frame list in tree order. A node that joins is put in its place at once (found by a short
-    // search of the tree before it); one that joins while its list is being walked waits in `pending`
-    // until the list's next pass. A node that leaves leaves a hole; holes are closed up once they are
-    // many. Only a change the search cannot place cheaply (a move among siblings, a long search) marks
-    // the list dirty, and a dirty list is collected again from the whole tree.
+    // A per-frame list in tree order. A node that joins is put in its place at once (found by halving
+    // the list, and taking a nearby hole where there is one); one that joins while its list is being
+    // walked waits in `pending` until the list's next pass. A node that leaves leaves a hole; holes are
+    // closed up once they are many. Only a change that cannot be placed cheaply (a move among siblings,
+    // a long shift) marks the list dirty, and a dirty list is collected again from the whole tree.
     struct ProcessList {
         std::vector<Node*> nodes;
         std::vector<std::pair<Node*, ObjectId>> pending;
         size_t holes = 0;
         bool dirty = false;
+        // Where the last node placed went (a hint for the next one: the entry there may have moved).
+        size_t last_placed = 0;
     };
 
     void physics_tick(double delta);
@@ -231,7 +233,6 @@ private:
     // Puts the node in its place in the list; false when that would take too long (the caller then
     // marks the list dirty).
     bool insert_in_order(Node* node, Node::List list);
-    Node* last_listed_in(Node* subtree, Node::List list, int& budget) const;
     // Marks a list as being walked by a pass for the life of the guard (passes may nest).
     struct IteratingList {
         IteratingList(SceneTree& tree, Node::List list)

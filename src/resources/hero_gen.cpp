@@ -66,20 +66,35 @@ void add_to_stat(engine::Dictionary& stats, size_t i, double gain) {
     stats.set(key, stats.get(key, engine::Variant(0.0)).as_float() + gain);
 }
 
-// One exact level: the level rises by 1, then six uniform gains are drawn on STATS in stat order.
-void apply_one_level_stats(RNG& rng, engine::Dictionary& hero) {
-    const double level = hero_number(hero, keys::LEVEL, 0.0) + 1.0;
-    hero.set(engine::StringName(keys::LEVEL), level);
+// Exact levels, one after another: each level the level rises by 1, then six uniform gains are drawn
+// on STATS in stat order. The grades and the biases stay as they are while a hero levels, and the level
+// and the stats are carried from level to level and written back once, as the same sums.
+void apply_exact_levels(RNG& rng, engine::Dictionary& hero, int64_t count) {
+    if (count <= 0) return;
     const auto grades = grades_of(hero.get(engine::StringName(keys::SCALING_ARRAY)).as_array());
+    std::array<double, HeroGen::STAT_COUNT> bias{};
+    for (size_t i = 0; i < HeroGen::STAT_COUNT; ++i)
+        bias[i] = HeroGen::get_stat_bias(hero, stat_key(i).str());
     engine::Dictionary stats = hero_stats(hero);
-    const double lo = HeroGen::random_min_for_level(level);
-    const double hi = HeroGen::random_max_for_level(level);
-    for (size_t i = 0; i < HeroGen::STAT_COUNT; ++i) {
-        const double draw = rng.randf_range(RNG::STATS, lo, hi);
-        const double gain = (draw + HeroGen::scale_gain_for_level(static_cast<double>(grades[i]), level)) *
-                            HeroGen::get_stat_bias(hero, stat_key(i).str());
-        add_to_stat(stats, i, gain);
+    std::array<double, HeroGen::STAT_COUNT> stat{};
+    for (size_t i = 0; i < HeroGen::STAT_COUNT; ++i)
+        stat[i] = stats.get(stat_key(i), engine::Variant(0.0)).as_float();
+    double level = hero_number(hero, keys::LEVEL, 0.0);
+    for (int64_t n = 0; n < count; ++n) {
+        level += 1.0;
+        const double lo = HeroGen::random_min_for_level(level);
+        const double hi = HeroGen::random_max_for_level(level);
+        // The level's mean gain, as random_mean_for_level gives it.
+        const double mean = 0.5 * (lo + hi);
+        for (size_t i = 0; i < HeroGen::STAT_COUNT; ++i) {
+            const double draw = rng.randf_range(RNG::STATS, lo, hi);
+            const double scale = static_cast<double>(grades[i]) * (1.0 + HeroGen::SCALE_WEIGHT * mean);
+            stat[i] += (draw + scale) * bias[i];
+        }
     }
+    hero.set(engine::StringName(keys::LEVEL), level);
+    for (size_t i = 0; i < HeroGen::STAT_COUNT; ++i)
+        stats.set(stat_key(i), stat[i]);
 }
 
 // The keys of a hero create_hero makes, in order: the template's, then the texture.
@@ -366,8 +381,7 @@ engine::Dictionary HeroGen::add_levels(engine::Dictionary hero, double levels) c
     if (rng == nullptr) return hero;
     const double whole = std::floor(levels + FLOAT_EPS);
     const double leftover = levels - whole;
-    for (int64_t i = 0; i < static_cast<int64_t>(whole); ++i)
-        apply_one_level_stats(*rng, hero);
+    apply_exact_levels(*rng, hero, static_cast<int64_t>(whole));
     if (leftover > FLOAT_EPS) return add_levels_fuzzy(hero, leftover);
     return recalc_health(hero);
 }

@@ -13,7 +13,11 @@ namespace game {
 
 EffectManager::EffectManager(std::string name) : engine::Node2D(std::move(name)) {
     add_to_group(engine::StringName(GROUP));
-    effect_factory = [] { return std::unique_ptr<engine::Node>(std::make_unique<AbilityEffect>()); };
+    effect_factory = [] {
+        auto effect = std::make_unique<AbilityEffect>();
+        effect->build_animations();
+        return std::unique_ptr<engine::Node>(std::move(effect));
+    };
     fish_factory = [] { return std::unique_ptr<engine::Node2D>(std::make_unique<Fish>()); };
 }
 

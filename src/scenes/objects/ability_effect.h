@@ -84,12 +84,14 @@ public:
     engine::Area2D* get_area() const { return area_; }
     UltimateEffect* get_ultimate_effect() const;
     engine::CollisionShape2D* get_shape(AreaShape shape) const;
+    // Gives the sprite and the player their animations (once; entering the tree does it otherwise). An
+    // effect made ahead of a battle has them built then, so joining the manager mid-battle costs less.
+    void build_animations();
 
 protected:
     void _enter_tree() override;
 
 private:
-    void build_animations();
     void deliver(const std::vector<Character*>& targets);
     void finish_reset();
     engine::Task overlap_collection();

@@ -251,8 +251,12 @@ void ItemPurchaseButton::refresh_offer() {
     item_stats_name_label->set_key(item.item_name);
     ItemIcon::show_description(*item_description_label, item);
     // A consumable's note stands under its name beside the picture; the effect keeps the whole face.
-    name_label->set_size(Vector2(WIDTH - NAME_LEFT - 4, item.consumable ? 24.0f : FACE_TEXT_TOP - 4));
-    name_label->set_custom_minimum_size(name_label->get_size());
+    const Vector2 name_size(WIDTH - NAME_LEFT - 4, item.consumable ? 24.0f : FACE_TEXT_TOP - 4);
+    // Sizing a label measures its text: the name keeps its box when that does not change.
+    if (name_label->get_size() != name_size || name_label->get_custom_minimum_size() != name_size) {
+        name_label->set_size(name_size);
+        name_label->set_custom_minimum_size(name_label->get_size());
+    }
     ItemIcon::show_description(*preview_description_label, item);
     item_picture->set_texture(picture_of(textures(), item));
     consumable_label->set_visible(item.consumable);

@@ -44,6 +44,11 @@ void OfferCardParts::show_coin(engine::Control& price_box, engine::TextureCache*
         coin->set_texture(baked_texture(textures, "res://assets/sprites/objects/coin_single.png"));
 }
 
+void OfferCardParts::show_key(LocalizedLabel& label, const std::string& key) {
+    if (label.get_tr_key() == key && !label.shows_name() && label.get_tr_args().empty()) return;
+    label.set_key(key);
+}
+
 bool OfferCardParts::on_screen(const engine::Control& control) {
     if (!control.is_inside_tree() || !control.is_visible_in_tree()) return false;
     const engine::Rect2 r = control.get_global_rect();

@@ -27,6 +27,9 @@ public:
                                       engine::Vector2 at, float width, LocalizedLabel*& price_label);
     // The price box's coin, loaded through textures.
     static void show_coin(engine::Control& price_box, engine::TextureCache* textures);
+    // Shows the key on the label, unless the label shows that very key already (no name, no arguments):
+    // a card filled with its next offer writes and fits again only the texts that change.
+    static void show_key(LocalizedLabel& label, const std::string& key);
     // Whether the control lies on the visible canvas.
     static bool on_screen(const engine::Control& control);
     // A value above soft, with R = hard - soft and o = value - soft, becomes soft + R * o / (o + softness *

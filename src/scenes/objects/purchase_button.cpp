@@ -479,7 +479,8 @@ void PurchaseButton::show_texts(bool restored) {
         // Cut at once: the whole strip never shows over the card for a frame.
         char_icon->cut();
         // The class's own name: an ascended class is known by its pair key, and named by its parts.
-        class_label->set_key(evolved ? current_resource->synergy_name : current_resource->char_name);
+        OfferCardParts::show_key(*class_label,
+                                 evolved ? current_resource->synergy_name : current_resource->char_name);
     } else if (restored) {
         // An ascended offer whose class could not be built again: its two parts name it.
         class_label->set_key(
@@ -497,7 +498,8 @@ void PurchaseButton::show_texts(bool restored) {
     const std::array<double, 6> shown = displayed_stats(character_dict, ascended, evolved);
     for (size_t i = 0; i < stat_labels.size(); ++i)
         stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i], GameManager::number_style_of(gm())));
-    speed_label->set_key(speed_key(number(character_dict.get(StringName(keys::CHARGE_SPEED)))));
+    OfferCardParts::show_key(*speed_label,
+                             speed_key(number(character_dict.get(StringName(keys::CHARGE_SPEED)))));
     // The base class as it stands when it is a text (a copy of it otherwise).
     const Variant* base = character_dict.getptr(StringName(keys::BASE_CLASS));
     const bool known_base =
@@ -507,10 +509,11 @@ void PurchaseButton::show_texts(bool restored) {
              : g->progress().known_synergies.has(
                    Variant(character_dict.get(StringName(keys::BASE_CLASS), std::string()).as_string())));
     if (known_base) {
-        synergy_label->set_key(text_in(character_dict, StringName(keys::SYNERGY_CLASS), text_room_));
+        OfferCardParts::show_key(*synergy_label,
+                                 text_in(character_dict, StringName(keys::SYNERGY_CLASS), text_room_));
         synergy_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f));
     } else {
-        synergy_label->set_key("???");
+        OfferCardParts::show_key(*synergy_label, "???");
         synergy_label->add_theme_color_override("font_color", Color(0.66f, 0.66f, 0.66f));
     }
     if (!restored) {
@@ -525,6 +528,9 @@ void PurchaseButton::show_texts(bool restored) {
 namespace {
 
 void place(LocalizedLabel& label, float top, Vector2 size) {
+    // A label already there at that size is left as it is: moving or sizing a label measures its text.
+    if (label.get_position().y == top && label.get_size() == size && label.get_custom_minimum_size() == size)
+        return;
     label.set_position(Vector2(label.get_position().x, top));
     label.set_custom_minimum_size(size);
     label.set_size(size);

@@ -206,6 +206,56 @@ TEST_F(SceneTreeTest, ProcessKeepsTreeOrderThroughJoinsAndLeavesAtAnyTime) {
     }
 }
 
+// A wide and deep field of processing nodes (more than any short walk of the tree before a node
+// covers) switched off in scattered runs and back on in a shuffled order, a few at a time between
+// frames: each frame every processing node runs once, in tree order.
+TEST_F(SceneTreeTest, ProcessKeepsTreeOrderAsManyNodesSwitchOffAndBackOn) {
+    std::mt19937 rng(11);
+    std::vector<ProbeNode*> all;
+    for (int b = 0; b < 30; ++b) {
+        auto* branch = add_probe(root(), "B" + std::to_string(b));
+        all.push_back(branch);
+        for (int l = 0; l < 12; ++l) {
+            auto* leaf = add_probe(branch, "B" + std::to_string(b) + "L" + std::to_string(l));
+            all.push_back(leaf);
+            if (l % 4 == 0) all.push_back(add_probe(leaf, leaf->get_name() + "D"));
+        }
+    }
+    for (ProbeNode* n : all)
+        n->set_process(true);
+    const auto check = [&] {
+        EventLog expected;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            if (n->is_processing()) expected.push_back(n->get_name() + ":process");
+            for (int c = 0; c < n->get_child_count(); ++c)
+                walk(n->get_child(c));
+        };
+        walk(root());
+        log.clear();
+        frames(1);
+        EventLog ran;
+        for (const std::string& e : log)
+            if (e.ends_with(":process")) ran.push_back(e);
+        ASSERT_EQ(ran, expected);
+    };
+    check();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<ProbeNode*> off;
+        for (size_t i = rng() % 5; i < all.size(); i += 1 + rng() % 9)
+            off.push_back(all[i]);
+        for (ProbeNode* n : off)
+            n->set_process(false);
+        check();
+        std::shuffle(off.begin(), off.end(), rng);
+        for (size_t i = 0; i < off.size(); ++i) {
+            off[i]->set_process(true);
+            if (i % 7 == 6) check();
+        }
+        check();
+    }
+}
+
 TEST_F(SceneTreeTest, ProcessModesUnderPause) {
     struct Case {
         Node::ProcessMode parent_mode;
