@@ -53,7 +53,7 @@ public:
     double alpha() const { return alpha_; }
     void set_alpha(double alpha) { alpha_ = alpha; }
 
-    // Until when (ticks msec) the bar stays shown; 0: no deadline running.
+    // Until when (msec of the battle's combat clock) the bar stays shown; 0: no deadline running.
     int64_t visible_until_msec() const { return visible_until_msec_; }
     void set_visible_until_msec(int64_t until) { visible_until_msec_ = until; }
     // Shown fully at least until then.
