@@ -305,15 +305,17 @@ void Character::show_health(double length) {
 }
 
 void Character::_update_health_visibility() {
-    // Asked for every unit on every tick: the clock is read only while a deadline waits.
-    if (health_display_.visible_until_msec() > 0 && health_display_.deadline_passed(combat_time_msec()))
+    // Asked for every unit on every tick: the clock is read only while a deadline waits or a fade runs.
+    if (health_display_.fading())
+        health_display_.step_fade(combat_time_msec());
+    else if (health_display_.visible_until_msec() > 0 && health_display_.deadline_passed(combat_time_msec()))
         _start_health_fade();
 }
 
 void Character::_start_health_fade() {
     if (!active || is_boss) return;
-    // The scene's bar fades over HEALTH_FADE_SEC; the unit keeps the resulting opacity.
-    health_display_.set_alpha(0.0);
+    // The bar fades out over HEALTH_FADE_SEC of battle time, on the same clock as its deadline.
+    health_display_.start_fade(combat_time_msec(), static_cast<int64_t>(HEALTH_FADE_SEC * 1000.0));
 }
 
 void Character::animate_damage(double amount, int64_t target_hurt_frames) {

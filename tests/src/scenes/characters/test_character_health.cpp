@@ -244,26 +244,43 @@ TEST_F(HealthTest, TheHealthBarShowsAndFadesOnTheBattleClock) {
     mob->show_health(1.5);
     EXPECT_EQ(mob->health_display().visible_until_msec(), 11'500);
 
-    // Battle time without real time: the bar goes at its deadline, not before.
+    // Battle time without real time: at its deadline, not before, the bar fades out over
+    // HEALTH_FADE_SEC of battle time.
     director->msec = 11'499;
     EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 1.0);
     director->msec = 11'500;
+    EXPECT_TRUE(bar_shown());
+    director->msec = 11'500 + static_cast<int64_t>(Character::HEALTH_FADE_SEC * 500.0);
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.5);
+    EXPECT_FLOAT_EQ(mob->visuals().health_bar()->get_modulate().a, 0.5f);
+    director->msec = 11'500 + static_cast<int64_t>(Character::HEALTH_FADE_SEC * 1000.0);
     EXPECT_FALSE(bar_shown());
 
-    // Real time without battle time: well past a deadline of 5 ms, the bar is still there.
+    // Real time without battle time: well past a deadline of 5 ms the bar is still there, and a fade
+    // stands where it is.
     mob->show_health(0.005);
     EXPECT_TRUE(bar_shown());
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 1.0);
     director->msec += 5;
-    EXPECT_FALSE(bar_shown());
+    EXPECT_TRUE(bar_shown()); // the fade starts
+    director->msec += static_cast<int64_t>(Character::HEALTH_FADE_SEC * 200.0);
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.8);
 
-    // A hit shows it again for its length of battle time.
+    // A hit mid-fade shows the bar fully again for its length of battle time.
     mob->change_health(900.0, -1.0);
     director->flush_hp();
     EXPECT_EQ(mob->health_display().visible_until_msec(),
               director->msec + static_cast<int64_t>(Character::HEALTH_SHOW_ON_CHANGE_SEC * 1000.0));
     EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 1.0);
 }
 
 TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
