@@ -1,6 +1,7 @@
 // Whole battles shown on the battle stage that the composition root plugs into every battle scene:
 // each map's backdrop behind the fight with its floating numbers, effects and pickups; the speed the
-// player picks scales the battle once; the pools come back to rest.
+// player picks scales the battle once; a seeded battle draws the same pictures however fast the
+// machine runs it, and a pause holds the health bars; the pools come back to rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +161,34 @@ TEST(BattleOnStage, ASeededBattleDrawsTheSamePicturesOnAFastAndASlowMachine) {
     EXPECT_GT(*std::max_element(fast.bars_hidden.begin(), fast.bars_hidden.end()), 0);
     for (size_t i = 0; i < looked_at.size(); ++i)
         EXPECT_TRUE(slow.frames[i] == fast.frames[i]) << "frame " << looked_at[i];
+}
+
+// A paused battle holds its health bars: the combat clock they keep to waits with it, however long
+// the pause lasts in real time, and the bar goes on from where it stood once the battle runs again.
+TEST(BattleOnStage, APausedBattleHoldsItsHealthBars) {
+    TempUserDir dir;
+    BattleSession s(on_map(1, 1));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    lessons_seen(s);
+    while (!s.director()->map_started)
+        s.step_frame();
+    for (int i = 0; i < 120; ++i) // into the fight
+        s.step_frame();
+    Hero* hero = s.director()->heroes().front();
+    ASSERT_TRUE(hero->active);
+    hero->show_health(0.05);
+    s.tree().set_paused(true);
+    const int64_t msec = s.director()->combat_msec();
+    for (int i = 0; i < 300; ++i)
+        s.step_frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.director()->combat_msec(), msec);
+    s.tree().set_paused(false);
+    s.step_frame();
+    EXPECT_LT(s.director()->combat_msec() - msec, 50);
+    EXPECT_DOUBLE_EQ(hero->health_display().alpha(), 1.0);
+    EXPECT_TRUE(hero->visuals().health_bar()->is_visible());
 }
 
 // The factor of every speed index scales the battle exactly once: the director's combat clock and
