@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/os/time.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
@@ -298,22 +297,25 @@ void Character::play_death_sfx(bool hero) {
 
 void Character::show_health(double length) {
     if (!active || is_boss) return;
-    const int64_t until =
-        static_cast<int64_t>(engine::Time::ticks_msec()) + static_cast<int64_t>(length * 1000.0);
-    health_display_.show_until(until);
+    // The bar stays for `length` seconds of battle time, on the director's combat clock like the rest
+    // of the battle: game speed, slow motion and pause move it (at speed 5 the bar fades five times as
+    // soon in real time as at speed 1, and it waits while the battle is paused), and a seeded battle
+    // draws the same bars however fast the machine runs it.
+    health_display_.show_until(combat_time_msec() + static_cast<int64_t>(length * 1000.0));
 }
 
 void Character::_update_health_visibility() {
-    // Asked for every unit on every tick: the clock is read only while a deadline waits.
-    if (health_display_.visible_until_msec() > 0 &&
-        health_display_.deadline_passed(static_cast<int64_t>(engine::Time::ticks_msec())))
+    // Asked for every unit on every tick: the clock is read only while a deadline waits or a fade runs.
+    if (health_display_.fading())
+        health_display_.step_fade(combat_time_msec());
+    else if (health_display_.visible_until_msec() > 0 && health_display_.deadline_passed(combat_time_msec()))
         _start_health_fade();
 }
 
 void Character::_start_health_fade() {
     if (!active || is_boss) return;
-    // The scene's bar fades over HEALTH_FADE_SEC; the unit keeps the resulting opacity.
-    health_display_.set_alpha(0.0);
+    // The bar fades out over HEALTH_FADE_SEC of battle time, on the same clock as its deadline.
+    health_display_.start_fade(combat_time_msec(), static_cast<int64_t>(HEALTH_FADE_SEC * 1000.0));
 }
 
 void Character::animate_damage(double amount, int64_t target_hurt_frames) {

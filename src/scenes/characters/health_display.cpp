@@ -36,12 +36,33 @@ void HealthDisplay::color_for(double current, double max) {
 void HealthDisplay::show_until(int64_t until_msec) {
     visible_until_msec_ = std::max(visible_until_msec_, until_msec);
     alpha_ = 1.0;
+    fade_msec_ = 0;
 }
 
 bool HealthDisplay::deadline_passed(int64_t now_msec) {
     if (visible_until_msec_ <= 0 || now_msec < visible_until_msec_) return false;
     visible_until_msec_ = 0;
     return true;
+}
+
+void HealthDisplay::start_fade(int64_t now_msec, int64_t length_msec) {
+    if (length_msec <= 0) {
+        set_alpha(0.0);
+        return;
+    }
+    fade_start_msec_ = now_msec;
+    fade_msec_ = length_msec;
+    fade_from_ = alpha_;
+}
+
+void HealthDisplay::step_fade(int64_t now_msec) {
+    if (!fading()) return;
+    const double done = static_cast<double>(now_msec - fade_start_msec_) / static_cast<double>(fade_msec_);
+    if (done >= 1.0) {
+        set_alpha(0.0);
+        return;
+    }
+    alpha_ = fade_from_ * (1.0 - std::max(done, 0.0));
 }
 
 bool HealthDisplay::mark_dirty() {

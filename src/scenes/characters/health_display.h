@@ -51,15 +51,25 @@ public:
     void color_for(double current, double max);
 
     double alpha() const { return alpha_; }
-    void set_alpha(double alpha) { alpha_ = alpha; }
+    // An opacity of its own (a setting) ends a running fade.
+    void set_alpha(double alpha) {
+        alpha_ = alpha;
+        fade_msec_ = 0;
+    }
 
-    // Until when (ticks msec) the bar stays shown; 0: no deadline running.
+    // Until when (msec of the battle's combat clock) the bar stays shown; 0: no deadline running.
     int64_t visible_until_msec() const { return visible_until_msec_; }
     void set_visible_until_msec(int64_t until) { visible_until_msec_ = until; }
     // Shown fully at least until then.
     void show_until(int64_t until_msec);
     // True once when the deadline has passed by now (the unit then fades its bar).
     bool deadline_passed(int64_t now_msec);
+    // The opacity goes from what it is now to 0 over length_msec of the same clock; showing the bar
+    // again (show_until) ends the fade.
+    void start_fade(int64_t now_msec, int64_t length_msec);
+    bool fading() const { return fade_msec_ > 0; }
+    // The opacity a running fade has reached by now (the fade is over at 0).
+    void step_fade(int64_t now_msec);
 
     // A health change waits for the next visual update: true when the unit must queue one (none is
     // queued yet).
@@ -82,6 +92,10 @@ private:
     engine::Color color_ = LIME;
     double alpha_ = 1.0;
     int64_t visible_until_msec_ = 0;
+    // The running fade: its start, its length (0: none) and the opacity it started from.
+    int64_t fade_start_msec_ = 0;
+    int64_t fade_msec_ = 0;
+    double fade_from_ = 1.0;
     bool dirty_ = false;
     bool update_queued_ = false;
     // What the label and the bar were last written for.

@@ -53,7 +53,10 @@ void CombatTagBatchResolver::_physics_process(double /*delta*/) {
 }
 
 void CombatTagBatchResolver::collect() {
-    if (!in_flight_ || pool_ == nullptr || !pool_->is_group_task_completed(group_)) return;
+    // A batch comes back at the tick after the one that started it, however fast the workers ran:
+    // taking it only once the pool reports it done would let a slow or busy machine hand the results
+    // back a tick later, and a seeded battle would play differently from one run to the next.
+    if (!in_flight_ || pool_ == nullptr) return;
     pool_->wait_for_group_task_completion(group_);
     if (debug_print_timings) {
         const uint64_t ms = engine::Time::ticks_msec() - batch_started_msec_;

@@ -14,9 +14,10 @@ class Character;
 
 // The machine both worker-pool tag resolvers share: checks wait in a queue, run in batches of one
 // group task on the worker pool, and come back to their targets on the main thread in queue order,
-// a bounded number per physics tick. A tick never waits on the pool. Each queued snapshot is copied
-// whole, so the workers read data nobody else holds; a resolver destroyed with a batch in flight
-// waits for the batch first.
+// a bounded number per physics tick. A batch started at one tick is collected at the next, which
+// waits for the pool if the batch has not finished, so the tick its results come back on never
+// depends on thread timing. Each queued snapshot is copied whole, so the workers read data nobody
+// else holds; a resolver destroyed with a batch in flight waits for the batch first.
 //
 // Off by default (`enabled` false). Nothing in the shipped game queues checks: the live hit path runs
 // the tag manager's own passes.
@@ -38,7 +39,7 @@ public:
     size_t pending_count() const { return pending_inputs_.size(); }
     size_t completed_count() const { return completed_results_.size(); }
     bool batch_in_flight() const { return in_flight_; }
-    // The batch in flight has finished on the pool (it is collected at the next tick).
+    // The batch in flight has finished on the pool (it is collected at the next tick in any case).
     bool batch_finished() const;
 
 protected:

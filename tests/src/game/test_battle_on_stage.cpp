@@ -1,11 +1,16 @@
 // Whole battles shown on the battle stage that the composition root plugs into every battle scene:
 // each map's backdrop behind the fight with its floating numbers, effects and pickups; the speed the
-// player picks scales the battle once; the pools come back to rest.
+// player picks scales the battle once; a seeded battle draws the same pictures however fast the
+// machine runs it, and a pause holds the health bars; the pools come back to rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "battle_cli.h"
 #include "common/battle_session_test_support.h"
@@ -14,6 +19,7 @@
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
+#include "scenes/characters/gauge_bar.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -96,6 +102,93 @@ TEST(BattleOnStage, EveryMapShowsItsBattle) {
         if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
             (void)frame.save_png(std::string(out) + "/battle_map_" + std::to_string(map) + ".png");
     }
+}
+
+// A seeded battle draws the same pictures however fast the machine runs it: played as fast as it goes
+// and again as on a slow machine (every frame costing a few real milliseconds more), it shows the same
+// canvas, health bars and all, at each frame looked at.
+TEST(BattleOnStage, ASeededBattleDrawsTheSamePicturesOnAFastAndASlowMachine) {
+    engine::RenderServer server;
+    if (server.init(engine::RenderOptions::offscreen_canvas()) != engine::OK) GTEST_SKIP() << "no renderer";
+    engine::CanvasRenderer renderer;
+    const std::vector<int64_t> looked_at{300, 600, 880};
+    struct Drawn {
+        std::vector<engine::Image> frames;
+        std::vector<int> bars_shown;
+        std::vector<int> bars_hidden;
+    };
+    const auto play = [&](std::chrono::milliseconds frame_cost) {
+        Drawn drawn;
+        TempUserDir dir;
+        BattleSession::Options o;
+        o.map = 3;
+        o.seed = 1;
+        o.speed_index = 5;
+        o.autoplay = true;
+        BattleSession s(o);
+        std::string error;
+        EXPECT_TRUE(s.start(error)) << error;
+        for (int64_t frame = 1; frame <= looked_at.back() && !s.is_over(); ++frame) {
+            s.step_frame();
+            std::this_thread::sleep_for(frame_cost);
+            if (std::find(looked_at.begin(), looked_at.end(), frame) == looked_at.end()) continue;
+            server.begin_frame();
+            renderer.render(s.tree(), server);
+            server.end_frame();
+            drawn.frames.push_back(server.capture_frame());
+            int shown = 0, hidden = 0;
+            const auto count = [&](const Character* unit) {
+                if (!unit->active || unit->visuals().health_bar() == nullptr) return;
+                ++(unit->visuals().health_bar()->is_visible() ? shown : hidden);
+            };
+            for (const Hero* h : s.director()->heroes())
+                count(h);
+            for (const Mob* m : s.director()->mobs())
+                count(m);
+            drawn.bars_shown.push_back(shown);
+            drawn.bars_hidden.push_back(hidden);
+        }
+        return drawn;
+    };
+    const Drawn fast = play(std::chrono::milliseconds(0));
+    const Drawn slow = play(std::chrono::milliseconds(3));
+    ASSERT_EQ(fast.frames.size(), looked_at.size()) << "the battle ended early";
+    ASSERT_EQ(slow.frames.size(), looked_at.size());
+    EXPECT_EQ(slow.bars_shown, fast.bars_shown);
+    EXPECT_EQ(slow.bars_hidden, fast.bars_hidden);
+    // The bars both show after hits and go once their time is up.
+    EXPECT_GT(*std::max_element(fast.bars_shown.begin(), fast.bars_shown.end()), 0);
+    EXPECT_GT(*std::max_element(fast.bars_hidden.begin(), fast.bars_hidden.end()), 0);
+    for (size_t i = 0; i < looked_at.size(); ++i)
+        EXPECT_TRUE(slow.frames[i] == fast.frames[i]) << "frame " << looked_at[i];
+}
+
+// A paused battle holds its health bars: the combat clock they keep to waits with it, however long
+// the pause lasts in real time, and the bar goes on from where it stood once the battle runs again.
+TEST(BattleOnStage, APausedBattleHoldsItsHealthBars) {
+    TempUserDir dir;
+    BattleSession s(on_map(1, 1));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    lessons_seen(s);
+    while (!s.director()->map_started)
+        s.step_frame();
+    for (int i = 0; i < 120; ++i) // into the fight
+        s.step_frame();
+    Hero* hero = s.director()->heroes().front();
+    ASSERT_TRUE(hero->active);
+    hero->show_health(0.05);
+    s.tree().set_paused(true);
+    const int64_t msec = s.director()->combat_msec();
+    for (int i = 0; i < 300; ++i)
+        s.step_frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.director()->combat_msec(), msec);
+    s.tree().set_paused(false);
+    s.step_frame();
+    EXPECT_LT(s.director()->combat_msec() - msec, 50);
+    EXPECT_DOUBLE_EQ(hero->health_display().alpha(), 1.0);
+    EXPECT_TRUE(hero->visuals().health_bar()->is_visible());
 }
 
 // The factor of every speed index scales the battle exactly once: the director's combat clock and

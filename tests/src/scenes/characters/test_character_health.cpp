@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "resources/keys/stat_keys.h"
 #include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
+#include "scenes/characters/gauge_bar.h"
 
 namespace game::testing {
 namespace {
@@ -225,6 +228,59 @@ TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
     boss->health_display().set_visible_until_msec(0);
     boss->show_health(3.0);
     EXPECT_EQ(boss->health_display().visible_until_msec(), 0);
+}
+
+// The bar keeps to the battle's combat clock: it stays for its length of battle time after it is shown,
+// however much or little real time passes meanwhile (a paused or stopped battle keeps it; a fast one
+// lets it go in fewer real seconds).
+TEST_F(HealthTest, TheHealthBarShowsAndFadesOnTheBattleClock) {
+    Character* mob = add_unit(Character::Kind::MOB, 1000);
+    mob->create_gauges(false);
+    const auto bar_shown = [mob] {
+        mob->tick_step(0.0);
+        return mob->health_display().alpha() > 0.0 && mob->visuals().health_bar()->is_visible();
+    };
+    director->msec = 10'000;
+    mob->show_health(1.5);
+    EXPECT_EQ(mob->health_display().visible_until_msec(), 11'500);
+
+    // Battle time without real time: at its deadline, not before, the bar fades out over
+    // HEALTH_FADE_SEC of battle time.
+    director->msec = 11'499;
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 1.0);
+    director->msec = 11'500;
+    EXPECT_TRUE(bar_shown());
+    director->msec = 11'500 + static_cast<int64_t>(Character::HEALTH_FADE_SEC * 500.0);
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.5);
+    EXPECT_FLOAT_EQ(mob->visuals().health_bar()->get_modulate().a, 0.5f);
+    director->msec = 11'500 + static_cast<int64_t>(Character::HEALTH_FADE_SEC * 1000.0);
+    EXPECT_FALSE(bar_shown());
+
+    // Real time without battle time: well past a deadline of 5 ms the bar is still there, and a fade
+    // stands where it is.
+    mob->show_health(0.005);
+    EXPECT_TRUE(bar_shown());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 1.0);
+    director->msec += 5;
+    EXPECT_TRUE(bar_shown()); // the fade starts
+    director->msec += static_cast<int64_t>(Character::HEALTH_FADE_SEC * 200.0);
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.8);
+
+    // A hit mid-fade shows the bar fully again for its length of battle time.
+    mob->change_health(900.0, -1.0);
+    director->flush_hp();
+    EXPECT_EQ(mob->health_display().visible_until_msec(),
+              director->msec + static_cast<int64_t>(Character::HEALTH_SHOW_ON_CHANGE_SEC * 1000.0));
+    EXPECT_TRUE(bar_shown());
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 1.0);
 }
 
 TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {

@@ -6,7 +6,6 @@
 
 #include "common/hero_test_support.h"
 #include "engine/core/log_capture.h"
-#include "engine/os/time.h"
 #include "engine/render/image_texture.h"
 #include "resources/connection_faults.h"
 #include "resources/keys/setting_keys.h"
@@ -854,13 +853,13 @@ TEST_F(DragTest, UnpickableNewcomerKeepsCandidate) {
     EXPECT_EQ(summon->get_global_position(), Vector2(120, 178));
 }
 
-// The "show_health" action keeps the bar visible for a second.
+// The "show_health" action keeps the bar visible for a second of the battle's time.
 TEST_F(DragTest, ShowHealthAction) {
+    director->msec = 40'000;
     const int64_t before = a->health_display().visible_until_msec();
     harness->press_action(StringName("show_health"));
     EXPECT_GT(a->health_display().visible_until_msec(), before);
-    EXPECT_LE(a->health_display().visible_until_msec(),
-              static_cast<int64_t>(engine::Time::ticks_msec()) + 1000);
+    EXPECT_EQ(a->health_display().visible_until_msec(), 41'000);
 }
 
 } // namespace

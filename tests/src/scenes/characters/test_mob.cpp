@@ -9,7 +9,6 @@
 #include "common/units_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/input/input_event_action.h"
-#include "engine/os/time.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/timer.h"
 #include "resources/keys/status_keys.h"
@@ -765,12 +764,10 @@ TEST_F(MobTest, ShowHealthActionKeepsTheBarVisible) {
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     mob->define_mob();
     mob->entered_play();
-    const auto now = static_cast<int64_t>(engine::Time::ticks_msec());
+    director->msec = 25'000;
     tree->push_input(engine::InputEventAction::make(StringName("show_health"), true));
     tree->step(0.01);
-    EXPECT_GE(mob->health_display().visible_until_msec(), now + 3000);
-    EXPECT_LE(mob->health_display().visible_until_msec(),
-              static_cast<int64_t>(engine::Time::ticks_msec()) + 3000);
+    EXPECT_EQ(mob->health_display().visible_until_msec(), 28'000);
 }
 
 // The final boss's "UltTimer" waits 0.3 seconds once the boss is in play; other mobs leave theirs be.

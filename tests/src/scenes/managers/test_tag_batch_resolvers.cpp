@@ -16,6 +16,7 @@
 #include "resources/keys/status_keys.h"
 #include "scenes/managers/combat_damage_tag_batch_resolver_node.h"
 #include "scenes/managers/combat_damage_tag_threader.h"
+#include "scenes/managers/combat_tag_batch_resolver.h"
 #include "scenes/managers/combat_tag_rules.h"
 #include "scenes/managers/combat_targeted_tag_batch_resolver_node.h"
 
@@ -289,6 +290,58 @@ TEST_F(ResolverTest, ACheckedSnapshotIsCopiedSoTheCallerMayChangeItAtOnce) {
     tick_after_batch(damage);
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].result.get("damage").as_float(), 0.0);
+}
+
+// A resolver whose rule takes as long as its input asks, noting the physics tick each result comes
+// back on.
+class TimedRuleResolver : public CombatTagBatchResolver {
+public:
+    TimedRuleResolver() : CombatTagBatchResolver("TimedRuleResolver", &rule, "timed rule: ") {
+        enabled = true;
+    }
+    bool queue(Character* target, int64_t work_msec) {
+        return queue_check(target, Dictionary{{"work_msec", work_msec}}, Dictionary());
+    }
+    std::vector<uint64_t> landed_on;
+
+protected:
+    bool offers_continuation(Character* /*target*/) const override { return true; }
+    void continue_target(Character* /*target*/, const Dictionary& /*context*/,
+                         const Dictionary& /*result*/) override {
+        landed_on.push_back(get_tree()->get_physics_frame());
+    }
+
+private:
+    static Dictionary rule(const Dictionary& input) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(input.get("work_msec", int64_t(0)).as_int()));
+        return input;
+    }
+};
+
+// The results of a batch come back on the tick after the one that started it, whether the workers
+// were done long before it or are still busy when it comes: how fast the machine runs them never
+// moves the tick a result lands on.
+TEST_F(ResolverTest, ABatchComesBackOnTheNextTickHoweverLongTheWorkersTake) {
+    for (const int64_t work_msec : {int64_t(0), int64_t(60)}) {
+        SCOPED_TRACE(work_msec);
+        auto* timed = tree->get_root()->create_child<TimedRuleResolver>();
+        timed->set_worker_pool(pool.get());
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(timed->queue(unit, i == 2 ? work_msec : 0));
+        tree->step(1.0 / 60.0); // starts the batch
+        const uint64_t started = tree->get_physics_frame();
+        ASSERT_TRUE(timed->batch_in_flight());
+        if (work_msec == 0) {
+            // Long done on the pool before the next tick comes.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!timed->batch_finished() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        tree->step(1.0 / 60.0);
+        EXPECT_EQ(timed->landed_on, std::vector<uint64_t>(4, started + 1));
+        EXPECT_FALSE(timed->has_pending_or_active_work());
+        timed->get_parent()->remove_child(timed).reset();
+    }
 }
 
 TEST_F(ResolverTest, AResolverFreedWithABatchInFlightWaitsForIt) {
