@@ -344,6 +344,15 @@ Rect2 text_bounds(const Drawn& d) {
     return r;
 }
 
+// What a scrolling list shows of a text: the list's clip cuts an entry at its edge, and the entry
+// lies in its window as far as it is drawn.
+Rect2 shown_bounds(const Drawn& d) {
+    Rect2 r;
+    for (const Line& l : d.lines)
+        if (l.visible.has_area()) r = r.has_area() ? r.merge(l.visible) : l.visible;
+    return r;
+}
+
 std::string first_line(const Drawn& d) {
     std::string t = d.lines.front().text;
     if (t.size() > 40) {
@@ -518,7 +527,8 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
         } else if (d.cut_by_clip && !in_scroll_list(d.item)) {
             finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, "a clip", d.cutting_clip);
         } else if (const Control* panel = panel_of(d.item, panel_rect);
-                   panel != nullptr && !inside(bounds, panel_rect)) {
+                   panel != nullptr &&
+                   !inside(in_scroll_list(d.item) ? shown_bounds(d) : bounds, panel_rect)) {
             finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, panel->get_path(), panel_rect);
         }
         // A word is broken only where it shows a hyphen (its own, or at a soft hyphen of the text).

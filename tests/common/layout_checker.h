@@ -18,8 +18,9 @@
 //    quarter opaque: a screen's background, a window's dimmer) lies behind it and is not checked:
 //    a window over a screen hides the screen by design. Faint drawing (less than a quarter opaque)
 //    never covers a text, nor do lines and outlines (borders and underlines).
-//  - A text cut by a clip of a scrolling list is the list scrolling, not a fault; any other clip
-//    that cuts a text is reported as the text running out of its box.
+//  - A text cut by a clip of a scrolling list is the list scrolling, not a fault, and only the part
+//    the list shows has to lie in its panel; any other clip that cuts a text is reported as the text
+//    running out of its box.
 //  - A text wholly under one box drawn later that is a window (WINDOW_SHARE of the canvas or more:
 //    a window, a block over a panel not in use) and that hides its panel too is behind the window
 //    and not checked; a text only partly under a box, or under a smaller one (a bar over a strip),

@@ -75,8 +75,15 @@ std::unique_ptr<DamageHistory> DamageHistory::create(engine::TranslationServer& 
     portrait->set_size(Vector2(16, 16));
     portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     w->header_portrait = portrait;
-    w->header_name = header_label(translations, panel, "HeroName", Vector2(26, 3), 120);
-    w->header_class = header_label(translations, panel, "HeroClass", Vector2(26, 12), 120);
+    // The class stands under the name at the height the language's font really takes: a wide font's
+    // line is taller than the Latin one.
+    auto* who = panel->add_child(std::make_unique<engine::VBoxContainer>("Hero"));
+    who->add_theme_constant_override("separation", 0);
+    who->set_position(Vector2(26, 2));
+    w->header_name = header_label(translations, who, "HeroName", Vector2(), 120);
+    w->header_class = header_label(translations, who, "HeroClass", Vector2(), 120);
+    w->header_name->set_custom_minimum_size(Vector2(120, 0));
+    w->header_class->set_custom_minimum_size(Vector2(120, 0));
     auto* title = header_label(translations, panel, "Title", Vector2(160, 6), 140);
     title->set_key("Last 30 Seconds");
     auto* close = panel->add_child(std::make_unique<engine::Button>("CloseButton"));

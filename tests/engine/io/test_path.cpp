@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -87,9 +88,12 @@ TEST(Path, ResFallsBackToGeneratedFolder) {
     // Missing in both: the data folder's path.
     EXPECT_EQ(path::globalize("res://nowhere.png"), data.path() + "/nowhere.png");
     std::filesystem::create_directories(path::generated_dir());
-    const std::string baked = path::generated_dir() + "/io_test_baked.txt";
+    // The generated folder is the build's, shared by every copy of this test: the file is this
+    // process's own.
+    const std::string name = "io_test_baked_" + std::to_string(::getpid()) + ".txt";
+    const std::string baked = path::generated_dir() + "/" + name;
     std::ofstream(baked) << "baked";
-    EXPECT_EQ(path::globalize("res://io_test_baked.txt"), baked);
+    EXPECT_EQ(path::globalize("res://" + name), baked);
     std::filesystem::remove(baked);
     unsetenv(path::DATA_DIR_ENV);
 }

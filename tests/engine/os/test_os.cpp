@@ -128,12 +128,14 @@ TEST(OS, UrlReachesTheOpenerAsOneArgument) {
                                ".part' '" + out + "'\n");
     std::filesystem::permissions(tmp.file("opener.sh"), std::filesystem::perms::owner_all);
     OS::set_url_opener(tmp.file("opener.sh"));
-    const std::string url = "https://example.org/a b;touch /tmp/rowguard-pwned $(id)";
+    // The command a shell would run writes into this test's own folder.
+    const std::string pwned = tmp.file("pwned");
+    const std::string url = "https://example.org/a b;touch " + pwned + " $(id)";
     ASSERT_EQ(OS::open_url(url), engine::OK);
     for (int i = 0; i < 400 && !std::filesystem::exists(out); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     OS::set_url_opener("");
     EXPECT_EQ(tmp.read("args"), "1|" + url);
-    EXPECT_FALSE(std::filesystem::exists("/tmp/rowguard-pwned"));
+    EXPECT_FALSE(std::filesystem::exists(pwned));
 }

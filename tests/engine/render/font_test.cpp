@@ -13,6 +13,7 @@
 #include "engine/render/font_manifest.h"
 #include "engine/render/text_cache.h"
 #include "engine/render/text_layout.h"
+#include "tests/common/io_test_support.h"
 
 using namespace engine;
 
@@ -374,8 +375,10 @@ TEST(FontManifestTest, TheHeadOfABitmapFontFileTellsItsSizeAsTheQueryWould) {
         EXPECT_EQ(FontManifest::pcf_strike_size(file, "Other Family", "Efont"), std::optional<int>(0));
     }
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rowguard-pcf-head";
-    std::filesystem::create_directories(dir);
+    // The cut fonts go in a folder of this run's own (removed with it): another copy of this test
+    // running at once would write its own files under a shared name.
+    const TempUserDir folder;
+    const std::filesystem::path dir = folder.path();
     std::string whole;
     {
         gzFile in = gzopen(files.front().c_str(), "rb");
@@ -409,7 +412,6 @@ TEST(FontManifestTest, TheHeadOfABitmapFontFileTellsItsSizeAsTheQueryWould) {
     const std::string outline = FontManifest::find_installed_font("DejaVu Sans");
     ASSERT_FALSE(outline.empty());
     EXPECT_EQ(FontManifest::pcf_strike_size(outline, "DejaVu Sans", ""), std::nullopt);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(FontTest, BitmapStrikesDrawEverySizePixelExact) {

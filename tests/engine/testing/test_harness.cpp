@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "engine/input/input_event_action.h"
@@ -11,6 +10,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
+#include "tests/common/io_test_support.h"
 
 namespace {
 
@@ -149,10 +149,12 @@ TEST_F(HarnessTest, CapturesTheDrawnFrame) {
     EXPECT_EQ(image.get_pixel(99, 55), engine::Color(0, 0, 0, 1));
     EXPECT_EQ(image.get_pixel(120, 55), engine::Color(0, 0, 0, 1));
 
-    const std::string path = (std::filesystem::temp_directory_path() / "harness_capture.png").string();
+    // A folder of this run's own: copies of this test running at once would write over one another's
+    // picture in a shared place.
+    const TempUserDir dir;
+    const std::string path = dir.file("harness_capture.png");
     ASSERT_EQ(h->save_png(path), engine::OK);
     engine::Image loaded = engine::Image::load_from_file(path);
-    std::remove(path.c_str());
     ASSERT_EQ(loaded.get_width(), 480);
     EXPECT_EQ(loaded.get_pixel(105, 55), engine::Color(1, 0, 0, 1));
 }

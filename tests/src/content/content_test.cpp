@@ -1,6 +1,7 @@
 // The built-in hero content: every class record, ability record, text and name table loads and holds
 // together; and each check really fires when one record is broken.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "build_config.h"
 
@@ -319,9 +320,9 @@ TEST(HeroContentRules, ActionGroups) {
 class ContentFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("rowguard_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // The process's own folder: copies of this test running at once each write and remove theirs.
+        dir = fs::temp_directory_path() / ("rowguard_content_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -45,6 +45,7 @@
 #include "scenes/screens/character_sheet.h"
 #include "scenes/screens/clarity_menu.h"
 #include "scenes/screens/credits_screen.h"
+#include "scenes/screens/damage_history.h"
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/idol_choice.h"
@@ -98,6 +99,8 @@ protected:
     }
 
     static constexpr int64_t WALK_SEED = 20270101;
+    // How long the walk's battle fights on before a hero's combat log is looked at.
+    static constexpr double FULL_LOG_SECONDS = 12.0;
     // The looks' own draws (the cards' tilt, the idols' float) repeat too.
     engine::ScopedGlobalRng cosmetic_rng_{uint64_t{WALK_SEED}};
 
@@ -382,6 +385,9 @@ protected:
         }
 
         // The sheet of a hero, its combat log, and the roster.
+        // The fight goes on a while first, so that the hero's log holds more lines than its window shows.
+        harness->advance_seconds(FULL_LOG_SECONDS);
+        if (d->heroes().empty()) unreachable("a hero's sheet: no hero is left");
         if (!d->heroes().empty()) {
             Hero* hero = d->heroes().front();
             const engine::Vector2 at = hero->get_global_transform_with_canvas().get_origin();
@@ -393,6 +399,13 @@ protected:
                 look("battle: character sheet");
                 click_at(sheet->combat_log_button);
                 look("battle: combat log");
+                auto* viewer = find<DamageHistory>("DamageHistory");
+                if (viewer == nullptr) {
+                    unreachable("the combat log");
+                } else {
+                    EXPECT_GT(viewer->list->get_size().y, viewer->list_scroll->get_size().y)
+                        << "the combat log looked at is full: its list runs on past the window";
+                }
                 escape();
                 escape();
             } else {

@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
+#include "engine/ui/scroll_container.h"
 
 namespace engine::testing {
 namespace {
@@ -32,6 +33,18 @@ template <class T> T* add_at(Node* parent, const std::string& name, const Rect2&
     c->set_position(rect.position);
     c->set_size(rect.size);
     return c;
+}
+
+// A window (150 pixels down to 250) with a scrolling list whose view ends `view_bottom` pixels down
+// the canvas, and in the list an entry whose top lies `entry_top` pixels down: the list cuts the
+// entry where its view ends.
+void add_list_window(Screen& s, float view_bottom, float entry_top) {
+    auto* window = add_at<ColorRect>(s.root, "Window", Rect2(240, 150, 200, 100));
+    window->set_color(Color(0.4f, 0.2f, 0.2f));
+    auto* view = add_at<ScrollContainer>(window, "List", Rect2(4, 4, 192, view_bottom - 154));
+    auto* lines = view->add_child(std::make_unique<Control>("Lines"));
+    lines->set_custom_minimum_size(Vector2(180, 400));
+    add_at<Label>(lines, "Entry", Rect2(4, entry_top - 154, 0, 0))->set_text("Hit for 12");
 }
 
 class LayoutCheck : public ::testing::Test {
@@ -127,6 +140,8 @@ TEST_F(LayoutCheck, ReportsEachWayOfBreakingIt) {
              s.note->set_size(Vector2(70, 0));
          },
          LayoutFinding::WORD_BROKEN, "/root/Screen/Note", "Unbreakable"},
+        {"a scrolling list whose view runs past its window", [](Screen& s) { add_list_window(s, 262, 238); },
+         LayoutFinding::TEXT_OUTSIDE_BOX, "/root/Screen/Window/List/Lines/Entry", "/root/Screen/Window"},
         {"a text cut by its own clip",
          [](Screen& s) {
              s.note->set_clip_text(true);
@@ -234,6 +249,9 @@ TEST_F(LayoutCheck, WhatThePlayerCanStillReadPasses) {
              s.note->set_autowrap_mode(AutowrapMode::WORD_SMART);
              s.note->set_size(Vector2(width, 0));
          }},
+        {"a list entry its list cuts a few pixels above the foot of its window",
+         // Uncut, the entry's letters would reach past the window; the list shows only their tops.
+         [](Screen& s) { add_list_window(s, 247, 240); }},
         {"a hidden label over a text",
          [](Screen& s) {
              auto* hidden = add_at<Label>(s.root, "Hidden", s.note->get_rect());

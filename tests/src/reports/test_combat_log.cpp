@@ -393,5 +393,32 @@ TEST_F(CombatLogWindow, WithoutALogTheWindowIsEmptyAndCloses) {
     EXPECT_EQ(harness->find_name("DamageHistory"), nullptr);
 }
 
+// The hero's name and class in the window's head stand one under the other, each in a box as tall as
+// its font's line, in Latin and in the wide font of Chinese and Korean alike.
+TEST_F(CombatLogWindow, TheHeroesNameAndClassKeepApartInEveryScript) {
+    struct Case {
+        const char* locale;
+        const char* name;
+        const char* cls;
+    };
+    for (const Case& c : {Case{"en", "Wolffist", "Warrior"}, Case{"zh", "狼之拳", "战士"},
+                          Case{"ko", "늑대의 주먹", "전사"}}) {
+        SCOPED_TRACE(c.locale);
+        SetUp();
+        testing::load_report_texts(harness->tree().translations(), c.locale);
+        log->char_name = c.name;
+        log->char_class = c.cls;
+        push(E::DAMAGE_TAKEN, 10, 1000, 90);
+        open();
+        const engine::Rect2 name = window->header_name->get_global_rect();
+        const engine::Rect2 cls = window->header_class->get_global_rect();
+        EXPECT_GE(name.size.y, window->header_name->get_combined_minimum_size().y) << "the name's line fits";
+        EXPECT_GE(cls.size.y, window->header_class->get_combined_minimum_size().y) << "the class's line fits";
+        EXPECT_LE(name.get_end().y, cls.position.y) << "the class stands under the name";
+        EXPECT_LE(cls.get_end().y, window->list_scroll->get_global_rect().position.y) << "above the list";
+        TearDown();
+    }
+}
+
 } // namespace
 } // namespace game

@@ -44,6 +44,9 @@ protected:
     }
     size_t count() const { return audio->starts.size(); }
 
+    // The user folder outlives the scene: a game manager in it writes its files as the tree goes,
+    // after the test's body, and they must not land in the player's own folder.
+    TempUserDir user_dir;
     std::unique_ptr<engine::AudioServer> server;
     engine::ScopedGlobalRng rng{1234};
     RecordingAudioManager* audio = nullptr;
@@ -406,7 +409,6 @@ TEST_F(AudioManagerTest, MutedSmallBusDropsWithoutSpendingBudget) {
 }
 
 TEST_F(AudioManagerTest, LevelsFollowCachedVolumeAndCrowd) {
-    TempUserDir user_dir;
     server->set_bus_volume_db(engine::AudioServer::BUS_SFX, -4.0);
     server->set_bus_volume_db(engine::AudioServer::BUS_SMALL_SFX, -2.0);
     auto* files = root()->create_child<FileManager>();
