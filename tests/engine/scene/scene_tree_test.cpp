@@ -23,7 +23,26 @@ using testing::EventLog;
 using testing::ProbeNode;
 using testing::SceneTest;
 
-class SceneTreeTest : public SceneTest {};
+class SceneTreeTest : public SceneTest {
+protected:
+    // Plays a frame and checks that every processing probe ran once in it, in tree order.
+    void expect_one_frame_in_tree_order() {
+        EventLog expected;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            if (dynamic_cast<ProbeNode*>(n) != nullptr && n->is_processing())
+                expected.push_back(n->get_name() + ":process");
+            for (int c = 0; c < n->get_child_count(); ++c)
+                walk(n->get_child(c));
+        };
+        walk(root());
+        log.clear();
+        frames(1);
+        EventLog ran;
+        for (const std::string& e : log)
+            if (e.ends_with(":process")) ran.push_back(e);
+        ASSERT_EQ(ran, expected);
+    }
+};
 
 TEST_F(SceneTreeTest, ProcessRunsInTreeOrderOnlyWhenEnabled) {
     auto* a = add_probe(root(), "A");
@@ -189,20 +208,8 @@ TEST_F(SceneTreeTest, ProcessKeepsTreeOrderThroughJoinsAndLeavesAtAnyTime) {
             frames(1);
             continue;
         }
-        EventLog expected;
-        std::function<void(Node*)> walk = [&](Node* n) {
-            if (dynamic_cast<ProbeNode*>(n) != nullptr && n->is_processing())
-                expected.push_back(n->get_name() + ":process");
-            for (int c = 0; c < n->get_child_count(); ++c)
-                walk(n->get_child(c));
-        };
-        walk(root());
-        log.clear();
-        frames(1);
-        EventLog ran;
-        for (const std::string& e : log)
-            if (e.ends_with(":process")) ran.push_back(e);
-        ASSERT_EQ(ran, expected);
+        expect_one_frame_in_tree_order();
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -223,21 +230,7 @@ TEST_F(SceneTreeTest, ProcessKeepsTreeOrderAsManyNodesSwitchOffAndBackOn) {
     }
     for (ProbeNode* n : all)
         n->set_process(true);
-    const auto check = [&] {
-        EventLog expected;
-        std::function<void(Node*)> walk = [&](Node* n) {
-            if (n->is_processing()) expected.push_back(n->get_name() + ":process");
-            for (int c = 0; c < n->get_child_count(); ++c)
-                walk(n->get_child(c));
-        };
-        walk(root());
-        log.clear();
-        frames(1);
-        EventLog ran;
-        for (const std::string& e : log)
-            if (e.ends_with(":process")) ran.push_back(e);
-        ASSERT_EQ(ran, expected);
-    };
+    const auto check = [&] { expect_one_frame_in_tree_order(); };
     check();
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
