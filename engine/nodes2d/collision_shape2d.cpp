@@ -15,16 +15,23 @@ CollisionShape2D::CollisionShape2D(std::string name, const Shape2D& shape)
     add_kind(KIND_COLLISION_SHAPE);
 }
 
-Transform2D CollisionShape2D::get_global_transform_kept() const {
-    if (kept_.length > 0) {
-        int k = 0;
-        const CanvasItem* item = this;
-        for (; item != nullptr && k < kept_.length; item = item->get_parent_item(), ++k)
-            if (kept_.chain[k] != item || kept_.versions[k] != item->transform_version()) break;
-        if (item == nullptr && k == kept_.length) return kept_.global;
+bool CollisionShape2D::still_kept() const {
+    if (kept_.length == 0) return false;
+    const Node* item = this;
+    for (int k = 0; k < kept_.length; ++k) {
+        if (item == nullptr || kept_.chain[k] != item || kept_.versions[k] != item->transform_version())
+            return false;
+        const Node* parent = item->get_parent();
+        item = parent != nullptr && parent->is_kind(KIND_CANVAS_ITEM) ? parent : nullptr;
     }
+    return item == nullptr;
+}
+
+Transform2D CollisionShape2D::get_global_transform_kept() const {
+    if (still_kept()) return kept_.global;
     const Transform2D global = get_global_transform();
     kept_.length = 0;
+    kept_.world_made = false;
     int k = 0;
     for (const CanvasItem* item = this; item != nullptr; item = item->get_parent_item(), ++k) {
         if (k == MAX_CHAIN || !item->is_kind(KIND_NODE2D)) return global; // not kept
@@ -36,8 +43,19 @@ Transform2D CollisionShape2D::get_global_transform_kept() const {
     return global;
 }
 
+WorldShape2D CollisionShape2D::get_world_shape_kept() const {
+    const Transform2D global = get_global_transform_kept();
+    if (kept_.length == 0) return WorldShape2D::place(shape_, global); // the transform is not kept
+    if (!kept_.world_made) {
+        kept_.world = WorldShape2D::place(shape_, global);
+        kept_.world_made = true;
+    }
+    return kept_.world;
+}
+
 void CollisionShape2D::set_shape(const Shape2D& shape) {
     shape_ = shape;
+    kept_.world_made = false;
     queue_redraw();
 }
 

@@ -1,8 +1,8 @@
 #include "engine/nodes2d/physics_space2d.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/weak_ref.h"
@@ -12,20 +12,7 @@
 
 namespace engine {
 
-namespace {
-
-// A shape in canvas coordinates.
-struct WorldShape {
-    Shape2D::Type type = Shape2D::NONE;
-    Vector2 center;
-    Vector2 ax{1.0f, 0.0f}; // rectangle axes (unit)
-    Vector2 ay{0.0f, 1.0f};
-    Vector2 half;        // rectangle half extents along ax, ay
-    float radius = 0.0f; // circle
-    Rect2 bounds;
-};
-
-} // namespace
+using WorldShape = WorldShape2D;
 
 // An overlap that began or ended at a tick, told once all are known.
 struct PhysicsSpace2D::OverlapEvent {
@@ -45,37 +32,10 @@ struct PhysicsSpace2D::LastTick {
 
 namespace {
 
-// The same shape to the bit: two areas whose shapes are all the same to the bit as at the last tick
+// The same shapes to the bit: two areas whose shapes are all the same to the bit as at the last tick
 // overlap as they did then.
-bool same_bits(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-bool same_bits(const Vector2& a, const Vector2& b) {
-    return same_bits(a.x, b.x) && same_bits(a.y, b.y);
-}
-bool same_bits(const WorldShape& a, const WorldShape& b) {
-    return a.type == b.type && same_bits(a.center, b.center) && same_bits(a.ax, b.ax) &&
-           same_bits(a.ay, b.ay) && same_bits(a.half, b.half) && same_bits(a.radius, b.radius) &&
-           same_bits(a.bounds.position, b.bounds.position) && same_bits(a.bounds.size, b.bounds.size);
-}
-
-WorldShape to_world(const Shape2D& shape, const Transform2D& t) {
-    WorldShape w;
-    w.type = shape.type;
-    w.center = t.origin;
-    const float sx = t.x.length(), sy = t.y.length();
-    if (shape.type == Shape2D::CIRCLE) {
-        w.radius = std::abs(shape.radius) * std::max(sx, sy);
-        w.bounds = Rect2(w.center - Vector2(w.radius, w.radius), Vector2(w.radius, w.radius) * 2.0f);
-    } else if (shape.type == Shape2D::RECTANGLE) {
-        w.ax = sx > 0.0f ? t.x / sx : Vector2(1, 0);
-        w.ay = sy > 0.0f ? t.y / sy : Vector2(0, 1);
-        w.half = Vector2(std::abs(shape.size.x) * 0.5f * sx, std::abs(shape.size.y) * 0.5f * sy);
-        const Vector2 extent(std::abs(w.ax.x) * w.half.x + std::abs(w.ay.x) * w.half.y,
-                             std::abs(w.ax.y) * w.half.x + std::abs(w.ay.y) * w.half.y);
-        w.bounds = Rect2(w.center - extent, extent * 2.0f);
-    }
-    return w;
+bool same_bits(const WorldShape* a, const WorldShape* b, size_t count) {
+    return count == 0 || std::memcmp(a, b, count * sizeof(WorldShape)) == 0;
 }
 
 bool bounds_overlap(const Rect2& a, const Rect2& b) {
@@ -126,8 +86,7 @@ void append_world_shapes(const Area2D& area, std::vector<WorldShape>& out) {
         const Node* child = area.get_child(i);
         if (!child->is_kind(Node::KIND_COLLISION_SHAPE)) continue;
         const auto* shape = static_cast<const CollisionShape2D*>(child);
-        if (Area2D::is_active_shape(*shape))
-            out.push_back(to_world(shape->get_shape(), shape->get_global_transform_kept()));
+        if (Area2D::is_active_shape(*shape)) out.push_back(shape->get_world_shape_kept());
     }
 }
 
@@ -232,8 +191,8 @@ bool carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& w
     // and most of those none moved either: told by comparing the lists whole.
     const bool same_areas = last.ids == ids;
     if (same_areas && watch == last.watch && seen == last.seen && scratch.first == last.first &&
-        std::ranges::equal(scratch.shapes, last.shapes,
-                           [](const WorldShape& a, const WorldShape& b) { return same_bits(a, b); }))
+        scratch.shapes.size() == last.shapes.size() &&
+        same_bits(scratch.shapes.data(), last.shapes.data(), scratch.shapes.size()))
         return true;
     std::vector<uint8_t>& unchanged = scratch.unchanged;
     std::vector<size_t>& from_last = scratch.from_last;
@@ -253,10 +212,10 @@ bool carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& w
         }
         from_last[p] = i;
         const size_t count = scratch.first[i + 1] - scratch.first[i];
-        bool same = watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
-                    count == last.first[p + 1] - last.first[p];
-        for (size_t k = 0; same && k < count; ++k)
-            same = same_bits(scratch.shapes[scratch.first[i] + k], last.shapes[last.first[p] + k]);
+        const bool same =
+            watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
+            count == last.first[p + 1] - last.first[p] &&
+            same_bits(scratch.shapes.data() + scratch.first[i], last.shapes.data() + last.first[p], count);
         all_same = all_same && same;
         // An area without shapes has no pairs now, whatever it had.
         unchanged[i] = same && count != 0 ? 1 : 0;
@@ -516,7 +475,7 @@ std::vector<Area2D*> PhysicsSpace2D::intersect_point(const Vector2& point, uint3
 
 std::vector<Area2D*> PhysicsSpace2D::intersect_shape(const Shape2D& shape, const Transform2D& transform,
                                                      uint32_t mask, int max_results) const {
-    const WorldShape probe = to_world(shape, transform);
+    const WorldShape probe = WorldShape2D::place(shape, transform);
     if (probe.type == Shape2D::NONE) return {};
     return query(areas_, mask, max_results, [&](const WorldShape& s) { return overlap(probe, s); });
 }
