@@ -43,13 +43,12 @@ Transform2D CollisionShape2D::get_global_transform_kept() const {
     return global;
 }
 
-WorldShape2D CollisionShape2D::get_world_shape_kept() const {
+const WorldShape2D& CollisionShape2D::get_world_shape_kept() const {
+    if (kept_.world_made && still_kept()) return kept_.world;
     const Transform2D global = get_global_transform_kept();
-    if (kept_.length == 0) return WorldShape2D::place(shape_, global); // the transform is not kept
-    if (!kept_.world_made) {
-        kept_.world = WorldShape2D::place(shape_, global);
-        kept_.world_made = true;
-    }
+    kept_.world = WorldShape2D::place(shape_, global);
+    // Not kept for the next call when the transform is not kept.
+    kept_.world_made = kept_.length != 0;
     return kept_.world;
 }
 

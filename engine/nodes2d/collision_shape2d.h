@@ -34,7 +34,7 @@ public:
     Transform2D get_global_transform_kept() const;
     // The shape placed by that transform, kept beside it (made again when the shape or the transform
     // changes).
-    WorldShape2D get_world_shape_kept() const;
+    const WorldShape2D& get_world_shape_kept() const;
 
 protected:
     void _draw(CanvasDrawer& drawer) override;
@@ -48,7 +48,7 @@ private:
         uint32_t versions[MAX_CHAIN] = {};
         int length = 0; // 0: nothing kept
         Transform2D global;
-        bool world_made = false; // world is the shape placed by global
+        bool world_made = false; // world is the shape placed by global, kept with it
         WorldShape2D world;
     };
     // True while the kept transform is still right: the same parent chain with the same versions.

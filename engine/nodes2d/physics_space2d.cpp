@@ -104,6 +104,7 @@ struct Scratch {
     std::vector<WeakRef<Area2D>> now;
     std::vector<Edge> order, open, open_quiet;
     std::vector<size_t> odd;
+    std::vector<size_t> shaped, changed; // areas with shapes, and those of them that changed
     std::vector<std::pair<size_t, size_t>> hits, grouped, merged;
     std::vector<size_t> group_start, group_fill;
     // unchanged[i]: area i takes part as at the last tick (same flags, shapes the same to the bit).
@@ -153,32 +154,28 @@ Scratch& tick_scratch() {
     return scratch;
 }
 
-// Step one of a tick: the world shapes of the areas that can take part in an overlap (a monitoring
-// one with a mask, and a monitorable one on a layer that some monitoring area watches), with each
+// Step one of a tick: the world shapes of the areas that take part (`part`, in order), with each
 // area's bounds.
-void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<uint32_t>& watch,
-                   const std::vector<uint32_t>& seen, Scratch& scratch) {
+void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<size_t>& part, Scratch& scratch) {
     const size_t n = areas.size();
     std::vector<WorldShape>& all = scratch.shapes;
     std::vector<size_t>& first = scratch.first;
     std::vector<Rect2>& bounds = scratch.bounds;
-    uint32_t watched = 0;
-    for (uint32_t mask : watch)
-        watched |= mask;
     all.clear();
     // Every entry of first is written below; bounds are read only for areas with shapes, which write
     // theirs.
     first.resize(n + 1);
     bounds.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        first[i] = all.size();
-        const bool takes_part = watch[i] != 0 || (seen[i] & watched) != 0;
-        if (!takes_part) continue;
+    size_t next = 0; // the first area whose entry of first is not written yet
+    for (const size_t i : part) {
+        std::fill(first.begin() + static_cast<std::ptrdiff_t>(next),
+                  first.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.size());
+        next = i + 1;
         append_world_shapes(*areas[i], all);
         for (size_t k = first[i]; k < all.size(); ++k)
             bounds[i] = k == first[i] ? all[k].bounds : bounds[i].merge(all[k].bounds);
     }
-    first[n] = all.size();
+    std::fill(first.begin() + static_cast<std::ptrdiff_t>(next), first.end(), all.size());
 }
 
 // Between steps one and two: which areas take part as at the last tick, and the pairs of two such
@@ -265,18 +262,17 @@ void find_hits(const std::vector<uint32_t>& watch, const std::vector<uint32_t>& 
                std::isfinite(r.size.y) && std::isfinite(r.position.x + r.size.x) &&
                std::isfinite(r.position.y + r.size.y);
     };
-    bool any_changed = false;
-    for (size_t i = 0; i < n; ++i)
-        any_changed = any_changed || (!empty(i) && !unchanged[i]);
-    if (!any_changed) return; // the carried pairs are all, in order
-    const size_t carried = hits.size();
+    std::vector<size_t>& shaped = scratch.shaped;
+    std::vector<size_t>& changed = scratch.changed;
+    shaped.clear();
+    changed.clear();
     for (size_t i = 0; i < n; ++i) {
         if (empty(i)) continue;
-        if (finite(bounds[i]))
-            order.push_back(Scratch::Edge{bounds[i].position.x, i});
-        else
-            odd.push_back(i);
+        shaped.push_back(i);
+        if (!unchanged[i]) changed.push_back(i);
     }
+    if (changed.empty()) return; // the carried pairs are all, in order
+    const size_t carried = hits.size();
     const auto test_pair = [&](size_t i, size_t j) {
         if (unchanged[i] && unchanged[j]) return; // carried over from the last tick
         const bool i_sees_j = (watch[i] & seen[j]) != 0, j_sees_i = (watch[j] & seen[i]) != 0;
@@ -284,6 +280,21 @@ void find_hits(const std::vector<uint32_t>& watch, const std::vector<uint32_t>& 
         if (i_sees_j) hits.emplace_back(i, j);
         if (j_sees_i) hits.emplace_back(j, i);
     };
+    // Most ticks a few areas moved among many that stand still: each of those few is tested against
+    // every other area with shapes (two changed ones once), which costs less than sorting them all.
+    if (changed.size() * 8 <= shaped.size()) {
+        for (const size_t c : changed)
+            for (const size_t j : shaped)
+                if (j != c && (unchanged[j] || j > c)) test_pair(c, j);
+        sort_hits(scratch, n, carried);
+        return;
+    }
+    for (const size_t i : shaped) {
+        if (finite(bounds[i]))
+            order.push_back(Scratch::Edge{bounds[i].position.x, i});
+        else
+            odd.push_back(i);
+    }
     std::sort(order.begin(), order.end(), [](const Scratch::Edge& a, const Scratch::Edge& b) {
         return a.x < b.x || (a.x == b.x && a.area < b.area);
     });
@@ -368,6 +379,7 @@ void PhysicsSpace2D::add(Area2D* area) {
         ids_.push_back(next_id_++);
         watch_.push_back(watching(*area));
         seen_.push_back(seen_as(*area));
+        part_stale_ = true;
     }
     area->space_ = this;
 }
@@ -380,6 +392,7 @@ void PhysicsSpace2D::remove(Area2D* area) {
         watch_.erase(watch_.begin() + at);
         seen_.erase(seen_.begin() + at);
         areas_.erase(it);
+        part_stale_ = true;
     }
     area->space_ = nullptr;
     area->overlaps_.clear();
@@ -409,8 +422,20 @@ void PhysicsSpace2D::update() {
             seen_[i] = seen_as(*areas_[i]);
         }
         flags_stale_ = false;
+        part_stale_ = true;
     }
-    gather_shapes(areas_, watch_, seen_, scratch);
+    if (part_stale_) {
+        // The areas that can take part in an overlap: a monitoring one with a mask, and a monitorable
+        // one on a layer that some monitoring area watches.
+        uint32_t watched = 0;
+        for (uint32_t mask : watch_)
+            watched |= mask;
+        part_.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (watch_[i] != 0 || (seen_[i] & watched) != 0) part_.push_back(i);
+        part_stale_ = false;
+    }
+    gather_shapes(areas_, part_, scratch);
     // The same areas as at the last tick, none moved, changed or toggled: each sees what it saw (its
     // overlaps are the last tick's pairs, kept since), there is nothing to tell, and the last tick
     // stands as it is for the next.

@@ -328,8 +328,10 @@ TEST_F(Area2DTest, AFieldOfWalkersIsToldWhatAFromScratchCheckTells) {
     PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
     for (int tick = 0; tick < 300; ++tick) {
         SCOPED_TRACE("tick " + std::to_string(tick));
+        // Most ticks a few walk, some ticks many do.
+        const int walking = tick % 4 == 0 ? 40 : 3;
         for (Area2D* a : field)
-            if (chance(40)) a->set_position(a->get_position() + Vector2(uniform(-3, 3), uniform(-3, 3)));
+            if (chance(walking)) a->set_position(a->get_position() + Vector2(uniform(-3, 3), uniform(-3, 3)));
         Area2D* some = field[size_t(tick * 7) % field.size()];
         if (tick % 11 == 0) some->set_position({uniform(0, 400), uniform(0, 240)});
         if (tick % 13 == 5) some->set_monitoring(!some->is_monitoring());
