@@ -16,15 +16,13 @@ CollisionShape2D::CollisionShape2D(std::string name, const Shape2D& shape)
 }
 
 bool CollisionShape2D::still_kept() const {
-    if (kept_.length == 0) return false;
-    const Node* item = this;
-    for (int k = 0; k < kept_.length; ++k) {
-        if (item == nullptr || kept_.chain[k] != item || kept_.versions[k] != item->transform_version())
-            return false;
-        const Node* parent = item->get_parent();
-        item = parent != nullptr && parent->is_kind(KIND_CANVAS_ITEM) ? parent : nullptr;
-    }
-    return item == nullptr;
+    // A node's transform version grows whenever it gets or loses a parent (a parent that is destroyed
+    // lets go of its children first). So while the shape reads the version kept, its parent is the
+    // item kept after it, still alive; while that one does, so is its parent; and so on up: item by
+    // item from the shape, the chain read is the chain kept and each item read is alive.
+    for (int k = 0; k < kept_.length; ++k)
+        if (kept_.chain[k]->transform_version() != kept_.versions[k]) return false;
+    return kept_.length > 0;
 }
 
 Transform2D CollisionShape2D::get_global_transform_kept() const {
