@@ -15,16 +15,21 @@ CollisionShape2D::CollisionShape2D(std::string name, const Shape2D& shape)
     add_kind(KIND_COLLISION_SHAPE);
 }
 
+bool CollisionShape2D::still_kept() const {
+    // A node's transform version grows whenever it gets or loses a parent (a parent that is destroyed
+    // lets go of its children first). So while the shape reads the version kept, its parent is the
+    // item kept after it, still alive; while that one does, so is its parent; and so on up: item by
+    // item from the shape, the chain read is the chain kept and each item read is alive.
+    for (int k = 0; k < kept_.length; ++k)
+        if (kept_.chain[k]->transform_version() != kept_.versions[k]) return false;
+    return kept_.length > 0;
+}
+
 Transform2D CollisionShape2D::get_global_transform_kept() const {
-    if (kept_.length > 0) {
-        int k = 0;
-        const CanvasItem* item = this;
-        for (; item != nullptr && k < kept_.length; item = item->get_parent_item(), ++k)
-            if (kept_.chain[k] != item || kept_.versions[k] != item->transform_version()) break;
-        if (item == nullptr && k == kept_.length) return kept_.global;
-    }
+    if (still_kept()) return kept_.global;
     const Transform2D global = get_global_transform();
     kept_.length = 0;
+    kept_.world_made = false;
     int k = 0;
     for (const CanvasItem* item = this; item != nullptr; item = item->get_parent_item(), ++k) {
         if (k == MAX_CHAIN || !item->is_kind(KIND_NODE2D)) return global; // not kept
@@ -36,8 +41,18 @@ Transform2D CollisionShape2D::get_global_transform_kept() const {
     return global;
 }
 
+const WorldShape2D& CollisionShape2D::get_world_shape_kept() const {
+    if (kept_.world_made && still_kept()) return kept_.world;
+    const Transform2D global = get_global_transform_kept();
+    kept_.world = WorldShape2D::place(shape_, global);
+    // Not kept for the next call when the transform is not kept.
+    kept_.world_made = kept_.length != 0;
+    return kept_.world;
+}
+
 void CollisionShape2D::set_shape(const Shape2D& shape) {
     shape_ = shape;
+    kept_.world_made = false;
     queue_redraw();
 }
 

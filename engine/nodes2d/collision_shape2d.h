@@ -5,6 +5,7 @@
 
 #include "engine/nodes2d/node2d.h"
 #include "engine/nodes2d/shape2d.h"
+#include "engine/nodes2d/world_shape2d.h"
 
 namespace engine {
 
@@ -31,6 +32,9 @@ public:
     // same, with the same transform version: the overlap tick asks for it of every shape each tick,
     // and most shapes have not moved.
     Transform2D get_global_transform_kept() const;
+    // The shape placed by that transform, kept beside it (made again when the shape or the transform
+    // changes).
+    const WorldShape2D& get_world_shape_kept() const;
 
 protected:
     void _draw(CanvasDrawer& drawer) override;
@@ -44,7 +48,11 @@ private:
         uint32_t versions[MAX_CHAIN] = {};
         int length = 0; // 0: nothing kept
         Transform2D global;
+        bool world_made = false; // world is the shape placed by global, kept with it
+        WorldShape2D world;
     };
+    // True while the kept transform is still right: the same parent chain with the same versions.
+    bool still_kept() const;
     mutable Kept kept_;
     Shape2D shape_;
     bool disabled_ = false;

@@ -1,8 +1,8 @@
 #include "engine/nodes2d/physics_space2d.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/weak_ref.h"
@@ -12,20 +12,7 @@
 
 namespace engine {
 
-namespace {
-
-// A shape in canvas coordinates.
-struct WorldShape {
-    Shape2D::Type type = Shape2D::NONE;
-    Vector2 center;
-    Vector2 ax{1.0f, 0.0f}; // rectangle axes (unit)
-    Vector2 ay{0.0f, 1.0f};
-    Vector2 half;        // rectangle half extents along ax, ay
-    float radius = 0.0f; // circle
-    Rect2 bounds;
-};
-
-} // namespace
+using WorldShape = WorldShape2D;
 
 // An overlap that began or ended at a tick, told once all are known.
 struct PhysicsSpace2D::OverlapEvent {
@@ -45,37 +32,10 @@ struct PhysicsSpace2D::LastTick {
 
 namespace {
 
-// The same shape to the bit: two areas whose shapes are all the same to the bit as at the last tick
+// The same shapes to the bit: two areas whose shapes are all the same to the bit as at the last tick
 // overlap as they did then.
-bool same_bits(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-bool same_bits(const Vector2& a, const Vector2& b) {
-    return same_bits(a.x, b.x) && same_bits(a.y, b.y);
-}
-bool same_bits(const WorldShape& a, const WorldShape& b) {
-    return a.type == b.type && same_bits(a.center, b.center) && same_bits(a.ax, b.ax) &&
-           same_bits(a.ay, b.ay) && same_bits(a.half, b.half) && same_bits(a.radius, b.radius) &&
-           same_bits(a.bounds.position, b.bounds.position) && same_bits(a.bounds.size, b.bounds.size);
-}
-
-WorldShape to_world(const Shape2D& shape, const Transform2D& t) {
-    WorldShape w;
-    w.type = shape.type;
-    w.center = t.origin;
-    const float sx = t.x.length(), sy = t.y.length();
-    if (shape.type == Shape2D::CIRCLE) {
-        w.radius = std::abs(shape.radius) * std::max(sx, sy);
-        w.bounds = Rect2(w.center - Vector2(w.radius, w.radius), Vector2(w.radius, w.radius) * 2.0f);
-    } else if (shape.type == Shape2D::RECTANGLE) {
-        w.ax = sx > 0.0f ? t.x / sx : Vector2(1, 0);
-        w.ay = sy > 0.0f ? t.y / sy : Vector2(0, 1);
-        w.half = Vector2(std::abs(shape.size.x) * 0.5f * sx, std::abs(shape.size.y) * 0.5f * sy);
-        const Vector2 extent(std::abs(w.ax.x) * w.half.x + std::abs(w.ay.x) * w.half.y,
-                             std::abs(w.ax.y) * w.half.x + std::abs(w.ay.y) * w.half.y);
-        w.bounds = Rect2(w.center - extent, extent * 2.0f);
-    }
-    return w;
+bool same_bits(const WorldShape* a, const WorldShape* b, size_t count) {
+    return count == 0 || std::memcmp(a, b, count * sizeof(WorldShape)) == 0;
 }
 
 bool bounds_overlap(const Rect2& a, const Rect2& b) {
@@ -126,8 +86,7 @@ void append_world_shapes(const Area2D& area, std::vector<WorldShape>& out) {
         const Node* child = area.get_child(i);
         if (!child->is_kind(Node::KIND_COLLISION_SHAPE)) continue;
         const auto* shape = static_cast<const CollisionShape2D*>(child);
-        if (Area2D::is_active_shape(*shape))
-            out.push_back(to_world(shape->get_shape(), shape->get_global_transform_kept()));
+        if (Area2D::is_active_shape(*shape)) out.push_back(shape->get_world_shape_kept());
     }
 }
 
@@ -145,6 +104,7 @@ struct Scratch {
     std::vector<WeakRef<Area2D>> now;
     std::vector<Edge> order, open, open_quiet;
     std::vector<size_t> odd;
+    std::vector<size_t> shaped, changed; // areas with shapes, and those of them that changed
     std::vector<std::pair<size_t, size_t>> hits, grouped, merged;
     std::vector<size_t> group_start, group_fill;
     // unchanged[i]: area i takes part as at the last tick (same flags, shapes the same to the bit).
@@ -194,32 +154,28 @@ Scratch& tick_scratch() {
     return scratch;
 }
 
-// Step one of a tick: the world shapes of the areas that can take part in an overlap (a monitoring
-// one with a mask, and a monitorable one on a layer that some monitoring area watches), with each
+// Step one of a tick: the world shapes of the areas that take part (`part`, in order), with each
 // area's bounds.
-void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<uint32_t>& watch,
-                   const std::vector<uint32_t>& seen, Scratch& scratch) {
+void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<size_t>& part, Scratch& scratch) {
     const size_t n = areas.size();
     std::vector<WorldShape>& all = scratch.shapes;
     std::vector<size_t>& first = scratch.first;
     std::vector<Rect2>& bounds = scratch.bounds;
-    uint32_t watched = 0;
-    for (uint32_t mask : watch)
-        watched |= mask;
     all.clear();
     // Every entry of first is written below; bounds are read only for areas with shapes, which write
     // theirs.
     first.resize(n + 1);
     bounds.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        first[i] = all.size();
-        const bool takes_part = watch[i] != 0 || (seen[i] & watched) != 0;
-        if (!takes_part) continue;
+    size_t next = 0; // the first area whose entry of first is not written yet
+    for (const size_t i : part) {
+        std::fill(first.begin() + static_cast<std::ptrdiff_t>(next),
+                  first.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.size());
+        next = i + 1;
         append_world_shapes(*areas[i], all);
         for (size_t k = first[i]; k < all.size(); ++k)
             bounds[i] = k == first[i] ? all[k].bounds : bounds[i].merge(all[k].bounds);
     }
-    first[n] = all.size();
+    std::fill(first.begin() + static_cast<std::ptrdiff_t>(next), first.end(), all.size());
 }
 
 // Between steps one and two: which areas take part as at the last tick, and the pairs of two such
@@ -232,8 +188,8 @@ bool carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& w
     // and most of those none moved either: told by comparing the lists whole.
     const bool same_areas = last.ids == ids;
     if (same_areas && watch == last.watch && seen == last.seen && scratch.first == last.first &&
-        std::ranges::equal(scratch.shapes, last.shapes,
-                           [](const WorldShape& a, const WorldShape& b) { return same_bits(a, b); }))
+        scratch.shapes.size() == last.shapes.size() &&
+        same_bits(scratch.shapes.data(), last.shapes.data(), scratch.shapes.size()))
         return true;
     std::vector<uint8_t>& unchanged = scratch.unchanged;
     std::vector<size_t>& from_last = scratch.from_last;
@@ -253,10 +209,10 @@ bool carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& w
         }
         from_last[p] = i;
         const size_t count = scratch.first[i + 1] - scratch.first[i];
-        bool same = watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
-                    count == last.first[p + 1] - last.first[p];
-        for (size_t k = 0; same && k < count; ++k)
-            same = same_bits(scratch.shapes[scratch.first[i] + k], last.shapes[last.first[p] + k]);
+        const bool same =
+            watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
+            count == last.first[p + 1] - last.first[p] &&
+            same_bits(scratch.shapes.data() + scratch.first[i], last.shapes.data() + last.first[p], count);
         all_same = all_same && same;
         // An area without shapes has no pairs now, whatever it had.
         unchanged[i] = same && count != 0 ? 1 : 0;
@@ -306,18 +262,17 @@ void find_hits(const std::vector<uint32_t>& watch, const std::vector<uint32_t>& 
                std::isfinite(r.size.y) && std::isfinite(r.position.x + r.size.x) &&
                std::isfinite(r.position.y + r.size.y);
     };
-    bool any_changed = false;
-    for (size_t i = 0; i < n; ++i)
-        any_changed = any_changed || (!empty(i) && !unchanged[i]);
-    if (!any_changed) return; // the carried pairs are all, in order
-    const size_t carried = hits.size();
+    std::vector<size_t>& shaped = scratch.shaped;
+    std::vector<size_t>& changed = scratch.changed;
+    shaped.clear();
+    changed.clear();
     for (size_t i = 0; i < n; ++i) {
         if (empty(i)) continue;
-        if (finite(bounds[i]))
-            order.push_back(Scratch::Edge{bounds[i].position.x, i});
-        else
-            odd.push_back(i);
+        shaped.push_back(i);
+        if (!unchanged[i]) changed.push_back(i);
     }
+    if (changed.empty()) return; // the carried pairs are all, in order
+    const size_t carried = hits.size();
     const auto test_pair = [&](size_t i, size_t j) {
         if (unchanged[i] && unchanged[j]) return; // carried over from the last tick
         const bool i_sees_j = (watch[i] & seen[j]) != 0, j_sees_i = (watch[j] & seen[i]) != 0;
@@ -325,6 +280,21 @@ void find_hits(const std::vector<uint32_t>& watch, const std::vector<uint32_t>& 
         if (i_sees_j) hits.emplace_back(i, j);
         if (j_sees_i) hits.emplace_back(j, i);
     };
+    // Most ticks a few areas moved among many that stand still: each of those few is tested against
+    // every other area with shapes (two changed ones once), which costs less than sorting them all.
+    if (changed.size() * 8 <= shaped.size()) {
+        for (const size_t c : changed)
+            for (const size_t j : shaped)
+                if (j != c && (unchanged[j] || j > c)) test_pair(c, j);
+        sort_hits(scratch, n, carried);
+        return;
+    }
+    for (const size_t i : shaped) {
+        if (finite(bounds[i]))
+            order.push_back(Scratch::Edge{bounds[i].position.x, i});
+        else
+            odd.push_back(i);
+    }
     std::sort(order.begin(), order.end(), [](const Scratch::Edge& a, const Scratch::Edge& b) {
         return a.x < b.x || (a.x == b.x && a.area < b.area);
     });
@@ -409,6 +379,7 @@ void PhysicsSpace2D::add(Area2D* area) {
         ids_.push_back(next_id_++);
         watch_.push_back(watching(*area));
         seen_.push_back(seen_as(*area));
+        part_stale_ = true;
     }
     area->space_ = this;
 }
@@ -421,6 +392,7 @@ void PhysicsSpace2D::remove(Area2D* area) {
         watch_.erase(watch_.begin() + at);
         seen_.erase(seen_.begin() + at);
         areas_.erase(it);
+        part_stale_ = true;
     }
     area->space_ = nullptr;
     area->overlaps_.clear();
@@ -450,8 +422,20 @@ void PhysicsSpace2D::update() {
             seen_[i] = seen_as(*areas_[i]);
         }
         flags_stale_ = false;
+        part_stale_ = true;
     }
-    gather_shapes(areas_, watch_, seen_, scratch);
+    if (part_stale_) {
+        // The areas that can take part in an overlap: a monitoring one with a mask, and a monitorable
+        // one on a layer that some monitoring area watches.
+        uint32_t watched = 0;
+        for (uint32_t mask : watch_)
+            watched |= mask;
+        part_.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (watch_[i] != 0 || (seen_[i] & watched) != 0) part_.push_back(i);
+        part_stale_ = false;
+    }
+    gather_shapes(areas_, part_, scratch);
     // The same areas as at the last tick, none moved, changed or toggled: each sees what it saw (its
     // overlaps are the last tick's pairs, kept since), there is nothing to tell, and the last tick
     // stands as it is for the next.
@@ -516,7 +500,7 @@ std::vector<Area2D*> PhysicsSpace2D::intersect_point(const Vector2& point, uint3
 
 std::vector<Area2D*> PhysicsSpace2D::intersect_shape(const Shape2D& shape, const Transform2D& transform,
                                                      uint32_t mask, int max_results) const {
-    const WorldShape probe = to_world(shape, transform);
+    const WorldShape probe = WorldShape2D::place(shape, transform);
     if (probe.type == Shape2D::NONE) return {};
     return query(areas_, mask, max_results, [&](const WorldShape& s) { return overlap(probe, s); });
 }

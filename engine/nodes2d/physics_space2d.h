@@ -65,6 +65,10 @@ private:
     // one that is not). Read again from every area at the next tick once one of them changes.
     std::vector<uint32_t> watch_, seen_;
     bool flags_stale_ = false;
+    // The areas that can take part in an overlap (their numbers, in order), made again after an area
+    // comes, leaves or changes its flags.
+    std::vector<size_t> part_;
+    bool part_stale_ = false;
     // Each area's id, given as it comes in (so they grow along areas_), and what the last tick found:
     // the pairs of two areas that did not change since are not tested again.
     std::vector<uint64_t> ids_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -34,24 +35,26 @@ protected:
     // Every area of the crowd sees exactly what a one-by-one check of its shapes against every other
     // area finds, in the order the areas entered the tree.
     void expect_one_by_one(const std::vector<Area2D*>& crowd) {
+        for (Area2D* a : crowd)
+            ASSERT_EQ(a->get_overlapping_areas(), one_by_one(a)) << a->get_name();
+    }
+    // What a one-by-one check of a's shapes against every other area finds, in the order the areas
+    // entered the tree.
+    std::vector<Area2D*> one_by_one(Area2D* a) {
         PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
-        for (Area2D* a : crowd) {
-            std::vector<Area2D*> expected;
-            if (a->is_monitoring()) {
-                for (Area2D* b : space.get_areas()) {
-                    if (b == a || !b->is_monitorable() ||
-                        !(a->get_collision_mask() & b->get_collision_layer()))
-                        continue;
-                    bool hit = false;
-                    for (CollisionShape2D* s : a->get_active_shapes())
-                        for (Area2D* h : space.intersect_shape(s->get_shape(), s->get_global_transform(),
-                                                               b->get_collision_layer(), 1000))
-                            hit = hit || h == b;
-                    if (hit) expected.push_back(b);
-                }
-            }
-            ASSERT_EQ(a->get_overlapping_areas(), expected) << a->get_name();
+        std::vector<Area2D*> expected;
+        if (!a->is_monitoring()) return expected;
+        for (Area2D* b : space.get_areas()) {
+            if (b == a || !b->is_monitorable() || !(a->get_collision_mask() & b->get_collision_layer()))
+                continue;
+            bool hit = false;
+            for (CollisionShape2D* s : a->get_active_shapes())
+                for (Area2D* h : space.intersect_shape(s->get_shape(), s->get_global_transform(),
+                                                       b->get_collision_layer(), 1000))
+                    hit = hit || h == b;
+            if (hit) expected.push_back(b);
         }
+        return expected;
     }
     std::vector<std::string> events;
 };
@@ -296,6 +299,72 @@ TEST_F(Area2DTest, AMoverTellsItsPairsInOrderWhileTheOthersStandStill) {
     m->set_position({395, 0});
     ticks(1);
     EXPECT_EQ(events, (std::vector<std::string>{"S0-M", "S1-M", "S2+M", "M-S0", "M-S1", "M+S2"}));
+}
+
+// A field where many areas walk a little every tick (and a few jump, toggle, change shape, are
+// carried by a parent, leave or come in) is told tick by tick exactly what a from-scratch check
+// tells: each area its exits (in the order it saw them) and then its entries (in the order of the
+// areas), area by area in the order the areas entered the tree.
+TEST_F(Area2DTest, AFieldOfWalkersIsToldWhatAFromScratchCheckTells) {
+    std::mt19937 rng(23);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
+    auto* group = root()->create_child<Node2D>("Group");
+    std::vector<Area2D*> field;
+    int made = 0;
+    auto make = [&] {
+        const int i = made++;
+        const Shape2D shape = i % 3 == 0 ? Shape2D::circle(uniform(4, 20))
+                                         : Shape2D::rectangle({uniform(4, 30), uniform(4, 30)});
+        Area2D* a = area("W" + std::to_string(i), {uniform(0, 400), uniform(0, 240)}, shape, 1u << (i % 3),
+                         i % 5 == 0 ? 0u : (1u << (i % 4 % 3)) | (i % 7 == 0 ? 2u : 0u));
+        if (i % 6 == 1) a->add_child(std::make_unique<CollisionShape2D>("Second", Shape2D::circle(5)));
+        if (i % 4 == 2) a->set_rotation(uniform(0, 3));
+        if (i % 9 == 4) a->reparent(group);
+        field.push_back(a);
+    };
+    for (int i = 0; i < 90; ++i)
+        make();
+    PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
+    for (int tick = 0; tick < 300; ++tick) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        // Most ticks a few walk, some ticks many do.
+        const int walking = tick % 4 == 0 ? 40 : 3;
+        for (Area2D* a : field)
+            if (chance(walking)) a->set_position(a->get_position() + Vector2(uniform(-3, 3), uniform(-3, 3)));
+        Area2D* some = field[size_t(tick * 7) % field.size()];
+        if (tick % 11 == 0) some->set_position({uniform(0, 400), uniform(0, 240)});
+        if (tick % 13 == 5) some->set_monitoring(!some->is_monitoring());
+        if (tick % 17 == 3) some->set_monitorable(!some->is_monitorable());
+        if (tick % 19 == 7) group->set_position({uniform(-50, 50), uniform(-50, 50)});
+        const std::vector<CollisionShape2D*> shapes = some->get_active_shapes();
+        if (tick % 23 == 9 && !shapes.empty()) shapes.front()->set_shape(Shape2D::circle(uniform(2, 40)));
+        if (tick % 29 == 11 && !shapes.empty()) shapes.front()->set_disabled(true);
+        if (tick % 7 == 6) {
+            field.erase(std::find(field.begin(), field.end(), some));
+            some->get_parent()->remove_child(some);
+            make();
+        }
+        events.clear(); // a removal tells its watchers at once; the tick's own signals come next
+        std::vector<std::vector<Area2D*>> before;
+        for (Area2D* a : space.get_areas())
+            before.push_back(a->get_overlapping_areas());
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < space.get_areas().size(); ++i) {
+            Area2D* a = space.get_areas()[i];
+            const std::vector<Area2D*> after = one_by_one(a);
+            for (Area2D* b : before[i])
+                if (std::find(after.begin(), after.end(), b) == after.end())
+                    expected.push_back(a->get_name() + "-" + b->get_name());
+            for (Area2D* b : after)
+                if (std::find(before[i].begin(), before[i].end(), b) == before[i].end())
+                    expected.push_back(a->get_name() + "+" + b->get_name());
+        }
+        ticks(1);
+        ASSERT_EQ(events, expected);
+        expect_one_by_one(field);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST_F(Area2DTest, CollisionLayerValues) {
