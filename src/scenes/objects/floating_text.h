@@ -82,6 +82,9 @@ public:
     // risen_rect), as it was when the line was last placed: lines weighing their places against each
     // other read it rather than measure again.
     const engine::Rect2& path() const { return path_; }
+    // The path the line would have started at `start` (held on the canvas as move_start holds it), the
+    // label left where it is.
+    engine::Rect2 path_from(engine::Vector2 start) const;
     // How far a line's box on the canvas moves to lie inside VISIBLE_AREA and clear of READOUT_CORNER
     // (a box wider or taller than the area is centred on it).
     static engine::Vector2 shift_onto_field(const engine::Rect2& box);
@@ -97,6 +100,8 @@ private:
     engine::Vector2 line_size() const;
     float rise() const { return animation_ == "damage" ? DAMAGE_RISE : NAME_RISE; }
     void hold_on_canvas();
+    // Moves start as far as the line must go to be held on the canvas; gives its path from there.
+    engine::Rect2 hold(engine::Vector2& start) const;
     // Writes the whole line into its kept room, which grows to the longest line this label showed.
     void compose_line();
     // The line's box around its own origin, unscaled, and how far it is drawn from there to stay on
