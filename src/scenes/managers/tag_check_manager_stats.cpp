@@ -412,6 +412,8 @@ public:
 
     const std::array<double, STAT_COUNT>& work() const { return work_; }
     const Dictionary& record() const { return record_; }
+    // Whether the stats read held stat i.
+    bool held(size_t i) const { return (held_ & (1u << i)) != 0; }
 
 private:
     // The reasons' words, in the catalogue of the sheet's pass (only a pass with the breakdown says any).
@@ -423,6 +425,7 @@ private:
     void read(const Dictionary& current_stats) {
         for (size_t i = 0; i < STAT_COUNT; ++i) {
             const Variant* v = current_stats.getptr(s_.stat[i]);
+            if (v != nullptr) held_ |= 1u << i;
             work_[i] = v != nullptr ? TagParser::number(*v) : 0.0;
             if (with_breakdown_) record_[s_.stat[i]] = Variant(breakdown::make_entry(work_[i]));
         }
@@ -740,6 +743,7 @@ private:
     std::array<double, STAT_COUNT> work_{};
     std::array<double, STAT_COUNT> base_{};
     double aura_e_ = 0.1;
+    uint32_t held_ = 0;
     // Which of the pass's names the status, item and skill dictionaries hold, and their values.
     NameSet<PASS_STATUSES>::Bits in_status_ = 0;
     NameSet<PASS_ITEMS>::Bits in_items_ = 0;
@@ -760,7 +764,7 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     if (with_breakdown) {
         Dictionary out_stats = sized_copy(current_stats);
         for (size_t i = 0; i < STAT_COUNT; ++i)
-            if (current_stats.has(s.stat[i])) out_stats[s.stat[i]] = Variant(work[i]);
+            if (pass.held(i)) out_stats[s.stat[i]] = Variant(work[i]);
         return Dictionary{{Variant(s.stats), Variant(out_stats)},
                           {Variant(s.breakdown), Variant(pass.record())}};
     }
@@ -770,7 +774,7 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
         return live_stats_result(*last);
     last = live_.stats_copies.copy_of(current_stats);
     for (size_t i = 0; i < STAT_COUNT; ++i)
-        if (current_stats.has(s.stat[i])) (*last)[s.stat[i]] = Variant(work[i]);
+        if (pass.held(i)) (*last)[s.stat[i]] = Variant(work[i]);
     return live_stats_result(*last);
 }
 
