@@ -1,7 +1,6 @@
 #include "scenes/objects/floating_text.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -34,44 +33,6 @@ Style style_of(FloatingText::Label label) {
             return {engine::Color::from_rgba8(160, 112, 255), engine::Color::from_rgba8(26, 20, 32)};
     }
     return {engine::Color::white(), engine::Color::black()};
-}
-
-// The lines measured last, by font: a word many units show at once ("Level Up!" when a wave's experience
-// arrives, in whatever language) is measured once and its size reused by every label that shows it.
-class MeasuredLines {
-public:
-    MeasuredLines() {
-        for (Slot& slot : slots_)
-            slot.text.reserve(FloatingText::LINE_ROOM);
-    }
-    engine::Vector2 size_of(engine::Font& font, const std::string& line, int size) {
-        for (const Slot& slot : slots_)
-            if (slot.font_id == font.get_id() && slot.font_size == size && slot.text == line)
-                return slot.measured;
-        Slot& slot = slots_[next_];
-        next_ = (next_ + 1) % SLOTS;
-        slot.font_id = font.get_id();
-        slot.font_size = size;
-        slot.text.assign(line);
-        slot.measured = font.get_string_size(line, size);
-        return slot.measured;
-    }
-
-private:
-    static constexpr size_t SLOTS = 4;
-    struct Slot {
-        uint64_t font_id = 0; // ids start at 1
-        int font_size = 0;
-        std::string text;
-        engine::Vector2 measured;
-    };
-    std::array<Slot, SLOTS> slots_;
-    size_t next_ = 0;
-};
-
-MeasuredLines& measured_lines() {
-    static MeasuredLines lines;
-    return lines;
 }
 
 } // namespace
@@ -215,7 +176,7 @@ engine::Rect2 FloatingText::local_box() const {
         if (!font_) font_ = engine::Font::load(FONT_PATH);
         if (!font_) font_ = engine::Font::get_default();
         const std::string& line = shown_;
-        measured_line_ = font_ ? measured_lines().size_of(*font_, line, FONT_SIZE)
+        measured_line_ = font_ ? font_->get_string_size(line, FONT_SIZE)
                                : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
         line_measured_ = true;
     }
@@ -262,27 +223,29 @@ engine::Vector2 FloatingText::shift_onto_field(const engine::Rect2& box) {
     return shift;
 }
 
-engine::Rect2 FloatingText::hold(engine::Vector2& start) const {
-    // The whole rise, from the start up to its top (start_rect merged with risen_rect); the line's size
-    // and rise are taken once for both ends, before and after the shift.
-    const engine::Vector2 size = line_size();
-    const float up = rise();
-    const auto path_from = [&size, up](engine::Vector2 from) {
-        const engine::Rect2 at_start(from - size / 2.0f, size);
+FloatingText::Extent FloatingText::extent() const {
+    return Extent{line_size(), rise()};
+}
+
+engine::Rect2 FloatingText::held_path(engine::Vector2& start, const Extent& extent) {
+    // The whole rise, from the start up to its top (start_rect merged with risen_rect), before and
+    // after the shift.
+    const auto path_from = [&extent](engine::Vector2 from) {
+        const engine::Rect2 at_start(from - extent.size / 2.0f, extent.size);
         engine::Rect2 risen = at_start;
-        risen.position.y -= up;
+        risen.position.y -= extent.up;
         return at_start.merge(risen);
     };
     start += shift_onto_field(path_from(start));
     return path_from(start);
 }
 
-void FloatingText::hold_on_canvas() {
-    path_ = hold(start_);
+engine::Rect2 FloatingText::path_from(engine::Vector2 start, const Extent& extent) {
+    return held_path(start, extent);
 }
 
-engine::Rect2 FloatingText::path_from(engine::Vector2 start) const {
-    return hold(start);
+void FloatingText::hold_on_canvas() {
+    path_ = held_path(start_, extent());
 }
 
 engine::Rect2 FloatingText::drawn_rect() const {
