@@ -237,14 +237,14 @@ size_t roll_slot(std::string_view name) {
     return 3;
 }
 
-// The statistics counted on every hit, interned once so that their entries are found by name; null
+// The statistics counted on every hit or kill, interned once so that their entries are found by name; null
 // for any other statistic.
 const StringName* counted_stat_name(std::string_view name) {
     struct Counted {
         std::string_view text;
         StringName name;
     };
-    static const std::array<Counted, 11> counted{{
+    static const std::array<Counted, 13> counted{{
         {keys::ATTACKS_TAKEN, StringName(keys::ATTACKS_TAKEN)},
         {keys::POTENTIAL_DAMAGE, StringName(keys::POTENTIAL_DAMAGE)},
         {keys::DAMAGE_TAKEN, StringName(keys::DAMAGE_TAKEN)},
@@ -256,6 +256,9 @@ const StringName* counted_stat_name(std::string_view name) {
         {keys::ATTACKS_BLOCKED, StringName(keys::ATTACKS_BLOCKED)},
         {keys::BOSS_DAMAGE_DEALT, StringName(keys::BOSS_DAMAGE_DEALT)},
         {keys::ABILITY_USED, StringName(keys::ABILITY_USED)},
+        // Every kill's experience, and every level.
+        {keys::EXP_GAINED, StringName(keys::EXP_GAINED)},
+        {keys::END_LVL, StringName(keys::END_LVL)},
     }};
     for (const Counted& c : counted)
         if (c.text == name) return &c.name;

@@ -14,6 +14,7 @@
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tag_check_manager_names.h"
+#include "scenes/managers/tag_name_set.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -53,71 +54,6 @@ struct BreakdownEntry {
         value = to;
         add_line(reason, value - before);
     }
-};
-
-// A few tag names, numbered in their order, with a small table from an interned name to its number: one
-// walk of a unit's dictionary tells which of them it holds.
-template <uint32_t N> class NameSet {
-    static_assert(N <= 16);
-
-public:
-    explicit NameSet(const std::array<const StringName*, N>& names) : names_(names) {
-        for (uint32_t i = 0; i < N; ++i) {
-            size_t slot = slot_of(names[i]->entry());
-            while (keys_[slot] != nullptr)
-                slot = (slot + 1) & (SLOTS - 1);
-            keys_[slot] = names[i]->entry();
-            numbers_[slot] = i;
-        }
-    }
-
-    // Bit i set when the dictionary holds name i; values[i] is then its value (other values are left alone).
-    // size is the dictionary's size, asked beforehand so that several dictionaries are fetched at once.
-    uint32_t scan(const Dictionary& d, int64_t size, const Variant* (&values)[N]) const {
-        uint32_t bits = 0;
-        if (size == 0) return bits;
-        if (size > LARGE) {
-            for (uint32_t i = 0; i < N; ++i)
-                if (const Variant* v = d.getptr(*names_[i])) {
-                    bits |= 1u << i;
-                    values[i] = v;
-                }
-            return bits;
-        }
-        d.for_each([&](const Variant& key, const Variant& value) {
-            const uint32_t i = number_of(key);
-            if (i < N) {
-                bits |= 1u << i;
-                values[i] = &value;
-            }
-        });
-        return bits;
-    }
-
-private:
-    static constexpr size_t SLOTS = 32;                  // a power of two, at least twice N
-    static constexpr int64_t LARGE = 3 * int64_t{N} + 2; // past this a lookup per name costs less than a walk
-
-    static size_t slot_of(const void* entry) {
-        return static_cast<size_t>((reinterpret_cast<uintptr_t>(entry) >> 4) * 0x9E3779B97F4A7C15ull >> 59);
-    }
-    uint32_t number_of(const Variant& key) const {
-        if (const StringName* name = key.get_if<StringName>()) {
-            const void* entry = name->entry();
-            for (size_t slot = slot_of(entry);; slot = (slot + 1) & (SLOTS - 1)) {
-                if (keys_[slot] == entry) return numbers_[slot];
-                if (keys_[slot] == nullptr) return N;
-            }
-        }
-        if (const std::string* text = key.get_if<std::string>()) // a key stored as plain text
-            for (uint32_t i = 0; i < N; ++i)
-                if (*text == names_[i]->str()) return i;
-        return N;
-    }
-
-    std::array<const StringName*, N> names_;
-    const void* keys_[SLOTS] = {};
-    uint32_t numbers_[SLOTS] = {};
 };
 
 // The statuses and passives the factors ask about (the passives can carry the first six).

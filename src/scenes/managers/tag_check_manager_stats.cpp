@@ -17,6 +17,7 @@
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tag_check_manager_breakdown.h"
 #include "scenes/managers/tag_check_manager_names.h"
+#include "scenes/managers/tag_name_set.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -108,6 +109,126 @@ struct StatNames {
 const StatNames& stat_names() {
     static const StatNames names;
     return names;
+}
+
+// The statuses, items and skills a pass asks about, numbered: each dictionary is walked once per pass.
+enum PassStatus : uint32_t {
+    THRILL_INTENSITY,
+    MONEY_MOTIVATED,
+    POWER_INTENSITY,
+    SUPER_VENGEANCE,
+    VENGEANCE,
+    HIGH_ROLLER,
+    DUELING,
+    DUELING_INTENSITY,
+    AURA_DEFENSE,
+    AURA_STR,
+    AURA_MAG,
+    AURA_IMPROVED_SUMMONS,
+    BUFF,
+    STRONG_CURSE,
+    CURSED,
+    HASTE,
+    SLOW,
+    BLINDED,
+    DEF_UP,
+    MDF_UP,
+    DOUBLE_STR,
+    DOUBLE_DEX,
+    DOUBLE_MAG,
+    DOUBLE_DEF,
+    FEAR,
+    DAZED,
+    ARMOR_BREAK,
+    ARMOR_BREAK_STACKS,
+    SUMMONED,
+    FROZEN,
+    PASS_STATUSES
+};
+enum PassItem : uint32_t {
+    ITEM_AURAS,
+    IDOL_OF_GODS,
+    IDOL_OF_UNITY,
+    IDOL_OF_INDIVIDUALISM,
+    IDOL_OF_LONELINESS,
+    IDOL_OF_THE_CHAMPION,
+    STR_STATS,
+    DEX_STATS,
+    MAG_STATS,
+    DEF_STATS,
+    STR_UP,
+    ITEM_DEX_UP,
+    MAG_UP,
+    ITEM_DEF_UP,
+    ITEM_DEF_HP,
+    ITEM_MAG_MDF,
+    DEFENSE_UP,
+    PASS_ITEMS
+};
+// The six boosts first, in the stats' order.
+enum PassSkill : uint32_t {
+    BOOST_FIRST,
+    BATTLE_HARDENED = BOOST_FIRST + STAT_COUNT,
+    ALL_STATS_UP,
+    TEMP_FALSE_IDOLS,
+    BUILDING_MAG_MDF,
+    BUILDING_STR_CON,
+    BUILDING_DEX_DEF,
+    BUILDING_ALL_STATS,
+    MOD_THRILLING_SPEED,
+    PASS_SKILLS
+};
+
+struct PassTables {
+    NameSet<PASS_STATUSES> status;
+    NameSet<PASS_ITEMS> items;
+    NameSet<PASS_SKILLS> skills;
+};
+
+const PassTables& pass_tables() {
+    static const PassTables tables = [] {
+        const StatNames& s = stat_names();
+        return PassTables{
+            NameSet<PASS_STATUSES>({&s.thrill_intensity,
+                                    &s.money_motivated,
+                                    &s.power_intensity,
+                                    &s.super_vengeance,
+                                    &s.vengeance,
+                                    &s.high_roller,
+                                    &s.dueling,
+                                    &s.dueling_intensity,
+                                    &s.aura_defense,
+                                    &s.aura_str,
+                                    &s.aura_mag,
+                                    &s.aura_improved_summons,
+                                    &s.buff,
+                                    &s.strong_curse,
+                                    &s.cursed,
+                                    &s.haste,
+                                    &s.slow,
+                                    &s.blinded,
+                                    &s.def_up,
+                                    &s.mdf_up,
+                                    &s.double_str,
+                                    &s.double_dex,
+                                    &s.double_mag,
+                                    &s.double_def,
+                                    &s.fear,
+                                    &s.dazed,
+                                    &s.armor_break,
+                                    &s.armor_break_stacks,
+                                    &s.summoned,
+                                    &s.frozen}),
+            NameSet<PASS_ITEMS>({&s.item_auras, &s.idol_of_gods, &s.idol_of_unity, &s.idol_of_individualism,
+                                 &s.idol_of_loneliness, &s.idol_of_the_champion, &s.str_stats, &s.dex_stats,
+                                 &s.mag_stats, &s.def_stats, &s.str_up, &s.item_dex_up, &s.mag_up, &s.def_up,
+                                 &s.item_def_hp, &s.item_mag_mdf, &s.defense_up}),
+            NameSet<PASS_SKILLS>({&s.boost[0], &s.boost[1], &s.boost[2], &s.boost[3], &s.boost[4],
+                                  &s.boost[5], &s.key_battle_hardened, &s.all_stats_up, &s.temp_false_idols,
+                                  &s.building_mag_mdf, &s.building_str_con, &s.building_dex_def,
+                                  &s.building_all_stats, &s.mod_thrilling_speed})};
+    }();
+    return tables;
 }
 
 double round_half_away(double x) {
@@ -258,7 +379,14 @@ public:
         : s_(stat_names()), n_(tag_rule_names()), unit_(*rules.parent_char), gm_(rules.game()),
           ast_(rules.skills()), mods_(rules.map_mods()), status_(status), passive_(passive), items_(items),
           with_breakdown_(with_breakdown), texts_(with_breakdown ? &rules.breakdown_texts() : nullptr),
-          record_(with_breakdown ? Dictionary() : no_breakdown()), acc_(with_breakdown) {}
+          record_(with_breakdown ? Dictionary() : no_breakdown()), acc_(with_breakdown) {
+        const PassTables& tables = pass_tables();
+        // The sizes asked first, so that the three dictionaries are fetched at once.
+        const int64_t status_size = status_.size(), item_count = items_.size(), skill_count = ast_.size();
+        in_status_ = tables.status.scan(status_, status_size, status_values_);
+        in_items_ = tables.items.scan(items_, item_count, item_values_);
+        in_skills_ = tables.skills.scan(ast_, skill_count, skill_values_);
+    }
 
     // The stats after every step, in the work array (and the record with the breakdown).
     void run(const Dictionary& current_stats, int64_t fatigue, bool evolved, bool ascended, bool ultimate) {
@@ -268,7 +396,7 @@ public:
         else if (unit_.is_mob())
             difficulty_pre_pass();
         base_ = work_;
-        aura_e_ = items_.has(s_.item_auras) ? 0.125 : 0.1;
+        aura_e_ = has_item(ITEM_AURAS) ? 0.125 : 0.1;
         growth(evolved, ascended);
         map_and_buildings();
         party_idols();
@@ -284,6 +412,8 @@ public:
 
     const std::array<double, STAT_COUNT>& work() const { return work_; }
     const Dictionary& record() const { return record_; }
+    // Whether the stats read held stat i.
+    bool held(size_t i) const { return (held_ & (1u << i)) != 0; }
 
 private:
     // The reasons' words, in the catalogue of the sheet's pass (only a pass with the breakdown says any).
@@ -295,6 +425,7 @@ private:
     void read(const Dictionary& current_stats) {
         for (size_t i = 0; i < STAT_COUNT; ++i) {
             const Variant* v = current_stats.getptr(s_.stat[i]);
+            if (v != nullptr) held_ |= 1u << i;
             work_[i] = v != nullptr ? TagParser::number(*v) : 0.0;
             if (with_breakdown_) record_[s_.stat[i]] = Variant(breakdown::make_entry(work_[i]));
         }
@@ -339,21 +470,21 @@ private:
         // The table's order: str, dex, con, mag, def, mdf.
         static constexpr size_t BOOST_ORDER[STAT_COUNT] = {STR, DEX, CON, MAG, DEF, MDF};
         for (size_t i : BOOST_ORDER) {
-            if (!ast_.has(s_.boost[i])) continue;
-            const double a = TagParser::number(ast_, s_.boost[i]) / 100.0;
+            if (!has_skill(BOOST_FIRST + i)) continue;
+            const double a = skill(BOOST_FIRST + i) / 100.0;
             const double k = std::floor(TagParser::number(ast_, s_.mastery[i]) / 5.0);
             pre_mult(i, 1.0 + a * (1.0 + k / 2.0), [&] { return join("Skill", BOOST_REASONS[i]); });
         }
-        if (ast_.has(s_.key_battle_hardened) && unit_.chara_type == keys::STR) {
-            const double add = work_[STR] * TagParser::number(ast_, s_.key_battle_hardened) / 100.0;
+        if (has_skill(BATTLE_HARDENED) && unit_.chara_type == keys::STR) {
+            const double add = work_[STR] * skill(BATTLE_HARDENED) / 100.0;
             pre_add(DEF, add, [this] { return join("Skill", "Battle Hardened"); });
             pre_add(MDF, add, [this] { return join("Skill", "Battle Hardened"); });
         }
-        if (ast_.has(s_.all_stats_up))
-            pre_mult_all(1.0 + TagParser::number(ast_, s_.all_stats_up) / 100.0,
+        if (has_skill(ALL_STATS_UP))
+            pre_mult_all(1.0 + skill(ALL_STATS_UP) / 100.0,
                          [this] { return join("Skill", "All Stats Increase"); });
-        if (ast_.has(s_.temp_false_idols))
-            pre_mult_all(1.0 + TagParser::number(ast_, s_.temp_false_idols) / 100.0,
+        if (has_skill(TEMP_FALSE_IDOLS))
+            pre_mult_all(1.0 + skill(TEMP_FALSE_IDOLS) / 100.0,
                          [this] { return join("Skill", "False Idols"); });
     }
 
@@ -373,9 +504,17 @@ private:
         pre_mult_all(1.0 + d, [this] { return text("Difficulty Scaling"); });
     }
 
-    double item(const StringName& key) const { return TagParser::number(items_, key); }
-    double skill(const StringName& key) const { return TagParser::number(ast_, key); }
-    bool in_status(const StringName& key) const { return status_.has(key); }
+    // The dictionaries' entries found by the scan: absent ones count as 0.
+    bool in_status(uint32_t name) const { return (in_status_ & (1u << name)) != 0; }
+    double status(uint32_t name) const {
+        return in_status(name) ? TagParser::number(*status_values_[name]) : 0.0;
+    }
+    bool has_item(uint32_t name) const { return (in_items_ & (1u << name)) != 0; }
+    double item(uint32_t name) const { return has_item(name) ? TagParser::number(*item_values_[name]) : 0.0; }
+    bool has_skill(uint32_t name) const { return (in_skills_ & (1u << name)) != 0; }
+    double skill(uint32_t name) const {
+        return has_skill(name) ? TagParser::number(*skill_values_[name]) : 0.0;
+    }
 
     // The scaling of an ascended or evolved unit by its grades.
     void growth(bool evolved, bool ascended) {
@@ -390,15 +529,15 @@ private:
                 if (evolved) acc_.mult(i, 1.0 + 0.05 * g, [this] { return text("Synergy Scaling"); });
             }
         }
-        if (evolved && items_.has(s_.idol_of_gods))
+        if (evolved && has_item(IDOL_OF_GODS))
             acc_.mult_many({STR, CON, DEX, MAG, DEF, MDF}, 1.15,
                            [this] { return text("Idol of False Gods"); });
     }
 
     // A building's factor on its stats, rounded up.
     template <class Reason>
-    void building(const StringName& key, std::initializer_list<size_t> stats, Reason&& reason) {
-        if (!ast_.has(key)) return;
+    void building(uint32_t key, std::initializer_list<size_t> stats, Reason&& reason) {
+        if (!has_skill(key)) return;
         acc_.mult_many(stats, 1.0 + 0.01 * skill(key), reason);
         for (size_t i : stats)
             acc_.round_up(i);
@@ -409,38 +548,38 @@ private:
         if (mods_.has(s_.reduced_stats))
             acc_.mult_all_but_con(1.0 - 0.01 * TagParser::number(mods_, s_.reduced_stats),
                                   [this] { return text("Map: Reduced Stats"); });
-        building(s_.building_mag_mdf, {MAG, MDF}, [this] { return join("Building", "Arcane Academy"); });
-        building(s_.building_str_con, {STR, CON}, [this] { return join("Building", "Barracks"); });
-        building(s_.building_dex_def, {DEX, DEF}, [this] { return join("Building", "Dojo"); });
-        if (ast_.has(s_.building_all_stats))
-            acc_.mult_all_but_con(1.0 + 0.01 * skill(s_.building_all_stats),
+        building(BUILDING_MAG_MDF, {MAG, MDF}, [this] { return join("Building", "Arcane Academy"); });
+        building(BUILDING_STR_CON, {STR, CON}, [this] { return join("Building", "Barracks"); });
+        building(BUILDING_DEX_DEF, {DEX, DEF}, [this] { return join("Building", "Dojo"); });
+        if (has_skill(BUILDING_ALL_STATS))
+            acc_.mult_all_but_con(1.0 + 0.01 * skill(BUILDING_ALL_STATS),
                                   [this] { return join("Building", "Farm"); });
     }
 
     // The idols that count the party and the supply.
     void party_idols() {
         BattleDirectorInterface* director = unit_.character_manager;
-        if (items_.has(s_.idol_of_unity)) {
+        if (has_item(IDOL_OF_UNITY)) {
             const int64_t shared = director != nullptr ? director->get_shared_classes_count(&unit_) : 0;
             const double others = static_cast<double>(std::max<int64_t>(shared - 1, 0));
-            acc_.mult_all_but_con(1.0 + 0.02 * others * item(s_.idol_of_unity),
+            acc_.mult_all_but_con(1.0 + 0.02 * others * item(IDOL_OF_UNITY),
                                   [this] { return text("Idol of Unity"); });
         }
-        if (items_.has(s_.idol_of_individualism)) {
+        if (has_item(IDOL_OF_INDIVIDUALISM)) {
             const double u =
                 director != nullptr ? static_cast<double>(director->get_unique_heroes_count()) : 0.0;
-            acc_.mult_all_but_con(1.0 + 0.01 * u * item(s_.idol_of_individualism),
+            acc_.mult_all_but_con(1.0 + 0.01 * u * item(IDOL_OF_INDIVIDUALISM),
                                   [this] { return text("Idol of Individualism"); });
         }
-        if (items_.has(s_.idol_of_loneliness) && gm_ != nullptr && gm_->resources().supply_current < 20)
-            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.idol_of_loneliness) *
+        if (has_item(IDOL_OF_LONELINESS) && gm_ != nullptr && gm_->resources().supply_current < 20)
+            acc_.mult_all_but_con(1.0 + 0.02 * item(IDOL_OF_LONELINESS) *
                                             static_cast<double>(20 - gm_->resources().supply_current),
                                   [this] { return text("Idol of Loneliness"); });
     }
 
     // The champion idol's factor on the unit's own stats, rounded up.
     void champion() {
-        const double m = 1.0 + 0.25 * item(s_.idol_of_the_champion);
+        const double m = 1.0 + 0.25 * item(IDOL_OF_THE_CHAMPION);
         auto reason = [this] { return text("Idol of The Champion"); };
         const std::string& type = unit_.chara_type;
         if (type == keys::STR) {
@@ -458,8 +597,8 @@ private:
             acc_.round_up(MAG);
         }
     }
-    void item_row(const StringName& key, std::initializer_list<size_t> stats, double per, const char* name) {
-        if (!items_.has(key)) return;
+    void item_row(uint32_t key, std::initializer_list<size_t> stats, double per, const char* name) {
+        if (!has_item(key)) return;
         acc_.mult_many(stats, 1.0 + per * item(key), [this, name] { return join("Item", name); });
         for (size_t i : stats)
             acc_.round_up(i);
@@ -467,99 +606,97 @@ private:
     // The items for the unit's type and the items on single stats.
     void type_items() {
         const std::string& type = unit_.chara_type;
-        if (items_.has(s_.idol_of_the_champion)) champion();
-        if (items_.has(s_.str_stats) && type == keys::STR)
-            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.str_stats),
+        if (has_item(IDOL_OF_THE_CHAMPION)) champion();
+        if (has_item(STR_STATS) && type == keys::STR)
+            acc_.mult_all_but_con(1.0 + 0.02 * item(STR_STATS),
                                   [this] { return join("Item", "Heavy Weapons"); });
-        if (items_.has(s_.dex_stats) && type == keys::DEX)
-            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.dex_stats),
+        if (has_item(DEX_STATS) && type == keys::DEX)
+            acc_.mult_all_but_con(1.0 + 0.02 * item(DEX_STATS),
                                   [this] { return join("Item", "Hooded Garb"); });
-        if (items_.has(s_.mag_stats) && type == keys::MAG)
-            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.mag_stats),
+        if (has_item(MAG_STATS) && type == keys::MAG)
+            acc_.mult_all_but_con(1.0 + 0.02 * item(MAG_STATS),
                                   [this] { return join("Item", "Arcane Wardrobe"); });
-        if (items_.has(s_.def_stats) && type == keys::DEF)
-            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.def_stats),
+        if (has_item(DEF_STATS) && type == keys::DEF)
+            acc_.mult_all_but_con(1.0 + 0.02 * item(DEF_STATS),
                                   [this] { return join("Item", "Protector's Shield"); });
-        item_row(s_.str_up, {STR}, 0.05, "Fine Weapons");
-        item_row(s_.item_dex_up, {DEX}, 0.05, "Cape of Agility");
-        item_row(s_.mag_up, {MAG}, 0.05, "Improved Staves");
-        item_row(s_.def_up, {DEF}, 0.1, "Plate Armor");
-        item_row(s_.item_def_hp, {DEF}, 0.05, "Defender's Charm");
-        item_row(s_.item_mag_mdf, {MAG, MDF}, 0.05, "Magician's Charm");
-        item_row(s_.defense_up, {DEF, MDF}, 0.05, "Ring of Defense");
+        item_row(STR_UP, {STR}, 0.05, "Fine Weapons");
+        item_row(ITEM_DEX_UP, {DEX}, 0.05, "Cape of Agility");
+        item_row(MAG_UP, {MAG}, 0.05, "Improved Staves");
+        item_row(ITEM_DEF_UP, {DEF}, 0.1, "Plate Armor");
+        item_row(ITEM_DEF_HP, {DEF}, 0.05, "Defender's Charm");
+        item_row(ITEM_MAG_MDF, {MAG, MDF}, 0.05, "Magician's Charm");
+        item_row(DEFENSE_UP, {DEF, MDF}, 0.05, "Ring of Defense");
     }
 
     // The statuses a battle brings: thrill, money, power, vengeance, duels, auras and buffs.
     void battle_statuses(bool ultimate) {
-        if (const Variant* thrill = status_.getptr(s_.thrill_intensity)) {
-            const double m = 1.0 + 0.2 * TagParser::number(*thrill);
+        if (in_status(THRILL_INTENSITY)) {
+            const double m = 1.0 + 0.2 * status(THRILL_INTENSITY);
             auto reason = [this] { return join("Status", "Thrilling Victory"); };
             acc_.mult(STR, m, reason);
             acc_.round_up(STR);
-            if (ast_.has(s_.mod_thrilling_speed)) {
+            if (has_skill(MOD_THRILLING_SPEED)) {
                 acc_.mult(DEX, m, reason);
                 acc_.round_up(DEX);
             }
         }
-        if (holds_tag(passive_, status_, s_.money_motivated)) {
+        if (passive_.has(s_.money_motivated) || in_status(MONEY_MOTIVATED)) {
             const double coins = gm_ != nullptr ? static_cast<double>(gm_->resources().coins) : 0.0;
             acc_.add(DEX, round_half_away(std::min(coins / 4.0, base_[DEX])),
                      [this] { return text("Money Motivated"); });
         }
-        if (const Variant* power = status_.getptr(s_.power_intensity))
-            acc_.mult_all_but_con(1.0 + 0.01 * TagParser::number(*power),
+        if (in_status(POWER_INTENSITY))
+            acc_.mult_all_but_con(1.0 + 0.01 * status(POWER_INTENSITY),
                                   [this] { return join("Status", "Power Increase"); });
         // The ascended peasant carries "super_vengeance" as a passive, so it counts from either.
-        if (holds_tag(passive_, status_, s_.super_vengeance))
+        if (passive_.has(s_.super_vengeance) || in_status(SUPER_VENGEANCE))
             acc_.mult_all_but_con(2.0, [this] { return join("Status", "Vengeance"); });
-        else if (in_status(s_.vengeance))
+        else if (in_status(VENGEANCE))
             acc_.mult_all_but_con(1.5, [this] { return join("Status", "Vengeance"); });
-        if (in_status(s_.high_roller))
+        if (in_status(HIGH_ROLLER))
             acc_.mult_all_but_con(1.5, [this] { return join("Status", "High Roller"); });
-        if (in_status(s_.dueling)) {
-            double bonus = 0.1 * TagParser::number(status_, s_.dueling_intensity);
+        if (in_status(DUELING)) {
+            double bonus = 0.1 * status(DUELING_INTENSITY);
             if (ultimate) bonus *= 2.0;
             acc_.mult_all_but_con(1.0 + bonus, [this] { return join("Status", "Focus Target"); });
         }
-        if (in_status(s_.aura_defense))
+        if (in_status(AURA_DEFENSE))
             acc_.mult_many({DEF, MDF}, 1.0 + aura_e_, [this] { return join("Aura", "PALADIN_PASSIVE"); });
-        if (in_status(s_.aura_str))
+        if (in_status(AURA_STR))
             acc_.mult(STR, 1.0 + aura_e_, [this] { return join("Aura", "SMITH_PASSIVE"); });
-        if (in_status(s_.aura_mag))
+        if (in_status(AURA_MAG))
             acc_.mult(MAG, 1.0 + aura_e_, [this] { return join("Aura", "SHIELD_MAGE_PASSIVE"); });
-        if (in_status(s_.aura_improved_summons))
-            acc_.mult_all_but_con(items_.has(s_.item_auras) ? 1.25 : 1.2,
+        if (in_status(AURA_IMPROVED_SUMMONS))
+            acc_.mult_all_but_con(has_item(ITEM_AURAS) ? 1.25 : 1.2,
                                   [this] { return join("Aura", "TAMER_PASSIVE"); });
-        if (in_status(s_.buff))
-            acc_.mult_all_but_con(1.25, [this] { return join("Status", "Temp Stat Buff"); });
-        if (in_status(s_.strong_curse))
+        if (in_status(BUFF)) acc_.mult_all_but_con(1.25, [this] { return join("Status", "Temp Stat Buff"); });
+        if (in_status(STRONG_CURSE))
             acc_.mult_all_but_con(0.7, [this] { return join("Status", "Strongly Cursed"); });
-        else if (in_status(s_.cursed))
+        else if (in_status(CURSED))
             acc_.mult_all_but_con(0.85, [this] { return join("Status", "Cursed"); });
     }
 
     // The statuses on single stats, and the summon's cut.
     void stat_statuses() {
-        if (in_status(s_.haste)) acc_.mult(DEX, 1.25, [this] { return join("Status", "Haste"); });
-        if (in_status(s_.slow)) acc_.mult(DEX, 0.75, [this] { return join("Status", "SLOW_STATUS"); });
-        if (in_status(s_.blinded)) acc_.mult(DEX, 0.5, [this] { return join("Status", "Blinded"); });
-        if (in_status(s_.def_up)) acc_.mult(DEF, 1.25, [this] { return join("Status", "Defense Up"); });
-        if (in_status(s_.mdf_up)) acc_.mult(MDF, 1.25, [this] { return join("Status", "Magic Defense Up"); });
-        if (in_status(s_.double_str))
-            acc_.mult(STR, 2.0, [this] { return join("Status", "Strength Doubled"); });
-        if (in_status(s_.double_dex)) acc_.mult(DEX, 2.0, [this] { return join("Status", "Dex Doubled"); });
-        if (in_status(s_.double_mag)) acc_.mult(MAG, 2.0, [this] { return join("Status", "Magic Doubled"); });
-        if (in_status(s_.double_def)) {
+        if (in_status(HASTE)) acc_.mult(DEX, 1.25, [this] { return join("Status", "Haste"); });
+        if (in_status(SLOW)) acc_.mult(DEX, 0.75, [this] { return join("Status", "SLOW_STATUS"); });
+        if (in_status(BLINDED)) acc_.mult(DEX, 0.5, [this] { return join("Status", "Blinded"); });
+        if (in_status(DEF_UP)) acc_.mult(DEF, 1.25, [this] { return join("Status", "Defense Up"); });
+        if (in_status(MDF_UP)) acc_.mult(MDF, 1.25, [this] { return join("Status", "Magic Defense Up"); });
+        if (in_status(DOUBLE_STR)) acc_.mult(STR, 2.0, [this] { return join("Status", "Strength Doubled"); });
+        if (in_status(DOUBLE_DEX)) acc_.mult(DEX, 2.0, [this] { return join("Status", "Dex Doubled"); });
+        if (in_status(DOUBLE_MAG)) acc_.mult(MAG, 2.0, [this] { return join("Status", "Magic Doubled"); });
+        if (in_status(DOUBLE_DEF)) {
             acc_.mult(DEF, 2.0, [this] { return join("Status", "Defense Doubled"); });
             acc_.mult(MDF, 2.0, [this] { return join("Status", "Magic Defense Doubled"); });
         }
-        if (in_status(s_.fear)) acc_.mult_many({DEF, MDF}, 0.8, [this] { return join("Status", "Fear"); });
-        if (in_status(s_.dazed)) acc_.mult_many({STR, DEX}, 0.8, [this] { return join("Status", "Dazed"); });
-        if (in_status(s_.armor_break)) {
-            const double r = std::clamp(TagParser::number(status_, s_.armor_break_stacks) / 10.0, 0.1, 0.5);
+        if (in_status(FEAR)) acc_.mult_many({DEF, MDF}, 0.8, [this] { return join("Status", "Fear"); });
+        if (in_status(DAZED)) acc_.mult_many({STR, DEX}, 0.8, [this] { return join("Status", "Dazed"); });
+        if (in_status(ARMOR_BREAK)) {
+            const double r = std::clamp(status(ARMOR_BREAK_STACKS) / 10.0, 0.1, 0.5);
             acc_.mult(DEF, 1.0 - r, [this] { return join("Status", "Armor Break"); });
         }
-        if (in_status(s_.summoned)) acc_.mult_all_but_con(0.75, [this] { return text("Summon"); });
+        if (in_status(SUMMONED)) acc_.mult_all_but_con(0.75, [this] { return text("Summon"); });
     }
 
     // The values, and with the breakdown one line per reason measured against the base alone; a frozen
@@ -579,7 +716,7 @@ private:
             work_[i] = acc_.up(i) ? std::ceil(raw) : round_half_away(raw);
             set_total(i);
         }
-        if (status_.has(s_.frozen) && work_[DEX] != 0.0) {
+        if (in_status(FROZEN) && work_[DEX] != 0.0) {
             const double former = work_[DEX];
             work_[DEX] = 0.0;
             if (with_breakdown_) {
@@ -606,6 +743,14 @@ private:
     std::array<double, STAT_COUNT> work_{};
     std::array<double, STAT_COUNT> base_{};
     double aura_e_ = 0.1;
+    uint32_t held_ = 0;
+    // Which of the pass's names the status, item and skill dictionaries hold, and their values.
+    NameSet<PASS_STATUSES>::Bits in_status_ = 0;
+    NameSet<PASS_ITEMS>::Bits in_items_ = 0;
+    NameSet<PASS_SKILLS>::Bits in_skills_ = 0;
+    const Variant* status_values_[PASS_STATUSES] = {};
+    const Variant* item_values_[PASS_ITEMS] = {};
+    const Variant* skill_values_[PASS_SKILLS] = {};
 };
 
 Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, const Dictionary& status,
@@ -619,7 +764,7 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     if (with_breakdown) {
         Dictionary out_stats = sized_copy(current_stats);
         for (size_t i = 0; i < STAT_COUNT; ++i)
-            if (current_stats.has(s.stat[i])) out_stats[s.stat[i]] = Variant(work[i]);
+            if (pass.held(i)) out_stats[s.stat[i]] = Variant(work[i]);
         return Dictionary{{Variant(s.stats), Variant(out_stats)},
                           {Variant(s.breakdown), Variant(pass.record())}};
     }
@@ -629,7 +774,7 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
         return live_stats_result(*last);
     last = live_.stats_copies.copy_of(current_stats);
     for (size_t i = 0; i < STAT_COUNT; ++i)
-        if (current_stats.has(s.stat[i])) (*last)[s.stat[i]] = Variant(work[i]);
+        if (pass.held(i)) (*last)[s.stat[i]] = Variant(work[i]);
     return live_stats_result(*last);
 }
 

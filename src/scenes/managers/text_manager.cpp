@@ -155,10 +155,15 @@ bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family f
         engine::Vector2(0, h), engine::Vector2(-half_w, h), engine::Vector2(half_w, h),
         engine::Vector2(0, 2.0f * h), engine::Vector2(0, 3.0f * h)};
     const auto& places = family == Family::NAME ? name_places : other_places;
-    for (const engine::Vector2& offset : places) {
-        label.move_start(spot + offset);
-        if (!covers_any(label.path(), &label)) return true;
-    }
+    // The places are weighed without moving the label, its size and rise taken once; it is moved once,
+    // to the free place (or, with none free, to the last one weighed).
+    const FloatingText::Extent extent = label.extent();
+    for (const engine::Vector2& offset : places)
+        if (!covers_any(FloatingText::path_from(spot + offset, extent), &label)) {
+            label.move_start(spot + offset);
+            return true;
+        }
+    label.move_start(spot + places.back());
     return false;
 }
 

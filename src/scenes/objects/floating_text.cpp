@@ -223,19 +223,29 @@ engine::Vector2 FloatingText::shift_onto_field(const engine::Rect2& box) {
     return shift;
 }
 
-void FloatingText::hold_on_canvas() {
-    // The whole rise, from the start up to its top (start_rect merged with risen_rect); the line's size
-    // and rise are taken once for both ends, before and after the shift.
-    const engine::Vector2 size = line_size();
-    const float up = rise();
-    const auto path_from = [&size, up](engine::Vector2 start) {
-        const engine::Rect2 at_start(start - size / 2.0f, size);
+FloatingText::Extent FloatingText::extent() const {
+    return Extent{line_size(), rise()};
+}
+
+engine::Rect2 FloatingText::held_path(engine::Vector2& start, const Extent& extent) {
+    // The whole rise, from the start up to its top (start_rect merged with risen_rect), before and
+    // after the shift.
+    const auto path_from = [&extent](engine::Vector2 from) {
+        const engine::Rect2 at_start(from - extent.size / 2.0f, extent.size);
         engine::Rect2 risen = at_start;
-        risen.position.y -= up;
+        risen.position.y -= extent.up;
         return at_start.merge(risen);
     };
-    start_ += shift_onto_field(path_from(start_));
-    path_ = path_from(start_);
+    start += shift_onto_field(path_from(start));
+    return path_from(start);
+}
+
+engine::Rect2 FloatingText::path_from(engine::Vector2 start, const Extent& extent) {
+    return held_path(start, extent);
+}
+
+void FloatingText::hold_on_canvas() {
+    path_ = held_path(start_, extent());
 }
 
 engine::Rect2 FloatingText::drawn_rect() const {

@@ -82,6 +82,16 @@ public:
     // risen_rect), as it was when the line was last placed: lines weighing their places against each
     // other read it rather than measure again.
     const engine::Rect2& path() const { return path_; }
+    // The line's size on the parent (scaled) and how far it rises: what its path depends on besides
+    // its start.
+    struct Extent {
+        engine::Vector2 size;
+        float up = 0.0f;
+    };
+    Extent extent() const;
+    // The path a line of that extent would have from `start`, held on the canvas as move_start holds
+    // it: places are weighed without moving the label.
+    static engine::Rect2 path_from(engine::Vector2 start, const Extent& extent);
     // How far a line's box on the canvas moves to lie inside VISIBLE_AREA and clear of READOUT_CORNER
     // (a box wider or taller than the area is centred on it).
     static engine::Vector2 shift_onto_field(const engine::Rect2& box);
@@ -97,6 +107,8 @@ private:
     engine::Vector2 line_size() const;
     float rise() const { return animation_ == "damage" ? DAMAGE_RISE : NAME_RISE; }
     void hold_on_canvas();
+    // Moves start as far as a line of the extent must go to be held on the canvas; its path from there.
+    static engine::Rect2 held_path(engine::Vector2& start, const Extent& extent);
     // Writes the whole line into its kept room, which grows to the longest line this label showed.
     void compose_line();
     // The line's box around its own origin, unscaled, and how far it is drawn from there to stay on

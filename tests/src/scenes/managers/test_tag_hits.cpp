@@ -1410,6 +1410,64 @@ TEST_F(TagHitsTest, LiveStatRefreshesHandBackUnchangedStats) {
     EXPECT_EQ(raw.size(), 6);
 }
 
+// A pass finds its statuses, items and skills however a dictionary holds them: under plain-text keys,
+// among few entries or among many more than it asks about.
+TEST_F(TagHitsTest, TemporaryStatsFindTagsHeldAsTextOrAmongManyEntries) {
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string_view, int64_t>> status, items, skills;
+        std::array<double, 6> expected; // str, con, dex, mag, def, mdf
+    };
+    const Row rows[] = {
+        {"doubled strength and broken armour",
+         {{keys::status::DOUBLE_STR, 1}, {keys::status::ARMOR_BREAK, 1}, {"armor_break_stacks", 3}},
+         {},
+         {},
+         {20, 10, 10, 10, 7, 10}},
+        {"a duel's intensity",
+         {{keys::status::DUELING, 1}, {"dueling_intensity", 2}},
+         {},
+         {},
+         {12, 10, 12, 12, 12, 12}},
+        {"a boost skill and a weapon item",
+         {},
+         {{"str_up", 2}},
+         {{"boost_str", 20}},
+         {14, 10, 10, 10, 10, 10}},
+        {"a frozen unit keeps no agility",
+         {{keys::status::FROZEN, 1}, {keys::status::HASTE, 1}},
+         {},
+         {},
+         {10, 10, 0, 10, 10, 10}},
+    };
+    Character* unit = real_unit(Character::Kind::HERO);
+    unit->chara_type = keys::STR;
+    const char* names[] = {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF};
+    auto held = [](const std::vector<std::pair<std::string_view, int64_t>>& entries, bool as_text,
+                   int fillers) {
+        Dictionary d;
+        for (int i = 0; i < fillers; ++i)
+            d[StringName("unrelated_tag_" + std::to_string(i))] = Variant(int64_t{1});
+        for (const auto& [key, value] : entries)
+            d.set(as_text ? Variant(std::string(key)) : Variant(StringName(key)), Variant(value));
+        return d;
+    };
+    for (const Row& r : rows)
+        for (const bool as_text : {false, true})
+            for (const int fillers : {0, 120}) {
+                SCOPED_TRACE(std::string(r.what) + (as_text ? ", plain-text keys" : ", names") + ", " +
+                             std::to_string(fillers) + " other entries");
+                gm->progress().active_skill_tags = held(r.skills, as_text, fillers);
+                const Dictionary out = rules(unit).get_temp_stats(
+                    six(10), held(r.status, as_text, fillers), Dictionary(), held(r.items, as_text, fillers),
+                    0, false, false, false, false);
+                const Dictionary stats = out.get(StringName("stats")).as_dictionary();
+                for (size_t i = 0; i < 6; ++i)
+                    EXPECT_DOUBLE_EQ(num(stats, names[i]), r.expected[i]) << names[i];
+            }
+    gm->progress().active_skill_tags = Dictionary();
+}
+
 TEST_F(TagHitsTest, TheSheetsReasonsAreWrittenInTheCatalogueOfTheUnitsTree) {
     // The unit's tree speaks German while the process-wide catalogue stays as it is.
     engine::TranslationServer german;
