@@ -58,22 +58,22 @@ struct BreakdownEntry {
 
 // The statuses and passives the factors ask about (the passives can carry the first six).
 enum ChargeName : uint32_t {
-    HASTE,
-    SUPER_HASTE,
-    BUFF,
-    SLOW,
-    RELOADING,
-    AMMO,
-    PARRY,
-    AURA_SPEED,
-    STUN,
-    FROZEN
+    CHARGE_HASTE,
+    CHARGE_SUPER_HASTE,
+    CHARGE_BUFF,
+    CHARGE_SLOW,
+    CHARGE_RELOADING,
+    CHARGE_AMMO,
+    CHARGE_PARRY,
+    CHARGE_AURA_SPEED,
+    CHARGE_STUN,
+    CHARGE_FROZEN
 };
 constexpr uint32_t CHARGE_NAMES = 10;
 static_assert(CHARGE_NAMES == TagCheckManager::ChargeScan::NAMES);
-constexpr uint32_t PASSIVE_MASK = (1u << PARRY) - 1;
+constexpr uint32_t PASSIVE_MASK = (1u << CHARGE_PARRY) - 1;
 // The items they ask about.
-enum ChargeItem : uint32_t { ITEM_AURAS, SPEED_UP };
+enum ChargeItem : uint32_t { CHARGE_ITEM_AURAS, CHARGE_SPEED_UP };
 
 struct ChargeTables {
     NameSet<CHARGE_NAMES> names;
@@ -146,7 +146,7 @@ void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, co
     // The skills are looked up by name.
     const bool hero = unit.is_hero();
     const uint32_t in_status = scan.in_status, in_passive = scan.in_passive, in_items = scan.in_items;
-    const Variant* ammo = (in_passive & (1u << AMMO)) != 0 ? scan.values[AMMO] : nullptr;
+    const Variant* ammo = (in_passive & (1u << CHARGE_AMMO)) != 0 ? scan.values[CHARGE_AMMO] : nullptr;
     const Variant* const* item_values = scan.item_values;
     auto holds = [&](uint32_t name) { return ((in_status | in_passive) & (1u << name)) != 0; };
     auto has_status = [&](uint32_t name) { return (in_status & (1u << name)) != 0; };
@@ -180,20 +180,20 @@ void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, co
         pass.mult(1.0 + std::max((difficulty - 5.0) / 20.0, 0.0),
                   [](const Texts& t) { return tr(t, "Difficulty Scaling"); });
     }
-    if (has_status(PARRY))
+    if (has_status(CHARGE_PARRY))
         pass.mult(0.25, [](const Texts& t) { return labelled(t, "Status", "Parry Stance"); });
-    if (has_status(AURA_SPEED))
-        pass.mult((in_items & (1u << ITEM_AURAS)) != 0 ? 1.125 : 1.1, [](const Texts& t) {
+    if (has_status(CHARGE_AURA_SPEED))
+        pass.mult((in_items & (1u << CHARGE_ITEM_AURAS)) != 0 ? 1.125 : 1.1, [](const Texts& t) {
             return tr(t, "Status") + ": " + tr(t, "Aura") + " " + tr(t, "Speed");
         });
-    if (const Variant* v = (in_items & (1u << SPEED_UP)) != 0 ? item_values[SPEED_UP] : nullptr)
+    if (const Variant* v = (in_items & (1u << CHARGE_SPEED_UP)) != 0 ? item_values[CHARGE_SPEED_UP] : nullptr)
         pass.mult(1.0 + TagParser::number(*v) * 0.05,
                   [](const Texts& t) { return labelled(t, "Item", "Boots of Speed"); });
-    if (holds(HASTE)) pass.mult(2.0, [](const Texts& t) { return tr(t, "Haste"); });
-    if (holds(SUPER_HASTE)) pass.mult(5.0, [](const Texts& t) { return tr(t, "Super Haste"); });
-    if (holds(BUFF)) pass.mult(1.1, [](const Texts& t) { return tr(t, "Buff"); });
-    if (holds(SLOW)) pass.mult(0.5, [](const Texts& t) { return tr(t, "SLOW_STATUS"); });
-    if (holds(RELOADING)) pass.mult(0.3, [](const Texts& t) { return tr(t, "Reloading"); });
+    if (holds(CHARGE_HASTE)) pass.mult(2.0, [](const Texts& t) { return tr(t, "Haste"); });
+    if (holds(CHARGE_SUPER_HASTE)) pass.mult(5.0, [](const Texts& t) { return tr(t, "Super Haste"); });
+    if (holds(CHARGE_BUFF)) pass.mult(1.1, [](const Texts& t) { return tr(t, "Buff"); });
+    if (holds(CHARGE_SLOW)) pass.mult(0.5, [](const Texts& t) { return tr(t, "SLOW_STATUS"); });
+    if (holds(CHARGE_RELOADING)) pass.mult(0.3, [](const Texts& t) { return tr(t, "Reloading"); });
     if (ammo != nullptr && unit.growth().ammunition() > 0) {
         const double magazine = TagParser::number(*ammo);
         pass.mult(5.0, [&](const Texts& t) {
@@ -203,7 +203,7 @@ void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, co
         });
         if (!Pass::SHEET) unit.change_animation_speed(2.0, -1.0, true);
     }
-    if (has_status(STUN) || has_status(FROZEN))
+    if (has_status(CHARGE_STUN) || has_status(CHARGE_FROZEN))
         pass.set(0.0, [](const Texts& t) { return tr(t, "Stunned or Frozen"); });
 }
 
