@@ -71,6 +71,22 @@ public:
     // the target percentage changed (the unit then shows its health for a moment).
     bool update(double current, double max, NumberStyle style);
 
+    // What the unit's bar node shows of this display: shown or not, its fill, its colour and its
+    // opacity (0 to 1).
+    struct BarLook {
+        bool visible = false;
+        double value = 0.0;
+        engine::Color color;
+        float alpha = 0.0f;
+        bool operator==(const BarLook&) const = default;
+    };
+    BarLook bar_look() const;
+    // True when the bar node must be written with look: it differs from what the node was last written
+    // with, or nothing was written to it since forget_drawn_bar. The look then counts as written.
+    bool take_bar_change(const BarLook& look);
+    // The bar node is new (or was written elsewhere): the next look is written whatever it is.
+    void forget_drawn_bar() { bar_drawn_ = false; }
+
 private:
     bool shown_ = true;
     bool endless_ = false;
@@ -92,6 +108,9 @@ private:
     double cached_max_value_ = -1.0;
     NumberStyle cached_max_style_;
     std::string cached_max_text_;
+    // What the bar node was last written with (valid while bar_drawn_).
+    BarLook drawn_look_;
+    bool bar_drawn_ = false;
 };
 
 } // namespace game
