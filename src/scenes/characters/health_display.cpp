@@ -84,15 +84,4 @@ bool HealthDisplay::update(double current, double max, NumberStyle style) {
     return true;
 }
 
-HealthDisplay::BarLook HealthDisplay::bar_look() const {
-    return {shown_ && alpha_ > 0.0, bar_value_, color_, static_cast<float>(std::clamp(alpha_, 0.0, 1.0))};
-}
-
-bool HealthDisplay::take_bar_change(const BarLook& look) {
-    if (bar_drawn_ && look == drawn_look_) return false;
-    drawn_look_ = look;
-    bar_drawn_ = true;
-    return true;
-}
-
 } // namespace game

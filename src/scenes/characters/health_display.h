@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -80,10 +81,17 @@ public:
         float alpha = 0.0f;
         bool operator==(const BarLook&) const = default;
     };
-    BarLook bar_look() const;
+    BarLook bar_look() const {
+        return {shown_ && alpha_ > 0.0, bar_value_, color_, static_cast<float>(std::clamp(alpha_, 0.0, 1.0))};
+    }
     // True when the bar node must be written with look: it differs from what the node was last written
     // with, or nothing was written to it since forget_drawn_bar. The look then counts as written.
-    bool take_bar_change(const BarLook& look);
+    bool take_bar_change(const BarLook& look) {
+        if (bar_drawn_ && look == drawn_look_) return false;
+        drawn_look_ = look;
+        bar_drawn_ = true;
+        return true;
+    }
     // The bar node is new (or was written elsewhere): the next look is written whatever it is.
     void forget_drawn_bar() { bar_drawn_ = false; }
 
