@@ -197,8 +197,8 @@ void Character::draw_health_bar() {
     if (bar == nullptr) return;
     // Asked for every unit on every tick: the bar, which only this writes, is written when its look
     // changes.
+    if (!health_display_.take_bar_change()) return;
     const HealthDisplay::BarLook look = health_display_.bar_look();
-    if (!health_display_.take_bar_change(look)) return;
     bar->set_visible(look.visible);
     bar->set_value(look.value);
     bar->set_fill_color(look.color);

@@ -244,11 +244,17 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
         shown.set_color(s.color);
         shown.set_alpha(s.alpha);
         if (s.forget) shown.forget_drawn_bar();
-        EXPECT_EQ(shown.take_bar_change(shown.bar_look()), s.written) << s.what;
+        EXPECT_EQ(shown.take_bar_change(), s.written) << s.what;
     }
     shown.set_shown(false);
-    EXPECT_TRUE(shown.take_bar_change(shown.bar_look())) << "a unit that stops showing its health";
+    EXPECT_TRUE(shown.take_bar_change()) << "a unit that stops showing its health";
     EXPECT_FALSE(shown.bar_look().visible);
+    EXPECT_FALSE(shown.take_bar_change()) << "nothing set since";
+    shown.update(50.0, 100.0, NumberStyle{});
+    EXPECT_FALSE(shown.take_bar_change()) << "a new target alone is not drawn";
+    shown.step_bar(10.0);
+    EXPECT_TRUE(shown.take_bar_change()) << "the fill steps toward its target";
+    EXPECT_DOUBLE_EQ(shown.bar_look().value, 90.0);
 }
 
 TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
