@@ -42,9 +42,19 @@ double round_to(double v, int64_t decimals) {
     return round_half_away(v * p) / p;
 }
 
+// Whole values below this are written from a 64-bit integer (below 2^63, so the conversion is exact).
+constexpr double WHOLE_FROM_INTEGER_LIMIT = 9.0e18;
+
 // Decimal digits of a non-negative whole-valued double, exact for every magnitude.
 std::string whole_digits(double whole) {
     char buf[400];
+    // A health label or a hit's number: the same digits from the integer, which is many times faster
+    // to write than the double's exact fixed form. Minus zero keeps the double's own "-0".
+    if (whole >= 0.0 && whole < WHOLE_FROM_INTEGER_LIMIT && !std::signbit(whole) &&
+        std::trunc(whole) == whole) {
+        const auto res = std::to_chars(buf, buf + sizeof(buf), static_cast<int64_t>(whole));
+        return std::string(buf, res.ptr);
+    }
     auto res = std::to_chars(buf, buf + sizeof(buf), whole, std::chars_format::fixed, 0);
     if (res.ec != std::errc()) return "0";
     return std::string(buf, res.ptr);

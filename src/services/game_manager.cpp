@@ -141,9 +141,10 @@ GameManager::~GameManager() {
 }
 
 NumberStyle GameManager::number_style() const {
-    // Read for every number shown (unit health each frame): a look-up by text, no key made.
-    if (const engine::Variant* on = settings_.find_text(keys::setting::USE_SCI_NOTATION))
-        return {on->as_bool()};
+    // Read for every number shown (unit health each frame, every hit): by a name interned once, which
+    // finds the entry without hashing its text.
+    static const engine::StringName use_sci_notation(keys::setting::USE_SCI_NOTATION);
+    if (const engine::Variant* on = settings_.getptr(use_sci_notation)) return {on->as_bool()};
     return {keys::setting_start_value(keys::setting::USE_SCI_NOTATION).as_bool()};
 }
 

@@ -171,6 +171,7 @@ double Character::fill_bar(double value, double gain) {
 
 void Character::create_gauges(bool with_ultimate) {
     visuals().set_health_bar(create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_display_.color()));
+    health_display_.forget_drawn_bar();
     visuals().health_bar()->set_position(HEALTH_BAR_POSITION);
     visuals().set_charge_bar(create_child<GaugeBar>("ChargeBar", GAUGE_SIZE, CHARGE_COLOR));
     visuals().charge_bar()->set_position(CHARGE_BAR_POSITION);
@@ -192,14 +193,18 @@ void Character::draw_gauges() {
 }
 
 void Character::draw_health_bar() {
-    if (visuals().health_bar() == nullptr) return;
-    const HealthDisplay& shown = health_display_;
-    visuals().health_bar()->set_visible(shown.shown() && shown.alpha() > 0.0);
-    visuals().health_bar()->set_value(shown.bar_value());
-    visuals().health_bar()->set_fill_color(shown.color());
-    engine::Color shade = visuals().health_bar()->get_modulate();
-    shade.a = static_cast<float>(std::clamp(shown.alpha(), 0.0, 1.0));
-    if (shade != visuals().health_bar()->get_modulate()) visuals().health_bar()->set_modulate(shade);
+    GaugeBar* bar = visuals().health_bar();
+    if (bar == nullptr) return;
+    // Asked for every unit on every tick: the bar, which only this writes, is written when its look
+    // changes.
+    if (!health_display_.take_bar_change()) return;
+    const HealthDisplay::BarLook look = health_display_.bar_look();
+    bar->set_visible(look.visible);
+    bar->set_value(look.value);
+    bar->set_fill_color(look.color);
+    engine::Color shade = bar->get_modulate();
+    shade.a = look.alpha;
+    if (shade != bar->get_modulate()) bar->set_modulate(shade);
 }
 
 void Character::_ultimate_gate(double step) {

@@ -10,12 +10,14 @@ namespace game {
 
 void HealthDisplay::fill_bar(bool target_too) {
     bar_value_ = FULL;
+    look_touched_ = true;
     if (target_too) bar_target_ = FULL;
 }
 
 void HealthDisplay::step_bar(double speed) {
     if (!bar_moving_) return;
     const double diff = bar_target_ - bar_value_;
+    look_touched_ = true;
     if (std::abs(diff) <= std::max(speed, 0.5)) {
         bar_value_ = bar_target_;
         bar_moving_ = false;
@@ -25,6 +27,7 @@ void HealthDisplay::step_bar(double speed) {
 }
 
 void HealthDisplay::color_for(double current, double max) {
+    look_touched_ = true;
     if (current < max) {
         const double ratio = max > 0.0 ? current / max : 0.0;
         color_ = ratio < 0.25 ? RED : (ratio <= 0.5 ? ORANGE : LIME);
@@ -37,6 +40,7 @@ void HealthDisplay::show_until(int64_t until_msec) {
     visible_until_msec_ = std::max(visible_until_msec_, until_msec);
     alpha_ = 1.0;
     fade_msec_ = 0;
+    look_touched_ = true;
 }
 
 bool HealthDisplay::deadline_passed(int64_t now_msec) {
@@ -63,6 +67,7 @@ void HealthDisplay::step_fade(int64_t now_msec) {
         return;
     }
     alpha_ = fade_from_ * (1.0 - std::max(done, 0.0));
+    look_touched_ = true;
 }
 
 bool HealthDisplay::mark_dirty() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -21,7 +22,10 @@ public:
 
     // Whether the unit shows its health at all.
     bool shown() const { return shown_; }
-    void set_shown(bool shown) { shown_ = shown; }
+    void set_shown(bool shown) {
+        shown_ = shown;
+        look_touched_ = true;
+    }
     // The health counts as endless (the final boss of a single battle): the display keeps its own text
     // and is not updated from the unit's health.
     bool endless() const { return endless_; }
@@ -34,7 +38,10 @@ public:
     int64_t label_writes() const { return label_writes_; }
 
     double bar_value() const { return bar_value_; }
-    void set_bar_value(double value) { bar_value_ = value; }
+    void set_bar_value(double value) {
+        bar_value_ = value;
+        look_touched_ = true;
+    }
     double bar_target() const { return bar_target_; }
     bool bar_moving() const { return bar_moving_; }
     // The bar stands where it is.
@@ -45,7 +52,10 @@ public:
     void step_bar(double speed);
 
     const engine::Color& color() const { return color_; }
-    void set_color(const engine::Color& color) { color_ = color; }
+    void set_color(const engine::Color& color) {
+        color_ = color;
+        look_touched_ = true;
+    }
     // The colour for a health change: red below a quarter, orange up to a half, lime at full; a
     // health above the maximum keeps the colour.
     void color_for(double current, double max);
@@ -55,6 +65,7 @@ public:
     void set_alpha(double alpha) {
         alpha_ = alpha;
         fade_msec_ = 0;
+        look_touched_ = true;
     }
 
     // Until when (msec of the battle's combat clock) the bar stays shown; 0: no deadline running.
@@ -81,6 +92,36 @@ public:
     // the target percentage changed (the unit then shows its health for a moment).
     bool update(double current, double max, NumberStyle style);
 
+    // What the unit's bar node shows of this display: shown or not, its fill, its colour and its
+    // opacity (0 to 1).
+    struct BarLook {
+        bool visible = false;
+        double value = 0.0;
+        engine::Color color;
+        float alpha = 0.0f;
+        bool operator==(const BarLook&) const = default;
+    };
+    BarLook bar_look() const {
+        return {shown_ && alpha_ > 0.0, bar_value_, color_, static_cast<float>(std::clamp(alpha_, 0.0, 1.0))};
+    }
+    // True when the bar node must be written with bar_look(): the look differs from what the node was
+    // last written with, or nothing was written to it since forget_drawn_bar. The look then counts as
+    // written. Nothing is compared while no part of the look was set since the last call.
+    bool take_bar_change() {
+        if (!look_touched_) return false;
+        look_touched_ = false;
+        const BarLook look = bar_look();
+        if (bar_drawn_ && look == drawn_look_) return false;
+        drawn_look_ = look;
+        bar_drawn_ = true;
+        return true;
+    }
+    // The bar node is new (or was written elsewhere): the next look is written whatever it is.
+    void forget_drawn_bar() {
+        bar_drawn_ = false;
+        look_touched_ = true;
+    }
+
 private:
     bool shown_ = true;
     bool endless_ = false;
@@ -106,6 +147,11 @@ private:
     double cached_max_value_ = -1.0;
     NumberStyle cached_max_style_;
     std::string cached_max_text_;
+    // What the bar node was last written with (valid while bar_drawn_).
+    BarLook drawn_look_;
+    bool bar_drawn_ = false;
+    // A part of the look (shown, fill, colour, opacity) was set since take_bar_change last ran.
+    bool look_touched_ = true;
 };
 
 } // namespace game

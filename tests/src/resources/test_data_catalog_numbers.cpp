@@ -93,6 +93,31 @@ TEST(DataCatalogNumbers, SeparatedStrings) {
     }
 }
 
+// Whole numbers are written the same on both sides of the limit where their digits stop coming from a
+// 64-bit integer, at the largest exact doubles, and for the signs of zero.
+TEST(DataCatalogNumbers, WholeNumbersAcrossTheIntegerLimit) {
+    struct Whole {
+        double value;
+        int64_t decimals;
+        const char* expected;
+    };
+    const Whole cases[] = {
+        {0.0, 0, "0"},
+        {-0.0, 0, "-0"},
+        {7.0, 2, "7.00"},
+        {999.0, 0, "999"},
+        {9007199254740992.0, 0, "9,007,199,254,740,992"},        // 2^53
+        {9007199254740993.0, 0, "9,007,199,254,740,992"},        // rounds to 2^53 as a double
+        {8999999999999998976.0, 0, "8,999,999,999,999,998,976"}, // the last double below the limit
+        {9000000000000000000.0, 0, "9,000,000,000,000,000,000"}, // the limit itself
+        {9223372036854775808.0, 0, "9,223,372,036,854,775,808"}, // 2^63
+        {1e18, 1, "1,000,000,000,000,000,000.0"},                // scaled past the limit
+        {123.456, 2, "123.46"},
+    };
+    for (const Whole& c : cases)
+        EXPECT_EQ(DataCatalog::num_to_separated_string(c.value, c.decimals, "en"), c.expected) << c.value;
+}
+
 TEST(DataCatalogNumbers, GameLocalesAndRegions) {
     struct Loc {
         const char* locale;

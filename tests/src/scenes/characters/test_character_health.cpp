@@ -15,6 +15,7 @@
 #include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "scenes/characters/gauge_bar.h"
+#include "scenes/characters/health_display.h"
 
 namespace game::testing {
 namespace {
@@ -215,6 +216,48 @@ TEST_F(HealthTest, HealthDisplayRefreshesOncePerBatch) {
     director->flush_hp();
     EXPECT_EQ(hero->health_display().label_writes(), writes + 2);
     EXPECT_FALSE(hero->health_display().bar_moving());
+}
+
+// The bar node is written on every change of its look, back to an earlier look too, never for a look
+// it already shows, and again whatever the look once the node is new.
+TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
+    HealthDisplay shown;
+    struct Step {
+        const char* what;
+        double bar_value;
+        engine::Color color;
+        double alpha;
+        bool forget;
+        bool written;
+    };
+    const Step steps[] = {
+        {"first look", 100.0, HealthDisplay::LIME, 1.0, false, true},
+        {"the same again", 100.0, HealthDisplay::LIME, 1.0, false, false},
+        {"the fill moves", 90.0, HealthDisplay::LIME, 1.0, false, true},
+        {"the colour changes", 90.0, HealthDisplay::ORANGE, 1.0, false, true},
+        {"half faded", 90.0, HealthDisplay::ORANGE, 0.5, false, true},
+        {"faded out, so hidden", 90.0, HealthDisplay::ORANGE, 0.0, false, true},
+        {"below zero is still out", 90.0, HealthDisplay::ORANGE, -1.0, false, false},
+        {"back to an earlier look", 100.0, HealthDisplay::LIME, 1.0, false, true},
+        {"a new node", 100.0, HealthDisplay::LIME, 1.0, true, true},
+        {"above one is full opacity", 100.0, HealthDisplay::LIME, 2.0, false, false},
+    };
+    for (const Step& s : steps) {
+        shown.set_bar_value(s.bar_value);
+        shown.set_color(s.color);
+        shown.set_alpha(s.alpha);
+        if (s.forget) shown.forget_drawn_bar();
+        EXPECT_EQ(shown.take_bar_change(), s.written) << s.what;
+    }
+    shown.set_shown(false);
+    EXPECT_TRUE(shown.take_bar_change()) << "a unit that stops showing its health";
+    EXPECT_FALSE(shown.bar_look().visible);
+    EXPECT_FALSE(shown.take_bar_change()) << "nothing set since";
+    shown.update(50.0, 100.0, NumberStyle{});
+    EXPECT_FALSE(shown.take_bar_change()) << "a new target alone is not drawn";
+    shown.step_bar(10.0);
+    EXPECT_TRUE(shown.take_bar_change()) << "the fill steps toward its target";
+    EXPECT_DOUBLE_EQ(shown.bar_look().value, 90.0);
 }
 
 TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
