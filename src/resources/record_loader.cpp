@@ -621,6 +621,7 @@ void RecordLoader::clear_cache() {
     cache_.clear();
     failed_.clear();
     loading_.clear();
+    kept_.clear();
 }
 
 template <class T>

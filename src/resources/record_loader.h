@@ -85,7 +85,8 @@ public:
     // Record path without a trailing extension.
     static std::string normalize(std::string_view path);
 
-    // Forgets every cached record (tests that switch data folders).
+    // Forgets every cached record and everything kept from them (tests that switch data folders):
+    // a reference once taken from kept() must not be used after this.
     void clear_cache();
 
     // What a user works out once from this loader's records (a catalogue, a lookup table), kept with

@@ -129,6 +129,19 @@ protected:
     std::string previous_;
 };
 
+// What a user worked out from the records (a catalogue, a table) goes with them: after the data
+// folder changes, it is worked out again from the new records, not served from the old ones.
+TEST_F(RecordFixture, ForgettingTheCacheForgetsWhatWasKeptFromIt) {
+    struct WorkedOut {
+        int entries = 0;
+    };
+    RecordLoader& records = *game::shared_test_records();
+    records.kept<WorkedOut>().entries = 7;
+    EXPECT_EQ(records.kept<WorkedOut>().entries, 7) << "kept between asks";
+    records.clear_cache();
+    EXPECT_EQ(records.kept<WorkedOut>().entries, 0) << "made empty again for the new data";
+}
+
 // Mobs and bosses are class records too and come from the same field table as heroes.
 TEST(Records, EveryBuiltInClassRecordLoadsCleanly) {
     RecordLoader& records = *game::shared_test_records();
