@@ -355,6 +355,7 @@ TEST_F(BaseScreenTest, ThePreviewPulsesOnTheScreensOwnTime) {
             harness->advance_frames(1);
             alphas.push_back(b->preview()->get_modulate().a);
         }
+        keep_picture("base_preview_pulse");
         harness->click(at, engine::MOUSE_BUTTON_RIGHT);
         EXPECT_FALSE(b->preview()->is_visible()) << "a right click ends the placing";
         return alphas;

@@ -269,6 +269,9 @@ TEST_F(TavernScreenTest, AfterARestockTheTooltipUnderARestingPointerTellsTheNewO
         ASSERT_NE(under, nullptr);
         EXPECT_EQ(gui.get_hovered_control(), under);
         EXPECT_EQ(tooltip_shown(), under->get_tooltip_text());
+        if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+            (void)harness->save_png(std::string(out) + "/tavern_tooltip_after_restock_" + card->get_name() +
+                                    ".png");
         harness->move_mouse(engine::Vector2(470, 262));
         harness->advance_frames(2);
     }
