@@ -290,13 +290,7 @@ bool GuiManager::handle_mouse_motion(const InputEvent& event) {
         }
     }
     // Tooltip: restart the wait; hide a shown one once the pointer leaves its control or its text changes.
-    if (tooltip_.get()) {
-        Control* shown_for = tooltip_source_.get();
-        Vector2 local;
-        if (!shown_for || shown_for != hovered_.get() || !to_local(shown_for, point, local) ||
-            shown_for->get_tooltip(local) != tooltip_text_)
-            hide_tooltip();
-    }
+    if (tooltip_.get() && tooltip_outdated(point)) hide_tooltip();
     if (!tooltip_.get()) tooltip_timer_ = 0.0;
     Control* target = mouse_focus_ ? mouse_focus_.get() : hovered_.get();
     return target && deliver(target, event, true);
@@ -505,7 +499,23 @@ void GuiManager::end_drag(bool success) {
 
 // --- Tooltips ---------------------------------------------------------------------------------------
 
+bool GuiManager::tooltip_outdated(const Vector2& point) const {
+    Control* shown_for = tooltip_source_.get();
+    Vector2 local;
+    return !shown_for || shown_for != hovered_.get() || !to_local(shown_for, point, local) ||
+           shown_for->get_tooltip(local) != tooltip_text_;
+}
+
 void GuiManager::on_process_frame() {
+    // A control can change under a resting pointer (a shop's card takes its next offer, a card moves
+    // away): a shown tooltip that no longer tells what lies under the pointer closes, and the pointer
+    // resting on brings up the tooltip of what is there now after the delay.
+    if (tooltip_.get() &&
+        (control_at(mouse_position_) != tooltip_source_.get() || tooltip_outdated(mouse_position_))) {
+        update_hover(mouse_position_);
+        hide_tooltip();
+        tooltip_timer_ = 0.0;
+    }
     if (tooltip_timer_ < 0.0 || tooltip_.get() || dragging_ || mouse_focus_) return;
     tooltip_timer_ += tree_.get_frame_time().real;
     if (tooltip_timer_ >= tooltip_delay_) {

@@ -42,7 +42,8 @@ class SceneTree;
 // `drag_ended(success)` tells everyone.
 //
 // Tooltips: a control's tooltip shows once the pointer has rested on it for the tooltip delay (real
-// time), above everything, and hides when the pointer leaves or a button or key is pressed.
+// time), above everything, and hides when the pointer leaves or a button or key is pressed, or when the
+// control under a resting pointer changes or tells another text (then the new one shows after the delay).
 class GuiManager {
 public:
     static constexpr float DRAG_THRESHOLD = 10.0f;
@@ -138,6 +139,9 @@ private:
     void end_drag(bool success);
     void on_process_frame();
     void show_tooltip();
+    // Whether the shown tooltip no longer tells what its control says at the point (or the pointer
+    // left it).
+    bool tooltip_outdated(const Vector2& point) const;
 
     SceneTree& tree_;
     Connection process_connection_;

@@ -38,7 +38,7 @@ void HealthDisplay::color_for(double current, double max) {
 
 void HealthDisplay::show_until(int64_t until_msec) {
     visible_until_msec_ = std::max(visible_until_msec_, until_msec);
-    alpha_ = 1.0;
+    alpha_ = shown_alpha_;
     fade_msec_ = 0;
     look_touched_ = true;
 }

@@ -67,11 +67,17 @@ public:
         fade_msec_ = 0;
         look_touched_ = true;
     }
+    // The player's opacity for the bar (the health-bar transparency setting): the bar takes it now,
+    // and again whenever it is shown.
+    void set_shown_alpha(double alpha) {
+        shown_alpha_ = alpha;
+        set_alpha(alpha);
+    }
 
     // Until when (msec of the battle's combat clock) the bar stays shown; 0: no deadline running.
     int64_t visible_until_msec() const { return visible_until_msec_; }
     void set_visible_until_msec(int64_t until) { visible_until_msec_ = until; }
-    // Shown fully at least until then.
+    // Shown at the player's opacity at least until then.
     void show_until(int64_t until_msec);
     // True once when the deadline has passed by now (the unit then fades its bar).
     bool deadline_passed(int64_t now_msec);
@@ -132,6 +138,7 @@ private:
     bool bar_moving_ = false;
     engine::Color color_ = LIME;
     double alpha_ = 1.0;
+    double shown_alpha_ = 1.0;
     int64_t visible_until_msec_ = 0;
     // The running fade: its start, its length (0: none) and the opacity it started from.
     int64_t fade_start_msec_ = 0;

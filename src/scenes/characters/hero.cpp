@@ -966,8 +966,8 @@ void Hero::new_settings() {
     visuals().charge_bar()->set_visible(gauges_.charge_shown());
     visuals().small_ult_bar()->set_visible(gauges_.small_ult_shown());
     visuals().ult_bar()->set_visible(gauges_.large_ult_shown());
-    health_display().set_alpha(setting_number(gm, keys::setting::HP_BAR_TRANSPARENCY,
-                                              keys::setting_default(keys::setting::HP_BAR_TRANSPARENCY)));
+    health_display().set_shown_alpha(setting_number(
+        gm, keys::setting::HP_BAR_TRANSPARENCY, keys::setting_default(keys::setting::HP_BAR_TRANSPARENCY)));
 }
 
 void Hero::leave_map() {

@@ -80,10 +80,10 @@ void Mob::_enter_tree() {
 void Mob::new_settings() {
     GameManager* gm = _gm();
     if (gm == nullptr || !health_display().shown()) return;
-    health_display().set_alpha(gm->settings()
-                                   .get(keys::setting::HP_BAR_TRANSPARENCY,
-                                        keys::setting_start_value(keys::setting::HP_BAR_TRANSPARENCY))
-                                   .as_float());
+    health_display().set_shown_alpha(gm->settings()
+                                         .get(keys::setting::HP_BAR_TRANSPARENCY,
+                                              keys::setting_start_value(keys::setting::HP_BAR_TRANSPARENCY))
+                                         .as_float());
 }
 
 Array Mob::roll_grades(RNG& rng, const CharClass& cls, bool boss) {

@@ -15,7 +15,6 @@
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/nodes2d/tile_map_layer.h"
-#include "engine/os/time.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/v_box_container.h"
@@ -444,6 +443,7 @@ void BaseScreen::start_placing(BuildButton* building_button) {
     }
     selected_building_ = building_button->target_resource;
     placing_ = true;
+    preview_seconds_ = 0.0;
     preview_->set_texture(parts::record_texture(*this, selected_building_->building_sprite));
     preview_->set_modulate(Color(1, 1, 1, 1));
     update_preview_position_and_validity();
@@ -561,7 +561,9 @@ void BaseScreen::update_preview_position_and_validity() {
         cell_at_screen(get_tree() != nullptr ? get_tree()->get_input().get_mouse_position() : Vector2());
     preview_->set_position(tiles_->to_global(tiles_->map_to_local(hover_cell_)) -
                            Vector2(float(CELL) * 0.5f, float(CELL) * 0.5f));
-    const float pulse = 0.55f + 0.35f * std::sin(8.0f * float(engine::Time::ticks_msec()) / 1000.0f);
+    // The pulse runs on the screen's own process time since the placing began, so a fixed-step run
+    // draws the same preview every time.
+    const float pulse = 0.55f + 0.35f * std::sin(8.0f * float(preview_seconds_));
     preview_->set_modulate(can_place_on_cell(hover_cell_) ? Color(1, 1, 1, pulse)
                                                           : Color(1, REFUSED_G, REFUSED_B, pulse));
 }
@@ -579,7 +581,10 @@ void BaseScreen::update_hover() {
 
 void BaseScreen::_process(double delta) {
     engine::Node2D::_process(delta);
-    if (placing_) update_preview_position_and_validity();
+    if (placing_) {
+        preview_seconds_ += delta;
+        update_preview_position_and_validity();
+    }
     update_hover();
 }
 

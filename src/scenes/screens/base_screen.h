@@ -215,6 +215,8 @@ private:
     engine::WeakRef<engine::Node> reward_;
     bool run_begun_here_ = false;
     bool entered_ = false;
+    // The screen's process time since the placing began: the preview's pulse.
+    double preview_seconds_ = 0.0;
 };
 
 } // namespace game

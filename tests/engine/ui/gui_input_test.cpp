@@ -262,6 +262,44 @@ TEST_F(GuiInputTest, TooltipShowsAfterTheDelayAndHidesOnLeave) {
     EXPECT_EQ(gui().get_tooltip_control(), nullptr);
 }
 
+// Under a pointer that rests, a control may tell another text or move away (a shop card takes its
+// next offer, cards are rearranged): the shown tooltip closes on the next frame, and what lies under
+// the pointer then brings up its own tooltip after the delay.
+TEST_F(GuiInputTest, ATooltipFollowsWhatLiesUnderARestingPointer) {
+    ColorRect* r = add_rect<ColorRect>(screen, Rect2(10, 10, 60, 20), "R");
+    ColorRect* other = add_rect<ColorRect>(screen, Rect2(100, 10, 60, 20), "Other");
+    r->set_tooltip_text("Frostkeeper");
+    other->set_tooltip_text("Ember");
+    const auto shown = [&]() -> std::string {
+        const Control* tip = gui().get_tooltip_control();
+        const auto* label =
+            tip != nullptr ? dynamic_cast<const Label*>(tip->find_child("TooltipLabel")) : nullptr;
+        return label != nullptr ? label->get_text() : std::string("(none)");
+    };
+    move({20, 15});
+    frames(40);
+    EXPECT_EQ(shown(), "Frostkeeper");
+
+    r->set_tooltip_text("Stonehide");
+    frames(1);
+    EXPECT_EQ(shown(), "(none)") << "the old text closes at once";
+    frames(40);
+    EXPECT_EQ(shown(), "Stonehide");
+
+    // The controls trade places under the pointer.
+    r->set_position({100, 10});
+    other->set_position({10, 10});
+    frames(1);
+    EXPECT_EQ(shown(), "(none)");
+    EXPECT_EQ(gui().get_hovered_control(), other) << "the hover follows too";
+    frames(40);
+    EXPECT_EQ(shown(), "Ember");
+
+    // Nothing changed: the tooltip stays.
+    frames(60);
+    EXPECT_EQ(shown(), "Ember");
+}
+
 TEST_F(GuiInputTest, CustomTooltipHookBuildsTheTooltip) {
     ColorRect* r = add_rect<ColorRect>(screen, Rect2(10, 10, 60, 20), "R");
     r->set_tooltip_text("line one\nline two");

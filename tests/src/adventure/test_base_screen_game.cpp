@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adventure_test_support.h"
@@ -333,6 +335,36 @@ TEST_F(BaseScreenTest, APreviewOverGoodGroundIsWhiteAndPulses) {
     EXPECT_LE(tint.a, 0.9f + 1e-6f);
     EXPECT_EQ(b->preview()->get_position(), b->tile_map()->map_to_local(*cell) - Vector2(8, 8))
         << "the preview stands on the cell's top-left corner";
+}
+
+// The preview's pulse follows the screen's own time since the placing began, frame by frame: real
+// time passing between frames moves it not at all, and a second placing pulses exactly as the first.
+TEST_F(BaseScreenTest, ThePreviewPulsesOnTheScreensOwnTime) {
+    prepare_run(true);
+    BaseScreen* b = open_base();
+    ASSERT_NE(b, nullptr);
+    const std::optional<Vector2i> cell = cell_of(b, AdventureBuilding::FOREST);
+    ASSERT_TRUE(cell);
+    const Vector2 at = b->screen_position_of(*cell);
+    const auto pulse = [&] {
+        std::vector<float> alphas;
+        press_build(b, HUNTERS_LODGE);
+        harness->move_mouse(at);
+        for (int frame = 0; frame < 12; ++frame) {
+            if (frame == 6) std::this_thread::sleep_for(std::chrono::milliseconds(45));
+            harness->advance_frames(1);
+            alphas.push_back(b->preview()->get_modulate().a);
+        }
+        keep_picture("base_preview_pulse");
+        harness->click(at, engine::MOUSE_BUTTON_RIGHT);
+        EXPECT_FALSE(b->preview()->is_visible()) << "a right click ends the placing";
+        return alphas;
+    };
+    const std::vector<float> first = pulse();
+    std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    const std::vector<float> second = pulse();
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.front(), first.back()) << "the preview still pulses";
 }
 
 TEST_F(BaseScreenTest, HeldContinuePlacingPlacesThreeOfAKindEachPaidAndWithoutItOneClickPlacesOne) {

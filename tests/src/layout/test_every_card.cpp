@@ -20,6 +20,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "interfaces/tavern_services_interface.h"
+#include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/item_catalog.h"
 #include "resources/item_resource.h"
@@ -34,6 +35,7 @@
 #include "scenes/screens/after_battle_screen.h"
 #include "scenes/screens/idol_choice.h"
 #include "scenes/screens/tavern.h"
+#include "services/game_manager.h"
 #include "src/layout/game_layout_options.h"
 
 namespace game {
@@ -320,6 +322,19 @@ TEST_P(EveryCard, EveryTavernItemCardIsReadable) {
         harness->advance_seconds(0.5);
         for (ItemPurchaseButton* card : cards)
             if (card->coupon_label->is_visible_in_tree()) ++marked;
+        // Each card on offer shows its price, written as the number style writes it, under its face
+        // (the effect never grows over it).
+        for (const ItemPurchaseButton* card : cards) {
+            SCOPED_TRACE(card->current_item_resource->item_name);
+            EXPECT_GT(card->price, 0);
+            EXPECT_TRUE(card->price_box->is_visible_in_tree());
+            EXPECT_EQ(card->price_label->get_text(),
+                      DataCatalog::num_to_string(static_cast<double>(card->price),
+                                                 GameManager::number_style_of(gm), 2));
+            EXPECT_LE(card->preview_description_label->get_position().y +
+                          card->preview_description_label->get_size().y + card->preview_box->get_position().y,
+                      card->price_box->get_position().y);
+        }
         look("tavern items: " + names(three));
         for (ItemPurchaseButton* card : cards)
             click(card->purchase_button);

@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/core/log_capture.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "resources/item_catalog.h"
+#include "resources/item_shop.h"
 #include "resources/record_enums.h"
 #include "resources/record_loader.h"
 #include "resources/tag_registry.h"
@@ -68,6 +72,41 @@ TEST_F(ItemRecordsTest, EveryItemLoadsWithItsIconAndTexts) {
         EXPECT_TRUE(scopes.count(it->target_tags)) << it->target_tags;
     }
     EXPECT_EQ(log.error_count(), 0u);
+}
+
+// A card prices its item from the record's base price: every item the tavern stocks or a node-map
+// shop sells writes its own, a whole number above 0, and the record as loaded carries it.
+TEST_F(ItemRecordsTest, EveryBuyableItemWritesItsOwnBasePrice) {
+    const auto read_json = [](const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::optional<engine::Variant> parsed = engine::JSON::parse(text.str());
+        return parsed && parsed->is_dictionary() ? parsed->as_dictionary() : engine::Dictionary();
+    };
+    std::vector<std::string> buyable = ItemCatalog::spawnable_items(*game::shared_test_records());
+    size_t shops = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(path::join(ROWGUARD_DATA_DIR, ItemShop::FOLDER))) {
+        const engine::Dictionary shop = read_json(entry.path().string());
+        const engine::Variant stock = shop.get("available_items");
+        ASSERT_TRUE(stock.is_array()) << entry.path();
+        ++shops;
+        for (const engine::Variant& p : stock.as_array())
+            buyable.push_back(p.as_string());
+    }
+    EXPECT_GT(shops, 0u);
+    for (const std::string& p : buyable) {
+        SCOPED_TRACE(p);
+        const engine::Dictionary record = read_json(path::join(ROWGUARD_DATA_DIR, p + ".json"));
+        ASSERT_FALSE(record.is_empty()) << "the record reads";
+        const engine::Variant written = record.get("base_price");
+        ASSERT_TRUE(written.is_int()) << "a whole base price of its own";
+        EXPECT_GT(written.as_int(), 0);
+        engine::Ref<ItemResource> it = item(p);
+        ASSERT_TRUE(it);
+        EXPECT_EQ(it->base_price, written.as_int());
+    }
 }
 
 TEST_F(ItemRecordsTest, ConsumablesCarryTheirSlotDigits) {

@@ -17,6 +17,7 @@
 #include "engine/io/path.h"
 #include "engine/random/global_rng.h"
 #include "engine/ui/button.h"
+#include "engine/ui/gui_manager.h"
 #include "engine/ui/label.h"
 #include "interfaces/item_manager_interface.h"
 #include "resources/item_catalog.h"
@@ -233,6 +234,48 @@ TEST_F(TavernScreenTest, RestockedCardsHangTurnedWithoutOverlappingTheirNeighbou
 
 namespace game {
 namespace {
+
+// The pointer rests on an offer with its tooltip up while the shop restocks: the tooltip never goes on
+// telling the offer that left; what is shown under the pointer once the new cards are in is the
+// tooltip of the card there now, with its new offer.
+TEST_F(TavernScreenTest, AfterARestockTheTooltipUnderARestingPointerTellsTheNewOffer) {
+    open_over_battle();
+    engine::GuiManager& gui = engine::GuiManager::get(harness->tree());
+    const auto tooltip_shown = [&]() -> std::string {
+        const engine::Control* tip = gui.get_tooltip_control();
+        const auto* label =
+            tip != nullptr ? dynamic_cast<const engine::Label*>(tip->find_child("TooltipLabel")) : nullptr;
+        return label != nullptr ? label->get_text() : std::string();
+    };
+    OfferCard* hero_card = shown_hero_card();
+    OfferCard* item_card = shown_item_card();
+    ASSERT_NE(hero_card, nullptr);
+    ASSERT_NE(item_card, nullptr);
+    for (OfferCard* card : {hero_card, item_card}) {
+        SCOPED_TRACE(card->get_name());
+        const engine::Vector2 at = card->get_global_rect().position + engine::Vector2(44, 60);
+        harness->move_mouse(at);
+        harness->advance_seconds(engine::GuiManager::TOOLTIP_DELAY + 0.3);
+        const std::string before = card->purchase_button->get_tooltip_text();
+        ASSERT_FALSE(before.empty());
+        ASSERT_EQ(tooltip_shown(), before);
+        for (int restock = 0; restock < 6 && card->purchase_button->get_tooltip_text() == before; ++restock) {
+            tavern->refresh();
+            harness->advance_seconds(2.5);
+        }
+        ASSERT_NE(card->purchase_button->get_tooltip_text(), before) << "a restock brings another offer";
+        EXPECT_NE(tooltip_shown(), before) << "the offer that left is no longer told";
+        engine::Control* under = gui.control_at(at);
+        ASSERT_NE(under, nullptr);
+        EXPECT_EQ(gui.get_hovered_control(), under);
+        EXPECT_EQ(tooltip_shown(), under->get_tooltip_text());
+        if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+            (void)harness->save_png(std::string(out) + "/tavern_tooltip_after_restock_" + card->get_name() +
+                                    ".png");
+        harness->move_mouse(engine::Vector2(470, 262));
+        harness->advance_frames(2);
+    }
+}
 
 TEST_F(TavernScreenTest, PressingACardTurnsItToItsStatsAndBack) {
     open_over_battle();

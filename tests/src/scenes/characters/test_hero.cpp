@@ -344,6 +344,38 @@ TEST_F(HeroUnitTest, GaugeSettings) {
     }
 }
 
+// A bar shown by a hit, a hover or the show action stands at the player's health-bar opacity, not at
+// full strength; it fades out from there and, shown again mid-fade, returns to that opacity. A change
+// of the setting holds for the next show too.
+TEST_F(HeroUnitTest, AShownHealthBarKeepsThePlayersOpacity) {
+    Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
+    ASSERT_TRUE(h->active);
+    const auto bar_alpha = [h] {
+        h->tick_step(0.0);
+        return h->visuals().health_bar()->get_modulate().a;
+    };
+    for (const double opacity : {0.4, 0.75, 1.0}) {
+        SCOPED_TRACE(opacity);
+        gm->settings().set(StringName(keys::setting::HP_BAR_TRANSPARENCY), opacity);
+        gm->settings_changed.emit();
+        director->msec = 10'000;
+        h->show_health(1.0);
+        EXPECT_DOUBLE_EQ(h->health_display().alpha(), opacity);
+        EXPECT_FLOAT_EQ(bar_alpha(), static_cast<float>(opacity));
+        director->msec = 11'000;
+        EXPECT_FLOAT_EQ(bar_alpha(), static_cast<float>(opacity)); // the fade starts here
+        director->msec = 11'000 + static_cast<int64_t>(Character::HEALTH_FADE_SEC * 500.0);
+        EXPECT_FLOAT_EQ(bar_alpha(), static_cast<float>(opacity * 0.5));
+        h->show_health(1.0);
+        EXPECT_FLOAT_EQ(bar_alpha(), static_cast<float>(opacity));
+        director->msec += 1'000;
+        (void)bar_alpha(); // the second fade starts
+        director->msec += static_cast<int64_t>(Character::HEALTH_FADE_SEC * 1000.0);
+        (void)bar_alpha();
+        EXPECT_DOUBLE_EQ(h->health_display().alpha(), 0.0) << "faded out";
+    }
+}
+
 // In play the charge bar shows the charge and the ultimate bars the ultimate, frame by frame; while a
 // cast is under way the bars stand still (the ultimate keeps filling underneath).
 TEST_F(HeroUnitTest, GaugesFollowTheBars) {

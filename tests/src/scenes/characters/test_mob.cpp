@@ -11,6 +11,7 @@
 #include "engine/input/input_event_action.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/timer.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
@@ -301,6 +302,21 @@ TEST_F(MobTest, OrdinaryMobSizeHealthAndEntrance) {
         EXPECT_GE(v, 1.0);
         EXPECT_LE(v, 10.0);
     }
+}
+
+// A mob's health bar keeps the player's health-bar opacity when a hit or a hover shows it.
+TEST_F(MobTest, AShownHealthBarKeepsThePlayersOpacity) {
+    gm->settings().set(StringName(keys::setting::HP_BAR_TRANSPARENCY), 0.3);
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}, 100));
+    mob->define_mob();
+    mob->active = true;
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.3);
+    mob->show_health(2.0);
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.3);
+    gm->settings().set(StringName(keys::setting::HP_BAR_TRANSPARENCY), 0.6);
+    gm->settings_changed.emit();
+    mob->show_health(2.0);
+    EXPECT_DOUBLE_EQ(mob->health_display().alpha(), 0.6);
 }
 
 // Mobs of one class read the same parsed action lists; what a mob changes as its own (its passive
