@@ -167,7 +167,8 @@ TEST_F(BattleWiring, TheStageMakesTheFullFieldsEffectsOverItsFirstFramesAndOneAs
     ASSERT_EQ(effects->pool_size(), pooled + 1);
     const AbilityEffect* shown = nullptr;
     for (engine::Node* child : effects->get_children())
-        if (const auto* fx = dynamic_cast<const AbilityEffect*>(child); fx != nullptr && fx->active) shown = fx;
+        if (const auto* fx = dynamic_cast<const AbilityEffect*>(child); fx != nullptr && fx->active)
+            shown = fx;
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(shown->is_inside_tree());
     const engine::AnimatedSprite2D* sprite = shown->get_sprite();
