@@ -10,6 +10,18 @@ bool is_stop(char c) {
 
 bool CsvReader::parse(std::string_view text, std::vector<Row>& rows, std::string* error, int* error_line) {
     rows.clear();
+    std::vector<ViewRow> views;
+    std::deque<std::string> unquoted;
+    if (!parse_views(text, views, unquoted, error, error_line)) return false;
+    rows.reserve(views.size());
+    for (const ViewRow& view : views)
+        rows.emplace_back(view.begin(), view.end());
+    return true;
+}
+
+bool CsvReader::parse_views(std::string_view text, std::vector<ViewRow>& rows,
+                            std::deque<std::string>& unquoted, std::string* error, int* error_line) {
+    rows.clear();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
@@ -21,30 +33,34 @@ bool CsvReader::parse(std::string_view text, std::vector<Row>& rows, std::string
     };
     int line = 1;
     size_t i = 0;
-    Row row;
-    std::string field;
+    ViewRow row;
+    std::string_view field;
     bool row_started = false;
     while (i < text.size()) {
         const char c = text[i];
         if (c == '"' && field.empty()) {
-            // Quoted field.
+            // Quoted field: a view of the text between the quotes, or, once a doubled quote shows, a copy
+            // that takes the runs between the quotes.
             const int start_line = line;
             ++i;
-            // Runs up to the next quote are copied whole.
+            const size_t begin = i;
+            std::string* copy = nullptr;
             while (true) {
                 const size_t quote = text.find('"', i);
                 const std::string_view run =
                     text.substr(i, quote == std::string_view::npos ? text.size() - i : quote - i);
                 for (char q : run)
                     if (q == '\n') ++line;
-                field.append(run);
                 if (quote == std::string_view::npos) return fail("unterminated quoted field", start_line);
+                if (copy != nullptr) copy->append(run);
                 i = quote + 1;
                 if (i < text.size() && text[i] == '"') {
-                    field += '"';
+                    if (copy == nullptr) copy = &unquoted.emplace_back(text.substr(begin, quote - begin));
+                    *copy += '"';
                     ++i;
                     continue;
                 }
+                field = copy != nullptr ? std::string_view(*copy) : text.substr(begin, quote - begin);
                 break;
             }
             row_started = true;
@@ -54,8 +70,8 @@ bool CsvReader::parse(std::string_view text, std::vector<Row>& rows, std::string
             continue;
         }
         if (c == ',') {
-            row.push_back(std::move(field));
-            field.clear();
+            row.push_back(field);
+            field = {};
             row_started = true;
             ++i;
             continue;
@@ -65,25 +81,25 @@ bool CsvReader::parse(std::string_view text, std::vector<Row>& rows, std::string
             ++i;
             ++line;
             if (row_started || !field.empty()) {
-                row.push_back(std::move(field));
+                row.push_back(field);
                 rows.push_back(std::move(row));
             }
             row.clear();
-            field.clear();
+            field = {};
             row_started = false;
             continue;
         }
-        // An unquoted run up to the next separator or line end is copied whole (a plain scan: the
-        // library's find_first_of searches the three stops one by one at every character).
+        // An unquoted run up to the next separator or line end (a plain scan: the library's
+        // find_first_of searches the three stops one by one at every character).
         size_t stop = i;
         while (stop < text.size() && !is_stop(text[stop]))
             ++stop;
-        field.append(text.substr(i, stop - i));
+        field = text.substr(i, stop - i);
         row_started = true;
         i = stop;
     }
     if (row_started || !field.empty()) {
-        row.push_back(std::move(field));
+        row.push_back(field);
         rows.push_back(std::move(row));
     }
     return true;

@@ -63,7 +63,7 @@ private:
     bool wanted_now(std::string_view locale) const;
     // Reads the locale's columns of every kept file, once.
     void read_locale(std::string_view locale) const;
-    void add_rows(const std::vector<std::vector<std::string>>& rows, std::string_view only_locale) const;
+    void add_rows(const std::vector<std::vector<std::string_view>>& rows, std::string_view only_locale) const;
 
     mutable std::unordered_map<std::string, Table> tables_; // locale -> key -> text
     // The loaded files' texts, for the columns not read yet, and the locales whose columns are read.
