@@ -39,8 +39,8 @@ public:
     // The effects a full field has running at its busiest: the cosmetic cap and the hits' own.
     static constexpr size_t FULL_FIELD_EFFECTS = 200;
     // Effects made ahead at each of the stage's first frames (not while the battle is set up, which
-    // stays quick).
-    static constexpr size_t EFFECTS_PER_FRAME = 25;
+    // stays quick), beside the stage's status icons (StatusIconStock::ICONS_PER_FRAME).
+    static constexpr size_t EFFECTS_PER_FRAME = 8;
 
     // A new pooled effect (a node that implements AbilityEffectInterface).
     using EffectFactory = std::function<std::unique_ptr<engine::Node>()>;
