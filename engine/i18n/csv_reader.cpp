@@ -1,10 +1,39 @@
 #include "engine/i18n/csv_reader.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace engine {
 
 namespace {
 bool is_stop(char c) {
     return c == ',' || c == '\n' || c == '\r';
+}
+
+// The bytes of the word that are b, as their high bits. The lowest one marked is always right (a
+// higher one may be marked by the borrow of a lower match, which is never looked at).
+uint64_t bytes_equal(uint64_t word, unsigned char b) {
+    constexpr uint64_t ONES = 0x0101010101010101ULL;
+    constexpr uint64_t HIGHS = 0x8080808080808080ULL;
+    const uint64_t x = word ^ (ONES * b);
+    return (x - ONES) & ~x & HIGHS;
+}
+
+// Where an unquoted run from i ends: at the next separator or line end, or the end of the text. Eight
+// bytes are looked at a time (the text's bytes in order from the word's low end).
+size_t run_end(std::string_view text, size_t i) {
+    while (i + sizeof(uint64_t) <= text.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const uint64_t stops = bytes_equal(word, ',') | bytes_equal(word, '\n') | bytes_equal(word, '\r');
+        if (stops != 0) return i + static_cast<size_t>(std::countr_zero(stops) / 8);
+        i += sizeof word;
+    }
+    while (i < text.size() && !is_stop(text[i]))
+        ++i;
+    return i;
 }
 } // namespace
 
@@ -83,17 +112,18 @@ bool CsvReader::parse_views(std::string_view text, std::vector<ViewRow>& rows,
             if (row_started || !field.empty()) {
                 row.push_back(field);
                 rows.push_back(std::move(row));
+                // Records are mostly as wide as the one before.
+                row = ViewRow();
+                row.reserve(rows.back().size());
             }
             row.clear();
             field = {};
             row_started = false;
             continue;
         }
-        // An unquoted run up to the next separator or line end (a plain scan: the library's
+        // An unquoted run up to the next separator or line end (a scan of its own: the library's
         // find_first_of searches the three stops one by one at every character).
-        size_t stop = i;
-        while (stop < text.size() && !is_stop(text[stop]))
-            ++stop;
+        const size_t stop = run_end(text, i);
         field = text.substr(i, stop - i);
         row_started = true;
         i = stop;
