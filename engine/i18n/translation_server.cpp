@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
@@ -45,10 +46,14 @@ Error TranslationServer::load_csv_file(std::string_view path) {
         push_error("Could not read translation file: {}", path);
         return err;
     }
-    return load_csv_text(text, path);
+    return load_csv(text, path, &text);
 }
 
 Error TranslationServer::load_csv_text(std::string_view text, std::string_view source) {
+    return load_csv(text, source, nullptr);
+}
+
+Error TranslationServer::load_csv(std::string_view text, std::string_view source, std::string* owned) {
     std::vector<CsvReader::ViewRow> rows;
     std::deque<std::string> unquoted;
     std::string why;
@@ -84,7 +89,11 @@ Error TranslationServer::load_csv_text(std::string_view text, std::string_view s
         }
     }
     add_rows(rows, std::string_view());
-    if (kept) sources_.emplace_back(text);
+    // The text is kept for the columns not read yet: a file's own text is taken, not copied.
+    if (kept && owned != nullptr)
+        sources_.push_back(std::move(*owned));
+    else if (kept)
+        sources_.emplace_back(text);
     rebuild_chain();
     return OK;
 }

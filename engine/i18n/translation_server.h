@@ -58,6 +58,8 @@ public:
 private:
     using Table = TextMap<std::string>;
     void rebuild_chain();
+    // Loads the text; a kept text is taken from *owned (the text itself) when it is given.
+    Error load_csv(std::string_view text, std::string_view source, std::string* owned);
     const std::string* find(std::string_view key) const;
     // Whether the locale's column is read (now or before) into the catalogue.
     bool wanted_now(std::string_view locale) const;
