@@ -561,8 +561,8 @@ void GameServices::connect_battle_screen(BattleMakers& battle) {
     // the director.
     battle.make_stage = [records = records_](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto stage = std::make_unique<BattleStage>();
-        // The effects of a full field are made with the stage, not mid-battle.
-        stage->effects()->prepare_pool(EffectManager::FULL_FIELD_EFFECTS);
+        // The effects of a full field are made over the stage's first frames, not mid-battle.
+        stage->effects()->prepare_over_frames(EffectManager::FULL_FIELD_EFFECTS);
         // The status icons of a full field's rows are made over the stage's first frames: a zone's
         // status on dozens of units makes none.
         stage->status_icons()->prepare_over_frames(StatusIconStock::FULL_FIELD_ICONS);

@@ -1,6 +1,8 @@
 #include "engine/i18n/translation_server.h"
 
 #include <algorithm>
+#include <deque>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
@@ -44,14 +46,19 @@ Error TranslationServer::load_csv_file(std::string_view path) {
         push_error("Could not read translation file: {}", path);
         return err;
     }
-    return load_csv_text(text, path);
+    return load_csv(text, path, &text);
 }
 
 Error TranslationServer::load_csv_text(std::string_view text, std::string_view source) {
-    std::vector<CsvReader::Row> rows;
+    return load_csv(text, source, nullptr);
+}
+
+Error TranslationServer::load_csv(std::string_view text, std::string_view source, std::string* owned) {
+    std::vector<CsvReader::ViewRow> rows;
+    std::deque<std::string> unquoted;
     std::string why;
     int line = 0;
-    if (!CsvReader::parse(text, rows, &why, &line)) {
+    if (!CsvReader::parse_views(text, rows, unquoted, &why, &line)) {
         push_error("Translation file {} is not valid CSV at line {}: {}", source, line, why);
         return ERR_PARSE_ERROR;
     }
@@ -66,20 +73,27 @@ Error TranslationServer::load_csv_text(std::string_view text, std::string_view s
     std::vector<std::string> columns;
     for (size_t c = 1; c < rows[0].size(); ++c)
         columns.push_back(strip_edges(rows[0][c]));
+    // A column is known by its first text; the cells after it tell nothing new.
+    std::vector<bool> known(columns.size(), false);
     bool kept = false;
     for (size_t r = 1; r < rows.size(); ++r) {
-        const CsvReader::Row& row = rows[r];
+        const CsvReader::ViewRow& row = rows[r];
         if (row.empty() || row[0].empty()) continue;
         for (size_t c = 1; c < row.size() && c - 1 < columns.size(); ++c) {
             const std::string& locale = columns[c - 1];
-            if (locale.empty() || row[c].empty()) continue;
+            if (known[c - 1] || locale.empty() || row[c].empty()) continue;
+            known[c - 1] = true;
             if (std::find(locales_.begin(), locales_.end(), locale) == locales_.end())
                 locales_.push_back(locale);
             kept = kept || !wanted_now(locale);
         }
     }
     add_rows(rows, std::string_view());
-    if (kept) sources_.emplace_back(text);
+    // The text is kept for the columns not read yet: a file's own text is taken, not copied.
+    if (kept && owned != nullptr)
+        sources_.push_back(std::move(*owned));
+    else if (kept)
+        sources_.emplace_back(text);
     rebuild_chain();
     return OK;
 }
@@ -88,7 +102,7 @@ bool TranslationServer::wanted_now(std::string_view locale) const {
     return std::find(read_locales_.begin(), read_locales_.end(), locale) != read_locales_.end();
 }
 
-void TranslationServer::add_rows(const std::vector<CsvReader::Row>& rows,
+void TranslationServer::add_rows(const std::vector<CsvReader::ViewRow>& rows,
                                  std::string_view only_locale) const {
     std::vector<std::string> columns;
     for (size_t c = 1; c < rows[0].size(); ++c)
@@ -99,10 +113,16 @@ void TranslationServer::add_rows(const std::vector<CsvReader::Row>& rows,
         if (take && !columns[c].empty()) tables[c] = &tables_[columns[c]];
     }
     for (size_t r = 1; r < rows.size(); ++r) {
-        const CsvReader::Row& row = rows[r];
+        const CsvReader::ViewRow& row = rows[r];
         if (row.empty() || row[0].empty()) continue;
-        for (size_t c = 1; c < row.size() && c - 1 < columns.size(); ++c)
-            if (tables[c - 1] != nullptr && !row[c].empty()) (*tables[c - 1])[row[0]] = row[c];
+        for (size_t c = 1; c < row.size() && c - 1 < columns.size(); ++c) {
+            if (tables[c - 1] == nullptr || row[c].empty()) continue;
+            Table& table = *tables[c - 1];
+            if (const auto found = table.find(row[0]); found != table.end())
+                found->second.assign(row[c]);
+            else
+                table.emplace(std::string(row[0]), std::string(row[c]));
+        }
     }
     // A column of only empty cells makes no table.
     for (auto it = tables_.begin(); it != tables_.end();)
@@ -114,10 +134,11 @@ void TranslationServer::read_locale(std::string_view locale) const {
     read_locales_.emplace_back(locale);
     // A locale no file has a text for has nothing to read ("es" beside "es_ES").
     if (std::find(locales_.begin(), locales_.end(), locale) == locales_.end()) return;
-    std::vector<CsvReader::Row> rows;
+    std::vector<CsvReader::ViewRow> rows;
+    std::deque<std::string> unquoted;
     for (const std::string& text : sources_) {
-        rows.clear();
-        if (CsvReader::parse(text, rows) && !rows.empty()) add_rows(rows, locale);
+        unquoted.clear();
+        if (CsvReader::parse_views(text, rows, unquoted) && !rows.empty()) add_rows(rows, locale);
     }
 }
 

@@ -58,12 +58,14 @@ public:
 private:
     using Table = TextMap<std::string>;
     void rebuild_chain();
+    // Loads the text; a kept text is taken from *owned (the text itself) when it is given.
+    Error load_csv(std::string_view text, std::string_view source, std::string* owned);
     const std::string* find(std::string_view key) const;
     // Whether the locale's column is read (now or before) into the catalogue.
     bool wanted_now(std::string_view locale) const;
     // Reads the locale's columns of every kept file, once.
     void read_locale(std::string_view locale) const;
-    void add_rows(const std::vector<std::vector<std::string>>& rows, std::string_view only_locale) const;
+    void add_rows(const std::vector<std::vector<std::string_view>>& rows, std::string_view only_locale) const;
 
     mutable std::unordered_map<std::string, Table> tables_; // locale -> key -> text
     // The loaded files' texts, for the columns not read yet, and the locales whose columns are read.

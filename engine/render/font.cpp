@@ -1,6 +1,10 @@
 #include "engine/render/font.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -97,6 +101,9 @@ Font::~Font() {
     if (TTF_WasInit())
         for (auto& [key, face] : faces_)
             if (face) TTF_CloseFont(face);
+    // The faces read from the mappings until they closed.
+    for (auto& [file, map] : mapped_)
+        if (map.data != nullptr) munmap(const_cast<void*>(map.data), map.size);
 }
 
 Ref<Font> Font::load(std::string_view path) {
@@ -162,6 +169,8 @@ TTF_Font* Font::face(int index, int size, int outline) {
         const std::vector<uint8_t>& bytes = unpacked(file);
         if (!bytes.empty())
             f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, point_size);
+    } else if (const MappedFile& map = mapped(file); map.data != nullptr) {
+        f = TTF_OpenFontRW(SDL_RWFromConstMem(map.data, int(map.size)), 1, point_size);
     } else {
         f = TTF_OpenFont(file.c_str(), point_size);
     }
@@ -187,6 +196,24 @@ const std::vector<uint8_t>& Font::unpacked(const std::string& file) {
         gzclose(in);
     }
     return bytes;
+}
+
+const Font::MappedFile& Font::mapped(const std::string& file) {
+    auto it = mapped_.find(file);
+    if (it != mapped_.end()) return it->second;
+    MappedFile& map = mapped_[file];
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return map;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX) {
+        void* data = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) {
+            map.data = data;
+            map.size = size_t(st.st_size);
+        }
+    }
+    close(fd);
+    return map;
 }
 
 int Font::find_font_for(char32_t code_point, int size) {

@@ -115,6 +115,15 @@ private:
     // The contents of packed (.gz) font files, which their faces read from (empty: unreadable).
     const std::vector<uint8_t>& unpacked(const std::string& file);
     std::map<std::string, std::vector<uint8_t>> unpacked_;
+    // A font file mapped into memory, shared by the faces of every size read from it: read from the
+    // file itself, every glyph a face loads would seek and read it again.
+    struct MappedFile {
+        const void* data = nullptr;
+        size_t size = 0;
+    };
+    // The mapping of a file, made on first use; empty when it cannot be mapped.
+    const MappedFile& mapped(const std::string& file);
+    std::map<std::string, MappedFile> mapped_;
     bool has_bitmap_ = false;
     std::string name_;
     uint64_t id_ = 0;

@@ -1,6 +1,7 @@
 #include "resources/record_loader.h"
 #include "resources/tag_registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <variant>
@@ -629,11 +630,11 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                                std::string_view source) {
     const auto& fields = fields_of<T>();
     for (const engine::Variant& key : data.keys()) {
-        bool known = false;
-        for (const Field<T>& f : fields)
-            known = known || key.as_string() == f.name;
+        const std::string name = key.as_string();
+        const bool known =
+            std::any_of(fields.begin(), fields.end(), [&name](const Field<T>& f) { return name == f.name; });
         if (!known) {
-            engine::push_warning("Unknown record field \"" + key.as_string() + "\"" +
+            engine::push_warning("Unknown record field \"" + name + "\"" +
                                  (source.empty() ? std::string() : " in " + std::string(source)) +
                                  " ignored");
         }

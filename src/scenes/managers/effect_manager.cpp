@@ -77,13 +77,22 @@ engine::Node* EffectManager::take_effect() {
     return effects_.take([this] { return make_effect(); });
 }
 
-void EffectManager::prepare_pool(size_t count) {
-    if (!effect_factory) return;
-    while (effects_.made_count() + made_ahead_count() < count) {
+bool EffectManager::make_ahead(size_t count, size_t most) {
+    if (!effect_factory) return false;
+    for (size_t made_now = 0; held_count() < count && made_now < most; ++made_now) {
         std::unique_ptr<engine::Node> made = effect_factory();
-        if (!made) return;
+        if (!made) return false;
         made_ahead_.push_back(std::move(made));
     }
+    return held_count() < count;
+}
+
+void EffectManager::prepare_pool(size_t count) {
+    make_ahead(count, count);
+}
+
+bool EffectManager::make_some_ahead(size_t count) {
+    return make_ahead(planned_, count);
 }
 
 void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, Character* target,

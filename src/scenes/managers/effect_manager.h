@@ -38,6 +38,9 @@ public:
     static constexpr float FISH_DROP = 12.0f;
     // The effects a full field has running at its busiest: the cosmetic cap and the hits' own.
     static constexpr size_t FULL_FIELD_EFFECTS = 200;
+    // Effects made ahead at each of the stage's first frames (not while the battle is set up, which
+    // stays quick), beside the stage's status icons (StatusIconStock::ICONS_PER_FRAME).
+    static constexpr size_t EFFECTS_PER_FRAME = 8;
 
     // A new pooled effect (a node that implements AbilityEffectInterface).
     using EffectFactory = std::function<std::unique_ptr<engine::Node>()>;
@@ -77,6 +80,12 @@ public:
     // anything, until the pool runs dry: then it joins the manager where a new one would have been
     // made.
     void prepare_pool(size_t count);
+    // Plans effects ahead until the pool and those made ahead hold count, made EFFECTS_PER_FRAME at a
+    // time by make_some_ahead. An effect asked for before one is made ahead is made then, as when the
+    // pool runs dry, and counts towards the plan.
+    void prepare_over_frames(size_t count) { planned_ = count; }
+    // Makes up to `count` of the planned effects ahead; false once the plan is met.
+    bool make_some_ahead(size_t count);
     size_t made_ahead_count() const { return made_ahead_.size() - next_ahead_; }
     void ability_finished(engine::Node* effect);
     void new_settings();
@@ -97,12 +106,17 @@ private:
     GameManager* settings_source() const;
     engine::Node* make_effect();
     engine::Node* take_effect();
+    size_t held_count() const { return effects_.made_count() + made_ahead_count(); }
+    // Makes effects ahead until held_count() reaches count or `most` are made; false once it is reached.
+    bool make_ahead(size_t count, size_t most);
 
     // The effect given back last is the next one used.
     engine::NodePool<engine::Node> effects_{engine::NodePool<engine::Node>::Order::NEWEST_FIRST};
     // Effects made ahead, from next_ahead_ on not yet used.
     std::vector<std::unique_ptr<engine::Node>> made_ahead_;
     size_t next_ahead_ = 0;
+    // The effects planned ahead for the first frames, made ahead or in the pool.
+    size_t planned_ = 0;
     int64_t regular_starts_ = 0;
     int64_t priority_starts_ = 0;
     engine::Connection frame_connection_;

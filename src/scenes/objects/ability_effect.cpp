@@ -96,10 +96,13 @@ namespace {
 
 // The sprite's animations, the same for every effect: built once and shared, once all their art is
 // there (while some is missing each effect builds its own, so art that appears later is used). Without
-// an effect in a tree to load the art through, the animations have no frames yet.
+// an effect in a tree to load the art through, the animations have no frames yet: those frameless ones
+// are the same for every effect too, built once and shared until the effect takes its art.
 engine::Ref<engine::SpriteFrames> sprite_animations(const engine::Node* effect) {
     static engine::Ref<engine::SpriteFrames> shared;
     if (shared) return shared;
+    static engine::Ref<engine::SpriteFrames> frameless;
+    if (effect == nullptr && frameless) return frameless;
     auto frames = engine::make_ref<engine::SpriteFrames>();
     bool complete = true;
     for (const auto& [name, strip] : SPRITE_ANIMATIONS) {
@@ -114,6 +117,7 @@ engine::Ref<engine::SpriteFrames> sprite_animations(const engine::Node* effect) 
             complete = false;
     }
     if (complete) shared = frames;
+    if (effect == nullptr) frameless = frames;
     return frames;
 }
 

@@ -76,8 +76,10 @@ public:
 
     const char* get_class_name() const override { return "StatusIconStock"; }
 
-    // Icons made at the stage's first frames (not while the battle is set up, which stays quick).
-    static constexpr size_t ICONS_PER_FRAME = 64;
+    // Icons made at each of the stage's first frames (not while the battle is set up, which stays
+    // quick): few enough that, with the effects made beside them, a frame pays about a quarter of a
+    // millisecond for them.
+    static constexpr size_t ICONS_PER_FRAME = 16;
 
     // Makes icons until count wait.
     void prepare(size_t count);

@@ -121,7 +121,9 @@ void BattleStage::_enter_tree() {
 }
 
 void BattleStage::_process(double /*delta*/) {
-    if (!status_icons_->fill_some(StatusIconStock::ICONS_PER_FRAME)) set_process(false);
+    const bool icons_left = status_icons_->fill_some(StatusIconStock::ICONS_PER_FRAME);
+    const bool effects_left = effects_->make_some_ahead(EffectManager::EFFECTS_PER_FRAME);
+    if (!icons_left && !effects_left) set_process(false);
 }
 
 void BattleStage::init_tutorial() {

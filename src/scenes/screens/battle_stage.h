@@ -113,7 +113,7 @@ public:
 
 protected:
     void _enter_tree() override;
-    // Makes the status icons planned ahead, a few a frame, until all are made.
+    // Makes the status icons and the effects planned ahead, a few a frame, until all are made.
     void _process(double delta) override;
 
 private:

@@ -1,5 +1,9 @@
 #include <cstring>
+#include <deque>
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/log_capture.h"
 #include "engine/i18n/csv_reader.h"
@@ -24,6 +28,49 @@ TEST(CsvReader, QuotingAndLineEndings) {
     EXPECT_EQ(line, 2);
     EXPECT_FALSE(CsvReader::parse("keys,en\nA,\"x\"y\n", rows, &error, &line));
     EXPECT_EQ(line, 2);
+}
+
+TEST(CsvReader, FieldsOfEveryLengthEndAtTheirSeparatorWhereverItFalls) {
+    // Fields of 0 to 19 characters, so each separator and line end falls at every place in an
+    // eight-byte word, with UTF-8 text and stops of every kind after them.
+    const std::string_view stops[] = {",", "\n", "\r\n"};
+    std::string text;
+    std::vector<CsvReader::Row> expected(1);
+    for (size_t length = 0; length < 20; ++length) {
+        std::string field;
+        for (size_t i = 0; i < length; ++i)
+            field += (i % 5 == 4) ? "\xC3\xA9" : std::string(1, char('a' + i % 26));
+        text += field;
+        expected.back().push_back(field);
+        const std::string_view stop = stops[length % 3];
+        text += stop;
+        if (stop != ",") expected.emplace_back();
+    }
+    text += "tail without a line end";
+    expected.back().push_back("tail without a line end");
+    std::vector<CsvReader::Row> rows;
+    ASSERT_TRUE(CsvReader::parse(text, rows));
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(CsvReader, ViewsStandInTheTextUnlessAFieldHadDoubledQuotes) {
+    const std::string text = "keys,en\nA,\"plain, quoted\"\nB,\"say \"\"hi\"\"\"\n";
+    std::vector<CsvReader::ViewRow> rows;
+    std::deque<std::string> unquoted;
+    ASSERT_TRUE(CsvReader::parse_views(text, rows, unquoted));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][1], "plain, quoted");
+    EXPECT_EQ(rows[2][1], "say \"hi\"");
+    auto in_text = [&text](std::string_view v) {
+        return v.data() >= text.data() && v.data() + v.size() <= text.data() + text.size();
+    };
+    EXPECT_TRUE(in_text(rows[0][0]));
+    EXPECT_TRUE(in_text(rows[1][1]));
+    EXPECT_FALSE(in_text(rows[2][1])) << "a field with doubled quotes is its unquoted copy";
+    EXPECT_EQ(unquoted.size(), 1u);
+    std::string error;
+    EXPECT_FALSE(CsvReader::parse_views("keys,en\nA,\"open", rows, unquoted, &error));
+    EXPECT_TRUE(rows.empty());
 }
 
 TEST(TranslationServer, FallbackChain) {

@@ -12,6 +12,8 @@
 #include "common/battle_session_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/nodes2d/animated_sprite2d.h"
+#include "engine/nodes2d/sprite_frames.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "game_services.h"
@@ -26,8 +28,10 @@
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
+#include "scenes/managers/effect_manager.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/managers/loot_manager.h"
+#include "scenes/objects/ability_effect.h"
 #include "scenes/objects/battle_camera.h"
 #include "scenes/objects/char_collider.h"
 #include "scenes/objects/consumable_effect.h"
@@ -141,6 +145,41 @@ TEST_F(BattleWiring, TheStageMakesTheFullFieldsStatusIconsOverItsFirstFramesNotW
     frames(static_cast<int>(StatusIconStock::FULL_FIELD_ICONS / StatusIconStock::ICONS_PER_FRAME) + 2);
     EXPECT_EQ(stock->made_count(), StatusIconStock::FULL_FIELD_ICONS);
     EXPECT_FALSE(stage->is_processing()) << "the stage stops its frames once every icon is made";
+}
+
+TEST_F(BattleWiring, TheStageMakesTheFullFieldsEffectsOverItsFirstFramesAndOneAskedForFirstShowsItsArt) {
+    BattleSession::Options o;
+    o.seed = 23;
+    session = std::make_unique<BattleSession>(o);
+    std::string error;
+    ASSERT_TRUE(session->start(error)) << error;
+    auto* stage = dynamic_cast<BattleStage*>(director()->services().stage);
+    ASSERT_NE(stage, nullptr);
+    EffectManager* effects = stage->effects();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_LT(effects->made_ahead_count() + effects->pool_size(), EffectManager::FULL_FIELD_EFFECTS)
+        << "the effects are not all made while the battle is set up";
+    // An effect asked for before any is made ahead is made then, and plays with its art.
+    ASSERT_FALSE(director()->heroes().empty());
+    Hero* hero = director()->heroes().front();
+    const size_t pooled = effects->pool_size();
+    stage->spawn_fx(StringName("fireball"), nullptr, hero, 0, 1.0, 0, StringName(), -1, false, -1, false);
+    ASSERT_EQ(effects->pool_size(), pooled + 1);
+    const AbilityEffect* shown = nullptr;
+    for (engine::Node* child : effects->get_children())
+        if (const auto* fx = dynamic_cast<const AbilityEffect*>(child); fx != nullptr && fx->active)
+            shown = fx;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->is_inside_tree());
+    const engine::AnimatedSprite2D* sprite = shown->get_sprite();
+    EXPECT_TRUE(sprite->is_visible());
+    EXPECT_EQ(sprite->get_animation(), StringName("fireball"));
+    ASSERT_TRUE(sprite->get_sprite_frames());
+    EXPECT_GT(sprite->get_sprite_frames()->get_frame_count(StringName("fireball")), 0) << "it has its art";
+    frames(static_cast<int>(EffectManager::FULL_FIELD_EFFECTS / EffectManager::EFFECTS_PER_FRAME) + 2);
+    EXPECT_EQ(effects->made_ahead_count() + effects->pool_size(), EffectManager::FULL_FIELD_EFFECTS)
+        << "the one made at once counts towards the full field's effects";
+    EXPECT_FALSE(stage->is_processing()) << "the stage stops its frames once every effect is made";
 }
 
 TEST_F(BattleWiring, EveryUnitsRowTakesItsNewIconsFromTheStockMadeWithTheStage) {

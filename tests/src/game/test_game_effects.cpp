@@ -37,13 +37,20 @@ TEST_F(GameEffectsTest, ABattlesHitVisualsArePooledAbilityEffects) {
     ASSERT_NE(scene, nullptr);
     EffectManager* effects = find_effects(scene.get());
     ASSERT_NE(effects, nullptr) << "the battle scene has the game's effect manager";
-    // A full field's effects are made with the stage; they join the pool as hits need them.
-    EXPECT_EQ(effects->made_ahead_count(), EffectManager::FULL_FIELD_EFFECTS);
+    // A full field's effects are made over the stage's first frames, not with the stage; one asked for
+    // before is made then, and those made ahead join the pool as hits need them.
+    EXPECT_EQ(effects->made_ahead_count(), 0u);
+    EXPECT_EQ(effects->pool_size(), 0u);
     auto* unit = scene->create_child<Character>(Character::Kind::MOB);
     effects->spawn_fx(engine::StringName("slash"), nullptr, unit, 0, 1.0, 0, engine::StringName(), -1, false,
                       -1, false);
     ASSERT_EQ(effects->pool_size(), 1u);
-    EXPECT_EQ(effects->made_ahead_count(), EffectManager::FULL_FIELD_EFFECTS - 1);
+    EXPECT_TRUE(effects->make_some_ahead(EffectManager::EFFECTS_PER_FRAME));
+    EXPECT_EQ(effects->made_ahead_count(), EffectManager::EFFECTS_PER_FRAME);
+    effects->spawn_fx(engine::StringName("slash"), nullptr, unit, 0, 1.0, 0, engine::StringName(), -1, false,
+                      -1, false);
+    ASSERT_EQ(effects->pool_size(), 2u);
+    EXPECT_EQ(effects->made_ahead_count(), EffectManager::EFFECTS_PER_FRAME - 1);
     bool made_ability_effect = false;
     for (engine::Node* child : effects->get_children())
         made_ability_effect = made_ability_effect || dynamic_cast<AbilityEffect*>(child) != nullptr;

@@ -171,6 +171,38 @@ TEST_F(EffectsTest, EffectsMadeAheadWaitOutsideTheTreeAndJoinInTheirOrderOnlyWhe
     EXPECT_EQ(made.size(), 4u) << "the pool already holds more than asked";
 }
 
+TEST_F(EffectsTest, EffectsPlannedAheadAreMadeAFewAtATimeAndOnesAskedForFirstCountTowardsThePlan) {
+    effects->prepare_over_frames(5);
+    EXPECT_TRUE(made.empty()) << "planning makes nothing yet";
+    EXPECT_TRUE(effects->make_some_ahead(2));
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_EQ(effects->made_ahead_count(), 2u);
+    EXPECT_EQ(effects->get_child_count(), 0) << "those made ahead wait outside the tree";
+    frames(1);
+    // Three asked for before the plan is met: two made ahead, then one made at once.
+    cosmetic(3);
+    EXPECT_EQ(made[0]->starts.size(), 1u);
+    EXPECT_EQ(made[1]->starts.size(), 1u);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[2]->starts.size(), 1u);
+    EXPECT_EQ(effects->pool_size(), 3u);
+    EXPECT_FALSE(effects->make_some_ahead(5)) << "the pool's three and two made ahead meet the plan";
+    EXPECT_EQ(made.size(), 5u);
+    EXPECT_EQ(effects->made_ahead_count(), 2u);
+    EXPECT_FALSE(effects->make_some_ahead(5));
+    EXPECT_EQ(made.size(), 5u) << "nothing more once the plan is met";
+}
+
+TEST_F(EffectsTest, NothingIsMadeAheadWithoutAFactoryOrFromOneThatMakesNothing) {
+    effects->prepare_over_frames(4);
+    effects->effect_factory = [] { return std::unique_ptr<engine::Node>(); };
+    EXPECT_FALSE(effects->make_some_ahead(4)) << "a factory that makes nothing ends the plan";
+    EXPECT_EQ(effects->made_ahead_count(), 0u);
+    effects->effect_factory = nullptr;
+    EXPECT_FALSE(effects->make_some_ahead(4));
+    EXPECT_EQ(effects->made_ahead_count(), 0u);
+}
+
 TEST(BattleEffectTest, FamiliesAndReach) {
     EXPECT_EQ(BattleEffect::family_of("ultimate_slash"), "fx_slash");
     EXPECT_EQ(BattleEffect::family_of("heal_sparkle"), "fx_heal");
