@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -37,6 +38,7 @@ public:
     int add_value_track(std::function<void(const T&)> setter, const Object* target = nullptr,
                         AnimationInterpolation interpolation = AnimationInterpolation::LINEAR) {
         tracks_.push_back(std::make_unique<ValueTrack<T>>(std::move(setter), target, interpolation));
+        value_tracks_.push_back(tracks_.back().get());
         return static_cast<int>(tracks_.size()) - 1;
     }
     // False (with an error) when the track does not exist or holds another type.
@@ -51,7 +53,7 @@ public:
         return true;
     }
     int add_method_track(const Object* target = nullptr);
-    // False (with an error) when the track is not a method track.
+    // False (with an error) when the track is not a method track or the time is not a number.
     bool method_track_insert_key(int track, double time, std::function<void()> fn);
 
     int get_track_count() const { return static_cast<int>(tracks_.size()); }
@@ -72,6 +74,8 @@ public:
     void collect_method_calls(double from, double to, bool include_from, std::vector<MethodCall>& out) const;
     // Calls one collected key (if its target is still alive).
     void call_method(const MethodCall& call) const;
+    // Whether any method track has a key: without one, a pass calls nothing.
+    bool has_method_keys() const { return method_keys_ > 0; }
 
 private:
     AnimationTrack* track_at(int track) const {
@@ -83,6 +87,10 @@ private:
     double length_;
     LoopMode loop_mode_;
     std::vector<std::unique_ptr<AnimationTrack>> tracks_;
+    // The tracks of each kind in track order, so a frame walks only the ones it uses.
+    std::vector<const AnimationTrack*> value_tracks_;
+    std::vector<std::pair<int, const MethodTrack*>> method_tracks_;
+    int method_keys_ = 0;
 };
 
 } // namespace engine
