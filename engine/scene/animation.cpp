@@ -33,7 +33,8 @@ bool Animation::method_track_insert_key(int track, double time, std::function<vo
         return false;
     }
     mt->insert_key(time, std::move(fn));
-    ++method_keys_;
+    method_key_times_.insert(std::upper_bound(method_key_times_.begin(), method_key_times_.end(), time),
+                             time);
     return true;
 }
 
@@ -44,7 +45,7 @@ void Animation::apply_values(double time) const {
 
 void Animation::collect_method_calls(double from, double to, bool include_from,
                                      std::vector<MethodCall>& out) const {
-    if (method_keys_ == 0 || std::isnan(from)) return;
+    if (!has_method_keys() || std::isnan(from)) return;
     const bool forward = to >= from;
     const bool window = !std::isnan(to);
     const size_t first = out.size();

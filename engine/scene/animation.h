@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/ref_counted.h"
 #include "engine/scene/animation_track.h"
+#include "engine/scene/clock.h"
 
 namespace engine {
 
@@ -75,7 +77,15 @@ public:
     // Calls one collected key (if its target is still alive).
     void call_method(const MethodCall& call) const;
     // Whether any method track has a key: without one, a pass calls nothing.
-    bool has_method_keys() const { return method_keys_ > 0; }
+    bool has_method_keys() const { return !method_key_times_.empty(); }
+    // False when no method key lies within TIME_EPSILON of the span between from and to, so that
+    // collect_method_calls would find nothing there: most frames pass no key.
+    bool may_pass_method_key(double from, double to) const {
+        if (method_key_times_.empty()) return false;
+        const auto first = std::lower_bound(method_key_times_.begin(), method_key_times_.end(),
+                                            std::min(from, to) - TIME_EPSILON);
+        return first != method_key_times_.end() && !(*first > std::max(from, to) + TIME_EPSILON);
+    }
 
 private:
     AnimationTrack* track_at(int track) const {
@@ -90,7 +100,7 @@ private:
     // The tracks of each kind in track order, so a frame walks only the ones it uses.
     std::vector<const AnimationTrack*> value_tracks_;
     std::vector<std::pair<int, const MethodTrack*>> method_tracks_;
-    int method_keys_ = 0;
+    std::vector<double> method_key_times_; // of every method key, sorted
 };
 
 } // namespace engine

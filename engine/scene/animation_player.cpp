@@ -141,9 +141,9 @@ void AnimationPlayer::_process_internal(const FrameTime& time) {
 }
 
 bool AnimationPlayer::fire_keys(const Animation& animation, double from, double to, bool include_from) {
+    if (!animation.may_pass_method_key(from, to)) return true;
     // The player's own list, kept between frames; a key that makes this player fire keys again
     // meanwhile gets a list of its own.
-    if (!animation.has_method_keys()) return true;
     std::vector<Animation::MethodCall> own;
     std::vector<Animation::MethodCall>& calls = firing_ ? own : calls_;
     calls.clear();

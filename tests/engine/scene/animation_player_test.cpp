@@ -326,5 +326,47 @@ TEST_F(AnimationPlayerTest, FreeingThePlayerFromAValueSetterIsSafe) {
     }
 }
 
+// The keys a move of the playhead passes: forward from < t <= to, backward to <= t < from, each end
+// reached within TIME_EPSILON, the start itself only when asked; in time order, then track and key order.
+TEST(AnimationKeys, CollectTheWindowInTheOrderThePlayheadMeetsIt) {
+    auto anim = make_ref<Animation>(1.0);
+    const int t0 = anim->add_method_track();
+    for (double time : {0.0, 0.25, 0.5, 0.5, 0.75, 1.0})
+        anim->method_track_insert_key(t0, time, [] {});
+    anim->method_track_insert_key(anim->add_method_track(), 0.5, [] {});
+    const double nan = std::nan("");
+    const double half_eps = TIME_EPSILON / 2;
+    using Keys = std::vector<std::pair<int, int>>;
+    const Keys halves = {{0, 2}, {0, 3}, {1, 0}};
+    struct Case {
+        double from, to;
+        bool include_from;
+        Keys expected;
+    };
+    const Case cases[] = {
+        {0.0, 0.25, true, {{0, 0}, {0, 1}}},
+        {0.0, 0.25, false, {{0, 1}}},
+        {0.25, 0.5, false, halves},
+        {0.5 - half_eps, 0.75, false, {{0, 4}}}, // keys just behind the start were met already
+        {0.5, 0.75 - half_eps, false, {{0, 4}}}, // a key just ahead of the end is met now
+        {0.75, 0.25, false, {{0, 2}, {0, 3}, {1, 0}, {0, 1}}},
+        {0.75, 0.25, true, {{0, 4}, {0, 2}, {0, 3}, {1, 0}, {0, 1}}},
+        {1.0, 0.25 + half_eps, false, {{0, 4}, {0, 2}, {0, 3}, {1, 0}, {0, 1}}},
+        {1.0, 1.0, true, {{0, 5}}},
+        {0.3, 0.3, true, {}},
+        {-5.0, 5.0, false, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {0, 4}, {0, 5}}},
+        {nan, 1.0, true, {}},
+        {0.5, nan, true, halves},
+    };
+    for (const Case& c : cases) {
+        std::vector<Animation::MethodCall> calls;
+        anim->collect_method_calls(c.from, c.to, c.include_from, calls);
+        Keys got;
+        for (const Animation::MethodCall& call : calls)
+            got.emplace_back(call.track, call.key);
+        EXPECT_EQ(got, c.expected) << c.from << " -> " << c.to << " include " << c.include_from;
+    }
+}
+
 } // namespace
 } // namespace engine
