@@ -140,8 +140,7 @@ void AnimationPlayer::_process_internal(const FrameTime& time) {
     advance(time.get(clock_));
 }
 
-bool AnimationPlayer::fire_keys(const Animation& animation, double from, double to, bool include_from) {
-    if (!animation.may_pass_method_key(from, to)) return true;
+bool AnimationPlayer::call_keys(const Animation& animation, double from, double to, bool include_from) {
     // The player's own list, kept between frames; a key that makes this player fire keys again
     // meanwhile gets a list of its own.
     std::vector<Animation::MethodCall> own;
