@@ -49,7 +49,9 @@ void Animation::collect_method_calls(double from, double to, bool include_from,
     const bool forward = to >= from;
     const bool window = !std::isnan(to);
     const size_t first = out.size();
-    for (const auto& [ti, track] : method_tracks_) {
+    for (const std::pair<int, const MethodTrack*>& entry : method_tracks_) {
+        const int ti = entry.first;
+        const MethodTrack* track = entry.second;
         if (!track->target_alive()) continue;
         // Keys are sorted by time, so the window and the keys at `from` are each a run of keys, found
         // by bisection. A key within TIME_EPSILON ahead of the frame's end is reached in this frame (and
