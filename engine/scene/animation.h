@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/ref_counted.h"
 #include "engine/scene/animation_track.h"
+#include "engine/scene/clock.h"
 
 namespace engine {
 
@@ -37,6 +40,7 @@ public:
     int add_value_track(std::function<void(const T&)> setter, const Object* target = nullptr,
                         AnimationInterpolation interpolation = AnimationInterpolation::LINEAR) {
         tracks_.push_back(std::make_unique<ValueTrack<T>>(std::move(setter), target, interpolation));
+        value_tracks_.push_back(tracks_.back().get());
         return static_cast<int>(tracks_.size()) - 1;
     }
     // False (with an error) when the track does not exist or holds another type.
@@ -51,7 +55,7 @@ public:
         return true;
     }
     int add_method_track(const Object* target = nullptr);
-    // False (with an error) when the track is not a method track.
+    // False (with an error) when the track is not a method track or the time is not a number.
     bool method_track_insert_key(int track, double time, std::function<void()> fn);
 
     int get_track_count() const { return static_cast<int>(tracks_.size()); }
@@ -72,6 +76,16 @@ public:
     void collect_method_calls(double from, double to, bool include_from, std::vector<MethodCall>& out) const;
     // Calls one collected key (if its target is still alive).
     void call_method(const MethodCall& call) const;
+    // Whether any method track has a key: without one, a pass calls nothing.
+    bool has_method_keys() const { return !method_key_times_.empty(); }
+    // False when no method key lies within TIME_EPSILON of the span between from and to, so that
+    // collect_method_calls would find nothing there: most frames pass no key.
+    bool may_pass_method_key(double from, double to) const {
+        if (method_key_times_.empty()) return false;
+        const auto first = std::lower_bound(method_key_times_.begin(), method_key_times_.end(),
+                                            std::min(from, to) - TIME_EPSILON);
+        return first != method_key_times_.end() && !(*first > std::max(from, to) + TIME_EPSILON);
+    }
 
 private:
     AnimationTrack* track_at(int track) const {
@@ -83,6 +97,10 @@ private:
     double length_;
     LoopMode loop_mode_;
     std::vector<std::unique_ptr<AnimationTrack>> tracks_;
+    // The tracks of each kind in track order, so a frame walks only the ones it uses.
+    std::vector<const AnimationTrack*> value_tracks_;
+    std::vector<std::pair<int, const MethodTrack*>> method_tracks_;
+    std::vector<double> method_key_times_; // of every method key, sorted
 };
 
 } // namespace engine

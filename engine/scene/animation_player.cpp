@@ -140,7 +140,7 @@ void AnimationPlayer::_process_internal(const FrameTime& time) {
     advance(time.get(clock_));
 }
 
-bool AnimationPlayer::fire_keys(const Animation& animation, double from, double to, bool include_from) {
+bool AnimationPlayer::call_keys(const Animation& animation, double from, double to, bool include_from) {
     // The player's own list, kept between frames; a key that makes this player fire keys again
     // meanwhile gets a list of its own.
     std::vector<Animation::MethodCall> own;
@@ -169,8 +169,6 @@ void AnimationPlayer::advance(double delta) {
     Ref<Animation> animation = current_; // stays alive even if a key replaces it
     const double length = animation->get_length();
     const double move = delta * speed_scale_ * custom_speed_;
-    const uint64_t generation = generation_;
-    WeakRef<AnimationPlayer> self(this);
 
     double from = position_;
     double to = from + move;
@@ -208,9 +206,16 @@ void AnimationPlayer::advance(double delta) {
     }
     if (!fire_keys(*animation, from, to, include)) return;
     position_ = to;
+    if (!ended) {
+        animation->apply_values(position_); // the player is not touched after the values are set
+        return;
+    }
+    // A setter may free the player or change what it plays; then the end is not its to report.
+    const uint64_t generation = generation_;
+    WeakRef<AnimationPlayer> self(this);
     animation->apply_values(position_);
     if (!self || generation_ != generation) return;
-    if (ended) finish();
+    finish();
 }
 
 void AnimationPlayer::finish() {

@@ -89,7 +89,10 @@ private:
     void start(const StringName& name, const Ref<Animation>& animation, double custom_speed, bool from_end);
     void set_playing(bool playing);
     // Calls the keys between from and to; false when a key changed the playback or freed the player.
-    bool fire_keys(const Animation& animation, double from, double to, bool include_from);
+    bool fire_keys(const Animation& animation, double from, double to, bool include_from) {
+        return !animation.may_pass_method_key(from, to) || call_keys(animation, from, to, include_from);
+    }
+    bool call_keys(const Animation& animation, double from, double to, bool include_from);
     void finish();
 
     std::unordered_map<StringName, Ref<Animation>> animations_;

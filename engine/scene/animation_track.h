@@ -90,7 +90,7 @@ private:
 };
 
 // Keys that call a function when the playhead passes them.
-class MethodTrack : public AnimationTrack {
+class MethodTrack final : public AnimationTrack {
 public:
     explicit MethodTrack(const Object* target) : AnimationTrack(METHOD, target) {}
 
@@ -104,6 +104,17 @@ public:
     double get_key_time(int key) const override { return keys_[static_cast<size_t>(key)].time; }
     const std::function<void()>& get_key_function(int key) const {
         return keys_[static_cast<size_t>(key)].fn;
+    }
+    // The first key later than time, and the first at or after it (the key count when there is none).
+    int first_key_after(double time) const {
+        return static_cast<int>(std::upper_bound(keys_.begin(), keys_.end(), time,
+                                                 [](double t, const Key& k) { return t < k.time; }) -
+                                keys_.begin());
+    }
+    int first_key_from(double time) const {
+        return static_cast<int>(std::lower_bound(keys_.begin(), keys_.end(), time,
+                                                 [](const Key& k, double t) { return k.time < t; }) -
+                                keys_.begin());
     }
 
 private:

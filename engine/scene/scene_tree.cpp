@@ -254,14 +254,14 @@ void SceneTree::process_timers(const FrameTime& time) {
 void SceneTree::process_tweens(const FrameTime& time) {
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count && i < tweens_.size(); ++i) {
-        Ref<Tween> tween = tweens_[i];
+        Tween* tween = tweens_[i].get(); // the list holds every tween until the pass ends
         if (!tween->is_valid()) continue;
         if (tween->is_bound() && !tween->get_bound_node()) {
             tween->kill(); // its node was freed
             continue;
         }
         if (!tween->should_process(paused_)) continue;
-        tween->step(time.get(tween->get_clock()));
+        tween->run(time.get(tween->get_clock()));
     }
     std::erase_if(tweens_, [](const Ref<Tween>& t) { return !t->is_valid(); });
 }

@@ -46,6 +46,10 @@ void Timer::_enter_tree() {
 void Timer::_process_internal(const FrameTime& time) {
     if (!running_ || paused_ || !can_process_clock(clock_)) return;
     time_left_ -= time.get(clock_) * speed_scale_;
+    if (time_left_ <= TIME_EPSILON) run_out();
+}
+
+void Timer::run_out() {
     for (int fired = 0; running_ && time_left_ <= TIME_EPSILON; ++fired) {
         if (fired == MAX_TIMEOUTS_PER_FRAME) {
             // Drop the periods beyond the cap, keeping the phase within one period.

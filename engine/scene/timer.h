@@ -52,6 +52,9 @@ protected:
     void _process_internal(const FrameTime& time) override;
 
 private:
+    // The time ran out in this frame: the timeouts it is due (kept out of the per-frame path).
+    [[gnu::noinline]] void run_out();
+
     double wait_time_ = DEFAULT_WAIT_TIME;
     double time_left_ = 0.0;
     Clock clock_ = Clock::ENGINE;

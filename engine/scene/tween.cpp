@@ -139,6 +139,12 @@ bool Tween::step(double delta) {
     if (dead_) return false;
     if (paused_) return true;
     Ref<Tween> keep = self_ref();
+    return run(delta);
+}
+
+bool Tween::run(double delta) {
+    if (dead_) return false;
+    if (paused_) return true;
     if (!started_) {
         if (steps_.empty()) {
             kill(); // nothing to do

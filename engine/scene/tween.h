@@ -152,6 +152,8 @@ private:
     }
     void append(std::unique_ptr<Tweener> tweener);
     void start_step(size_t index);
+    // step() for a tween that someone else holds throughout (the tree's list during its pass).
+    bool run(double delta);
     // Back to before its first step, alive and not paused (SceneTree::replay_tween).
     void rewind();
     Ref<Tween> self_ref();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "engine/core/log_capture.h"
@@ -229,6 +230,142 @@ TEST_F(AnimationPlayerTest, FreeingThePlayerFromAKeyIsSafe) {
     frames(1, 1.0);
     EXPECT_TRUE(hits.empty());
     EXPECT_EQ(root()->get_child_count(), 0);
+}
+
+// Frames that end exactly on keys, or within TIME_EPSILON short of one, call each key in that frame and
+// never again in the next; keys of one time run in track order, then in the order they were inserted.
+TEST_F(AnimationPlayerTest, KeysOnAFrameBoundaryFireInThatFrameOnly) {
+    auto anim = keyed(1.0, {{0.25, "a"}, {0.5 + TIME_EPSILON / 2, "near"}, {0.5, "b"}, {0.75, "c1"}});
+    const int second = anim->add_method_track();
+    anim->method_track_insert_key(second, 0.75, [this] { hits.push_back("t2"); });
+    anim->method_track_insert_key(anim->add_method_track(), 0.25, [this] { hits.push_back("t3"); });
+    anim->method_track_insert_key(0, 0.75, [this] { hits.push_back("c2"); });
+    player->add_animation("a", anim);
+    player->play("a");
+    std::vector<std::vector<std::string>> per_frame;
+    for (int i = 0; i < 4; ++i) {
+        hits.clear();
+        frames(1, 0.25);
+        per_frame.push_back(hits);
+    }
+    EXPECT_EQ(per_frame,
+              (std::vector<std::vector<std::string>>{{"a", "t3"}, {"b", "near"}, {"c1", "c2", "t2"}, {}}));
+}
+
+// Each pass calls every key once whatever the speed, also when the speed changes mid-pass or a seek
+// goes back over keys already called; backwards, the keys come in reverse order.
+TEST_F(AnimationPlayerTest, SpeedChangesAndSeeksBackCallEachKeyOncePerPass) {
+    player->add_animation("a",
+                          keyed(1.0, {{0.0, "k0"}, {0.2, "k2"}, {0.4, "k4"}, {0.6, "k6"}, {1.0, "k10"}}));
+    player->play("a");
+    frames(1, 0.125); // 0.125
+    player->set_speed_scale(3.0);
+    frames(1, 0.125); // 0.5
+    player->set_speed_scale(0.5);
+    frames(2, 0.125); // 0.625
+    EXPECT_EQ(hits, (std::vector<std::string>{"k0", "k2", "k4", "k6"}));
+    hits.clear();
+    player->seek(0.2); // back onto a key: it is called again, once
+    frames(1, 0.0);
+    frames(1, 0.125);
+    EXPECT_EQ(hits, (std::vector<std::string>{"k2"}));
+    hits.clear();
+    player->set_speed_scale(1.0);
+    player->play("a", -2.0); // back from 0.2625
+    frames(2, 0.125);
+    EXPECT_EQ(hits, (std::vector<std::string>{"k2", "k0"}));
+    EXPECT_FALSE(player->is_playing());
+}
+
+// A wrap calls the keys up to the end of the loop, then those from its start, at the start only once.
+TEST_F(AnimationPlayerTest, LoopWrapCallsTheEndThenTheStart) {
+    player->add_animation("spin",
+                          keyed(0.5, {{0.0, "start"}, {0.25, "mid"}, {0.5, "end"}}, Animation::LOOP_LINEAR));
+    player->play("spin");
+    frames(1, 0.375);
+    EXPECT_EQ(hits, (std::vector<std::string>{"start", "mid"}));
+    hits.clear();
+    frames(1, 0.375); // 0.375 -> 0.75, that is 0.25 of the next loop
+    EXPECT_EQ(hits, (std::vector<std::string>{"end", "start", "mid"}));
+    hits.clear();
+    player->play_backwards("spin"); // from 0.25, down across the start
+    frames(1, 0.375);
+    EXPECT_EQ(hits, (std::vector<std::string>{"start", "end"}));
+}
+
+TEST_F(AnimationPlayerTest, AMethodKeyAtNoTimeIsRefused) {
+    LogCapture capture;
+    auto anim = make_ref<Animation>(1.0);
+    const int track = anim->add_method_track();
+    EXPECT_FALSE(anim->method_track_insert_key(track, std::nan(""), [this] { hits.push_back("nan"); }));
+    EXPECT_TRUE(capture.has_error("not a number"));
+    EXPECT_FALSE(anim->has_method_keys());
+    player->add_animation("a", anim);
+    player->play("a");
+    frames(3, 0.5);
+    EXPECT_TRUE(hits.empty());
+}
+
+// A value setter may free the player, mid-play or on the frame the animation ends.
+TEST_F(AnimationPlayerTest, FreeingThePlayerFromAValueSetterIsSafe) {
+    for (double free_at : {0.5, 1.0}) {
+        auto* p = root()->create_child<AnimationPlayer>("Doomed");
+        int finished = 0;
+        p->animation_finished.connect([&finished](const StringName&) { ++finished; });
+        auto anim = make_ref<Animation>(1.0);
+        const int track = anim->add_value_track<double>([this, p, free_at](const double& v) {
+            if (v >= free_at) root()->remove_child(p).reset();
+        });
+        anim->value_track_insert_key(track, 0.0, 0.0);
+        anim->value_track_insert_key(track, 1.0, 1.0);
+        p->add_animation("a", anim);
+        p->play("a");
+        frames(4, 0.25);
+        EXPECT_EQ(root()->find_child("Doomed", false), nullptr) << free_at;
+        EXPECT_EQ(finished, 0) << free_at;
+    }
+}
+
+// The keys a move of the playhead passes: forward from < t <= to, backward to <= t < from, each end
+// reached within TIME_EPSILON, the start itself only when asked; in time order, then track and key order.
+TEST(AnimationKeys, CollectTheWindowInTheOrderThePlayheadMeetsIt) {
+    auto anim = make_ref<Animation>(1.0);
+    const int t0 = anim->add_method_track();
+    for (double time : {0.0, 0.25, 0.5, 0.5, 0.75, 1.0})
+        anim->method_track_insert_key(t0, time, [] {});
+    anim->method_track_insert_key(anim->add_method_track(), 0.5, [] {});
+    const double nan = std::nan("");
+    const double half_eps = TIME_EPSILON / 2;
+    using Keys = std::vector<std::pair<int, int>>;
+    const Keys halves = {{0, 2}, {0, 3}, {1, 0}};
+    struct Case {
+        double from, to;
+        bool include_from;
+        Keys expected;
+    };
+    const Case cases[] = {
+        {0.0, 0.25, true, {{0, 0}, {0, 1}}},
+        {0.0, 0.25, false, {{0, 1}}},
+        {0.25, 0.5, false, halves},
+        {0.5 - half_eps, 0.75, false, {{0, 4}}}, // keys just behind the start were met already
+        {0.5, 0.75 - half_eps, false, {{0, 4}}}, // a key just ahead of the end is met now
+        {0.75, 0.25, false, {{0, 2}, {0, 3}, {1, 0}, {0, 1}}},
+        {0.75, 0.25, true, {{0, 4}, {0, 2}, {0, 3}, {1, 0}, {0, 1}}},
+        {1.0, 0.25 + half_eps, false, {{0, 4}, {0, 2}, {0, 3}, {1, 0}, {0, 1}}},
+        {1.0, 1.0, true, {{0, 5}}},
+        {0.3, 0.3, true, {}},
+        {-5.0, 5.0, false, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {0, 4}, {0, 5}}},
+        {nan, 1.0, true, {}},
+        {0.5, nan, true, halves},
+    };
+    for (const Case& c : cases) {
+        std::vector<Animation::MethodCall> calls;
+        anim->collect_method_calls(c.from, c.to, c.include_from, calls);
+        Keys got;
+        for (const Animation::MethodCall& call : calls)
+            got.emplace_back(call.track, call.key);
+        EXPECT_EQ(got, c.expected) << c.from << " -> " << c.to << " include " << c.include_from;
+    }
 }
 
 } // namespace

@@ -352,6 +352,23 @@ TEST_F(TweenTest, CallbacksMayKillOrExtendTheirTween) {
     EXPECT_FALSE(loose);
 }
 
+TEST_F(TweenTest, ATreeTweenRunsOnAfterItsHandlersDropEveryOtherHandle) {
+    double v = 0;
+    int finished = 0;
+    Ref<Tween> tween = tree->create_tween();
+    tween->tween_callback([&] { tween.reset(); });
+    tween->tween_property(prop(&v), 1.0, 0.25);
+    tween->tween_callback([&] { v += 1.0; });
+    tween->finished.connect([&] { ++finished; });
+    run(1);
+    EXPECT_FALSE(tween);
+    EXPECT_DOUBLE_EQ(v, 0.5);
+    run(2);
+    EXPECT_DOUBLE_EQ(v, 2.0);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(tree->get_processed_tweens().empty());
+}
+
 TEST_F(TweenTest, EmptyTweenAndTweenOutsideAnyTree) {
     Ref<Tween> empty = tree->create_tween();
     run(1);
