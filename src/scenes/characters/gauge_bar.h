@@ -16,22 +16,30 @@ public:
 
     GaugeBar(std::string name, engine::Vector2 size, engine::Color fill);
 
-    // Clamped to 0..100 (a value that is not a number shows empty).
-    void set_value(double value);
+    // Clamped to 0..100 (a value that is not a number shows empty). Units hand their bars their values
+    // on every frame: the value the bar holds already costs one comparison.
+    void set_value(double value) {
+        if (value != value_) change_value(value);
+    }
     double get_value() const { return value_; }
     void set_fill_color(const engine::Color& color);
     const engine::Color& get_fill_color() const { return fill_; }
     engine::Vector2 get_size() const { return size_; }
     // The filled width in pixels.
-    float fill_width() const;
+    float fill_width() const { return width_; }
 
 protected:
     void _draw(engine::CanvasDrawer& drawer) override;
 
 private:
+    void change_value(double value);
+    // The width a value fills of a bar that long, in whole pixels.
+    static float width_for(double value, float length);
+
     engine::Vector2 size_;
     engine::Color fill_;
     double value_ = 0.0;
+    float width_ = 0.0f;
 };
 
 } // namespace game

@@ -260,6 +260,37 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
     EXPECT_DOUBLE_EQ(shown.bar_look().value, 90.0);
 }
 
+// Of a changed look only the parts that differ are written (all of them to a new node).
+TEST(HealthDisplayBar, TellsWhichPartsOfTheLookChanged) {
+    using H = HealthDisplay;
+    HealthDisplay shown;
+    struct Step {
+        const char* what;
+        double bar_value;
+        engine::Color color;
+        double alpha;
+        bool forget;
+        unsigned parts;
+    };
+    const Step steps[] = {
+        {"first look", 100.0, H::LIME, 1.0, false, H::BAR_ALL},
+        {"half faded", 100.0, H::LIME, 0.5, false, H::BAR_ALPHA},
+        {"the fill moves", 90.0, H::LIME, 0.5, false, H::BAR_VALUE},
+        {"the colour changes", 90.0, H::ORANGE, 0.5, false, H::BAR_COLOR},
+        {"faded out, so hidden", 90.0, H::ORANGE, 0.0, false, H::BAR_VISIBLE | H::BAR_ALPHA},
+        {"shown again lower and red", 20.0, H::RED, 1.0, false, H::BAR_ALL},
+        {"a new node, the same look", 20.0, H::RED, 1.0, true, H::BAR_ALL},
+    };
+    for (const Step& s : steps) {
+        shown.set_bar_value(s.bar_value);
+        shown.set_color(s.color);
+        shown.set_alpha(s.alpha);
+        if (s.forget) shown.forget_drawn_bar();
+        ASSERT_TRUE(shown.take_bar_change()) << s.what;
+        EXPECT_EQ(shown.changed_bar_parts(), s.parts) << s.what;
+    }
+}
+
 TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
     hero->show_health(3.0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "engine/core/rect2.h"
@@ -29,6 +30,37 @@ TEST(GaugeBarTest, ValueIsClampedAndFillsInWholePixels) {
         bar.set_value(c.value);
         EXPECT_DOUBLE_EQ(bar.get_value(), c.kept);
         EXPECT_FLOAT_EQ(bar.fill_width(), c.width);
+    }
+}
+
+// The fill rounds to the nearest pixel, halves away from zero, just below a half down, on bars of any
+// length, and a value it already holds changes nothing.
+TEST(GaugeBarTest, FillRoundsToTheNearestPixel) {
+    struct Case {
+        float length;
+        double value;
+        float width;
+    };
+    const Case cases[] = {{20.0f, 2.5, 1.0f},     {20.0f, 47.5, 10.0f},
+                          {1.0f, 50.0, 1.0f},     {1.0f, 49.999997, 0.0f},
+                          {1.0f, 49.99999, 0.0f}, {3.0f, 50.0, 2.0f},
+                          {33.0f, 100.0, 33.0f},  {7.0f, 7.1429, 1.0f},
+                          {0.0f, 60.0, 0.0f},     {1.0e8f, 33.3333, 33333300.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.length << " " << c.value);
+        GaugeBar bar("Bar", Vector2(c.length, 1.0f), Color(1, 0, 0, 1));
+        bar.set_value(c.value);
+        EXPECT_FLOAT_EQ(bar.fill_width(), c.width);
+    }
+    // Every hundredth of the scale on a few lengths, as the pixel canvas rounds it.
+    for (const float length : {1.0f, 3.0f, 20.0f, 22.0f, 37.0f}) {
+        GaugeBar bar("Bar", Vector2(length, 1.0f), Color(1, 0, 0, 1));
+        for (int i = 0; i <= 10000; ++i) {
+            const double value = i / 100.0;
+            bar.set_value(value);
+            ASSERT_EQ(bar.fill_width(), std::round(static_cast<float>(value / 100.0) * length))
+                << length << " " << value;
+        }
     }
 }
 
