@@ -58,6 +58,47 @@ public:
     void show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
                    double speed_scale = 1.0);
 
+    // The line's size on the parent (scaled) and how far it rises: what its path depends on besides
+    // its start.
+    struct Extent {
+        engine::Vector2 size;
+        float up = 0.0f;
+    };
+    // A text made ready to show: the translated text, the scale its mode's setting gives and the
+    // whole line's size before scaling. Worked out before a label is taken for it (a text with no free
+    // place takes none); a maker keeps one and fills it again, keeping its room.
+    struct Prepared {
+        Prepared() {
+            translated.reserve(LINE_ROOM);
+            line.reserve(LINE_ROOM);
+        }
+        int64_t mode = ABILITY;
+        double scale = 1.0;
+        std::string translated;
+        // The whole line as a label shows it first (its prefix and the translated text).
+        std::string line;
+        engine::Vector2 measured;
+        // What the line of a label showing it takes.
+        Extent extent() const;
+    };
+    // Makes texts ready for the labels: the translations and the display settings around `where`,
+    // and the label's font. A label has one for its own texts, the text manager one to weigh a text's
+    // places before it takes a label.
+    class Preparer {
+    public:
+        void prepare(Prepared& out, const engine::Node& where, std::string_view text, int64_t mode,
+                     const GameManager* gm);
+
+    private:
+        // The text scales asked for every text.
+        KeptSetting ability_text_scale_{keys::setting::ABILITY_TEXT_SCALE};
+        KeptSetting damage_text_scale_{keys::setting::DAMAGE_TEXT_SCALE};
+        engine::Ref<engine::Font> font_;
+    };
+    // Shows target_text, made ready in `prepared`, as show_text shows it.
+    void show_prepared(std::string_view target_text, const Prepared& prepared,
+                       engine::Vector2 target_position, double speed_scale = 1.0);
+
     // What is drawn now: the label style, its prefix and the whole line.
     Label label() const { return label_; }
     std::string_view prefix() const { return prefix_; }
@@ -82,12 +123,6 @@ public:
     // risen_rect), as it was when the line was last placed: lines weighing their places against each
     // other read it rather than measure again.
     const engine::Rect2& path() const { return path_; }
-    // The line's size on the parent (scaled) and how far it rises: what its path depends on besides
-    // its start.
-    struct Extent {
-        engine::Vector2 size;
-        float up = 0.0f;
-    };
     Extent extent() const;
     // The path a line of that extent would have from `start`, held on the canvas as move_start holds
     // it: places are weighed without moving the label.
@@ -106,11 +141,16 @@ private:
     void animation_finished();
     engine::Vector2 line_size() const;
     float rise() const { return animation_ == "damage" ? DAMAGE_RISE : NAME_RISE; }
+    // The label's font, found once (null with no font at all).
+    static void find_font(engine::Ref<engine::Font>& font);
+    // A line's size before scaling in that font.
+    static engine::Vector2 measure(const engine::Ref<engine::Font>& font, std::string_view line);
     void hold_on_canvas();
     // Moves start as far as a line of the extent must go to be held on the canvas; its path from there.
     static engine::Rect2 held_path(engine::Vector2& start, const Extent& extent);
     // Writes the whole line into its kept room, which grows to the longest line this label showed.
     void compose_line();
+    static void compose(std::string& out, const char* prefix, std::string_view translated, int64_t repeats);
     // The line's box around its own origin, unscaled, and how far it is drawn from there to stay on
     // the field under the camera's view now.
     engine::Rect2 local_box() const;
@@ -131,9 +171,9 @@ private:
     // The shown line's size before scaling, measured when first asked after the text changed.
     mutable engine::Vector2 measured_line_;
     mutable bool line_measured_ = false;
-    // The text scales asked for every text.
-    KeptSetting ability_text_scale_{keys::setting::ABILITY_TEXT_SCALE};
-    KeptSetting damage_text_scale_{keys::setting::DAMAGE_TEXT_SCALE};
+    // This label's own texts (show_text), made ready here.
+    Preparer preparer_;
+    Prepared prepared_;
 };
 
 } // namespace game
