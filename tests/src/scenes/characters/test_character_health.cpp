@@ -219,8 +219,10 @@ TEST_F(HealthTest, HealthDisplayRefreshesOncePerBatch) {
 }
 
 // The bar node is written on every change of its look, back to an earlier look too, never for a look
-// it already shows, and again whatever the look once the node is new.
+// it already shows, and again whatever the look once the node is new; of a changed look only the parts
+// that differ are written (all of them to a new node).
 TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
+    using H = HealthDisplay;
     HealthDisplay shown;
     struct Step {
         const char* what;
@@ -229,18 +231,19 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
         double alpha;
         bool forget;
         bool written;
+        unsigned parts;
     };
     const Step steps[] = {
-        {"first look", 100.0, HealthDisplay::LIME, 1.0, false, true},
-        {"the same again", 100.0, HealthDisplay::LIME, 1.0, false, false},
-        {"the fill moves", 90.0, HealthDisplay::LIME, 1.0, false, true},
-        {"the colour changes", 90.0, HealthDisplay::ORANGE, 1.0, false, true},
-        {"half faded", 90.0, HealthDisplay::ORANGE, 0.5, false, true},
-        {"faded out, so hidden", 90.0, HealthDisplay::ORANGE, 0.0, false, true},
-        {"below zero is still out", 90.0, HealthDisplay::ORANGE, -1.0, false, false},
-        {"back to an earlier look", 100.0, HealthDisplay::LIME, 1.0, false, true},
-        {"a new node", 100.0, HealthDisplay::LIME, 1.0, true, true},
-        {"above one is full opacity", 100.0, HealthDisplay::LIME, 2.0, false, false},
+        {"first look", 100.0, H::LIME, 1.0, false, true, H::BAR_ALL},
+        {"the same again", 100.0, H::LIME, 1.0, false, false, 0u},
+        {"the fill moves", 90.0, H::LIME, 1.0, false, true, H::BAR_VALUE},
+        {"the colour changes", 90.0, H::ORANGE, 1.0, false, true, H::BAR_COLOR},
+        {"half faded", 90.0, H::ORANGE, 0.5, false, true, H::BAR_ALPHA},
+        {"faded out, so hidden", 90.0, H::ORANGE, 0.0, false, true, H::BAR_VISIBLE | H::BAR_ALPHA},
+        {"below zero is still out", 90.0, H::ORANGE, -1.0, false, false, 0u},
+        {"back to an earlier look", 100.0, H::LIME, 1.0, false, true, H::BAR_ALL},
+        {"a new node", 100.0, H::LIME, 1.0, true, true, H::BAR_ALL},
+        {"above one is full opacity", 100.0, H::LIME, 2.0, false, false, 0u},
     };
     for (const Step& s : steps) {
         shown.set_bar_value(s.bar_value);
@@ -248,6 +251,7 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
         shown.set_alpha(s.alpha);
         if (s.forget) shown.forget_drawn_bar();
         EXPECT_EQ(shown.take_bar_change(), s.written) << s.what;
+        if (s.written) EXPECT_EQ(shown.changed_bar_parts(), s.parts) << s.what;
     }
     shown.set_shown(false);
     EXPECT_TRUE(shown.take_bar_change()) << "a unit that stops showing its health";
@@ -258,37 +262,6 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
     shown.step_bar(10.0);
     EXPECT_TRUE(shown.take_bar_change()) << "the fill steps toward its target";
     EXPECT_DOUBLE_EQ(shown.bar_look().value, 90.0);
-}
-
-// Of a changed look only the parts that differ are written (all of them to a new node).
-TEST(HealthDisplayBar, TellsWhichPartsOfTheLookChanged) {
-    using H = HealthDisplay;
-    HealthDisplay shown;
-    struct Step {
-        const char* what;
-        double bar_value;
-        engine::Color color;
-        double alpha;
-        bool forget;
-        unsigned parts;
-    };
-    const Step steps[] = {
-        {"first look", 100.0, H::LIME, 1.0, false, H::BAR_ALL},
-        {"half faded", 100.0, H::LIME, 0.5, false, H::BAR_ALPHA},
-        {"the fill moves", 90.0, H::LIME, 0.5, false, H::BAR_VALUE},
-        {"the colour changes", 90.0, H::ORANGE, 0.5, false, H::BAR_COLOR},
-        {"faded out, so hidden", 90.0, H::ORANGE, 0.0, false, H::BAR_VISIBLE | H::BAR_ALPHA},
-        {"shown again lower and red", 20.0, H::RED, 1.0, false, H::BAR_ALL},
-        {"a new node, the same look", 20.0, H::RED, 1.0, true, H::BAR_ALL},
-    };
-    for (const Step& s : steps) {
-        shown.set_bar_value(s.bar_value);
-        shown.set_color(s.color);
-        shown.set_alpha(s.alpha);
-        if (s.forget) shown.forget_drawn_bar();
-        ASSERT_TRUE(shown.take_bar_change()) << s.what;
-        EXPECT_EQ(shown.changed_bar_parts(), s.parts) << s.what;
-    }
 }
 
 TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
