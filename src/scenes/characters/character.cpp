@@ -268,7 +268,7 @@ void Character::tick_step(double delta) {
     }
     health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
     _update_health_visibility();
-    draw_health_bar();
+    if (health_display_.bar_look_touched()) draw_health_bar();
 }
 
 // --- entering and leaving play -----------------------------------------------------------------

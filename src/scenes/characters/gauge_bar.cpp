@@ -12,6 +12,9 @@ namespace game {
 namespace {
 // Floats from here up are whole numbers already.
 constexpr float WHOLE_FLOAT_LIMIT = 8388608.0f; // 2^23
+// How far inside a pixel's estimated edges the values known to fill it are taken (a share of the value
+// and a bit more near 0), well past the float rounding of the width.
+constexpr double EDGE_MARGIN = 1e-5;
 } // namespace
 
 GaugeBar::GaugeBar(std::string name, engine::Vector2 size, engine::Color fill)
@@ -22,9 +25,26 @@ void GaugeBar::change_value(double value) {
     if (clamped == value_) return;
     value_ = clamped;
     const float width = width_for(value_, size_.x);
+    find_same_width(width);
     if (width == width_) return;
     width_ = width;
     queue_redraw();
+}
+
+void GaugeBar::find_same_width(float width) {
+    same_from_ = same_to_ = value_;
+    const float length = size_.x;
+    if (!(length > 0.0f && length < WHOLE_FLOAT_LIMIT)) return;
+    // The width grows with the value, so the values between two that fill the same width fill it too.
+    // The pixel's edges are estimated a hair inside and taken where they prove to fill it.
+    const double per_pixel = MAX_VALUE / static_cast<double>(length);
+    const double below = std::clamp(
+        (static_cast<double>(width) - 0.5) * per_pixel * (1.0 + EDGE_MARGIN) + EDGE_MARGIN, 0.0, value_);
+    const double above =
+        std::clamp((static_cast<double>(width) + 0.5) * per_pixel * (1.0 - EDGE_MARGIN) - EDGE_MARGIN, value_,
+                   MAX_VALUE);
+    if (width_for(below, length) == width) same_from_ = below;
+    if (width_for(above, length) == width) same_to_ = above;
 }
 
 void GaugeBar::set_fill_color(const engine::Color& color) {

@@ -17,9 +17,13 @@ public:
     GaugeBar(std::string name, engine::Vector2 size, engine::Color fill);
 
     // Clamped to 0..100 (a value that is not a number shows empty). Units hand their bars their values
-    // on every frame: the value the bar holds already costs one comparison.
+    // on every frame: a value whose fill stays on the pixel it shows (the value held among them) is
+    // only kept.
     void set_value(double value) {
-        if (value != value_) change_value(value);
+        if (value >= same_from_ && value <= same_to_)
+            value_ = value;
+        else
+            change_value(value);
     }
     double get_value() const { return value_; }
     void set_fill_color(const engine::Color& color);
@@ -33,6 +37,8 @@ protected:
 
 private:
     void change_value(double value);
+    // Finds values about value_ that fill the same width (at least value_ itself).
+    void find_same_width(float width);
     // The width a value fills of a bar that long, in whole pixels.
     static float width_for(double value, float length);
 
@@ -40,6 +46,9 @@ private:
     engine::Color fill_;
     double value_ = 0.0;
     float width_ = 0.0f;
+    // Every value from same_from_ to same_to_ (within 0..100) fills width_ pixels.
+    double same_from_ = 0.0;
+    double same_to_ = 0.0;
 };
 
 } // namespace game

@@ -133,6 +133,9 @@ public:
         bar_drawn_ = true;
         return true;
     }
+    // Whether a part of the look was set since take_bar_change last ran (it has nothing to write
+    // otherwise).
+    bool bar_look_touched() const { return look_touched_; }
     // The parts of the look the last take_bar_change that was true found changed.
     unsigned changed_bar_parts() const { return changed_parts_; }
     // The bar node is new (or was written elsewhere): the next look is written whatever it is.

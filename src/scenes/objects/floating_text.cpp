@@ -45,39 +45,41 @@ FloatingText::FloatingText() : engine::Node2D("FloatingText") {
     set_position(OFF_SCREEN);
 }
 
-double FloatingText::animation_length() const {
-    if (animation_ == "ultimate") return 1.4;
-    if (animation_ == "ability") return 1.0;
-    if (animation_ == "damage") return 0.8;
-    return 0.0;
-}
-
 namespace {
 
-// How a mode's label looks: its style, its prefix, its animation, its layer and its scale setting.
+// How a mode's label looks: its style, its prefix, its animation (its name, its length in seconds and
+// how far the line rises), its layer and its scale setting.
 struct ModeLook {
     FloatingText::Label label;
     const char* prefix;
     const char* animation;
+    double length;
+    float rise;
     int z_index;
     bool ability_scale; // else the damage text scale
 };
+
+constexpr double NAME_LENGTH = 1.0;
+constexpr double DAMAGE_LENGTH = 0.8;
+constexpr double ULTIMATE_LENGTH = 1.4;
+constexpr int SPECIAL_LAYER = FloatingText::BASE_LAYER + FloatingText::SPECIAL_LAYER_RAISE;
+constexpr int ULTIMATE_LAYER = FloatingText::BASE_LAYER + FloatingText::ULTIMATE_LAYER_RAISE;
 
 ModeLook look_of(int64_t mode) {
     using F = FloatingText;
     switch (mode) {
         case F::ABILITY:
-            return {F::Label::ABILITY, "", "ability", F::BASE_LAYER, true};
+            return {F::Label::ABILITY, "", "ability", NAME_LENGTH, F::NAME_RISE, F::BASE_LAYER, true};
         case F::DAMAGE:
-            return {F::Label::DAMAGE, "", "damage", F::BASE_LAYER, false};
+            return {F::Label::DAMAGE, "", "damage", DAMAGE_LENGTH, F::DAMAGE_RISE, F::BASE_LAYER, false};
         case F::SPECIAL_DAMAGE:
-            return {F::Label::GOLD, "", "damage", F::BASE_LAYER + F::SPECIAL_LAYER_RAISE, false};
+            return {F::Label::GOLD, "", "damage", DAMAGE_LENGTH, F::DAMAGE_RISE, SPECIAL_LAYER, false};
         case F::HEAL:
-            return {F::Label::HEAL, "+", "damage", F::BASE_LAYER, false};
+            return {F::Label::HEAL, "+", "damage", DAMAGE_LENGTH, F::DAMAGE_RISE, F::BASE_LAYER, false};
         case F::ULTIMATE:
-            return {F::Label::ULTIMATE, "", "ultimate", F::BASE_LAYER + F::ULTIMATE_LAYER_RAISE, true};
+            return {F::Label::ULTIMATE, "", "ultimate", ULTIMATE_LENGTH, F::NAME_RISE, ULTIMATE_LAYER, true};
         default: // COIN
-            return {F::Label::GOLD, "+", "damage", F::BASE_LAYER, false};
+            return {F::Label::GOLD, "+", "damage", DAMAGE_LENGTH, F::DAMAGE_RISE, F::BASE_LAYER, false};
     }
 }
 
@@ -85,8 +87,7 @@ ModeLook look_of(int64_t mode) {
 
 FloatingText::Extent FloatingText::Prepared::extent() const {
     const float s = static_cast<float>(scale);
-    return Extent{measured * engine::Vector2(s, s),
-                  std::string_view(look_of(mode).animation) == "damage" ? DAMAGE_RISE : NAME_RISE};
+    return Extent{measured * engine::Vector2(s, s), look_of(mode).rise};
 }
 
 void FloatingText::Preparer::prepare(Prepared& out, const engine::Node& where, std::string_view text,
@@ -125,6 +126,8 @@ void FloatingText::show_prepared(std::string_view target_text, const Prepared& t
     label_ = look.label;
     prefix_ = look.prefix;
     animation_ = look.animation;
+    length_ = look.length;
+    rise_ = look.rise;
     set_scale(engine::Vector2(static_cast<float>(text.scale), static_cast<float>(text.scale)));
     translated_.assign(text.translated);
     shown_.assign(text.line);
@@ -299,6 +302,8 @@ engine::Vector2 FloatingText::drawn_shift() const {
 void FloatingText::animation_finished() {
     hide();
     animation_ = "RESET";
+    length_ = 0.0;
+    rise_ = NAME_RISE;
     set_process(false);
     set_redraw_every_frame(false);
     set_position(OFF_SCREEN);

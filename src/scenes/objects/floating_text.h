@@ -104,8 +104,8 @@ public:
     std::string_view prefix() const { return prefix_; }
     const std::string& shown_text() const { return shown_; }
     const std::string& current_animation() const { return animation_; }
-    double animation_length() const;
-    bool is_showing() const { return !animation_.empty() && animation_ != "RESET"; }
+    double animation_length() const { return length_; }
+    bool is_showing() const { return length_ > 0.0; }
     // How far the animation has run, 0 to 1.
     double progress() const;
     // A repeated word ("DODGED" twice on one unit) shows its count after it: "DODGED x2".
@@ -140,7 +140,7 @@ protected:
 private:
     void animation_finished();
     engine::Vector2 line_size() const;
-    float rise() const { return animation_ == "damage" ? DAMAGE_RISE : NAME_RISE; }
+    float rise() const { return rise_; }
     // The label's font, found once (null with no font at all).
     static void find_font(engine::Ref<engine::Font>& font);
     // A line's size before scaling in that font.
@@ -162,6 +162,10 @@ private:
     int64_t repeats_ = 1;
     std::string shown_;
     std::string animation_ = "RESET";
+    // The running animation's length in seconds (0: none runs) and how far its line rises, asked for
+    // every frame.
+    double length_ = 0.0;
+    float rise_ = NAME_RISE;
     double speed_ = 1.0;
     double elapsed_ = 0.0;
     engine::Vector2 start_;

@@ -251,7 +251,9 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
         shown.set_alpha(s.alpha);
         if (s.forget) shown.forget_drawn_bar();
         EXPECT_EQ(shown.take_bar_change(), s.written) << s.what;
-        if (s.written) EXPECT_EQ(shown.changed_bar_parts(), s.parts) << s.what;
+        if (s.written) {
+            EXPECT_EQ(shown.changed_bar_parts(), s.parts) << s.what;
+        }
     }
     shown.set_shown(false);
     EXPECT_TRUE(shown.take_bar_change()) << "a unit that stops showing its health";

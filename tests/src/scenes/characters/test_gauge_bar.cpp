@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/core/rect2.h"
@@ -60,6 +62,34 @@ TEST(GaugeBarTest, FillRoundsToTheNearestPixel) {
             bar.set_value(value);
             ASSERT_EQ(bar.fill_width(), std::round(static_cast<float>(value / 100.0) * length))
                 << length << " " << value;
+        }
+    }
+}
+
+// Values wandering up and down in small and large steps, and out of range: the fill is always the
+// value's share in whole pixels, and the bar asks to be drawn again exactly when the fill moves.
+TEST(GaugeBarTest, RedrawsExactlyWhenTheFillCrossesAPixel) {
+    const engine::Rect2 screen(Vector2(-100, -100), Vector2(480, 270));
+    uint64_t state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);
+    };
+    for (const float length : {1.0f, 7.0f, 20.0f, 37.0f}) {
+        GaugeBar bar("Bar", Vector2(length, 1.0f), Color(1, 0, 0, 1));
+        double value = 50.0;
+        for (int i = 0; i < 20000; ++i) {
+            const double r = next();
+            const double step = i % 7 == 0 ? (r - 0.5) * 60.0 : (r - 0.5) * 0.4;
+            value = i % 997 == 0 ? (r < 0.5 ? -3.0 : 104.0) : std::clamp(value + step, -2.0, 102.0);
+            const float before = bar.fill_width();
+            bar.update_drawing(screen);
+            bar.set_value(value);
+            const double kept = std::clamp(value, 0.0, 100.0);
+            ASSERT_DOUBLE_EQ(bar.get_value(), kept) << length << " " << i;
+            const float width = std::round(static_cast<float>(kept / 100.0) * length);
+            ASSERT_EQ(bar.fill_width(), width) << length << " " << i << " " << value;
+            ASSERT_EQ(bar.is_redraw_queued(), width != before) << length << " " << i << " " << value;
         }
     }
 }
