@@ -55,12 +55,12 @@ void GaugeBar::set_fill_color(const engine::Color& color) {
 
 float GaugeBar::width_for(double value, float length) {
     // Whole pixels on the pixel canvas: a bar moves when its fill crosses a pixel. Halves round away
-    // from zero. A width from 0 up is rounded without the library call: a half is added in double (the
-    // sum of a float below 2^23 and a half never rounds up past the next whole number there), then cut
-    // to a whole number.
+    // from zero. A width from 0 up is rounded without the library call: below 2^23 its whole part and
+    // what is left over are both exact in a float.
     const float width = static_cast<float>(value / MAX_VALUE) * length;
     if (!(width >= 0.0f && width < WHOLE_FLOAT_LIMIT)) return std::round(width);
-    return static_cast<float>(static_cast<int64_t>(static_cast<double>(width) + 0.5));
+    const auto whole = static_cast<float>(static_cast<int32_t>(width));
+    return width - whole >= 0.5f ? whole + 1.0f : whole;
 }
 
 void GaugeBar::_draw(engine::CanvasDrawer& drawer) {
