@@ -48,8 +48,11 @@ public:
     void stop_bar() { bar_moving_ = false; }
     // The bar full again (a unit that enters play); with its target when target_too.
     void fill_bar(bool target_too);
-    // The bar moves toward its target by speed (it arrives when within max(speed, 0.5)).
-    void step_bar(double speed);
+    // The bar moves toward its target by speed (it arrives when within max(speed, 0.5)). Asked for
+    // every unit on every tick: a bar standing still costs one test.
+    void step_bar(double speed) {
+        if (bar_moving_) move_bar(speed);
+    }
 
     const engine::Color& color() const { return color_; }
     void set_color(const engine::Color& color) {
@@ -79,6 +82,8 @@ public:
     // again (show_until) ends the fade.
     void start_fade(int64_t now_msec, int64_t length_msec);
     bool fading() const { return fade_msec_ > 0; }
+    // A deadline waits or a fade runs: the bar's visibility has something to follow on the clock.
+    bool visibility_running() const { return fade_msec_ > 0 || visible_until_msec_ > 0; }
     // The opacity a running fade has reached by now (the fade is over at 0).
     void step_fade(int64_t now_msec);
 
@@ -145,6 +150,8 @@ public:
     }
 
 private:
+    void move_bar(double speed);
+
     bool shown_ = true;
     bool endless_ = false;
     std::string label_;
