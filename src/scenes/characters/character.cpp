@@ -267,7 +267,7 @@ void Character::tick_step(double delta) {
             play_animation("run_away");
     }
     health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
-    if (health_display_.visibility_running()) _update_health_visibility();
+    _update_health_visibility();
     if (health_display_.bar_look_touched()) draw_health_bar();
 }
 

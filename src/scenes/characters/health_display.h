@@ -82,8 +82,6 @@ public:
     // again (show_until) ends the fade.
     void start_fade(int64_t now_msec, int64_t length_msec);
     bool fading() const { return fade_msec_ > 0; }
-    // A deadline waits or a fade runs: the bar's visibility has something to follow on the clock.
-    bool visibility_running() const { return fade_msec_ > 0 || visible_until_msec_ > 0; }
     // The opacity a running fade has reached by now (the fade is over at 0).
     void step_fade(int64_t now_msec);
 
