@@ -196,15 +196,18 @@ void Character::draw_health_bar() {
     GaugeBar* bar = visuals().health_bar();
     if (bar == nullptr) return;
     // Asked for every unit on every tick: the bar, which only this writes, is written when its look
-    // changes.
+    // changes, and only the parts that changed (a fade writes the opacity alone).
     if (!health_display_.take_bar_change()) return;
     const HealthDisplay::BarLook look = health_display_.bar_look();
-    bar->set_visible(look.visible);
-    bar->set_value(look.value);
-    bar->set_fill_color(look.color);
-    engine::Color shade = bar->get_modulate();
-    shade.a = look.alpha;
-    if (shade != bar->get_modulate()) bar->set_modulate(shade);
+    const unsigned parts = health_display_.changed_bar_parts();
+    if ((parts & HealthDisplay::BAR_VISIBLE) != 0u) bar->set_visible(look.visible);
+    if ((parts & HealthDisplay::BAR_VALUE) != 0u) bar->set_value(look.value);
+    if ((parts & HealthDisplay::BAR_COLOR) != 0u) bar->set_fill_color(look.color);
+    if ((parts & HealthDisplay::BAR_ALPHA) != 0u) {
+        engine::Color shade = bar->get_modulate();
+        shade.a = look.alpha;
+        if (shade != bar->get_modulate()) bar->set_modulate(shade);
+    }
 }
 
 void Character::_ultimate_gate(double step) {
@@ -265,7 +268,7 @@ void Character::tick_step(double delta) {
     }
     health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
     _update_health_visibility();
-    draw_health_bar();
+    if (health_display_.bar_look_touched()) draw_health_bar();
 }
 
 // --- entering and leaving play -----------------------------------------------------------------

@@ -14,8 +14,7 @@ void HealthDisplay::fill_bar(bool target_too) {
     if (target_too) bar_target_ = FULL;
 }
 
-void HealthDisplay::step_bar(double speed) {
-    if (!bar_moving_) return;
+void HealthDisplay::move_bar(double speed) {
     const double diff = bar_target_ - bar_value_;
     look_touched_ = true;
     if (std::abs(diff) <= std::max(speed, 0.5)) {

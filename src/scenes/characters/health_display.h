@@ -48,8 +48,11 @@ public:
     void stop_bar() { bar_moving_ = false; }
     // The bar full again (a unit that enters play); with its target when target_too.
     void fill_bar(bool target_too);
-    // The bar moves toward its target by speed (it arrives when within max(speed, 0.5)).
-    void step_bar(double speed);
+    // The bar moves toward its target by speed (it arrives when within max(speed, 0.5)). Asked for
+    // every unit on every tick: a bar standing still costs one test.
+    void step_bar(double speed) {
+        if (bar_moving_) move_bar(speed);
+    }
 
     const engine::Color& color() const { return color_; }
     void set_color(const engine::Color& color) {
@@ -110,18 +113,40 @@ public:
     BarLook bar_look() const {
         return {shown_ && alpha_ > 0.0, bar_value_, color_, static_cast<float>(std::clamp(alpha_, 0.0, 1.0))};
     }
+    // The parts of a look.
+    enum BarPart : unsigned {
+        BAR_VISIBLE = 1u,
+        BAR_VALUE = 2u,
+        BAR_COLOR = 4u,
+        BAR_ALPHA = 8u,
+        BAR_ALL = 15u
+    };
     // True when the bar node must be written with bar_look(): the look differs from what the node was
     // last written with, or nothing was written to it since forget_drawn_bar. The look then counts as
-    // written. Nothing is compared while no part of the look was set since the last call.
+    // written, and changed_bar_parts() tells which parts of it differ (all, for a node written for the
+    // first time). Nothing is compared while no part of the look was set since the last call.
     bool take_bar_change() {
         if (!look_touched_) return false;
         look_touched_ = false;
         const BarLook look = bar_look();
-        if (bar_drawn_ && look == drawn_look_) return false;
+        unsigned parts = BAR_ALL;
+        if (bar_drawn_) {
+            parts = (look.visible != drawn_look_.visible ? BAR_VISIBLE : 0u) |
+                    (look.value != drawn_look_.value ? BAR_VALUE : 0u) |
+                    (look.color != drawn_look_.color ? BAR_COLOR : 0u) |
+                    (look.alpha != drawn_look_.alpha ? BAR_ALPHA : 0u);
+            if (parts == 0u) return false;
+        }
+        changed_parts_ = parts;
         drawn_look_ = look;
         bar_drawn_ = true;
         return true;
     }
+    // Whether a part of the look was set since take_bar_change last ran (it has nothing to write
+    // otherwise).
+    bool bar_look_touched() const { return look_touched_; }
+    // The parts of the look the last take_bar_change that was true found changed.
+    unsigned changed_bar_parts() const { return changed_parts_; }
     // The bar node is new (or was written elsewhere): the next look is written whatever it is.
     void forget_drawn_bar() {
         bar_drawn_ = false;
@@ -129,6 +154,8 @@ public:
     }
 
 private:
+    void move_bar(double speed);
+
     bool shown_ = true;
     bool endless_ = false;
     std::string label_;
@@ -157,6 +184,7 @@ private:
     // What the bar node was last written with (valid while bar_drawn_).
     BarLook drawn_look_;
     bool bar_drawn_ = false;
+    unsigned changed_parts_ = 0;
     // A part of the look (shown, fill, colour, opacity) was set since take_bar_change last ran.
     bool look_touched_ = true;
 };

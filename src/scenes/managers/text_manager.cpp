@@ -47,20 +47,12 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     const Family family = family_of(mode);
     read_cover();
     if (!make_room(text_location, family, target_text, mode)) return;
-    FloatingText* label = labels_.take([this] {
-        auto* made = create_child<FloatingText>();
-        made->available.connect(this, [this, made] { text_finished(made); });
-        return made;
-    });
-    label->game_manager = game_manager;
-    ++active_labels;
-    label->show_text(target_text, mode, text_location, speed_scale);
-    const bool placed = find_place(*label, text_location, family);
-    lines_.push_back(Line{label, text_location, family, next_order_++});
-    // A line with no free place around its unit is left out rather than piled on; a name that shows
-    // elsewhere already counts up there.
-    if (!placed) {
-        label->finish_now();
+    // The line's places are weighed before a label is taken for it.
+    preparer_.prepare(prepared_, *this, target_text, mode, gm);
+    engine::Vector2 start;
+    if (!free_place(prepared_.extent(), text_location, family, nullptr, start)) {
+        // A line with no free place around its unit is left out rather than piled on (no label shows
+        // it); a name that shows elsewhere already counts up there.
         if (family == Family::NAME)
             for (const Line& line : lines_)
                 if (line.family == Family::NAME && line.label->current_mode == mode &&
@@ -68,7 +60,17 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
                     count_up(line);
                     break;
                 }
+        return;
     }
+    FloatingText* label = labels_.take([this] {
+        auto* made = create_child<FloatingText>();
+        made->available.connect(this, [this, made] { text_finished(made); });
+        return made;
+    });
+    label->game_manager = game_manager;
+    ++active_labels;
+    label->show_prepared(target_text, prepared_, start, speed_scale);
+    lines_.push_back(Line{label, text_location, family, next_order_++});
 }
 
 TextManager::Family TextManager::family_of(int64_t mode) {
@@ -144,8 +146,17 @@ void TextManager::count_up(const Line& line) {
 }
 
 bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family family) const {
-    const engine::Rect2 box = label.start_rect();
-    const float h = box.size.y, half_w = box.size.x / 2.0f + LANE_GAP;
+    // The places are weighed without moving the label, its size and rise taken once; it is moved once,
+    // to the free place (or, with none free, to the last one weighed).
+    engine::Vector2 start;
+    const bool found = free_place(label.extent(), spot, family, &label, start);
+    label.move_start(start);
+    return found;
+}
+
+bool TextManager::free_place(const FloatingText::Extent& extent, engine::Vector2 spot, Family family,
+                             const FloatingText* self, engine::Vector2& start) const {
+    const float h = extent.size.y, half_w = extent.size.x / 2.0f + LANE_GAP;
     // Names rise from the head, then one and two lines higher, then below; the rest start a line under
     // the head, then beside it either way, then lower.
     const std::array<engine::Vector2, 5> name_places{engine::Vector2(0, 0), engine::Vector2(0, -h),
@@ -155,15 +166,12 @@ bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family f
         engine::Vector2(0, h), engine::Vector2(-half_w, h), engine::Vector2(half_w, h),
         engine::Vector2(0, 2.0f * h), engine::Vector2(0, 3.0f * h)};
     const auto& places = family == Family::NAME ? name_places : other_places;
-    // The places are weighed without moving the label, its size and rise taken once; it is moved once,
-    // to the free place (or, with none free, to the last one weighed).
-    const FloatingText::Extent extent = label.extent();
     for (const engine::Vector2& offset : places)
-        if (!covers_any(FloatingText::path_from(spot + offset, extent), &label)) {
-            label.move_start(spot + offset);
+        if (!covers_any(FloatingText::path_from(spot + offset, extent), self)) {
+            start = spot + offset;
             return true;
         }
-    label.move_start(spot + places.back());
+    start = spot + places.back();
     return false;
 }
 

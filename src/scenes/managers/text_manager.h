@@ -14,11 +14,11 @@
 #include "interfaces/floating_text_interface.h"
 #include "interfaces/service_ref.h"
 #include "resources/keys/setting_keys.h"
+#include "scenes/objects/floating_text.h"
 #include "scenes/objects/stage_settings.h"
 
 namespace game {
 
-class FloatingText;
 class GameManager;
 
 // The battle's pool of floating texts (group "text_manager"). A text is shown or dropped by the
@@ -83,9 +83,13 @@ private:
     // Counts a showing line up once more; where its longer line now crosses another or the HUD's
     // cover, it moves to a free place around its spot, or ends when there is none.
     void count_up(const Line& line);
-    // Moves a new line to the first place of its family around the spot whose path (start to risen
-    // top) crosses no other line's; false when there is none.
+    // Moves a line to the first place of its family around the spot whose path (start to risen top)
+    // crosses no other line's; false when there is none.
     bool find_place(FloatingText& label, engine::Vector2 spot, Family family) const;
+    // The first such place for a line of that extent (but self, which may be none), else the last one
+    // weighed; false when none is free.
+    bool free_place(const FloatingText::Extent& extent, engine::Vector2 spot, Family family,
+                    const FloatingText* self, engine::Vector2& start) const;
     // Whether the path crosses a line showing (but the label's own) or the HUD's cover.
     bool covers_any(const engine::Rect2& path, const FloatingText* self) const;
     // The HUD's cover now, in the manager's coordinates.
@@ -95,6 +99,9 @@ private:
     uint64_t next_order_ = 0;
     // The label idle longest is the next one used.
     engine::NodePool<FloatingText> labels_;
+    // The text being spawned, made ready before a label is taken for it.
+    FloatingText::Preparer preparer_;
+    FloatingText::Prepared prepared_;
     // The display settings asked for every text.
     KeptSetting show_ability_text_{keys::setting::SHOW_ABILITY_TEXT};
     KeptSetting show_damage_numbers_{keys::setting::SHOW_DAMAGE_NUMBERS};

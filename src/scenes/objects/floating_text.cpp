@@ -45,67 +45,94 @@ FloatingText::FloatingText() : engine::Node2D("FloatingText") {
     set_position(OFF_SCREEN);
 }
 
-double FloatingText::animation_length() const {
-    if (animation_ == "ultimate") return 1.4;
-    if (animation_ == "ability") return 1.0;
-    if (animation_ == "damage") return 0.8;
-    return 0.0;
+namespace {
+
+// How a mode's label looks: its style, its prefix, its animation (its name, its length in seconds and
+// how far the line rises), its layer and its scale setting.
+struct ModeLook {
+    FloatingText::Label label;
+    const char* prefix;
+    const char* animation;
+    double length;
+    float rise;
+    int z_index;
+    bool ability_scale; // else the damage text scale
+};
+
+constexpr double NAME_LENGTH = 1.0;
+constexpr double DAMAGE_LENGTH = 0.8;
+constexpr double ULTIMATE_LENGTH = 1.4;
+constexpr int SPECIAL_LAYER = FloatingText::BASE_LAYER + FloatingText::SPECIAL_LAYER_RAISE;
+constexpr int ULTIMATE_LAYER = FloatingText::BASE_LAYER + FloatingText::ULTIMATE_LAYER_RAISE;
+
+ModeLook look_of(int64_t mode) {
+    using F = FloatingText;
+    switch (mode) {
+        case F::ABILITY:
+            return {F::Label::ABILITY, "", "ability", NAME_LENGTH, F::NAME_RISE, F::BASE_LAYER, true};
+        case F::DAMAGE:
+            return {F::Label::DAMAGE, "", "damage", DAMAGE_LENGTH, F::DAMAGE_RISE, F::BASE_LAYER, false};
+        case F::SPECIAL_DAMAGE:
+            return {F::Label::GOLD, "", "damage", DAMAGE_LENGTH, F::DAMAGE_RISE, SPECIAL_LAYER, false};
+        case F::HEAL:
+            return {F::Label::HEAL, "+", "damage", DAMAGE_LENGTH, F::DAMAGE_RISE, F::BASE_LAYER, false};
+        case F::ULTIMATE:
+            return {F::Label::ULTIMATE, "", "ultimate", ULTIMATE_LENGTH, F::NAME_RISE, ULTIMATE_LAYER, true};
+        default: // COIN
+            return {F::Label::GOLD, "+", "damage", DAMAGE_LENGTH, F::DAMAGE_RISE, F::BASE_LAYER, false};
+    }
+}
+
+} // namespace
+
+FloatingText::Extent FloatingText::Prepared::extent() const {
+    const float s = static_cast<float>(scale);
+    return Extent{measured * engine::Vector2(s, s), look_of(mode).rise};
+}
+
+void FloatingText::Preparer::prepare(Prepared& out, const engine::Node& where, std::string_view text,
+                                     int64_t mode, const GameManager* gm) {
+    const ModeLook look = look_of(mode);
+    out.mode = mode;
+    if (look.ability_scale) {
+        out.scale = ability_text_scale_.number(gm, keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
+        if (mode == ULTIMATE) out.scale = std::max(out.scale, MIN_ULTIMATE_SCALE);
+    } else {
+        out.scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
+    }
+    tree_texts(where, "the floating text").translate_into(out.translated, text);
+    compose(out.line, look.prefix, out.translated, 1);
+    find_font(font_);
+    out.measured = measure(font_, out.line);
 }
 
 void FloatingText::show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
                              double speed_scale) {
-    const GameManager* gm = handed_game_manager(game_manager, "FloatingText");
+    preparer_.prepare(prepared_, *this, target_text, text_mode,
+                      handed_game_manager(game_manager, "FloatingText"));
+    show_prepared(target_text, prepared_, target_position, speed_scale);
+}
+
+void FloatingText::show_prepared(std::string_view target_text, const Prepared& text,
+                                 engine::Vector2 target_position, double speed_scale) {
+    const ModeLook look = look_of(text.mode);
     show();
     set_position(target_position);
-    set_z_index(BASE_LAYER);
-    current_mode = text_mode;
+    set_z_index(look.z_index);
+    current_mode = text.mode;
     new_text.assign(target_text);
     speed_ = std::max(speed_scale, 0.05);
     repeats_ = 1;
-    double scale = 1.0;
-    prefix_ = "";
-    switch (text_mode) {
-        case ABILITY:
-            label_ = Label::ABILITY;
-            scale = ability_text_scale_.number(gm, keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
-            animation_ = "ability";
-            break;
-        case DAMAGE:
-            label_ = Label::DAMAGE;
-            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
-            animation_ = "damage";
-            break;
-        case SPECIAL_DAMAGE:
-            label_ = Label::GOLD;
-            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
-            set_z_index(BASE_LAYER + SPECIAL_LAYER_RAISE);
-            animation_ = "damage";
-            break;
-        case HEAL:
-            label_ = Label::HEAL;
-            prefix_ = "+";
-            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
-            animation_ = "damage";
-            break;
-        case ULTIMATE:
-            label_ = Label::ULTIMATE;
-            scale = std::max(
-                ability_text_scale_.number(gm, keys::setting_default(keys::setting::ABILITY_TEXT_SCALE)),
-                MIN_ULTIMATE_SCALE);
-            set_z_index(BASE_LAYER + ULTIMATE_LAYER_RAISE);
-            animation_ = "ultimate";
-            break;
-        default: // COIN
-            label_ = Label::GOLD;
-            prefix_ = "+";
-            scale = damage_text_scale_.number(gm, keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
-            animation_ = "damage";
-            break;
-    }
-    set_scale(engine::Vector2(static_cast<float>(scale), static_cast<float>(scale)));
-    tree_texts(*this, "the floating text").translate_into(translated_, target_text);
-    compose_line();
-    line_measured_ = false;
+    label_ = look.label;
+    prefix_ = look.prefix;
+    animation_ = look.animation;
+    length_ = look.length;
+    rise_ = look.rise;
+    set_scale(engine::Vector2(static_cast<float>(text.scale), static_cast<float>(text.scale)));
+    translated_.assign(text.translated);
+    shown_.assign(text.line);
+    measured_line_ = text.measured;
+    line_measured_ = true;
     start_ = get_position();
     hold_on_canvas();
     set_position(start_);
@@ -159,25 +186,37 @@ void FloatingText::finish_now() {
 }
 
 void FloatingText::compose_line() {
-    shown_.assign(prefix_);
-    shown_ += translated_;
-    if (repeats_ > 1) {
+    compose(shown_, prefix_, translated_, repeats_);
+}
+
+void FloatingText::compose(std::string& out, const char* prefix, std::string_view translated,
+                           int64_t repeats) {
+    out.assign(prefix);
+    out += translated;
+    if (repeats > 1) {
         char count[24];
-        const auto written = std::to_chars(count, count + sizeof count, repeats_);
-        shown_ += " x";
-        shown_.append(count, written.ptr);
+        const auto written = std::to_chars(count, count + sizeof count, repeats);
+        out += " x";
+        out.append(count, written.ptr);
     }
+}
+
+void FloatingText::find_font(engine::Ref<engine::Font>& font) {
+    if (!font) font = engine::Font::load(FONT_PATH);
+    if (!font) font = engine::Font::get_default();
+}
+
+engine::Vector2 FloatingText::measure(const engine::Ref<engine::Font>& font, std::string_view line) {
+    return font ? font->get_string_size(line, FONT_SIZE)
+                : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
 }
 
 engine::Rect2 FloatingText::local_box() const {
     // Measured once per text: a line finding its place is measured against every other line.
     if (!line_measured_) {
         // The font is found once per label, as drawing does.
-        if (!font_) font_ = engine::Font::load(FONT_PATH);
-        if (!font_) font_ = engine::Font::get_default();
-        const std::string& line = shown_;
-        measured_line_ = font_ ? font_->get_string_size(line, FONT_SIZE)
-                               : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
+        find_font(font_);
+        measured_line_ = measure(font_, shown_);
         line_measured_ = true;
     }
     return engine::Rect2(-measured_line_ / 2.0f, measured_line_);
@@ -263,6 +302,8 @@ engine::Vector2 FloatingText::drawn_shift() const {
 void FloatingText::animation_finished() {
     hide();
     animation_ = "RESET";
+    length_ = 0.0;
+    rise_ = NAME_RISE;
     set_process(false);
     set_redraw_every_frame(false);
     set_position(OFF_SCREEN);
@@ -270,10 +311,7 @@ void FloatingText::animation_finished() {
 }
 
 void FloatingText::_draw(engine::CanvasDrawer& drawer) {
-    if (!font_) {
-        font_ = engine::Font::load(FONT_PATH);
-        if (!font_) font_ = engine::Font::get_default();
-    }
+    find_font(font_);
     if (!font_) return;
     const Style style = style_of(label_);
     engine::TextCache::Params params;

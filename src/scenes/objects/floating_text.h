@@ -58,13 +58,54 @@ public:
     void show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
                    double speed_scale = 1.0);
 
+    // The line's size on the parent (scaled) and how far it rises: what its path depends on besides
+    // its start.
+    struct Extent {
+        engine::Vector2 size;
+        float up = 0.0f;
+    };
+    // A text made ready to show: the translated text, the scale its mode's setting gives and the
+    // whole line's size before scaling. Worked out before a label is taken for it (a text with no free
+    // place takes none); a maker keeps one and fills it again, keeping its room.
+    struct Prepared {
+        Prepared() {
+            translated.reserve(LINE_ROOM);
+            line.reserve(LINE_ROOM);
+        }
+        int64_t mode = ABILITY;
+        double scale = 1.0;
+        std::string translated;
+        // The whole line as a label shows it first (its prefix and the translated text).
+        std::string line;
+        engine::Vector2 measured;
+        // What the line of a label showing it takes.
+        Extent extent() const;
+    };
+    // Makes texts ready for the labels: the translations and the display settings around `where`,
+    // and the label's font. A label has one for its own texts, the text manager one to weigh a text's
+    // places before it takes a label.
+    class Preparer {
+    public:
+        void prepare(Prepared& out, const engine::Node& where, std::string_view text, int64_t mode,
+                     const GameManager* gm);
+
+    private:
+        // The text scales asked for every text.
+        KeptSetting ability_text_scale_{keys::setting::ABILITY_TEXT_SCALE};
+        KeptSetting damage_text_scale_{keys::setting::DAMAGE_TEXT_SCALE};
+        engine::Ref<engine::Font> font_;
+    };
+    // Shows target_text, made ready in `prepared`, as show_text shows it.
+    void show_prepared(std::string_view target_text, const Prepared& prepared,
+                       engine::Vector2 target_position, double speed_scale = 1.0);
+
     // What is drawn now: the label style, its prefix and the whole line.
     Label label() const { return label_; }
     std::string_view prefix() const { return prefix_; }
     const std::string& shown_text() const { return shown_; }
     const std::string& current_animation() const { return animation_; }
-    double animation_length() const;
-    bool is_showing() const { return !animation_.empty() && animation_ != "RESET"; }
+    double animation_length() const { return length_; }
+    bool is_showing() const { return length_ > 0.0; }
     // How far the animation has run, 0 to 1.
     double progress() const;
     // A repeated word ("DODGED" twice on one unit) shows its count after it: "DODGED x2".
@@ -82,12 +123,6 @@ public:
     // risen_rect), as it was when the line was last placed: lines weighing their places against each
     // other read it rather than measure again.
     const engine::Rect2& path() const { return path_; }
-    // The line's size on the parent (scaled) and how far it rises: what its path depends on besides
-    // its start.
-    struct Extent {
-        engine::Vector2 size;
-        float up = 0.0f;
-    };
     Extent extent() const;
     // The path a line of that extent would have from `start`, held on the canvas as move_start holds
     // it: places are weighed without moving the label.
@@ -105,12 +140,17 @@ protected:
 private:
     void animation_finished();
     engine::Vector2 line_size() const;
-    float rise() const { return animation_ == "damage" ? DAMAGE_RISE : NAME_RISE; }
+    float rise() const { return rise_; }
+    // The label's font, found once (null with no font at all).
+    static void find_font(engine::Ref<engine::Font>& font);
+    // A line's size before scaling in that font.
+    static engine::Vector2 measure(const engine::Ref<engine::Font>& font, std::string_view line);
     void hold_on_canvas();
     // Moves start as far as a line of the extent must go to be held on the canvas; its path from there.
     static engine::Rect2 held_path(engine::Vector2& start, const Extent& extent);
     // Writes the whole line into its kept room, which grows to the longest line this label showed.
     void compose_line();
+    static void compose(std::string& out, const char* prefix, std::string_view translated, int64_t repeats);
     // The line's box around its own origin, unscaled, and how far it is drawn from there to stay on
     // the field under the camera's view now.
     engine::Rect2 local_box() const;
@@ -122,6 +162,10 @@ private:
     int64_t repeats_ = 1;
     std::string shown_;
     std::string animation_ = "RESET";
+    // The running animation's length in seconds (0: none runs) and how far its line rises, asked for
+    // every frame.
+    double length_ = 0.0;
+    float rise_ = NAME_RISE;
     double speed_ = 1.0;
     double elapsed_ = 0.0;
     engine::Vector2 start_;
@@ -131,9 +175,9 @@ private:
     // The shown line's size before scaling, measured when first asked after the text changed.
     mutable engine::Vector2 measured_line_;
     mutable bool line_measured_ = false;
-    // The text scales asked for every text.
-    KeptSetting ability_text_scale_{keys::setting::ABILITY_TEXT_SCALE};
-    KeptSetting damage_text_scale_{keys::setting::DAMAGE_TEXT_SCALE};
+    // This label's own texts (show_text), made ready here.
+    Preparer preparer_;
+    Prepared prepared_;
 };
 
 } // namespace game

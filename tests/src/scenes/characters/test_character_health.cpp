@@ -219,8 +219,10 @@ TEST_F(HealthTest, HealthDisplayRefreshesOncePerBatch) {
 }
 
 // The bar node is written on every change of its look, back to an earlier look too, never for a look
-// it already shows, and again whatever the look once the node is new.
+// it already shows, and again whatever the look once the node is new; of a changed look only the parts
+// that differ are written (all of them to a new node).
 TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
+    using H = HealthDisplay;
     HealthDisplay shown;
     struct Step {
         const char* what;
@@ -229,18 +231,19 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
         double alpha;
         bool forget;
         bool written;
+        unsigned parts;
     };
     const Step steps[] = {
-        {"first look", 100.0, HealthDisplay::LIME, 1.0, false, true},
-        {"the same again", 100.0, HealthDisplay::LIME, 1.0, false, false},
-        {"the fill moves", 90.0, HealthDisplay::LIME, 1.0, false, true},
-        {"the colour changes", 90.0, HealthDisplay::ORANGE, 1.0, false, true},
-        {"half faded", 90.0, HealthDisplay::ORANGE, 0.5, false, true},
-        {"faded out, so hidden", 90.0, HealthDisplay::ORANGE, 0.0, false, true},
-        {"below zero is still out", 90.0, HealthDisplay::ORANGE, -1.0, false, false},
-        {"back to an earlier look", 100.0, HealthDisplay::LIME, 1.0, false, true},
-        {"a new node", 100.0, HealthDisplay::LIME, 1.0, true, true},
-        {"above one is full opacity", 100.0, HealthDisplay::LIME, 2.0, false, false},
+        {"first look", 100.0, H::LIME, 1.0, false, true, H::BAR_ALL},
+        {"the same again", 100.0, H::LIME, 1.0, false, false, 0u},
+        {"the fill moves", 90.0, H::LIME, 1.0, false, true, H::BAR_VALUE},
+        {"the colour changes", 90.0, H::ORANGE, 1.0, false, true, H::BAR_COLOR},
+        {"half faded", 90.0, H::ORANGE, 0.5, false, true, H::BAR_ALPHA},
+        {"faded out, so hidden", 90.0, H::ORANGE, 0.0, false, true, H::BAR_VISIBLE | H::BAR_ALPHA},
+        {"below zero is still out", 90.0, H::ORANGE, -1.0, false, false, 0u},
+        {"back to an earlier look", 100.0, H::LIME, 1.0, false, true, H::BAR_ALL},
+        {"a new node", 100.0, H::LIME, 1.0, true, true, H::BAR_ALL},
+        {"above one is full opacity", 100.0, H::LIME, 2.0, false, false, 0u},
     };
     for (const Step& s : steps) {
         shown.set_bar_value(s.bar_value);
@@ -248,6 +251,9 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
         shown.set_alpha(s.alpha);
         if (s.forget) shown.forget_drawn_bar();
         EXPECT_EQ(shown.take_bar_change(), s.written) << s.what;
+        if (s.written) {
+            EXPECT_EQ(shown.changed_bar_parts(), s.parts) << s.what;
+        }
     }
     shown.set_shown(false);
     EXPECT_TRUE(shown.take_bar_change()) << "a unit that stops showing its health";

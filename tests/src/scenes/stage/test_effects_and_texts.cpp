@@ -544,9 +544,11 @@ TEST_F(EffectsTest, PrefixesScalesAndLayers) {
 }
 
 TEST_F(EffectsTest, TextsReturnAfterTheirAnimationFasterAtHigherSpeedAndReuseTheOldestIdle) {
-    texts->spawn_text("1", FloatingText::DAMAGE, Vector2(10, 10), 1.0);
-    texts->spawn_text("2", FloatingText::DAMAGE, Vector2(10, 10), 5.0);
+    // Two units apart, so that both lines have room and show.
+    texts->spawn_text("1", FloatingText::DAMAGE, Vector2(200, 150), 1.0);
+    texts->spawn_text("2", FloatingText::DAMAGE, Vector2(300, 150), 5.0);
     ASSERT_EQ(texts->pool_size(), 2u);
+    ASSERT_EQ(texts->active_labels, 2);
     frames(12); // 0.2 s: the fast one (0.8 s at x5 = 0.16 s) is back
     EXPECT_EQ(texts->active_labels, 1);
     frames(60);
@@ -557,6 +559,32 @@ TEST_F(EffectsTest, TextsReturnAfterTheirAnimationFasterAtHigherSpeedAndReuseThe
     FloatingText* reused = last_label(texts);
     ASSERT_NE(reused, nullptr);
     EXPECT_EQ(reused->get_index(), 1) << "the label idle longest (the fast one) goes first";
+}
+
+// A line with no free place around its unit takes no label at all: none is made or woken for it, and
+// the lines showing stay as they are.
+TEST_F(EffectsTest, ATextWithNoFreePlaceTakesNoLabel) {
+    // Under the readout every place of a unit in the corner leads to the same held spot.
+    const Vector2 corner(10, 10);
+    texts->spawn_text("1", FloatingText::DAMAGE, corner);
+    ASSERT_EQ(texts->active_labels, 1);
+    const size_t made = texts->pool_size();
+    const Vector2 first_start = last_label(texts)->start_position();
+    texts->spawn_text("2", FloatingText::DAMAGE, corner);
+    EXPECT_EQ(texts->active_labels, 1);
+    EXPECT_EQ(texts->pool_size(), made) << "no label made for a text that does not show";
+    ASSERT_EQ(texts->showing_at(corner).size(), 1u);
+    EXPECT_EQ(texts->showing_at(corner).front()->shown_text(), "1");
+    EXPECT_EQ(texts->showing_at(corner).front()->start_position(), first_start);
+
+    // An idle label is not woken either.
+    frames(90);
+    ASSERT_EQ(texts->active_labels, 0);
+    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2(240, 150));
+    texts->spawn_text("3", FloatingText::DAMAGE, corner);
+    texts->spawn_text("4", FloatingText::DAMAGE, corner);
+    EXPECT_EQ(texts->active_labels, 2);
+    EXPECT_EQ(texts->idle_count(), texts->pool_size() - 2);
 }
 
 } // namespace
