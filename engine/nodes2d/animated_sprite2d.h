@@ -62,7 +62,6 @@ protected:
 
 private:
     int frame_count() const;
-    double frame_seconds() const; // length of the current frame at speed 1
     void show_frame(int frame);
 
     Ref<SpriteFrames> frames_;

@@ -78,10 +78,9 @@ void CPUParticles2D::restart() {
     emitting_ = true;
 }
 
-void CPUParticles2D::spawn(Particle& p) {
+void CPUParticles2D::spawn(Particle& p, const SpawnFrame& frame) {
     RandomNumberGenerator& rng = global_rng();
-    const double spread = deg_to_rad(double(spread_));
-    const float angle = direction_.angle() + float(rng.randf_range(-spread, spread));
+    const float angle = frame.direction_angle + float(rng.randf_range(-frame.spread, frame.spread));
     const float speed = float(rng.randf_range(velocity_min_, velocity_max_));
     p.alive = true;
     p.age = 0.0;
@@ -90,9 +89,8 @@ void CPUParticles2D::spawn(Particle& p) {
     if (local_coords_) {
         p.position = Vector2();
     } else {
-        const Transform2D global = get_global_transform();
-        p.position = global.origin;
-        p.velocity = global.basis_xform(p.velocity);
+        p.position = frame.global.origin;
+        p.velocity = frame.global.basis_xform(p.velocity);
     }
     ++active_;
 }
@@ -103,21 +101,26 @@ void CPUParticles2D::advance(double delta) {
     if (dt <= 0.0) return;
 
     // Age and move the live particles (the walk stops at the last of them; an idle emitter's pool is
-    // not walked at all).
+    // not walked at all). What every particle shares is worked out once, in the same arithmetic.
+    const double lifetime = lifetime_;
+    const float step = float(dt);
+    const Vector2 fall = gravity_ * step;
     int live = active_;
+    int died = 0;
     for (auto it = pool_.begin(); live > 0 && it != pool_.end(); ++it) {
         Particle& p = *it;
         if (!p.alive) continue;
         --live;
         p.age += dt;
-        if (p.age >= lifetime_) {
+        if (p.age >= lifetime) {
             p.alive = false;
-            --active_;
+            ++died;
             continue;
         }
-        p.velocity += gravity_ * float(dt);
-        p.position += p.velocity * float(dt);
+        p.velocity += fall;
+        p.position += p.velocity * step;
     }
+    active_ -= died;
 
     // Start the particles due in this step of the cycle.
     if (emitting_ && !cycle_done_) {
@@ -126,11 +129,18 @@ void CPUParticles2D::advance(double delta) {
         int due = amount_;
         if (emit_span > 0.0 && cycle_time_ < emit_span)
             due = std::min(amount_, int(std::floor(cycle_time_ / emit_span * amount_)) + 1);
-        for (Particle& p : pool_) {
-            if (emitted_in_cycle_ >= due) break;
-            if (p.alive) continue;
-            spawn(p);
-            ++emitted_in_cycle_;
+        if (emitted_in_cycle_ < due) {
+            // Where and which way the particles of this step start: the emitter does not move meanwhile.
+            SpawnFrame frame;
+            frame.direction_angle = direction_.angle();
+            frame.spread = deg_to_rad(double(spread_));
+            if (!local_coords_) frame.global = get_global_transform();
+            for (Particle& p : pool_) {
+                if (emitted_in_cycle_ >= due) break;
+                if (p.alive) continue;
+                spawn(p, frame);
+                ++emitted_in_cycle_;
+            }
         }
         if (emitted_in_cycle_ >= amount_ || cycle_time_ >= lifetime_) {
             if (one_shot_) {
@@ -150,6 +160,9 @@ void CPUParticles2D::advance(double delta) {
 }
 
 void CPUParticles2D::_process_internal(const FrameTime& time) {
+    // An emitter that is not emitting and has nothing alive has nothing to do (most of a battle's
+    // emitters wait so for their moment): it returns before anything else is looked at.
+    if (is_idle()) return;
     if (can_process_clock(Clock::ENGINE)) advance(time.engine);
 }
 

@@ -83,13 +83,21 @@ protected:
 
 private:
     struct Particle {
-        bool alive = false;
         double age = 0.0;
         Vector2 position; // local or canvas coordinates (see local_coords)
         Vector2 velocity;
         float scale = 1.0f;
+        bool alive = false;
     };
-    void spawn(Particle& p);
+    // What the particles started in one step share.
+    struct SpawnFrame {
+        float direction_angle = 0.0f;
+        double spread = 0.0; // radians either way
+        Transform2D global;  // the emitter's, when particles live in canvas coordinates
+    };
+    void spawn(Particle& p, const SpawnFrame& frame);
+    // Not emitting, nothing alive and no finished signal owed: advancing changes nothing.
+    bool is_idle() const { return active_ == 0 && !emitting_ && !cycle_done_; }
     void reset_pool();
 
     bool emitting_ = true;
