@@ -129,15 +129,21 @@ void CPUParticles2D::advance(double delta) {
         int due = amount_;
         if (emit_span > 0.0 && cycle_time_ < emit_span)
             due = std::min(amount_, int(std::floor(cycle_time_ / emit_span * amount_)) + 1);
-        if (emitted_in_cycle_ < due) {
-            // Where and which way the particles of this step start: the emitter does not move meanwhile.
+        // With every slot taken nothing can start (a steady emitter is often so between its particles).
+        if (emitted_in_cycle_ < due && active_ < int(pool_.size())) {
+            // Where and which way the particles of this step start, looked at once at the first of them:
+            // the emitter does not move meanwhile.
             SpawnFrame frame;
-            frame.direction_angle = direction_.angle();
-            frame.spread = deg_to_rad(double(spread_));
-            if (!local_coords_) frame.global = get_global_transform();
+            bool framed = false;
             for (Particle& p : pool_) {
                 if (emitted_in_cycle_ >= due) break;
                 if (p.alive) continue;
+                if (!framed) {
+                    frame.direction_angle = direction_.angle();
+                    frame.spread = deg_to_rad(double(spread_));
+                    if (!local_coords_) frame.global = get_global_transform();
+                    framed = true;
+                }
                 spawn(p, frame);
                 ++emitted_in_cycle_;
             }
