@@ -151,7 +151,12 @@ void AnimatedSprite2D::advance(double delta) {
 void AnimatedSprite2D::_process_internal(const FrameTime& time) {
     // A stopped, paused or finished sprite has nothing to step.
     if (!playing_) return;
-    if (can_process_clock(Clock::ENGINE)) advance(time.engine);
+    step_on_engine_clock(time.engine);
+}
+
+// Kept out of line, so the return above costs no more than its test.
+[[gnu::noinline]] void AnimatedSprite2D::step_on_engine_clock(double engine_delta) {
+    if (can_process_clock(Clock::ENGINE)) advance(engine_delta);
 }
 
 void AnimatedSprite2D::_draw(CanvasDrawer& drawer) {

@@ -63,6 +63,7 @@ protected:
 private:
     int frame_count() const;
     void show_frame(int frame);
+    void step_on_engine_clock(double engine_delta);
 
     Ref<SpriteFrames> frames_;
     StringName animation_{"default"};

@@ -128,7 +128,8 @@ void CPUParticles2D::advance(double delta) {
         const double emit_span = lifetime_ * (1.0 - double(explosiveness_));
         int due = amount_;
         if (emit_span > 0.0 && cycle_time_ < emit_span)
-            due = std::min(amount_, int(std::floor(cycle_time_ / emit_span * amount_)) + 1);
+            // The share is never negative, so truncating it is taking its floor.
+            due = std::min(amount_, int(cycle_time_ / emit_span * amount_) + 1);
         // With every slot taken nothing can start (a steady emitter is often so between its particles).
         if (emitted_in_cycle_ < due && active_ < int(pool_.size())) {
             // Where and which way the particles of this step start, looked at once at the first of them:
@@ -169,7 +170,12 @@ void CPUParticles2D::_process_internal(const FrameTime& time) {
     // An emitter that is not emitting and has nothing alive has nothing to do (most of a battle's
     // emitters wait so for their moment): it returns before anything else is looked at.
     if (is_idle()) return;
-    if (can_process_clock(Clock::ENGINE)) advance(time.engine);
+    step_on_engine_clock(time.engine);
+}
+
+// Kept out of line, so the idle return above costs no more than its test.
+[[gnu::noinline]] void CPUParticles2D::step_on_engine_clock(double engine_delta) {
+    if (can_process_clock(Clock::ENGINE)) advance(engine_delta);
 }
 
 void CPUParticles2D::_draw(CanvasDrawer& drawer) {

@@ -96,6 +96,7 @@ private:
         Transform2D global;  // the emitter's, when particles live in canvas coordinates
     };
     void spawn(Particle& p, const SpawnFrame& frame);
+    void step_on_engine_clock(double engine_delta);
     // Not emitting, nothing alive and no finished signal owed: advancing changes nothing.
     bool is_idle() const { return active_ == 0 && !emitting_ && !cycle_done_; }
     void reset_pool();
