@@ -23,7 +23,10 @@ CPUParticles2D::CPUParticles2D(std::string name) : Node2D(std::move(name)) {
 }
 
 void CPUParticles2D::reset_pool() {
-    pool_.assign(size_t(amount_), Particle());
+    age_.assign(size_t(amount_), 0.0);
+    lanes_.assign(size_t(LANE_COUNT) * size_t(amount_), 0.0f);
+    alive_.assign(size_t(amount_), 0);
+    end_ = 0;
     active_ = 0;
     cycle_time_ = 0.0;
     emitted_in_cycle_ = 0;
@@ -78,49 +81,69 @@ void CPUParticles2D::restart() {
     emitting_ = true;
 }
 
-void CPUParticles2D::spawn(Particle& p, const SpawnFrame& frame) {
+void CPUParticles2D::spawn(int slot, const SpawnFrame& frame) {
     RandomNumberGenerator& rng = global_rng();
     const float angle = frame.direction_angle + float(rng.randf_range(-frame.spread, frame.spread));
     const float speed = float(rng.randf_range(velocity_min_, velocity_max_));
-    p.alive = true;
-    p.age = 0.0;
-    p.velocity = Vector2::from_angle(angle) * speed;
-    p.scale = float(rng.randf_range(scale_min_, scale_max_));
-    if (local_coords_) {
-        p.position = Vector2();
-    } else {
-        p.position = frame.global.origin;
-        p.velocity = frame.global.basis_xform(p.velocity);
+    Vector2 velocity = Vector2::from_angle(angle) * speed;
+    const float scale = float(rng.randf_range(scale_min_, scale_max_));
+    Vector2 position;
+    if (!local_coords_) {
+        position = frame.global.origin;
+        velocity = frame.global.basis_xform(velocity);
     }
+    const auto i = size_t(slot);
+    alive_[i] = 1;
+    age_[i] = 0.0;
+    lane(POSITION_X)[i] = position.x;
+    lane(POSITION_Y)[i] = position.y;
+    lane(VELOCITY_X)[i] = velocity.x;
+    lane(VELOCITY_Y)[i] = velocity.y;
+    lane(SCALE)[i] = scale;
+    end_ = std::max(end_, slot + 1);
     ++active_;
 }
+
+namespace {
+
+// One axis of a step for n particles: the velocity gains its fall, then carries the position.
+void move_axis(float* __restrict velocity, float* __restrict position, float fall, float step, int n) {
+    for (int i = 0; i < n; ++i) {
+        velocity[i] += fall;
+        position[i] += velocity[i] * step;
+    }
+}
+
+} // namespace
 
 void CPUParticles2D::advance(double delta) {
     if (!(delta > 0.0) || !std::isfinite(delta)) return;
     const double dt = delta * speed_scale_;
     if (dt <= 0.0) return;
 
-    // Age and move the live particles (the walk stops at the last of them; an idle emitter's pool is
-    // not walked at all). What every particle shares is worked out once, in the same arithmetic.
-    const double lifetime = lifetime_;
-    const float step = float(dt);
-    const Vector2 fall = gravity_ * step;
-    int live = active_;
-    int died = 0;
-    for (auto it = pool_.begin(); live > 0 && it != pool_.end(); ++it) {
-        Particle& p = *it;
-        if (!p.alive) continue;
-        --live;
-        p.age += dt;
-        if (p.age >= lifetime) {
-            p.alive = false;
-            ++died;
-            continue;
+    // Age and move the particles up to the last live one (an idle emitter's pool is not walked at
+    // all). Empty slots are moved along too, which is harmless: a particle that starts sets all its
+    // fields. A particle that dies in this step is not drawn again, so its last move does not matter.
+    if (active_ > 0) {
+        const int n = end_;
+        const double lifetime = lifetime_;
+        double* age = age_.data();
+        uint8_t* alive = alive_.data();
+        int died = 0;
+        for (int i = 0; i < n; ++i) {
+            age[i] += dt;
+            const auto dies = uint8_t(alive[i] & uint8_t(age[i] >= lifetime));
+            died += dies;
+            alive[i] = uint8_t(alive[i] ^ dies);
         }
-        p.velocity += fall;
-        p.position += p.velocity * step;
+        const float step = float(dt);
+        const Vector2 fall = gravity_ * step;
+        move_axis(lane(VELOCITY_X), lane(POSITION_X), fall.x, step, n);
+        move_axis(lane(VELOCITY_Y), lane(POSITION_Y), fall.y, step, n);
+        active_ -= died;
+        while (end_ > 0 && alive[end_ - 1] == 0)
+            --end_;
     }
-    active_ -= died;
 
     // Start the particles due in this step of the cycle.
     if (emitting_ && !cycle_done_) {
@@ -131,21 +154,21 @@ void CPUParticles2D::advance(double delta) {
             // The share is never negative, so truncating it is taking its floor.
             due = std::min(amount_, int(cycle_time_ / emit_span * amount_) + 1);
         // With every slot taken nothing can start (a steady emitter is often so between its particles).
-        if (emitted_in_cycle_ < due && active_ < int(pool_.size())) {
+        if (emitted_in_cycle_ < due && active_ < amount_) {
             // Where and which way the particles of this step start, looked at once at the first of them:
             // the emitter does not move meanwhile.
             SpawnFrame frame;
             bool framed = false;
-            for (Particle& p : pool_) {
+            for (int slot = 0; slot < amount_; ++slot) {
                 if (emitted_in_cycle_ >= due) break;
-                if (p.alive) continue;
+                if (alive_[size_t(slot)] != 0) continue;
                 if (!framed) {
                     frame.direction_angle = direction_.angle();
                     frame.spread = deg_to_rad(double(spread_));
                     if (!local_coords_) frame.global = get_global_transform();
                     framed = true;
                 }
-                spawn(p, frame);
+                spawn(slot, frame);
                 ++emitted_in_cycle_;
             }
         }
@@ -181,15 +204,19 @@ void CPUParticles2D::_process_internal(const FrameTime& time) {
 void CPUParticles2D::_draw(CanvasDrawer& drawer) {
     if (active_ == 0) return;
     if (!local_coords_) drawer.draw_set_transform_matrix(get_global_transform().affine_inverse());
-    for (const Particle& p : pool_) {
-        if (!p.alive) continue;
-        const Color c = color_.lerp(color_end_, float(p.age / lifetime_));
+    const float* x = lane(POSITION_X);
+    const float* y = lane(POSITION_Y);
+    const float* scale = lane(SCALE);
+    for (size_t i = 0; i < size_t(end_); ++i) {
+        if (alive_[i] == 0) continue;
+        const Vector2 position(x[i], y[i]);
+        const Color c = color_.lerp(color_end_, float(age_[i] / lifetime_));
         if (texture_) {
-            const Vector2 size = texture_->get_size() * p.scale;
-            drawer.draw_texture_rect(texture_, Rect2(p.position - size * 0.5f, size), c);
+            const Vector2 size = texture_->get_size() * scale[i];
+            drawer.draw_texture_rect(texture_, Rect2(position - size * 0.5f, size), c);
         } else {
-            const float s = std::max(p.scale, 0.0f);
-            drawer.draw_rect(Rect2(p.position - Vector2(s, s) * 0.5f, Vector2(s, s)), c);
+            const float s = std::max(scale[i], 0.0f);
+            drawer.draw_rect(Rect2(position - Vector2(s, s) * 0.5f, Vector2(s, s)), c);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,20 +83,13 @@ protected:
     void _process_internal(const FrameTime& time) override;
 
 private:
-    struct Particle {
-        double age = 0.0;
-        Vector2 position; // local or canvas coordinates (see local_coords)
-        Vector2 velocity;
-        float scale = 1.0f;
-        bool alive = false;
-    };
     // What the particles started in one step share.
     struct SpawnFrame {
         float direction_angle = 0.0f;
         double spread = 0.0; // radians either way
         Transform2D global;  // the emitter's, when particles live in canvas coordinates
     };
-    void spawn(Particle& p, const SpawnFrame& frame);
+    void spawn(int slot, const SpawnFrame& frame);
     void step_on_engine_clock(double engine_delta);
     // Not emitting, nothing alive and no finished signal owed: advancing changes nothing.
     bool is_idle() const { return active_ == 0 && !emitting_ && !cycle_done_; }
@@ -119,7 +113,15 @@ private:
     Color color_end_ = Color::white();
     Ref<Texture> texture_;
 
-    std::vector<Particle> pool_;
+    // The particles, one array per field (slot i of each is particle i), so a step runs down each
+    // field in one straight pass. Positions are local or canvas coordinates (see local_coords).
+    enum Lane { POSITION_X, POSITION_Y, VELOCITY_X, VELOCITY_Y, SCALE, LANE_COUNT };
+    float* lane(Lane l) { return lanes_.data() + size_t(l) * size_t(amount_); }
+    const float* lane(Lane l) const { return lanes_.data() + size_t(l) * size_t(amount_); }
+    std::vector<double> age_;
+    std::vector<float> lanes_; // LANE_COUNT blocks of amount_ values
+    std::vector<uint8_t> alive_;
+    int end_ = 0; // one past the last slot that may hold a live particle
     int active_ = 0;
     double cycle_time_ = 0.0; // time into the current emission cycle
     int emitted_in_cycle_ = 0;
