@@ -112,7 +112,8 @@ void AnimatedSprite2D::advance(double delta) {
     // may also have changed the frames or the animation).
     SpriteFrames::FrameTiming timing = frames_->get_frame_timing(animation_, frame_);
     if (timing.frame_count == 0) return;
-    const WeakRef<AnimatedSprite2D> self(this);
+    // Taken at the first change of frame, before any handler runs: most steps change none.
+    WeakRef<AnimatedSprite2D> self;
     double remaining = delta * std::abs(speed); // in seconds at speed 1
     for (int step = 0; step < MAX_FRAME_STEPS_PER_ADVANCE && remaining > 0.0; ++step) {
         const double length = timing.speed > 0.0 ? timing.frame_duration / timing.speed : 0.0;
@@ -126,6 +127,7 @@ void AnimatedSprite2D::advance(double delta) {
             return;
         }
         remaining -= left;
+        if (step == 0) self = WeakRef<AnimatedSprite2D>(this);
         const bool at_end = forward ? frame_ >= count - 1 : frame_ <= 0;
         if (at_end) {
             if (!timing.loop) {
