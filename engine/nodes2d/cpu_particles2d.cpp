@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/math_funcs.h"
 #include "engine/core/weak_ref.h"
@@ -12,7 +14,9 @@ namespace engine {
 
 namespace {
 constexpr double MIN_LIFETIME = 0.001;
-}
+// The age of a free slot: it never reaches a lifetime, and a step's addition keeps it so.
+constexpr double FREE = std::numeric_limits<double>::quiet_NaN();
+} // namespace
 
 CPUParticles2D::CPUParticles2D() : CPUParticles2D("CPUParticles2D") {}
 
@@ -23,9 +27,8 @@ CPUParticles2D::CPUParticles2D(std::string name) : Node2D(std::move(name)) {
 }
 
 void CPUParticles2D::reset_pool() {
-    age_.assign(size_t(amount_), 0.0);
+    age_.assign(size_t(amount_), FREE);
     lanes_.assign(size_t(LANE_COUNT) * size_t(amount_), 0.0f);
-    alive_.assign(size_t(amount_), 0);
     end_ = 0;
     active_ = 0;
     cycle_time_ = 0.0;
@@ -93,7 +96,6 @@ void CPUParticles2D::spawn(int slot, const SpawnFrame& frame) {
         velocity = frame.global.basis_xform(velocity);
     }
     const auto i = size_t(slot);
-    alive_[i] = 1;
     age_[i] = 0.0;
     lane(POSITION_X)[i] = position.x;
     lane(POSITION_Y)[i] = position.y;
@@ -105,6 +107,19 @@ void CPUParticles2D::spawn(int slot, const SpawnFrame& frame) {
 }
 
 namespace {
+
+// The ages of n slots grow by dt; those that reach the lifetime are freed. Returns how many were.
+int age_and_free(double* __restrict age, double dt, double lifetime, int n) {
+    for (int i = 0; i < n; ++i)
+        age[i] += dt;
+    int64_t freed = 0;
+    for (int i = 0; i < n; ++i) {
+        const int64_t dies = age[i] >= lifetime ? 1 : 0;
+        freed += dies;
+        age[i] = dies != 0 ? FREE : age[i];
+    }
+    return int(freed);
+}
 
 // One axis of a step for n particles: the velocity gains its fall, then carries the position.
 void move_axis(float* __restrict velocity, float* __restrict position, float fall, float step, int n) {
@@ -122,26 +137,18 @@ void CPUParticles2D::advance(double delta) {
     if (dt <= 0.0) return;
 
     // Age and move the particles up to the last live one (an idle emitter's pool is not walked at
-    // all). Empty slots are moved along too, which is harmless: a particle that starts sets all its
-    // fields. A particle that dies in this step is not drawn again, so its last move does not matter.
+    // all). Free slots go along, which is harmless: their age stays NaN and a particle that starts
+    // sets all its fields. A particle that dies in this step is not drawn again, so its last move
+    // does not matter.
     if (active_ > 0) {
         const int n = end_;
-        const double lifetime = lifetime_;
-        double* age = age_.data();
-        uint8_t* alive = alive_.data();
-        int died = 0;
-        for (int i = 0; i < n; ++i) {
-            age[i] += dt;
-            const auto dies = uint8_t(alive[i] & uint8_t(age[i] >= lifetime));
-            died += dies;
-            alive[i] = uint8_t(alive[i] ^ dies);
-        }
+        const int died = age_and_free(age_.data(), dt, lifetime_, n);
         const float step = float(dt);
         const Vector2 fall = gravity_ * step;
         move_axis(lane(VELOCITY_X), lane(POSITION_X), fall.x, step, n);
         move_axis(lane(VELOCITY_Y), lane(POSITION_Y), fall.y, step, n);
         active_ -= died;
-        while (end_ > 0 && alive[end_ - 1] == 0)
+        while (end_ > 0 && std::isnan(age_[size_t(end_ - 1)]))
             --end_;
     }
 
@@ -161,7 +168,7 @@ void CPUParticles2D::advance(double delta) {
             bool framed = false;
             for (int slot = 0; slot < amount_; ++slot) {
                 if (emitted_in_cycle_ >= due) break;
-                if (alive_[size_t(slot)] != 0) continue;
+                if (!std::isnan(age_[size_t(slot)])) continue;
                 if (!framed) {
                     frame.direction_angle = direction_.angle();
                     frame.spread = deg_to_rad(double(spread_));
@@ -208,7 +215,7 @@ void CPUParticles2D::_draw(CanvasDrawer& drawer) {
     const float* y = lane(POSITION_Y);
     const float* scale = lane(SCALE);
     for (size_t i = 0; i < size_t(end_); ++i) {
-        if (alive_[i] == 0) continue;
+        if (std::isnan(age_[i])) continue;
         const Vector2 position(x[i], y[i]);
         const Color c = color_.lerp(color_end_, float(age_[i] / lifetime_));
         if (texture_) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -118,10 +117,9 @@ private:
     enum Lane { POSITION_X, POSITION_Y, VELOCITY_X, VELOCITY_Y, SCALE, LANE_COUNT };
     float* lane(Lane l) { return lanes_.data() + size_t(l) * size_t(amount_); }
     const float* lane(Lane l) const { return lanes_.data() + size_t(l) * size_t(amount_); }
-    std::vector<double> age_;
+    std::vector<double> age_;  // NaN for a free slot
     std::vector<float> lanes_; // LANE_COUNT blocks of amount_ values
-    std::vector<uint8_t> alive_;
-    int end_ = 0; // one past the last slot that may hold a live particle
+    int end_ = 0;              // one past the last slot that may hold a live particle
     int active_ = 0;
     double cycle_time_ = 0.0; // time into the current emission cycle
     int emitted_in_cycle_ = 0;
