@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 #include "engine/core/math_funcs.h"
@@ -103,22 +102,28 @@ void CPUParticles2D::spawn(int slot, const SpawnFrame& frame) {
     lane(VELOCITY_Y)[i] = velocity.y;
     lane(SCALE)[i] = scale;
     end_ = std::max(end_, slot + 1);
+    if (active_ == 0) oldest_age_ = 0.0;
     ++active_;
 }
 
 namespace {
 
-// The ages of n slots grow by dt; those that reach the lifetime are freed. Returns how many were.
-int age_and_free(double* __restrict age, double dt, double lifetime, int n) {
-    for (int i = 0; i < n; ++i)
-        age[i] += dt;
-    int64_t freed = 0;
+// Frees the slots among n whose age has reached the lifetime; returns how many, and the oldest age
+// left in oldest (unchanged when none is left).
+int free_expired(double* age, double lifetime, int n, double& oldest) {
+    int freed = 0;
+    bool any = false;
     for (int i = 0; i < n; ++i) {
-        const int64_t dies = age[i] >= lifetime ? 1 : 0;
-        freed += dies;
-        age[i] = dies != 0 ? FREE : age[i];
+        if (std::isnan(age[i])) continue;
+        if (age[i] >= lifetime) {
+            age[i] = FREE;
+            ++freed;
+        } else if (!any || age[i] > oldest) {
+            oldest = age[i];
+            any = true;
+        }
     }
-    return int(freed);
+    return freed;
 }
 
 // One axis of a step for n particles: the velocity gains its fall, then carries the position.
@@ -142,7 +147,13 @@ void CPUParticles2D::advance(double delta) {
     // does not matter.
     if (active_ > 0) {
         const int n = end_;
-        const int died = age_and_free(age_.data(), dt, lifetime_, n);
+        double* age = age_.data();
+        for (int i = 0; i < n; ++i)
+            age[i] += dt;
+        // Every particle ages by the same steps, so the oldest one, whose age is kept beside in the
+        // same additions, is the first to reach the lifetime: until it does, none dies.
+        oldest_age_ += dt;
+        const int died = oldest_age_ >= lifetime_ ? free_expired(age, lifetime_, n, oldest_age_) : 0;
         const float step = float(dt);
         const Vector2 fall = gravity_ * step;
         move_axis(lane(VELOCITY_X), lane(POSITION_X), fall.x, step, n);

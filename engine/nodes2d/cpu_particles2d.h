@@ -120,6 +120,7 @@ private:
     std::vector<double> age_;  // NaN for a free slot
     std::vector<float> lanes_; // LANE_COUNT blocks of amount_ values
     int end_ = 0;              // one past the last slot that may hold a live particle
+    double oldest_age_ = 0.0;  // the oldest live particle's age (while any lives)
     int active_ = 0;
     double cycle_time_ = 0.0; // time into the current emission cycle
     int emitted_in_cycle_ = 0;
