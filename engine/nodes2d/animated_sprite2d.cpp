@@ -35,13 +35,6 @@ int AnimatedSprite2D::frame_count() const {
     return frames_ ? frames_->get_frame_count(animation_) : 0;
 }
 
-double AnimatedSprite2D::frame_seconds() const {
-    if (!frames_) return 0.0;
-    const double fps = frames_->get_animation_speed(animation_);
-    if (!(fps > 0.0)) return 0.0;
-    return frames_->get_frame_duration(animation_, frame_) / fps;
-}
-
 void AnimatedSprite2D::show_frame(int frame) {
     if (frame == frame_) return;
     frame_ = frame;
@@ -114,13 +107,18 @@ void AnimatedSprite2D::set_frame_and_progress(int frame, float progress) {
 void AnimatedSprite2D::advance(double delta) {
     if (!playing_ || !(delta > 0.0) || !std::isfinite(delta)) return;
     const double speed = double(speed_scale_) * double(custom_speed_);
-    if (speed == 0.0 || frame_count() == 0) return;
-    const WeakRef<AnimatedSprite2D> self(this);
+    if (speed == 0.0 || !frames_) return;
+    // The animation's timing at the shown frame, read again after every change of frame (a handler
+    // may also have changed the frames or the animation).
+    SpriteFrames::FrameTiming timing = frames_->get_frame_timing(animation_, frame_);
+    if (timing.frame_count == 0) return;
+    // Taken at the first change of frame, before any handler runs: most steps change none.
+    WeakRef<AnimatedSprite2D> self;
     double remaining = delta * std::abs(speed); // in seconds at speed 1
     for (int step = 0; step < MAX_FRAME_STEPS_PER_ADVANCE && remaining > 0.0; ++step) {
-        const double length = frame_seconds();
+        const double length = timing.speed > 0.0 ? timing.frame_duration / timing.speed : 0.0;
         if (!(length > 0.0)) return;
-        const int count = frame_count();
+        const int count = timing.frame_count;
         const bool forward = speed > 0.0;
         // Time to the frame's end in the playing direction.
         const double left = (forward ? 1.0 - progress_ : progress_) * length;
@@ -129,9 +127,10 @@ void AnimatedSprite2D::advance(double delta) {
             return;
         }
         remaining -= left;
+        if (step == 0) self = WeakRef<AnimatedSprite2D>(this);
         const bool at_end = forward ? frame_ >= count - 1 : frame_ <= 0;
         if (at_end) {
-            if (!frames_->get_animation_loop(animation_)) {
+            if (!timing.loop) {
                 progress_ = forward ? 1.0 : 0.0;
                 playing_ = false;
                 animation_finished.emit();
@@ -146,12 +145,20 @@ void AnimatedSprite2D::advance(double delta) {
             show_frame(frame_ + (forward ? 1 : -1));
         }
         // A handler may have stopped, changed or freed the sprite.
-        if (!self || !playing_) return;
+        if (!self || !playing_ || !frames_) return;
+        timing = frames_->get_frame_timing(animation_, frame_);
     }
 }
 
 void AnimatedSprite2D::_process_internal(const FrameTime& time) {
-    if (can_process_clock(Clock::ENGINE)) advance(time.engine);
+    // A stopped, paused or finished sprite has nothing to step.
+    if (!playing_) return;
+    step_on_engine_clock(time.engine);
+}
+
+// Kept out of line, so the return above costs no more than its test.
+[[gnu::noinline]] void AnimatedSprite2D::step_on_engine_clock(double engine_delta) {
+    if (can_process_clock(Clock::ENGINE)) advance(engine_delta);
 }
 
 void AnimatedSprite2D::_draw(CanvasDrawer& drawer) {

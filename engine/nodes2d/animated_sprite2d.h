@@ -62,8 +62,8 @@ protected:
 
 private:
     int frame_count() const;
-    double frame_seconds() const; // length of the current frame at speed 1
     void show_frame(int frame);
+    void step_on_engine_clock(double engine_delta);
 
     Ref<SpriteFrames> frames_;
     StringName animation_{"default"};

@@ -82,14 +82,16 @@ protected:
     void _process_internal(const FrameTime& time) override;
 
 private:
-    struct Particle {
-        bool alive = false;
-        double age = 0.0;
-        Vector2 position; // local or canvas coordinates (see local_coords)
-        Vector2 velocity;
-        float scale = 1.0f;
+    // What the particles started in one step share.
+    struct SpawnFrame {
+        float direction_angle = 0.0f;
+        double spread = 0.0; // radians either way
+        Transform2D global;  // the emitter's, when particles live in canvas coordinates
     };
-    void spawn(Particle& p);
+    void spawn(int slot, const SpawnFrame& frame);
+    void step_on_engine_clock(double engine_delta);
+    // Not emitting, nothing alive and no finished signal owed: advancing changes nothing.
+    bool is_idle() const { return active_ == 0 && !emitting_ && !cycle_done_; }
     void reset_pool();
 
     bool emitting_ = true;
@@ -110,7 +112,15 @@ private:
     Color color_end_ = Color::white();
     Ref<Texture> texture_;
 
-    std::vector<Particle> pool_;
+    // The particles, one array per field (slot i of each is particle i), so a step runs down each
+    // field in one straight pass. Positions are local or canvas coordinates (see local_coords).
+    enum Lane { POSITION_X, POSITION_Y, VELOCITY_X, VELOCITY_Y, SCALE, LANE_COUNT };
+    float* lane(Lane l) { return lanes_.data() + size_t(l) * size_t(amount_); }
+    const float* lane(Lane l) const { return lanes_.data() + size_t(l) * size_t(amount_); }
+    std::vector<double> age_;  // NaN for a free slot
+    std::vector<float> lanes_; // LANE_COUNT blocks of amount_ values
+    int end_ = 0;              // one past the last slot that may hold a live particle
+    double oldest_age_ = 0.0;  // the oldest live particle's age (while any lives)
     int active_ = 0;
     double cycle_time_ = 0.0; // time into the current emission cycle
     int emitted_in_cycle_ = 0;

@@ -143,6 +143,17 @@ double SpriteFrames::get_frame_duration(const StringName& name, int index) const
     return f ? f->duration : 1.0;
 }
 
+SpriteFrames::FrameTiming SpriteFrames::get_frame_timing(const StringName& name, int index) const {
+    FrameTiming timing;
+    const Animation* a = find(name);
+    if (!a) return timing;
+    timing.speed = a->speed;
+    timing.loop = a->loop;
+    timing.frame_count = int(a->frames.size());
+    if (index >= 0 && index < timing.frame_count) timing.frame_duration = a->frames[size_t(index)].duration;
+    return timing;
+}
+
 int SpriteFrames::add_frames_from_strip(const StringName& name, const Ref<Texture>& strip, int frame_width,
                                         double duration) {
     if (!strip || frame_width <= 0) {

@@ -41,6 +41,16 @@ public:
     Ref<Texture> get_frame_texture(const StringName& name, int index) const;
     double get_frame_duration(const StringName& name, int index) const;
 
+    // What a player stepping an animation reads at one of its frames, found with one lookup: the
+    // values of get_animation_speed, get_animation_loop, get_frame_count and get_frame_duration.
+    struct FrameTiming {
+        double speed = 0.0;
+        double frame_duration = 1.0;
+        int frame_count = 0;
+        bool loop = false;
+    };
+    FrameTiming get_frame_timing(const StringName& name, int index) const;
+
     // Appends the frames of a horizontal strip: the texture cut into frame_width wide regions
     // (AtlasTextures) from the left. Returns the number of frames added (0 with an error for a
     // frame width that is not positive or a missing texture).

@@ -75,6 +75,50 @@ TEST_F(ParticlesTest, TreeClockAndSpeedScale) {
     EXPECT_EQ(finished, 1);
 }
 
+// Emitters in the tree that stop, wait idle and start again, as a battle's emitters do.
+TEST_F(ParticlesTest, AnEmitterThatStopsKeepsItsParticlesToTheirEndAndStartsAgainWhenAsked) {
+    struct Case {
+        const char* name;
+        bool one_shot;
+        bool wake_by_restart;
+    };
+    for (const Case& c :
+         {Case{"continuous, set_emitting", false, false}, Case{"continuous, restart", false, true},
+          Case{"one-shot, set_emitting", true, false}, Case{"one-shot, restart", true, true}}) {
+        SCOPED_TRACE(c.name);
+        auto* p = root()->create_child<CPUParticles2D>("P");
+        p->set_amount(6);
+        p->set_lifetime(0.5);
+        p->set_explosiveness(1.0f);
+        p->set_one_shot(c.one_shot);
+        int finished = 0;
+        p->finished.connect([&] { ++finished; });
+        frames(3);
+        EXPECT_EQ(p->get_active_count(), 6);
+        p->set_emitting(false);
+        frames(15); // 0.25 s: the particles live on
+        EXPECT_EQ(p->get_active_count(), 6);
+        frames(20); // past their lifetime
+        EXPECT_EQ(p->get_active_count(), 0);
+        EXPECT_EQ(finished, c.one_shot ? 1 : 0);
+        frames(60); // idle
+        EXPECT_EQ(p->get_active_count(), 0);
+        EXPECT_EQ(finished, c.one_shot ? 1 : 0);
+        if (c.wake_by_restart) {
+            p->restart();
+        } else {
+            p->set_emitting(true);
+        }
+        frames(1);
+        EXPECT_EQ(p->get_active_count(), 6);
+        EXPECT_EQ(p->is_emitting(), !c.one_shot);
+        frames(40);
+        EXPECT_EQ(finished, c.one_shot ? 2 : 0);
+        p->queue_free();
+        frames(1);
+    }
+}
+
 class CameraTest : public SceneTest {};
 
 TEST_F(CameraTest, LimitsKeepTheViewInside) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/log_capture.h"
@@ -71,6 +72,30 @@ TEST(SpriteFramesTest, StripsNamesAndErrors) {
     frames->rename_animation("walk", "run");
     EXPECT_FALSE(frames->has_animation("walk"));
     EXPECT_EQ(frames->get_frame_count("run"), 3);
+}
+
+TEST(SpriteFramesTest, FrameTimingReadsWhatTheSingleGettersRead) {
+    auto frames = make_ref<SpriteFrames>();
+    frames->add_animation("die");
+    frames->set_animation_speed("die", 12.0);
+    frames->set_animation_loop("die", false);
+    frames->add_frames_from_strip("die", blank(48, 16), 16);
+    frames->set_frame("die", 2, frames->get_frame_texture("die", 2), 3.0);
+    struct Case {
+        const char* animation;
+        int index;
+    };
+    for (const Case& c : {Case{"die", 0}, Case{"die", 2}, Case{"die", 3}, Case{"die", -1}, Case{"default", 0},
+                          Case{"missing", 0}}) {
+        SCOPED_TRACE(std::string(c.animation) + " " + std::to_string(c.index));
+        const StringName name(c.animation);
+        const SpriteFrames::FrameTiming t = frames->get_frame_timing(name, c.index);
+        EXPECT_EQ(t.speed, frames->get_animation_speed(name));
+        EXPECT_EQ(t.loop, frames->get_animation_loop(name));
+        EXPECT_EQ(t.frame_count, frames->get_frame_count(name));
+        EXPECT_EQ(t.frame_duration, frames->get_frame_duration(name, c.index));
+    }
+    EXPECT_EQ(frames->get_frame_timing(StringName("die"), 2).frame_duration, 3.0);
 }
 
 class AnimatedSpriteTest : public SceneTest {
@@ -157,6 +182,51 @@ TEST_F(AnimatedSpriteTest, RunsOnTheTreeClockAndBackwards) {
     sprite->play("missing");
     EXPECT_TRUE(log.has_error("no animation 'missing'"));
     EXPECT_EQ(sprite->get_animation(), StringName("walk"));
+}
+
+TEST_F(AnimatedSpriteTest, AFinishedOrStoppedSpriteInTheTreeWaitsUntilPlayedAgain) {
+    sprite->play("die"); // 0.1 + 0.2 + 0.1 s, then stops on its last frame
+    SceneTest::frames(30);
+    EXPECT_FALSE(sprite->is_playing());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(sprite->get_frame(), 2);
+    seen.clear();
+    SceneTest::frames(30);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(finished, 1);
+
+    sprite->play("walk");
+    sprite->stop();
+    SceneTest::frames(30);
+    EXPECT_EQ(sprite->get_frame(), 0);
+    EXPECT_FLOAT_EQ(sprite->get_frame_progress(), 0.0f);
+    sprite->play();
+    SceneTest::frames(7); // 0.1167 s
+    EXPECT_EQ(sprite->get_frame(), 1);
+}
+
+TEST_F(AnimatedSpriteTest, AHandlerThatChangesTheAnimationMidStepIsFollowed) {
+    frames->add_animation("fast");
+    frames->set_animation_speed("fast", 100.0); // 0.01 s a frame
+    frames->add_frames_from_strip("fast", blank(64, 16), 16);
+    sprite->play("walk");
+    bool switched = false;
+    sprite->frame_changed.connect([&] {
+        if (switched) return;
+        switched = true;
+        sprite->play("fast"); // from frame 0 of an animation ten times as fast
+    });
+    seen.clear();
+    sprite->advance(0.125); // 0.1 s of walk, then 0.025 s of fast: frames 0, 1, 2
+    EXPECT_EQ(sprite->get_animation(), StringName("fast"));
+    EXPECT_EQ(sprite->get_frame(), 2);
+    EXPECT_NEAR(sprite->get_frame_progress(), 0.5f, 1e-4f);
+
+    // A handler that takes the frames away ends the step without harm.
+    sprite->frame_changed.connect([&] { sprite->set_sprite_frames(Ref<SpriteFrames>()); });
+    sprite->advance(1.0);
+    EXPECT_FALSE(sprite->get_sprite_frames());
+    sprite->advance(1.0);
 }
 
 } // namespace
