@@ -337,7 +337,8 @@ void SceneTree::list_remove(Node* node, Node::List list) {
         nodes[static_cast<size_t>(slot)] = nullptr;
         ++pl.holes;
     }
-    slot = -1;
+    // The slot stays with the node as a hint: a node that comes back before anything else takes the
+    // hole it left (a timer started again, a pooled effect shown again) goes back there at once.
 }
 
 bool SceneTree::in_list(const Node* node, Node::List list) const {
@@ -388,6 +389,35 @@ bool before_in_tree(const Node* a, int a_depth, const Node* b, int b_depth) {
 
 } // namespace
 
+size_t SceneTree::rejoin_slot(const Node* node, int depth, Node::List list) const {
+    const std::vector<Node*>& nodes = lists_[list].nodes;
+    const int32_t hint = node->list_slot_[list];
+    if (hint < 0 || static_cast<size_t>(hint) >= nodes.size() || nodes[static_cast<size_t>(hint)] != nullptr)
+        return NO_SLOT;
+    const auto slot = static_cast<size_t>(hint);
+    // The nearest listed entries on both sides, looked for no further than PLACE_HOLE_REACH: the hole
+    // is the node's place while the one before still comes before it and the one after after it.
+    size_t before = slot;
+    while (before > 0 && nodes[before - 1] == nullptr) {
+        if (slot - before >= PLACE_HOLE_REACH) return NO_SLOT;
+        --before;
+    }
+    if (before > 0) {
+        const Node* prev = nodes[before - 1];
+        if (!before_in_tree(prev, depth_of(prev), node, depth)) return NO_SLOT;
+    }
+    size_t after = slot + 1;
+    while (after < nodes.size() && nodes[after] == nullptr) {
+        if (after - slot >= PLACE_HOLE_REACH) return NO_SLOT;
+        ++after;
+    }
+    if (after < nodes.size()) {
+        const Node* next = nodes[after];
+        if (!before_in_tree(node, depth, next, depth_of(next))) return NO_SLOT;
+    }
+    return slot;
+}
+
 bool SceneTree::insert_in_order(Node* node, Node::List list) {
     // The list is in tree order, so the node's place, right after the last listed node before it in
     // tree order, is found by halving the list rather than by walking the tree before the node.
@@ -395,6 +425,16 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     const int depth = depth_of(node);
     ProcessList& pl = lists_[list];
     std::vector<Node*>& nodes = pl.nodes;
+    const auto place = [&](size_t slot) {
+        nodes[slot] = node;
+        node->list_slot_[list] = static_cast<int32_t>(slot);
+        pl.last_placed = slot;
+    };
+    if (const size_t hint = rejoin_slot(node, depth, list); hint != NO_SLOT) {
+        place(hint);
+        --pl.holes;
+        return true;
+    }
     // Every listed node left of lo comes before the node, every one from hi on after it.
     size_t lo = 0, hi = nodes.size();
     // Most nodes join after every listed one, or right after the node placed last (a subtree entering
@@ -435,11 +475,6 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     size_t at = lo;
     while (at > 0 && nodes[at - 1] == nullptr)
         --at;
-    const auto place = [&](size_t slot) {
-        nodes[slot] = node;
-        node->list_slot_[list] = static_cast<int32_t>(slot);
-        pl.last_placed = slot;
-    };
     if (at < nodes.size() && nodes[at] == nullptr) { // a hole right there
         place(at);
         --pl.holes;
