@@ -255,13 +255,6 @@ void Node::reparent(Node* new_parent, bool /*keep_global_transform*/) {
     if (owned) new_parent->add_child(std::move(owned));
 }
 
-Node* Node::get_child(int index) const {
-    const int count = static_cast<int>(children_.size());
-    if (index < 0) index += count;
-    if (index < 0 || index >= count) return nullptr;
-    return children_[static_cast<size_t>(index)].get();
-}
-
 std::vector<Node*> Node::get_children() const {
     std::vector<Node*> out;
     out.reserve(children_.size());
@@ -343,6 +336,7 @@ std::string Node::get_path() const {
 void Node::propagate_enter_tree(SceneTree* tree) {
     tree_ = tree;
     tree_paused_ = &tree->paused_;
+    depth_ = parent_ != nullptr ? parent_->depth_ + 1 : 0;
     if (process_mode_ != PROCESS_MODE_INHERIT) {
         effective_mode_ = process_mode_;
     } else {

@@ -83,8 +83,14 @@ public:
     Node* get_parent() const { return parent_; }
     int get_index() const { return index_; }
     int get_child_count() const { return static_cast<int>(children_.size()); }
-    // Child at index (a negative index counts from the end); nullptr when out of range.
-    Node* get_child(int index) const;
+    // Child at index (a negative index counts from the end); nullptr when out of range. Inline: the
+    // engine's per-frame walks over children (an area's shapes) ask for every child in turn.
+    Node* get_child(int index) const {
+        const int count = static_cast<int>(children_.size());
+        if (index < 0) index += count;
+        if (index < 0 || index >= count) return nullptr;
+        return children_[static_cast<size_t>(index)].get();
+    }
     std::vector<Node*> get_children() const;
     bool is_ancestor_of(const Node* node) const;
 
@@ -290,6 +296,9 @@ private:
     struct ChildNameIndex;
     mutable std::unique_ptr<ChildNameIndex> child_names_;
     int index_ = -1;
+    // Steps below the root, set as the node enters the tree (a node changes parents only by leaving
+    // and entering again): the tree's per-frame lists compare places without walking to the root.
+    int depth_ = 0;
 
     ProcessMode process_mode_ = PROCESS_MODE_INHERIT;
     ProcessMode effective_mode_ = PROCESS_MODE_PAUSABLE;

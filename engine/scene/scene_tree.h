@@ -236,7 +236,9 @@ private:
     // The hole the node left when it last left the list, when that is still its place (the entries
     // nearest to it on both sides still come before and after it); NO_SLOT otherwise.
     static constexpr size_t NO_SLOT = static_cast<size_t>(-1);
-    size_t rejoin_slot(const Node* node, int depth, Node::List list) const;
+    // (Both read chain_, the joining node's chain of ancestors.)
+    size_t rejoin_slot(const Node* node, Node::List list) const;
+    std::vector<const Node*> chain_;
     // Marks a list as being walked by a pass for the life of the guard (passes may nest).
     struct IteratingList {
         IteratingList(SceneTree& tree, Node::List list)
