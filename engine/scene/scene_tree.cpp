@@ -367,7 +367,8 @@ bool collect_chain(const Node* node, std::vector<const Node*>& chain) {
         const Node* parent = at->get_parent();
         if (parent != nullptr) {
             const int index = at->get_index();
-            if (index < 0 || index >= parent->get_child_count() || parent->get_child(index) != at) return false;
+            if (index < 0 || index >= parent->get_child_count() || parent->get_child(index) != at)
+                return false;
         }
         chain.push_back(at);
     }
