@@ -316,6 +316,8 @@ namespace {
 // and how far from a joining node's place a hole is looked for to take the entries between.
 constexpr size_t PLACE_SHIFT_BUDGET = 16384;
 constexpr size_t PLACE_HOLE_REACH = 64;
+// Entries made at once where a node joins with no hole near (the node's own and holes after it).
+constexpr size_t ROOM_MADE = 8;
 // Joiners held for a list that is being walked before the list is simply collected again.
 constexpr size_t MAX_PENDING = 256;
 // Holes are closed up when there are more than this many and they are over half the list.
@@ -519,10 +521,15 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
             return true;
         }
     }
-    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
-    for (size_t k = at; k < nodes.size(); ++k)
+    // No hole near: the entries from the place on move along, and by more than one, so that the holes
+    // left after the node take the ones that follow it (its subtree entering the tree) without moving
+    // them all again.
+    const size_t room = at < nodes.size() ? ROOM_MADE : 1;
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), room, nullptr);
+    place(at);
+    pl.holes += room - 1;
+    for (size_t k = at + room; k < nodes.size(); ++k)
         if (nodes[k] != nullptr) nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
-    pl.last_placed = at;
     return true;
 }
 
