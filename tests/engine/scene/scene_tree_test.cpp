@@ -400,6 +400,50 @@ TEST_F(SceneTreeTest, ProcessModesUnderPause) {
     }
 }
 
+// Which clocks run for a node: none outside the tree (before it joins and after it leaves), REAL also
+// during pause, none at all for a disabled node; each as the tree's pause stands at the time asked.
+TEST_F(SceneTreeTest, ClocksRunForANodeOnlyInsideTheTreeAsItsModeAndThePauseSay) {
+    struct Case {
+        const char* where;
+        Node::ProcessMode mode;
+        bool paused;
+        bool engine, real;
+    };
+    using N = Node;
+    const Case cases[] = {
+        {"outside", N::PROCESS_MODE_ALWAYS, false, false, false},
+        {"inside", N::PROCESS_MODE_INHERIT, false, true, true},
+        {"inside", N::PROCESS_MODE_INHERIT, true, false, true},
+        {"inside", N::PROCESS_MODE_WHEN_PAUSED, false, false, true},
+        {"inside", N::PROCESS_MODE_WHEN_PAUSED, true, true, true},
+        {"inside", N::PROCESS_MODE_DISABLED, false, false, false},
+        {"inside", N::PROCESS_MODE_DISABLED, true, false, false},
+        {"left", N::PROCESS_MODE_INHERIT, false, false, false},
+        {"left", N::PROCESS_MODE_ALWAYS, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " mode " + std::to_string(int(c.mode)) + " paused " +
+                     std::to_string(c.paused));
+        std::unique_ptr<Node> owned = std::make_unique<ProbeNode>("N", &log);
+        Node* node = owned.get();
+        node->set_process_mode(c.mode);
+        if (std::string(c.where) != "outside") root()->add_child(std::move(owned));
+        if (std::string(c.where) == "left") owned = root()->remove_child(node);
+        tree->set_paused(c.paused);
+        EXPECT_EQ(node->can_process(), c.engine);
+        EXPECT_EQ(node->can_process_clock(Clock::ENGINE), c.engine);
+        EXPECT_EQ(node->can_process_clock(Clock::GAME), c.engine);
+        EXPECT_EQ(node->can_process_clock(Clock::REAL), c.real);
+        // The pause read is the tree's as it is now, not as it was when the node joined.
+        tree->set_paused(!c.paused);
+        if (std::string(c.where) == "inside" && c.mode == N::PROCESS_MODE_INHERIT) {
+            EXPECT_EQ(node->can_process(), !c.engine);
+        }
+        if (node->get_parent() != nullptr) root()->remove_child(node).reset();
+        tree->set_paused(false);
+    }
+}
+
 TEST_F(SceneTreeTest, InheritedModeFollowsAParentChangedLater) {
     auto* parent = root()->create_child<Node>("Parent");
     auto* node = add_probe(parent, "N");
