@@ -1,8 +1,11 @@
-// One frame of the scene tree with 10,000 nodes, against a plain loop over 10,000 virtual calls.
+// One frame of the scene tree with 10,000 nodes, against a plain loop over 10,000 virtual calls; and a
+// frame in which 1% of them stop processing and as many start again, as timers and pooled effects do.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -46,6 +49,37 @@ void BM_TreeFrameProcessingNodes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * NODE_COUNT);
 }
 BENCHMARK(BM_TreeFrameProcessingNodes);
+
+// Each frame 100 processing nodes, scattered over the tree, stop and 100 stopped ones start again.
+void BM_TreeFrameNodesStoppingAndStarting(benchmark::State& state) {
+    engine::SceneTree tree;
+    build_tree(tree, true);
+    std::vector<engine::Node*> all;
+    for (engine::Node* group : tree.get_root()->get_children()) {
+        all.push_back(group);
+        for (engine::Node* child : group->get_children())
+            all.push_back(child);
+    }
+    std::mt19937 rng(5);
+    std::shuffle(all.begin(), all.end(), rng);
+    constexpr size_t SWITCHED = 100;
+    // all[0, SWITCHED) are stopped; each frame the next SWITCHED stop and the stopped ones start.
+    for (size_t i = 0; i < SWITCHED; ++i)
+        all[i]->set_process(false);
+    tree.step(1.0 / 60.0);
+    size_t first = 0;
+    for (auto _ : state) {
+        const size_t next = (first + SWITCHED) % all.size();
+        for (size_t i = 0; i < SWITCHED; ++i) {
+            all[(next + i) % all.size()]->set_process(false);
+            all[(first + i) % all.size()]->set_process(true);
+        }
+        first = next;
+        tree.step(1.0 / 60.0);
+    }
+    state.SetItemsProcessed(state.iterations() * NODE_COUNT);
+}
+BENCHMARK(BM_TreeFrameNodesStoppingAndStarting);
 
 // Baseline: what 10,000 virtual calls cost on their own.
 struct Base {

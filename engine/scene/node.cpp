@@ -45,6 +45,7 @@ Node::~Node() {
         for (int l = 0; l < LIST_COUNT; ++l)
             tree_->list_remove(this, static_cast<List>(l));
         tree_ = nullptr;
+        tree_paused_ = nullptr;
     }
     for (auto& child : children_) {
         child->parent_ = nullptr;
@@ -254,13 +255,6 @@ void Node::reparent(Node* new_parent, bool /*keep_global_transform*/) {
     if (owned) new_parent->add_child(std::move(owned));
 }
 
-Node* Node::get_child(int index) const {
-    const int count = static_cast<int>(children_.size());
-    if (index < 0) index += count;
-    if (index < 0 || index >= count) return nullptr;
-    return children_[static_cast<size_t>(index)].get();
-}
-
 std::vector<Node*> Node::get_children() const {
     std::vector<Node*> out;
     out.reserve(children_.size());
@@ -341,6 +335,8 @@ std::string Node::get_path() const {
 
 void Node::propagate_enter_tree(SceneTree* tree) {
     tree_ = tree;
+    tree_paused_ = &tree->paused_;
+    depth_ = parent_ != nullptr ? parent_->depth_ + 1 : 0;
     if (process_mode_ != PROCESS_MODE_INHERIT) {
         effective_mode_ = process_mode_;
     } else {
@@ -403,6 +399,7 @@ void Node::propagate_exit_tree() {
     for (int l = 0; l < LIST_COUNT; ++l)
         tree->list_remove(this, static_cast<List>(l));
     tree_ = nullptr;
+    tree_paused_ = nullptr;
 }
 
 void Node::propagate_after_exit_tree() {
@@ -506,27 +503,6 @@ void Node::propagate_process_mode() {
     }
     for (auto& c : children_)
         if (c->process_mode_ == PROCESS_MODE_INHERIT) c->propagate_process_mode();
-}
-
-bool Node::can_process() const {
-    if (!tree_) return false;
-    switch (effective_mode_) {
-        case PROCESS_MODE_DISABLED:
-            return false;
-        case PROCESS_MODE_ALWAYS:
-            return true;
-        case PROCESS_MODE_WHEN_PAUSED:
-            return tree_->is_paused();
-        case PROCESS_MODE_INHERIT:
-        case PROCESS_MODE_PAUSABLE:
-            return !tree_->is_paused();
-    }
-    return false;
-}
-
-bool Node::can_process_clock(Clock clock) const {
-    if (clock == Clock::REAL) return tree_ && effective_mode_ != PROCESS_MODE_DISABLED;
-    return can_process();
 }
 
 void Node::set_input_as_handled() {

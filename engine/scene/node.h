@@ -83,8 +83,14 @@ public:
     Node* get_parent() const { return parent_; }
     int get_index() const { return index_; }
     int get_child_count() const { return static_cast<int>(children_.size()); }
-    // Child at index (a negative index counts from the end); nullptr when out of range.
-    Node* get_child(int index) const;
+    // Child at index (a negative index counts from the end); nullptr when out of range. Inline: the
+    // engine's per-frame walks over children (an area's shapes) ask for every child in turn.
+    Node* get_child(int index) const {
+        const int count = static_cast<int>(children_.size());
+        if (index < 0) index += count;
+        if (index < 0 || index >= count) return nullptr;
+        return children_[static_cast<size_t>(index)].get();
+    }
     std::vector<Node*> get_children() const;
     bool is_ancestor_of(const Node* node) const;
 
@@ -137,10 +143,18 @@ public:
     // The mode after INHERIT is resolved through the ancestors.
     ProcessMode get_effective_process_mode() const { return effective_mode_; }
     // True when the node is inside the tree and its process mode lets it run now (pause considered).
-    bool can_process() const;
+    // Asked of every listed node every frame, so it reads the tree's pause flag through the node's own
+    // pointer to it rather than through a call.
+    bool can_process() const {
+        return tree_paused_ != nullptr && effective_mode_ <= PROCESS_MODE_DISABLED &&
+               ((RUNS_BY_MODE_AND_PAUSE >> (2u * effective_mode_ + (*tree_paused_ ? 1u : 0u))) & 1u) != 0;
+    }
     // Whether time on this clock advances for the node now: like can_process, except that REAL time
     // runs during pause (but not for a disabled node or one outside the tree).
-    bool can_process_clock(Clock clock) const;
+    bool can_process_clock(Clock clock) const {
+        if (clock == Clock::REAL) return tree_paused_ != nullptr && effective_mode_ != PROCESS_MODE_DISABLED;
+        return can_process();
+    }
 
     // Marks the input event being dispatched as handled (shorthand for the tree's).
     void set_input_as_handled();
@@ -259,6 +273,14 @@ private:
     void propagate_cancel_tasks();
     void prune_tasks();
 
+    // Bit 2 * mode + paused is set where a node of that effective mode runs: INHERIT (as the root,
+    // PAUSABLE) and PAUSABLE while the tree runs, WHEN_PAUSED while it is paused, ALWAYS in both,
+    // DISABLED never.
+    static constexpr uint32_t RUNS_BY_MODE_AND_PAUSE =
+        1u << (2 * PROCESS_MODE_INHERIT) | 1u << (2 * PROCESS_MODE_PAUSABLE) |
+        1u << (2 * PROCESS_MODE_WHEN_PAUSED + 1) | 1u << (2 * PROCESS_MODE_ALWAYS) |
+        1u << (2 * PROCESS_MODE_ALWAYS + 1);
+
     std::string name_;
     std::string scene_file_path_;
     Node* parent_ = nullptr;
@@ -266,12 +288,17 @@ private:
     uint32_t transform_version_ = 0;
     uint8_t kinds_ = 0;
     SceneTree* tree_ = nullptr;
+    // The pause flag of the tree the node is in: set and cleared with tree_.
+    const bool* tree_paused_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     // The children's names counted, and the highest number after a base, made once the node has many
     // children so that a free name is found without walking them all.
     struct ChildNameIndex;
     mutable std::unique_ptr<ChildNameIndex> child_names_;
     int index_ = -1;
+    // Steps below the root, set as the node enters the tree (a node changes parents only by leaving
+    // and entering again): the tree's per-frame lists compare places without walking to the root.
+    int depth_ = 0;
 
     ProcessMode process_mode_ = PROCESS_MODE_INHERIT;
     ProcessMode effective_mode_ = PROCESS_MODE_PAUSABLE;

@@ -19,6 +19,21 @@ namespace engine {
 
 namespace {
 SceneTree* g_singleton = nullptr;
+
+// Calls fn on every entry of a per-frame list in order, skipping holes. Only a call can change the
+// list (empty entries, or rebuild it in a nested pass of the same list), so its room and length are
+// read again after each call and nowhere else.
+template <class F> void walk_list(const std::vector<Node*>& nodes, F&& fn) {
+    Node* const* at = nodes.data();
+    size_t count = nodes.size();
+    for (size_t i = 0; i < count; ++i) {
+        Node* n = at[i];
+        if (n == nullptr) continue;
+        fn(n);
+        at = nodes.data();
+        count = nodes.size();
+    }
+}
 // Rounds of end-of-frame deletion: nodes queued while others are deleted go in the next round.
 constexpr int MAX_DELETE_ROUNDS = 16;
 } // namespace
@@ -179,39 +194,31 @@ void SceneTree::physics_tick(double delta) {
     ++physics_frame_;
     scheduler_.resume_physics_waits(physics_frame_);
     physics_frame.emit();
-    ProcessList& list = lists_[Node::LIST_PHYSICS];
     prepare_list(Node::LIST_PHYSICS);
     const IteratingList walking(*this, Node::LIST_PHYSICS);
-    for (size_t i = 0; i < list.nodes.size(); ++i) {
-        Node* n = list.nodes[i];
-        if (n && n->can_process()) n->_physics_process(delta);
-    }
+    walk_list(lists_[Node::LIST_PHYSICS].nodes, [delta](Node* n) {
+        if (n->can_process()) n->_physics_process(delta);
+    });
 }
 
 void SceneTree::process_pass() {
     scheduler_.resume_frame_waits(frame_);
     process_frame.emit();
 
-    ProcessList& list = lists_[Node::LIST_PROCESS];
     prepare_list(Node::LIST_PROCESS);
     const double delta = frame_time_.engine;
     {
         const IteratingList walking(*this, Node::LIST_PROCESS);
-        for (size_t i = 0; i < list.nodes.size(); ++i) {
-            Node* n = list.nodes[i];
-            if (n && n->can_process()) n->_process(delta);
-        }
+        walk_list(lists_[Node::LIST_PROCESS].nodes, [delta](Node* n) {
+            if (n->can_process()) n->_process(delta);
+        });
     }
 
-    ProcessList& internal = lists_[Node::LIST_INTERNAL];
     prepare_list(Node::LIST_INTERNAL);
     const FrameTime time = frame_time_;
     {
         const IteratingList walking(*this, Node::LIST_INTERNAL);
-        for (size_t i = 0; i < internal.nodes.size(); ++i) {
-            Node* n = internal.nodes[i];
-            if (n) n->_process_internal(time);
-        }
+        walk_list(lists_[Node::LIST_INTERNAL].nodes, [&time](Node* n) { n->_process_internal(time); });
     }
 
     process_timers(time);
@@ -253,8 +260,10 @@ void SceneTree::process_timers(const FrameTime& time) {
 
 void SceneTree::process_tweens(const FrameTime& time) {
     const size_t count = tweens_.size();
+    // The list keeps every tween alive until the pass ends (steps only append to it), so a plain
+    // pointer is safe and no count is touched per tween.
     for (size_t i = 0; i < count && i < tweens_.size(); ++i) {
-        Tween* tween = tweens_[i].get(); // the list holds every tween until the pass ends
+        Tween* tween = tweens_[i].get();
         if (!tween->is_valid()) continue;
         if (tween->is_bound() && !tween->get_bound_node()) {
             tween->kill(); // its node was freed
@@ -307,6 +316,8 @@ namespace {
 // and how far from a joining node's place a hole is looked for to take the entries between.
 constexpr size_t PLACE_SHIFT_BUDGET = 16384;
 constexpr size_t PLACE_HOLE_REACH = 64;
+// Entries made at once where a node joins with no hole near (the node's own and holes after it).
+constexpr size_t ROOM_MADE = 8;
 // Joiners held for a list that is being walked before the list is simply collected again.
 constexpr size_t MAX_PENDING = 256;
 // Holes are closed up when there are more than this many and they are over half the list.
@@ -337,7 +348,8 @@ void SceneTree::list_remove(Node* node, Node::List list) {
         nodes[static_cast<size_t>(slot)] = nullptr;
         ++pl.holes;
     }
-    slot = -1;
+    // The slot stays with the node as a hint: a node that comes back before anything else takes the
+    // hole it left (a timer started again, a pooled effect shown again) goes back there at once.
 }
 
 bool SceneTree::in_list(const Node* node, Node::List list) const {
@@ -348,60 +360,101 @@ bool SceneTree::in_list(const Node* node, Node::List list) const {
 
 namespace {
 
-// The node's depth below the root of its tree.
-int depth_of(const Node* node) {
-    int depth = 0;
-    for (const Node* at = node->get_parent(); at != nullptr; at = at->get_parent())
-        ++depth;
-    return depth;
-}
-
-// Whether every link of the node's chain of parents holds: each node stands at its own index among its
-// parent's children.
-bool chain_holds(const Node* node) {
-    for (const Node* at = node; at->get_parent() != nullptr; at = at->get_parent()) {
+// Fills chain with the node's ancestors from the root down, the node last (chain[k] stands k steps below
+// the root). False when a link of it does not hold (a node not at its own index among its parent's
+// children).
+bool collect_chain(const Node* node, std::vector<const Node*>& chain) {
+    chain.clear();
+    for (const Node* at = node; at != nullptr; at = at->get_parent()) {
         const Node* parent = at->get_parent();
-        const int index = at->get_index();
-        if (index < 0 || index >= parent->get_child_count() || parent->get_child(index) != at) return false;
+        if (parent != nullptr) {
+            const int index = at->get_index();
+            if (index < 0 || index >= parent->get_child_count() || parent->get_child(index) != at)
+                return false;
+        }
+        chain.push_back(at);
     }
+    std::reverse(chain.begin(), chain.end());
     return true;
 }
 
-// Whether a comes before b in tree order (a parent before its children, earlier siblings' subtrees
-// before later ones); both of one tree, at their depths.
-bool before_in_tree(const Node* a, int a_depth, const Node* b, int b_depth) {
-    for (; a_depth > b_depth; --a_depth) {
-        a = a->get_parent();
-        if (a == b) return false; // b is an ancestor of a
+// Whether a listed entry (depth steps below the root) comes before the node whose chain this is, in
+// tree order (a parent before its children, earlier siblings' subtrees before later ones). The entry
+// is not that node.
+bool entry_before(const Node* entry, int depth, const std::vector<const Node*>& chain) {
+    const int node_depth = static_cast<int>(chain.size()) - 1;
+    const Node* at = entry;
+    int at_depth = depth;
+    const Node* side = nullptr; // the entry's ancestor one step below at
+    for (; at_depth > node_depth && at != nullptr; --at_depth) {
+        side = at;
+        at = at->get_parent();
     }
-    for (; b_depth > a_depth; --b_depth) {
-        b = b->get_parent();
-        if (b == a) return true; // a is an ancestor of b
+    if (at == nullptr || at_depth < 0) return false;
+    if (at == chain[static_cast<size_t>(at_depth)]) return side == nullptr; // an ancestor, or below the node
+    while (at != nullptr && at_depth > 0 && at != chain[static_cast<size_t>(at_depth)]) {
+        side = at;
+        at = at->get_parent();
+        --at_depth;
     }
-    if (a == b) return false;
-    while (a->get_parent() != b->get_parent()) {
-        a = a->get_parent();
-        b = b->get_parent();
-    }
-    return a->get_index() < b->get_index();
+    if (at != chain[static_cast<size_t>(at_depth)] || side == nullptr) return false;
+    return side->get_index() < chain[static_cast<size_t>(at_depth) + 1]->get_index();
 }
 
 } // namespace
 
+size_t SceneTree::rejoin_slot(const Node* node, Node::List list) const {
+    const std::vector<Node*>& nodes = lists_[list].nodes;
+    const int32_t hint = node->list_slot_[list];
+    if (hint < 0 || static_cast<size_t>(hint) >= nodes.size() || nodes[static_cast<size_t>(hint)] != nullptr)
+        return NO_SLOT;
+    const auto slot = static_cast<size_t>(hint);
+    // The nearest listed entries on both sides, looked for no further than PLACE_HOLE_REACH: the hole
+    // is the node's place while the one before still comes before it and the one after after it.
+    size_t before = slot;
+    while (before > 0 && nodes[before - 1] == nullptr) {
+        if (slot - before >= PLACE_HOLE_REACH) return NO_SLOT;
+        --before;
+    }
+    if (before > 0) {
+        const Node* prev = nodes[before - 1];
+        if (!entry_before(prev, prev->depth_, chain_)) return NO_SLOT;
+    }
+    size_t after = slot + 1;
+    while (after < nodes.size() && nodes[after] == nullptr) {
+        if (after - slot >= PLACE_HOLE_REACH) return NO_SLOT;
+        ++after;
+    }
+    if (after < nodes.size()) {
+        const Node* next = nodes[after];
+        if (entry_before(next, next->depth_, chain_)) return NO_SLOT;
+    }
+    return slot;
+}
+
 bool SceneTree::insert_in_order(Node* node, Node::List list) {
     // The list is in tree order, so the node's place, right after the last listed node before it in
     // tree order, is found by halving the list rather than by walking the tree before the node.
-    if (!chain_holds(node)) return false;
-    const int depth = depth_of(node);
+    if (!collect_chain(node, chain_)) return false;
     ProcessList& pl = lists_[list];
     std::vector<Node*>& nodes = pl.nodes;
+    const auto place = [&](size_t slot) {
+        nodes[slot] = node;
+        node->list_slot_[list] = static_cast<int32_t>(slot);
+        pl.last_placed = slot;
+    };
+    if (const size_t hint = rejoin_slot(node, list); hint != NO_SLOT) {
+        place(hint);
+        --pl.holes;
+        return true;
+    }
     // Every listed node left of lo comes before the node, every one from hi on after it.
     size_t lo = 0, hi = nodes.size();
     // Most nodes join after every listed one, or right after the node placed last (a subtree entering
     // the tree, in tree order): those places are looked at first.
     const auto after_entry = [&](size_t slot) {
         return slot < nodes.size() && nodes[slot] != nullptr &&
-               before_in_tree(nodes[slot], depth_of(nodes[slot]), node, depth);
+               entry_before(nodes[slot], nodes[slot]->depth_, chain_);
     };
     const auto next_entry = [&](size_t slot) {
         while (slot < nodes.size() && nodes[slot] == nullptr)
@@ -426,7 +479,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
             hi = mid;
             continue;
         }
-        if (before_in_tree(nodes[probe], depth_of(nodes[probe]), node, depth))
+        if (entry_before(nodes[probe], nodes[probe]->depth_, chain_))
             lo = probe + 1;
         else
             hi = probe;
@@ -435,11 +488,6 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     size_t at = lo;
     while (at > 0 && nodes[at - 1] == nullptr)
         --at;
-    const auto place = [&](size_t slot) {
-        nodes[slot] = node;
-        node->list_slot_[list] = static_cast<int32_t>(slot);
-        pl.last_placed = slot;
-    };
     if (at < nodes.size() && nodes[at] == nullptr) { // a hole right there
         place(at);
         --pl.holes;
@@ -473,10 +521,15 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
             return true;
         }
     }
-    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
-    for (size_t k = at; k < nodes.size(); ++k)
+    // No hole near: the entries from the place on move along, and by more than one, so that the holes
+    // left after the node take the ones that follow it (its subtree entering the tree) without moving
+    // them all again.
+    const size_t room = at < nodes.size() ? ROOM_MADE : 1;
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), room, nullptr);
+    place(at);
+    pl.holes += room - 1;
+    for (size_t k = at + room; k < nodes.size(); ++k)
         if (nodes[k] != nullptr) nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
-    pl.last_placed = at;
     return true;
 }
 

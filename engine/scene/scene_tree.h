@@ -233,6 +233,12 @@ private:
     // Puts the node in its place in the list; false when that would take too long (the caller then
     // marks the list dirty).
     bool insert_in_order(Node* node, Node::List list);
+    // The hole the node left when it last left the list, when that is still its place (the entries
+    // nearest to it on both sides still come before and after it); NO_SLOT otherwise.
+    static constexpr size_t NO_SLOT = static_cast<size_t>(-1);
+    // (Both read chain_, the joining node's chain of ancestors.)
+    size_t rejoin_slot(const Node* node, Node::List list) const;
+    std::vector<const Node*> chain_;
     // Marks a list as being walked by a pass for the life of the guard (passes may nest).
     struct IteratingList {
         IteratingList(SceneTree& tree, Node::List list)

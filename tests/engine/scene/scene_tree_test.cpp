@@ -249,6 +249,117 @@ TEST_F(SceneTreeTest, ProcessKeepsTreeOrderAsManyNodesSwitchOffAndBackOn) {
     }
 }
 
+// Nodes that stop and start again, as timers and pooled effects do, go back to the hole they left
+// only while it is still their place. Between a stop and the start the tree changes around them:
+// siblings join right before or after them, the entries beside the hole stop or leave, the node
+// itself moves under another parent or leaves the tree and comes back at the end of its siblings.
+// Every frame each processing node runs once, in tree order.
+TEST_F(SceneTreeTest, ProcessKeepsTreeOrderAsStoppedNodesComeBackAfterTheTreeChanged) {
+    std::mt19937 rng(29);
+    std::vector<ProbeNode*> all;
+    std::vector<Node*> branches;
+    int next = 0;
+    const auto name = [&] { return "P" + std::to_string(next++); };
+    for (int b = 0; b < 12; ++b) {
+        auto* branch = add_probe(root(), name());
+        branches.push_back(branch);
+        all.push_back(branch);
+        for (int l = 0; l < 8; ++l)
+            all.push_back(add_probe(l % 3 == 2 ? static_cast<Node*>(all.back()) : branch, name()));
+    }
+    for (ProbeNode* n : all)
+        n->set_process(true);
+    const auto pick = [&] { return all[rng() % all.size()]; };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<ProbeNode*> stopped;
+        for (int i = 0; i < 6; ++i) {
+            ProbeNode* n = pick();
+            if (!n->is_processing()) continue;
+            n->set_process(false);
+            stopped.push_back(n);
+        }
+        expect_one_frame_in_tree_order();
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < 4; ++i) {
+            ProbeNode* n = stopped.empty() ? pick() : stopped[rng() % stopped.size()];
+            Node* parent = n->get_parent();
+            switch (rng() % 5) {
+                case 0: { // a processing sibling joins at the end of the node's parent
+                    auto* added = add_probe(parent, name());
+                    added->set_process(true);
+                    all.push_back(added);
+                    break;
+                }
+                case 1: { // a processing child joins under the node
+                    auto* added = add_probe(n, name());
+                    added->set_process(true);
+                    all.push_back(added);
+                    break;
+                }
+                case 2: { // the node moves under another branch
+                    Node* to = branches[rng() % branches.size()];
+                    if (to != n && !n->is_ancestor_of(to) && to != parent) n->reparent(to);
+                    break;
+                }
+                case 3: { // the node leaves the tree and comes back, last among its siblings
+                    if (parent == root()) break;
+                    std::unique_ptr<Node> out = parent->remove_child(n);
+                    parent->add_child(std::move(out));
+                    break;
+                }
+                case 4: { // a neighbour stops or starts
+                    ProbeNode* other = pick();
+                    other->set_process(!other->is_processing());
+                    break;
+                }
+            }
+        }
+        std::shuffle(stopped.begin(), stopped.end(), rng);
+        for (size_t i = 0; i < stopped.size(); ++i) {
+            stopped[i]->set_process(true);
+            if (i % 2 == 1) {
+                expect_one_frame_in_tree_order();
+                if (HasFatalFailure()) return;
+            }
+        }
+        expect_one_frame_in_tree_order();
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A pooled node taken out of the tree and put back under the same parent, with nothing changed
+// around it, runs again in its old place; put back under another parent, it runs at its new one.
+TEST_F(SceneTreeTest, APooledNodePutBackRunsAtItsPlace) {
+    auto* a = add_probe(root(), "A");
+    auto* pool = add_probe(a, "Pool");
+    auto* b = add_probe(root(), "B");
+    auto* c = add_probe(root(), "C");
+    for (ProbeNode* n : {a, b, c})
+        n->set_process(true);
+    auto* effect = add_probe(pool, "Effect");
+    effect->set_process(true);
+    const auto processed = [&] {
+        log.clear();
+        frames(1);
+        EventLog ran;
+        for (const std::string& e : log)
+            if (e.ends_with(":process")) ran.push_back(e);
+        return ran;
+    };
+    EXPECT_EQ(processed(), (EventLog{"A:process", "Effect:process", "B:process", "C:process"}));
+    for (int use = 0; use < 3; ++use) {
+        std::unique_ptr<Node> out = pool->remove_child(effect);
+        EXPECT_EQ(processed(), (EventLog{"A:process", "B:process", "C:process"}));
+        pool->add_child(std::move(out));
+        EXPECT_EQ(processed(), (EventLog{"A:process", "Effect:process", "B:process", "C:process"}));
+    }
+    std::unique_ptr<Node> out = pool->remove_child(effect);
+    EXPECT_EQ(processed(), (EventLog{"A:process", "B:process", "C:process"}));
+    b->add_child(std::move(out));
+    EXPECT_EQ(processed(), (EventLog{"A:process", "B:process", "Effect:process", "C:process"}));
+}
+
 TEST_F(SceneTreeTest, ProcessModesUnderPause) {
     struct Case {
         Node::ProcessMode parent_mode;
@@ -286,6 +397,50 @@ TEST_F(SceneTreeTest, ProcessModesUnderPause) {
         EXPECT_EQ(node->physics_count, c.runs ? 1 : 0);
         EXPECT_EQ(node->can_process(), c.runs);
         root()->remove_child(parent);
+    }
+}
+
+// Which clocks run for a node: none outside the tree (before it joins and after it leaves), REAL also
+// during pause, none at all for a disabled node; each as the tree's pause stands at the time asked.
+TEST_F(SceneTreeTest, ClocksRunForANodeOnlyInsideTheTreeAsItsModeAndThePauseSay) {
+    struct Case {
+        const char* where;
+        Node::ProcessMode mode;
+        bool paused;
+        bool engine, real;
+    };
+    using N = Node;
+    const Case cases[] = {
+        {"outside", N::PROCESS_MODE_ALWAYS, false, false, false},
+        {"inside", N::PROCESS_MODE_INHERIT, false, true, true},
+        {"inside", N::PROCESS_MODE_INHERIT, true, false, true},
+        {"inside", N::PROCESS_MODE_WHEN_PAUSED, false, false, true},
+        {"inside", N::PROCESS_MODE_WHEN_PAUSED, true, true, true},
+        {"inside", N::PROCESS_MODE_DISABLED, false, false, false},
+        {"inside", N::PROCESS_MODE_DISABLED, true, false, false},
+        {"left", N::PROCESS_MODE_INHERIT, false, false, false},
+        {"left", N::PROCESS_MODE_ALWAYS, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " mode " + std::to_string(int(c.mode)) + " paused " +
+                     std::to_string(c.paused));
+        std::unique_ptr<Node> owned = std::make_unique<ProbeNode>("N", &log);
+        Node* node = owned.get();
+        node->set_process_mode(c.mode);
+        if (std::string(c.where) != "outside") root()->add_child(std::move(owned));
+        if (std::string(c.where) == "left") owned = root()->remove_child(node);
+        tree->set_paused(c.paused);
+        EXPECT_EQ(node->can_process(), c.engine);
+        EXPECT_EQ(node->can_process_clock(Clock::ENGINE), c.engine);
+        EXPECT_EQ(node->can_process_clock(Clock::GAME), c.engine);
+        EXPECT_EQ(node->can_process_clock(Clock::REAL), c.real);
+        // The pause read is the tree's as it is now, not as it was when the node joined.
+        tree->set_paused(!c.paused);
+        if (std::string(c.where) == "inside" && c.mode == N::PROCESS_MODE_INHERIT) {
+            EXPECT_EQ(node->can_process(), !c.engine);
+        }
+        if (node->get_parent() != nullptr) root()->remove_child(node).reset();
+        tree->set_paused(false);
     }
 }
 
