@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/input/input_event.h"
 #include "engine/nodes2d/area2d.h"
@@ -208,9 +209,12 @@ void Character::draw_health_bar() {
 }
 
 void Character::_ultimate_gate(double step) {
+    if (casting().ultimate_ready()) return;
+    // Asked for every unit on every frame: the name is compared as a view of known length, which needs
+    // no call.
+    const engine::Ref<AbilityResource>& ultimate = loadout().ultimate();
+    if (!ultimate || std::string_view(ultimate->ability_name) == std::string_view("None")) return;
     const CharacterNames& n = character_names();
-    const bool has_ultimate = loadout().ultimate() && loadout().ultimate()->ability_name != "None";
-    if (!has_ultimate || casting().ultimate_ready()) return;
     if (!bar_full(casting().current_ult())) {
         // The gate is drawn every frame, so it has a stream of its own: the frame rate never shifts
         // what the decision streams draw.
