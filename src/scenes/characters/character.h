@@ -468,6 +468,8 @@ private:
     void _kill_summons(Character& unit);
     void _start_death_timer();
     RollingStatWindow* _roll_window(std::string_view name, bool create);
+    // The value of counted statistic `index` (character_stats.cpp) in battle_stats, or null.
+    engine::Variant* _counted_stat(size_t index);
     // The tag rules' pass at the end of every ability and ultimate.
     void _after_ability();
     // The passive tick follows the speed scale (paused at 0).
@@ -478,6 +480,13 @@ private:
     // A pooled mob's statistics set aside by reset_mob (an empty dictionary took their place), so the
     // next init_stats starts them again in their own room rather than making them anew.
     engine::Dictionary retired_stats_;
+    // Where battle_stats keeps the statistics counted on every hit (their keys are texts, which a lookup
+    // by name compares), found once while its layout holds: 13 counts and 3 rolling rates.
+    struct CountedStats {
+        uint64_t layout = 0; // battle_stats' layout version the values were found in; 0 before
+        std::array<engine::Variant*, 16> values{};
+    };
+    CountedStats counted_stats_;
     bool counted_active_ = false;
     // An ultimate has started and its end call has not come yet.
     bool in_ultimate_ = false;
