@@ -481,10 +481,11 @@ private:
     // next init_stats starts them again in their own room rather than making them anew.
     engine::Dictionary retired_stats_;
     // Where battle_stats keeps the statistics counted on every hit (their keys are texts, which a lookup
-    // by name compares), found once while its layout holds: 13 counts and 3 rolling rates.
+    // by name compares), each found once while its layout holds: 18 counts and 3 rolling rates.
     struct CountedStats {
         uint64_t layout = 0; // battle_stats' layout version the values were found in; 0 before
-        std::array<engine::Variant*, 16> values{};
+        uint32_t found = 0;  // the values found in that layout, a bit each
+        std::array<engine::Variant*, 21> values{};
     };
     CountedStats counted_stats_;
     bool counted_active_ = false;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -238,17 +239,17 @@ size_t roll_slot(std::string_view name) {
 }
 
 // The statistics counted on every hit or kill, interned once, and then the rolling rates (in roll_slot's
-// order): index 13 + roll slot.
-constexpr size_t COUNTED_STATS = 13;
-constexpr size_t NOT_COUNTED = 16;
+// order): index COUNTED_STATS + roll slot.
+constexpr size_t COUNTED_STATS = 18;
+constexpr size_t NOT_COUNTED = COUNTED_STATS + 3;
 
 struct CountedStat {
     std::string_view text;
     StringName name;
 };
 
-const std::array<CountedStat, 16>& counted_stats() {
-    static const std::array<CountedStat, 16> counted{{
+const std::array<CountedStat, NOT_COUNTED>& counted_stats() {
+    static const std::array<CountedStat, NOT_COUNTED> counted{{
         {keys::ATTACKS_TAKEN, StringName(keys::ATTACKS_TAKEN)},
         {keys::POTENTIAL_DAMAGE, StringName(keys::POTENTIAL_DAMAGE)},
         {keys::DAMAGE_TAKEN, StringName(keys::DAMAGE_TAKEN)},
@@ -263,6 +264,12 @@ const std::array<CountedStat, 16>& counted_stats() {
         // Every kill's experience, and every level.
         {keys::EXP_GAINED, StringName(keys::EXP_GAINED)},
         {keys::END_LVL, StringName(keys::END_LVL)},
+        // Every kill's credit, and every second of a hero in play.
+        {keys::ENEMIES_KILLED, StringName(keys::ENEMIES_KILLED)},
+        {keys::KILL_ASSISTS, StringName(keys::KILL_ASSISTS)},
+        {keys::TIME_ACTIVE, StringName(keys::TIME_ACTIVE)},
+        {keys::ULTIMATE_USED, StringName(keys::ULTIMATE_USED)},
+        {keys::CLOSE_CALLS, StringName(keys::CLOSE_CALLS)},
         {keys::DAMAGE_DEALT_DPS, StringName(keys::DAMAGE_DEALT_DPS)},
         {keys::HEALING_DEALT_DPS, StringName(keys::HEALING_DEALT_DPS)},
         {keys::ATTACKS_TAKEN_DPS, StringName(keys::ATTACKS_TAKEN_DPS)},
@@ -281,14 +288,19 @@ size_t counted_stat_index(std::string_view name) {
 } // namespace
 
 Variant* Character::_counted_stat(size_t index) {
+    static_assert(std::tuple_size_v<decltype(counted_stats_.values)> == NOT_COUNTED);
+    static_assert(NOT_COUNTED <= 32, "one bit of `found` a statistic");
     // Layout versions are never the same for two dictionaries: while battle_stats' version is the one
     // the values were found in, it is the same storage with the same keys, and the values are where they
-    // were (a value assigned meanwhile is read where it is).
+    // were (a value assigned meanwhile is read where it is). Each is looked up when first asked for.
     if (const uint64_t layout = battle_stats.layout_version(); layout != counted_stats_.layout) {
-        const auto& counted = counted_stats();
-        for (size_t i = 0; i < counted.size(); ++i)
-            counted_stats_.values[i] = battle_stats.getptr(counted[i].name);
         counted_stats_.layout = layout;
+        counted_stats_.found = 0;
+    }
+    const uint32_t bit = uint32_t{1} << index;
+    if ((counted_stats_.found & bit) == 0) {
+        counted_stats_.values[index] = battle_stats.getptr(counted_stats()[index].name);
+        counted_stats_.found |= bit;
     }
     return counted_stats_.values[index];
 }
