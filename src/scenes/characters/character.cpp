@@ -259,8 +259,7 @@ bool Character::_ultimate_readiness() {
 }
 
 void Character::tick_step(double delta) {
-    const CharacterNames& n = character_names();
-    if (is_mob() && (status_tags.has(n.mind_control) || presence().is_running())) {
+    if (is_mob() && (presence().is_running() || _holds_mind_control())) {
         if (presence().frozen()) unfreeze();
         presence().set_animation_speed(1.0);
         const std::string& a = presence().current_animation();
@@ -270,6 +269,17 @@ void Character::tick_step(double delta) {
     health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
     _update_health_visibility();
     draw_health_bar();
+}
+
+bool Character::_holds_mind_control() {
+    // Asked for every mob on every tick: whether a key is there changes only with the layout, so it is
+    // looked up again only when the statuses gained or lost an entry (layout versions are never the
+    // same for two dictionaries).
+    if (const uint64_t layout = status_tags.layout_version(); layout != mind_control_layout_) {
+        mind_controlled_ = status_tags.has(character_names().mind_control);
+        mind_control_layout_ = layout;
+    }
+    return mind_controlled_;
 }
 
 // --- entering and leaving play -----------------------------------------------------------------

@@ -464,6 +464,8 @@ protected:
 private:
     void _handle_death_or_revive();
     void _ultimate_gate(double step);
+    // Whether the statuses hold mind control.
+    bool _holds_mind_control();
     bool _ultimate_readiness();
     void _kill_summons(Character& unit);
     void _start_death_timer();
@@ -488,6 +490,9 @@ private:
         std::array<engine::Variant*, 21> values{};
     };
     CountedStats counted_stats_;
+    // The statuses' layout version mind_controlled_ was found in; 0 before.
+    uint64_t mind_control_layout_ = 0;
+    bool mind_controlled_ = false;
     bool counted_active_ = false;
     // An ultimate has started and its end call has not come yet.
     bool in_ultimate_ = false;
