@@ -277,9 +277,13 @@ const std::array<CountedStat, NOT_COUNTED>& counted_stats() {
     return counted;
 }
 
-// Index of a counted statistic, NOT_COUNTED for any other.
+// Index of a counted statistic, NOT_COUNTED for any other. The callers name them by the keys' constants,
+// so the text is first told by where it is (one compare each, no text compared); another spelling of the
+// same text is found by the text.
 size_t counted_stat_index(std::string_view name) {
     const auto& counted = counted_stats();
+    for (size_t i = 0; i < COUNTED_STATS; ++i)
+        if (counted[i].text.data() == name.data() && counted[i].text.size() == name.size()) return i;
     for (size_t i = 0; i < COUNTED_STATS; ++i)
         if (counted[i].text == name) return i;
     return NOT_COUNTED;
