@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/core/string_name.h"
 #include "resources/keys/key_value.h"
 
 // The settings (`settings` of the game state, the file "settings.cfg"): each key once, with its type,
@@ -173,11 +174,13 @@ inline engine::Variant read_setting(const engine::Dictionary& settings, std::str
     return stored != nullptr ? *stored : setting_start_value(key);
 }
 
-// Every setting with its default (a first start's settings).
+// Every setting with its default (a first start's settings). The keys are interned names: the game
+// reads some settings for every number and text it shows, and a name finds a name key without
+// comparing texts (the key written to the file is the same text).
 inline engine::Dictionary default_settings() {
     engine::Dictionary out;
     for (const SettingKey& row : SETTINGS)
-        out.set(engine::Variant(row.value.key), row.start_value());
+        out.set(engine::Variant(engine::StringName(row.value.key)), row.start_value());
     return out;
 }
 

@@ -207,9 +207,12 @@ double exp_distribute_multiplier(const Character& unit) {
 
 void event_register(Character& unit, std::string_view event_name, double event_amount, double /*unused*/) {
     if (!unit.active) return;
-    if (unit.tag_manager)
-        unit.status_tags = unit.tag_manager->check_event(event_name, event_amount, unit.passive_tags,
-                                                         unit.status_tags, unit.item_tags);
+    if (unit.tag_manager) {
+        // Every unit hears every event, and most keep their statuses: those are not handed over again.
+        const Dictionary status = unit.tag_manager->check_event(event_name, event_amount, unit.passive_tags,
+                                                                unit.status_tags, unit.item_tags);
+        if (!status.is_same(unit.status_tags)) unit.status_tags = status;
+    }
     if (!unit.is_hero()) return;
     if (event_name == "hero_killed") {
         if (unit.timers().spawn_protection_timer() != nullptr)

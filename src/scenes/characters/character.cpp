@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/input/input_event.h"
 #include "engine/nodes2d/area2d.h"
@@ -211,9 +212,12 @@ void Character::draw_health_bar() {
 }
 
 void Character::_ultimate_gate(double step) {
+    if (casting().ultimate_ready()) return;
+    // Asked for every unit on every frame: the name is compared as a view of known length, which needs
+    // no call.
+    const engine::Ref<AbilityResource>& ultimate = loadout().ultimate();
+    if (!ultimate || std::string_view(ultimate->ability_name) == std::string_view("None")) return;
     const CharacterNames& n = character_names();
-    const bool has_ultimate = loadout().ultimate() && loadout().ultimate()->ability_name != "None";
-    if (!has_ultimate || casting().ultimate_ready()) return;
     if (!bar_full(casting().current_ult())) {
         // The gate is drawn every frame, so it has a stream of its own: the frame rate never shifts
         // what the decision streams draw.
@@ -258,8 +262,7 @@ bool Character::_ultimate_readiness() {
 }
 
 void Character::tick_step(double delta) {
-    const CharacterNames& n = character_names();
-    if (is_mob() && (status_tags.has(n.mind_control) || presence().is_running())) {
+    if (is_mob() && (presence().is_running() || _holds_mind_control())) {
         if (presence().frozen()) unfreeze();
         presence().set_animation_speed(1.0);
         const std::string& a = presence().current_animation();
@@ -269,6 +272,17 @@ void Character::tick_step(double delta) {
     health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
     _update_health_visibility();
     if (health_display_.bar_look_touched()) draw_health_bar();
+}
+
+bool Character::_holds_mind_control() {
+    // Asked for every mob on every tick: whether a key is there changes only with the layout, so it is
+    // looked up again only when the statuses gained or lost an entry (layout versions are never the
+    // same for two dictionaries).
+    if (const uint64_t layout = status_tags.layout_version(); layout != mind_control_layout_) {
+        mind_controlled_ = status_tags.has(character_names().mind_control);
+        mind_control_layout_ = layout;
+    }
+    return mind_controlled_;
 }
 
 // --- entering and leaving play -----------------------------------------------------------------

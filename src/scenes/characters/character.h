@@ -464,10 +464,14 @@ protected:
 private:
     void _handle_death_or_revive();
     void _ultimate_gate(double step);
+    // Whether the statuses hold mind control.
+    bool _holds_mind_control();
     bool _ultimate_readiness();
     void _kill_summons(Character& unit);
     void _start_death_timer();
     RollingStatWindow* _roll_window(std::string_view name, bool create);
+    // The value of counted statistic `index` (character_stats.cpp) in battle_stats, or null.
+    engine::Variant* _counted_stat(size_t index);
     // The tag rules' pass at the end of every ability and ultimate.
     void _after_ability();
     // The passive tick follows the speed scale (paused at 0).
@@ -478,6 +482,17 @@ private:
     // A pooled mob's statistics set aside by reset_mob (an empty dictionary took their place), so the
     // next init_stats starts them again in their own room rather than making them anew.
     engine::Dictionary retired_stats_;
+    // Where battle_stats keeps the statistics counted on every hit (their keys are texts, which a lookup
+    // by name compares), each found once while its layout holds: 18 counts and 3 rolling rates.
+    struct CountedStats {
+        uint64_t layout = 0; // battle_stats' layout version the values were found in; 0 before
+        uint32_t found = 0;  // the values found in that layout, a bit each
+        std::array<engine::Variant*, 21> values{};
+    };
+    CountedStats counted_stats_;
+    // The statuses' layout version mind_controlled_ was found in; 0 before.
+    uint64_t mind_control_layout_ = 0;
+    bool mind_controlled_ = false;
     bool counted_active_ = false;
     // An ultimate has started and its end call has not come yet.
     bool in_ultimate_ = false;

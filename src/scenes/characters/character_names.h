@@ -72,9 +72,6 @@ struct CharacterNames {
     const engine::StringName ultimate_rush{"ultimate_rush"};
     const engine::StringName stats_key{keys::STATS};
     // The "_dps" entries of the three statistics with a rolling window.
-    const std::array<engine::StringName, 3> dps_keys{engine::StringName(keys::DAMAGE_DEALT_DPS),
-                                                     engine::StringName(keys::HEALING_DEALT_DPS),
-                                                     engine::StringName(keys::ATTACKS_TAKEN_DPS)};
     const engine::StringName ultimate_tag{"ultimate"};
 };
 

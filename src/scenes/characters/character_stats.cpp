@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -237,14 +238,18 @@ size_t roll_slot(std::string_view name) {
     return 3;
 }
 
-// The statistics counted on every hit or kill, interned once so that their entries are found by name; null
-// for any other statistic.
-const StringName* counted_stat_name(std::string_view name) {
-    struct Counted {
-        std::string_view text;
-        StringName name;
-    };
-    static const std::array<Counted, 13> counted{{
+// The statistics counted on every hit or kill, interned once, and then the rolling rates (in roll_slot's
+// order): index COUNTED_STATS + roll slot.
+constexpr size_t COUNTED_STATS = 18;
+constexpr size_t NOT_COUNTED = COUNTED_STATS + 3;
+
+struct CountedStat {
+    std::string_view text;
+    StringName name;
+};
+
+const std::array<CountedStat, NOT_COUNTED>& counted_stats() {
+    static const std::array<CountedStat, NOT_COUNTED> counted{{
         {keys::ATTACKS_TAKEN, StringName(keys::ATTACKS_TAKEN)},
         {keys::POTENTIAL_DAMAGE, StringName(keys::POTENTIAL_DAMAGE)},
         {keys::DAMAGE_TAKEN, StringName(keys::DAMAGE_TAKEN)},
@@ -259,13 +264,50 @@ const StringName* counted_stat_name(std::string_view name) {
         // Every kill's experience, and every level.
         {keys::EXP_GAINED, StringName(keys::EXP_GAINED)},
         {keys::END_LVL, StringName(keys::END_LVL)},
+        // Every kill's credit, and every second of a hero in play.
+        {keys::ENEMIES_KILLED, StringName(keys::ENEMIES_KILLED)},
+        {keys::KILL_ASSISTS, StringName(keys::KILL_ASSISTS)},
+        {keys::TIME_ACTIVE, StringName(keys::TIME_ACTIVE)},
+        {keys::ULTIMATE_USED, StringName(keys::ULTIMATE_USED)},
+        {keys::CLOSE_CALLS, StringName(keys::CLOSE_CALLS)},
+        {keys::DAMAGE_DEALT_DPS, StringName(keys::DAMAGE_DEALT_DPS)},
+        {keys::HEALING_DEALT_DPS, StringName(keys::HEALING_DEALT_DPS)},
+        {keys::ATTACKS_TAKEN_DPS, StringName(keys::ATTACKS_TAKEN_DPS)},
     }};
-    for (const Counted& c : counted)
-        if (c.text == name) return &c.name;
-    return nullptr;
+    return counted;
+}
+
+// Index of a counted statistic, NOT_COUNTED for any other. The callers name them by the keys' constants,
+// so the text is first told by where it is (one compare each, no text compared); another spelling of the
+// same text is found by the text.
+size_t counted_stat_index(std::string_view name) {
+    const auto& counted = counted_stats();
+    for (size_t i = 0; i < COUNTED_STATS; ++i)
+        if (counted[i].text.data() == name.data() && counted[i].text.size() == name.size()) return i;
+    for (size_t i = 0; i < COUNTED_STATS; ++i)
+        if (counted[i].text == name) return i;
+    return NOT_COUNTED;
 }
 
 } // namespace
+
+Variant* Character::_counted_stat(size_t index) {
+    static_assert(std::tuple_size_v<decltype(counted_stats_.values)> == NOT_COUNTED);
+    static_assert(NOT_COUNTED <= 32, "one bit of `found` a statistic");
+    // Layout versions are never the same for two dictionaries: while battle_stats' version is the one
+    // the values were found in, it is the same storage with the same keys, and the values are where they
+    // were (a value assigned meanwhile is read where it is). Each is looked up when first asked for.
+    if (const uint64_t layout = battle_stats.layout_version(); layout != counted_stats_.layout) {
+        counted_stats_.layout = layout;
+        counted_stats_.found = 0;
+    }
+    const uint32_t bit = uint32_t{1} << index;
+    if ((counted_stats_.found & bit) == 0) {
+        counted_stats_.values[index] = battle_stats.getptr(counted_stats()[index].name);
+        counted_stats_.found |= bit;
+    }
+    return counted_stats_.values[index];
+}
 
 RollingStatWindow* Character::_roll_window(std::string_view name, bool create) {
     const size_t slot = roll_slot(name);
@@ -293,10 +335,10 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
         return;
     }
     if (change.is_num()) {
-        // Counted on every hit: found by its interned name, or by the text of one not interned here.
-        const StringName* counted = counted_stat_name(name);
-        if (auto* entry = const_cast<Variant*>(counted != nullptr ? battle_stats.getptr(*counted)
-                                                                  : battle_stats.find_text(name))) {
+        // Counted on every hit: where it was found last, or found by the text of one not counted here.
+        const size_t counted = counted_stat_index(name);
+        if (auto* entry = counted != NOT_COUNTED ? _counted_stat(counted)
+                                                 : const_cast<Variant*>(battle_stats.find_text(name))) {
             if (entry->is_float())
                 *entry = entry->as_float() + change.as_float();
             else if (entry->is_int() && change.is_int())
@@ -320,8 +362,7 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
     }
     RollingStatWindow* window = _roll_window(name, true);
     window->add(combat_time_msec() / 1000, change.as_float());
-    const StringName& dps_key = n.dps_keys[roll_slot(name)];
-    if (Variant* dps = battle_stats.getptr(dps_key))
+    if (Variant* dps = _counted_stat(COUNTED_STATS + roll_slot(name)))
         *dps = name == keys::ATTACKS_TAKEN ? window->sum() : window->sum() / DPS_WINDOW_SEC;
 }
 

@@ -99,8 +99,9 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
 
 void Hero::add_synergy_exp(double amount) {
     if (has_evolved) return;
-    double a =
-        amount * (1.0 + APPRENTICE_BONUS * TagParser::number(item_tags, StringName("idol_of_apprentices")));
+    // Asked for every partnered hero on every kill: the name is interned once.
+    static const StringName IDOL_OF_APPRENTICES("idol_of_apprentices");
+    double a = amount * (1.0 + APPRENTICE_BONUS * TagParser::number(item_tags, IDOL_OF_APPRENTICES));
     const bool three = is_three_synergy();
     int64_t highest = 0;
     int64_t running_total = 0;

@@ -140,8 +140,8 @@ const TagCheckManager::ChargeScan& scan_charge_names(TagCheckManager::ChargeScan
 }
 
 template <class Pass>
-void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, const Dictionary& ast,
-                    const GameManager* gm, Pass& pass) {
+void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, const GameManager* gm,
+                    Pass& pass) {
     const TagRuleNames& n = tag_rule_names();
     // The skills are looked up by name.
     const bool hero = unit.is_hero();
@@ -152,13 +152,15 @@ void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, co
     auto has_status = [&](uint32_t name) { return (in_status & (1u << name)) != 0; };
     const std::string_view type = unit.chara_type;
     const bool dex = type == std::string_view(keys::DEX);
-    const bool skilled = hero && !ast.is_empty();
+    // The skills, from the game state fetched once for the whole pass.
+    const Dictionary* skills = hero && gm != nullptr ? &gm->progress().active_skill_tags : nullptr;
+    const bool skilled = skills != nullptr && !skills->is_empty();
 
     if (skilled) {
-        if (const Variant* v = ast.getptr(n.action_speed_up))
+        if (const Variant* v = skills->getptr(n.action_speed_up))
             pass.mult(1.0 + TagParser::number(*v) * 0.002,
                       [](const Texts& t) { return labelled(t, "Skill", "Action Charge Up"); });
-        if (const Variant* v = ast.getptr(n.mod_tradeoff))
+        if (const Variant* v = skills->getptr(n.mod_tradeoff))
             pass.mult(1.0 - TagParser::number(*v) * 0.01,
                       [](const Texts& t) { return labelled(t, "Skill", "Tradeoff"); });
     }
@@ -167,11 +169,11 @@ void charge_factors(Character& unit, const TagCheckManager::ChargeScan& scan, co
         pass.mult(0.9, [](const Texts& t) { return tr(t, "In Back Row"); });
     if (skilled) {
         if (dex)
-            if (const Variant* v = ast.getptr(n.dex_speed))
+            if (const Variant* v = skills->getptr(n.dex_speed))
                 pass.mult(1.0 + TagParser::number(*v) / 100.0,
                           [](const Texts& t) { return labelled(t, "Skill", "Nimble"); });
         if (type == std::string_view(keys::MAG))
-            if (const Variant* v = ast.getptr(n.mag_speed_boost))
+            if (const Variant* v = skills->getptr(n.mag_speed_boost))
                 pass.mult(1.0 + TagParser::number(*v) / 100.0,
                           [](const Texts& t) { return labelled(t, "Skill", "Rapid Casting"); });
     }
@@ -214,14 +216,12 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
                                           Dictionary* breakdown) {
     if (breakdown == nullptr) {
         LiveCharge pass{charge_speed * speed_scale};
-        charge_factors(*parent_char, scan_charge_names(charge_scan_, passive, status, items), skills(),
-                       game(), pass);
+        charge_factors(*parent_char, scan_charge_names(charge_scan_, passive, status, items), game(), pass);
         return pass.value;
     }
     const TagRuleNames& n = tag_rule_names();
     SheetCharge pass{BreakdownEntry{charge_speed, Array()}, breakdown_texts()};
-    charge_factors(*parent_char, scan_charge_names(charge_scan_, passive, status, items), skills(), game(),
-                   pass);
+    charge_factors(*parent_char, scan_charge_names(charge_scan_, passive, status, items), game(), pass);
     (*breakdown)[n.charge_speed] = Variant(Dictionary{{Variant(n.base), Variant(charge_speed)},
                                                       {Variant(n.total), Variant(pass.entry.value)},
                                                       {Variant(n.lines), Variant(pass.entry.lines)}});

@@ -131,6 +131,58 @@ TEST_F(StatsTest, RollingRatesOverSixtySeconds) {
     EXPECT_DOUBLE_EQ(hero->get_dps60(keys::HEALING_DEALT), 0.0);
 }
 
+// The counts land in the statistics the unit holds now, whatever happened to the ones it counted in
+// before: replaced by a copy, by a record without the count, or grown by a key in front of the count.
+TEST_F(StatsTest, CountsLandInTheStatisticsHeldNow) {
+    struct Case {
+        const char* name;
+        void (*change)(Character&);
+        double expected_taken; // -1: the count is missing afterwards
+    };
+    const Case cases[] = {
+        {"replaced by a copy", [](Character& c) { c.battle_stats = c.battle_stats.duplicate(true); }, 7.0},
+        {"replaced without the count",
+         [](Character& c) {
+             c.battle_stats = Dictionary{{StringName(keys::HERO_NAME), "Ada"}};
+         },
+         -1.0},
+        {"a key erased before it", [](Character& c) { c.battle_stats.erase(c.battle_stats.key_at(0)); }, 7.0},
+        {"a key added", [](Character& c) { c.battle_stats.set(StringName("a_new_key"), 1); }, 7.0},
+        // The same room refilled: every entry now sits where another one was.
+        {"refilled in the other order",
+         [](Character& c) {
+             const Dictionary old = c.battle_stats.duplicate(true);
+             c.battle_stats.clear_keeping_storage();
+             for (int64_t i = old.size() - 1; i >= 0; --i)
+                 c.battle_stats.set(old.key_at(i), old.value_at(i));
+         },
+         7.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Character* hero = add_unit(Character::Kind::HERO, 100);
+        hero->store_stat(keys::ATTACKS_TAKEN, 3);
+        hero->store_stat(keys::DAMAGE_DEALT, 10.0);
+        const Dictionary before = hero->battle_stats;
+        k.change(*hero);
+        hero->store_stat(keys::ATTACKS_TAKEN, 4);
+        hero->store_stat(keys::DAMAGE_DEALT, 5.0);
+        if (k.expected_taken < 0.0) {
+            EXPECT_FALSE(hero->battle_stats.has(StringName(keys::ATTACKS_TAKEN)));
+            EXPECT_FALSE(hero->battle_stats.has(StringName(keys::DAMAGE_DEALT_DPS)));
+        } else {
+            EXPECT_DOUBLE_EQ(stat(hero, keys::ATTACKS_TAKEN), k.expected_taken);
+            EXPECT_DOUBLE_EQ(stat(hero, keys::DAMAGE_DEALT), 15.0);
+            EXPECT_GT(stat(hero, keys::DAMAGE_DEALT_DPS), 0.0);
+        }
+        // A record the unit let go of is not counted in any more.
+        if (!before.is_same(hero->battle_stats)) {
+            EXPECT_EQ(before.get(StringName(keys::ATTACKS_TAKEN)).as_int(), 3);
+            EXPECT_DOUBLE_EQ(before.get(StringName(keys::DAMAGE_DEALT)).as_float(), 10.0);
+        }
+    }
+}
+
 TEST_F(StatsTest, SmallHealsDoNothing) {
     Character* hero = add_unit(Character::Kind::HERO, 100);
     hero->change_health(99.0, -1.0);

@@ -414,6 +414,44 @@ TEST_F(MobTest, MindControlledMobJoinsThePartyOnlyWithAFreeSupplyPlace) {
     }
 }
 
+// A mind-controlled mob turns to run on its next tick, however its statuses came to hold the control
+// (gained in place, or a new dictionary handed over), and one whose control went away stays.
+TEST_F(MobTest, AMobRunsAwayOnTheTickAfterItsStatusesHoldMindControl) {
+    const StringName control(keys::status::MIND_CONTROL);
+    struct Step {
+        const char* what;
+        void (*change)(Mob&, const StringName&);
+        bool runs;
+    };
+    const Step steps[] = {
+        {"nothing held", [](Mob&, const StringName&) {}, false},
+        {"gained in place", [](Mob& m, const StringName& c) { m.status_tags.set(c, int64_t{10}); }, true},
+        {"erased", [](Mob& m, const StringName& c) { m.status_tags.erase(c); }, false},
+        {"handed a dictionary that holds it",
+         [](Mob& m, const StringName& c) {
+             m.status_tags = Dictionary{{c, int64_t{10}}};
+         },
+         true},
+        {"handed a dictionary without it",
+         [](Mob& m, const StringName&) {
+             m.status_tags = Dictionary{{StringName("slow"), int64_t{1}}};
+         },
+         false},
+        {"its value changed in place",
+         [](Mob& m, const StringName&) { m.status_tags.set(StringName("slow"), int64_t{2}); }, false},
+    };
+    Mob* mob = add_mob(make_class({2, 2, 2, 2, 2, 2}), false, 2.0);
+    mob->define_mob();
+    mob->entered_play();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        mob->presence().set_current_animation("idle");
+        step.change(*mob, control);
+        mob->tick_step(0.0);
+        EXPECT_EQ(mob->presence().current_animation() == "run_away", step.runs);
+    }
+}
+
 TEST_F(MobTest, BossThatJoinsLetsItsBarGo) {
     gm->resources().supply_max = 5;
     gm->resources().supply_current = 0;
