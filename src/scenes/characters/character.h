@@ -389,6 +389,8 @@ public:
     void add_levels(double levels, const engine::Array& grades);
     void _add_levels_fuzzy(double levels, const engine::Array& grades);
     void _apply_one_level_stats_runtime(const engine::Array& grades);
+    // `count` whole levels, each as _apply_one_level_stats_runtime adds it (the same draws and sums).
+    void _apply_level_stats_runtime(const engine::Array& grades, int64_t count);
     void ensure_stat_biases();
     void _recalc_health_keep_ratio(double constitution);
     void heal(double amount = 0.0, double percent = 0.0, bool self_heal = false, bool show_text = false,
@@ -472,6 +474,8 @@ private:
     RollingStatWindow* _roll_window(std::string_view name, bool create);
     // The value of counted statistic `index` (character_stats.cpp) in battle_stats, or null.
     engine::Variant* _counted_stat(size_t index);
+    // The six stats' values in growth's stats, every one present (an absent one is added as nil).
+    const std::array<engine::Variant*, 6>& _level_stat_slots();
     // The tag rules' pass at the end of every ability and ultimate.
     void _after_ability();
     // The passive tick follows the speed scale (paused at 0).
@@ -490,6 +494,15 @@ private:
         std::array<engine::Variant*, 21> values{};
     };
     CountedStats counted_stats_;
+    // Where the six stats and their biases stand in growth's dictionaries, found once while each
+    // dictionary's layout holds (a key added or removed, or another dictionary, finds them again).
+    struct LevelSlots {
+        uint64_t biases_layout = 0; // stat_biases' layout in which every stat has a bias; 0 before
+        uint64_t stats_layout = 0;  // stats' layout the stat values were found in; 0 before
+        std::array<const engine::Variant*, 6> biases{};
+        std::array<engine::Variant*, 6> stats{};
+    };
+    LevelSlots level_slots_;
     // The statuses' layout version mind_controlled_ was found in; 0 before.
     uint64_t mind_control_layout_ = 0;
     bool mind_controlled_ = false;

@@ -69,21 +69,49 @@ void Character::add_experience(double amount, double multiplier) {
 }
 
 void Character::_apply_one_level_stats_runtime(const Array& grades) {
+    _apply_level_stats_runtime(grades, 1);
+}
+
+const std::array<Variant*, 6>& Character::_level_stat_slots() {
+    static_assert(std::tuple_size_v<decltype(CharacterNames::stat_names)> == 6);
+    Dictionary& stats = growth().stats();
+    if (stats.layout_version() == level_slots_.stats_layout) return level_slots_.stats;
+    const CharacterNames& n = character_names();
+    // The absent ones are added first, in the stats' order, so that no later addition moves a value
+    // already found.
+    for (const StringName& s : n.stat_names)
+        static_cast<void>(stats[s]);
+    for (size_t i = 0; i < n.stat_names.size(); ++i)
+        level_slots_.stats[i] = stats.getptr(n.stat_names[i]);
+    level_slots_.stats_layout = stats.layout_version();
+    return level_slots_.stats;
+}
+
+void Character::_apply_level_stats_runtime(const Array& grades, int64_t count) {
+    if (count <= 0) return;
     RNG* rng = random();
     if (rng == nullptr) return;
     const CharacterNames& n = character_names();
-    ensure_stat_biases();
-    level += 1.0;
-    const double lo = HeroGen::random_min_for_level(level);
-    const double hi = HeroGen::random_max_for_level(level);
-    const double c = 1.0 + HeroGen::SCALE_WEIGHT * ((lo + hi) / 2.0);
-    for (size_t i = 0; i < n.stat_names.size(); ++i) {
-        const double grade = grades.get(static_cast<int64_t>(i)).as_float();
-        const double bias = TagParser::number(growth().stat_biases(), n.stat_names[i], 1.0);
-        const double draw = rng->randf_range(RNG::STATS, lo, hi);
-        // Read and written in one look-up (an absent stat counts from 0 and is added).
-        Variant& stat = growth().stats()[n.stat_names[i]];
-        stat = Variant(TagParser::number(stat) + (draw + grade * c) * bias);
+    // The grades are the same for every level of the call.
+    std::array<double, 6> grade{};
+    for (size_t i = 0; i < grade.size(); ++i)
+        grade[i] = grades.get(static_cast<int64_t>(i)).as_float();
+    for (int64_t k = 0; k < count; ++k) {
+        ensure_stat_biases();
+        const bool biased = growth().stat_biases().layout_version() == level_slots_.biases_layout;
+        const std::array<Variant*, 6>& stats = _level_stat_slots();
+        level += 1.0;
+        const double lo = HeroGen::random_min_for_level(level);
+        const double hi = HeroGen::random_max_for_level(level);
+        const double c = 1.0 + HeroGen::SCALE_WEIGHT * ((lo + hi) / 2.0);
+        for (size_t i = 0; i < n.stat_names.size(); ++i) {
+            const double bias = biased ? TagParser::number(*level_slots_.biases[i])
+                                       : TagParser::number(growth().stat_biases(), n.stat_names[i], 1.0);
+            const double draw = rng->randf_range(RNG::STATS, lo, hi);
+            // An absent stat counts from 0 (it was added as nil).
+            Variant& stat = *stats[i];
+            stat = Variant(TagParser::number(stat) + (draw + grade[i] * c) * bias);
+        }
     }
 }
 
@@ -101,8 +129,7 @@ void Character::add_levels(double levels, const Array& grades) {
     }
     const double whole = std::floor(levels + HeroGen::FLOAT_EPS);
     const double leftover = levels - whole;
-    for (int64_t i = 0; i < static_cast<int64_t>(whole); ++i)
-        _apply_one_level_stats_runtime(grades);
+    _apply_level_stats_runtime(grades, static_cast<int64_t>(whole));
     if (leftover > HeroGen::FLOAT_EPS) {
         _add_levels_fuzzy(leftover, grades); // adds the leftover to "end_lvl"
         store_stat(keys::END_LVL, whole);
@@ -136,12 +163,25 @@ void Character::_add_levels_fuzzy(double levels, const Array& grades) {
 }
 
 void Character::ensure_stat_biases() {
-    if (growth().stat_biases().is_empty()) {
+    Dictionary& biases = growth().stat_biases();
+    // The layout every stat was found in: the same keys are there.
+    if (biases.layout_version() == level_slots_.biases_layout) return;
+    const CharacterNames& n = character_names();
+    if (biases.is_empty()) {
         if (RNG* rng = random()) growth().set_stat_biases(HeroGen::roll_stat_biases(*rng));
-        return;
+    } else {
+        for (const StringName& s : n.stat_names)
+            if (!biases.has(s)) biases.set(s, 1.0);
     }
-    for (const StringName& s : character_names().stat_names)
-        if (!growth().stat_biases().has(s)) growth().stat_biases().set(s, 1.0);
+    const Dictionary& now = growth().stat_biases();
+    for (size_t i = 0; i < n.stat_names.size(); ++i) {
+        level_slots_.biases[i] = now.getptr(n.stat_names[i]);
+        if (level_slots_.biases[i] == nullptr) {
+            level_slots_.biases_layout = 0; // a stat without a bias yet: checked again next time
+            return;
+        }
+    }
+    level_slots_.biases_layout = now.layout_version();
 }
 
 void Character::_recalc_health_keep_ratio(double constitution) {

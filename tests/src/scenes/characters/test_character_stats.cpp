@@ -17,6 +17,7 @@ namespace {
 using engine::Array;
 using engine::Dictionary;
 using engine::StringName;
+using engine::Variant;
 
 class StatsTest : public BattleTest {
 protected:
@@ -72,6 +73,115 @@ TEST_F(StatsTest, AddLevelsRaisesEndLevelByExactlyTheCount) {
         EXPECT_DOUBLE_EQ(hero->level - level_before, n);
         EXPECT_GT(hero->growth().stats().get(StringName(keys::STR)).as_float(), str_before);
         EXPECT_EQ(hero->growth().stat_biases().size(), 6);
+    }
+}
+
+// The same keys in the same order, and the same values to the last bit.
+void expect_same_entries(const Dictionary& got, const Dictionary& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (int64_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got.key_at(i).as_string(), want.key_at(i).as_string());
+        EXPECT_EQ(got.value_at(i).get_type(), want.value_at(i).get_type()) << want.key_at(i).as_string();
+        EXPECT_EQ(got.value_at(i).as_float(), want.value_at(i).as_float()) << want.key_at(i).as_string();
+    }
+}
+
+// A burst of experience that lands several levels at once grows the stats exactly as those levels
+// one at a time: the same draws, in the same order, summed the same way.
+TEST_F(StatsTest, SeveralLevelsAtOnceGrowAsOneAtATime) {
+    struct Case {
+        const char* name;
+        int levels;
+        Dictionary biases; // empty: rolled by the first level
+    };
+    const Case cases[] = {
+        {"two levels, biases rolled", 2, Dictionary()},
+        {"five levels, biases given",
+         5,
+         Dictionary{{StringName(keys::STR), 1.25},
+                    {StringName(keys::CON), 0.75},
+                    {StringName(keys::DEX), 1.0},
+                    {StringName(keys::MAG), 0.5},
+                    {StringName(keys::DEF), 1.5},
+                    {StringName(keys::MDF), 1.125}}},
+        {"three levels, a bias missing", 3, Dictionary{{StringName(keys::STR), 1.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Character* at_once = add_unit(Character::Kind::HERO, 100, 12.5);
+        Character* one_by_one = add_unit(Character::Kind::HERO, 100, 12.5);
+        for (Character* hero : {at_once, one_by_one}) {
+            hero->level = 4.0;
+            hero->growth().set_scaling_array(Array{2.5, 1, 0.25, 3, 1.75, 0});
+            hero->growth().set_stat_biases(c.biases.duplicate());
+        }
+        director->streams.set_seed(77);
+        at_once->add_levels(static_cast<double>(c.levels), at_once->growth().scaling_array());
+        director->streams.set_seed(77);
+        for (int i = 0; i < c.levels; ++i)
+            one_by_one->add_levels(1.0, one_by_one->growth().scaling_array());
+        EXPECT_EQ(at_once->level, 4.0 + c.levels);
+        EXPECT_EQ(one_by_one->level, at_once->level);
+        expect_same_entries(at_once->growth().stats(), one_by_one->growth().stats());
+        expect_same_entries(at_once->growth().stat_biases(), one_by_one->growth().stat_biases());
+        EXPECT_GT(at_once->growth().stats().get(StringName(keys::MAG)).as_float(), 0.0);
+    }
+}
+
+// A level grows the stats and reads the biases the unit holds now, whatever became of the dictionaries
+// since its last level: a twin that never levelled, given copies of them, grows the same.
+TEST_F(StatsTest, LevelsLandInTheStatsAndBiasesHeldNow) {
+    struct Case {
+        const char* name;
+        void (*change)(Character&);
+    };
+    const Case cases[] = {
+        {"stats replaced by a copy",
+         [](Character& c) { c.growth().set_stats(c.growth().stats().duplicate(true)); }},
+        {"a stat erased", [](Character& c) { c.growth().stats().erase(Variant(StringName(keys::CON))); }},
+        {"a key added before the stats",
+         [](Character& c) {
+             Dictionary stats{{StringName("a_new_key"), 1}};
+             stats.merge(c.growth().stats());
+             c.growth().set_stats(stats);
+         }},
+        {"a key added", [](Character& c) { c.growth().stats().set(StringName("a_new_key"), 1); }},
+        {"stats refilled in the other order",
+         [](Character& c) {
+             const Dictionary old = c.growth().stats().duplicate(true);
+             c.growth().stats().clear_keeping_storage();
+             for (int64_t i = old.size() - 1; i >= 0; --i)
+                 c.growth().stats().set(old.key_at(i), old.value_at(i));
+         }},
+        {"a bias changed", [](Character& c) { c.growth().stat_biases().set(StringName(keys::DEX), 3.0); }},
+        {"biases replaced",
+         [](Character& c) {
+             Dictionary biases = c.growth().stat_biases().duplicate();
+             biases.set(StringName(keys::STR), 0.25);
+             c.growth().set_stat_biases(biases);
+         }},
+        {"a bias erased",
+         [](Character& c) { c.growth().stat_biases().erase(Variant(StringName(keys::MAG))); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Character* hero = add_unit(Character::Kind::HERO, 100, 12.5);
+        hero->add_levels(1.0, hero->growth().scaling_array());
+        const Dictionary before = hero->growth().stats();
+        const Dictionary before_values = before.duplicate(true);
+        k.change(*hero);
+        Character* twin = add_unit(Character::Kind::HERO, 100);
+        twin->level = hero->level;
+        twin->growth().set_stats(hero->growth().stats().duplicate(true));
+        twin->growth().set_stat_biases(hero->growth().stat_biases().duplicate(true));
+        director->streams.set_seed(91);
+        hero->add_levels(2.0, hero->growth().scaling_array());
+        director->streams.set_seed(91);
+        twin->add_levels(2.0, twin->growth().scaling_array());
+        expect_same_entries(hero->growth().stats(), twin->growth().stats());
+        expect_same_entries(hero->growth().stat_biases(), twin->growth().stat_biases());
+        // Stats the unit let go of are grown no more.
+        if (!before.is_same(hero->growth().stats())) expect_same_entries(before, before_values);
     }
 }
 
