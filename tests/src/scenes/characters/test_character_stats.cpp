@@ -96,8 +96,7 @@ TEST_F(StatsTest, SeveralLevelsAtOnceGrowAsOneAtATime) {
     };
     const Case cases[] = {
         {"two levels, biases rolled", 2, Dictionary()},
-        {"five levels, biases given",
-         5,
+        {"five levels, biases given", 5,
          Dictionary{{StringName(keys::STR), 1.25},
                     {StringName(keys::CON), 0.75},
                     {StringName(keys::DEX), 1.0},
