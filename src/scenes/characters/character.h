@@ -474,6 +474,8 @@ private:
     RollingStatWindow* _roll_window(std::string_view name, bool create);
     // The value of counted statistic `index` (character_stats.cpp) in battle_stats, or null.
     engine::Variant* _counted_stat(size_t index);
+    // Adds a gain of experience to the unit's "exp_gained", as store_stat would (character_stats.cpp).
+    void _count_exp_gained(double gain);
     // The six stats' values in growth's stats, every one present (an absent one is added as nil).
     const std::array<engine::Variant*, 6>& _level_stat_slots();
     // The tag rules' pass at the end of every ability and ultimate.

@@ -56,7 +56,7 @@ void Character::add_experience(double amount, double multiplier) {
     if (Character* summon = relations_.personal_summon()) summon->add_experience(amount, multiplier);
     const double gain = amount * multiplier;
     growth().set_experience(growth().experience() + gain);
-    store_stat(keys::EXP_GAINED, gain);
+    _count_exp_gained(gain);
     if (growth().experience() < growth().exp_required()) return;
     const HeroGen::LevelUp up =
         HeroGen::levels_from_experience(level, growth().experience(), growth().exp_required());
@@ -347,6 +347,21 @@ Variant* Character::_counted_stat(size_t index) {
         counted_stats_.found |= bit;
     }
     return counted_stats_.values[index];
+}
+
+void Character::_count_exp_gained(double gain) {
+    // store_stat(keys::EXP_GAINED, gain) without the names of the other statistics told apart: a real
+    // added to the count, which keeps no rolling window.
+    if (!is_inside_tree()) return;
+    static const size_t index = counted_stat_index(keys::EXP_GAINED);
+    Variant* entry = _counted_stat(index);
+    if (entry == nullptr) return;
+    if (entry->is_float())
+        *entry = entry->as_float() + gain;
+    else if (entry->is_int())
+        *entry = static_cast<double>(entry->as_int()) + gain;
+    else
+        *entry = gain;
 }
 
 RollingStatWindow* Character::_roll_window(std::string_view name, bool create) {

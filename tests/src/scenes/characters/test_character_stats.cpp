@@ -184,6 +184,40 @@ TEST_F(StatsTest, LevelsLandInTheStatsAndBiasesHeldNow) {
     }
 }
 
+// Every gain of experience is counted in "exp_gained" as a real, whatever the record held before; a
+// record without the count stays without it.
+TEST_F(StatsTest, ExperienceGainsAreCountedAsReals) {
+    struct Case {
+        const char* name;
+        Variant held; // nil: the record has no count
+        double expected;
+    };
+    const Case cases[] = {
+        {"a real", Variant(2.5), 8.5},
+        {"an integer", Variant(int64_t{4}), 10.0},
+        {"a text", Variant("x"), 6.0},
+        {"no count", Variant(), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Character* hero = add_unit(Character::Kind::HERO, 100);
+        if (c.held.is_nil())
+            hero->battle_stats.erase(Variant(StringName(keys::EXP_GAINED)));
+        else
+            hero->battle_stats.set(StringName(keys::EXP_GAINED), c.held);
+        hero->add_experience(3.0, 2.0);
+        const Variant* count = hero->battle_stats.getptr(StringName(keys::EXP_GAINED));
+        if (c.held.is_nil()) {
+            EXPECT_EQ(count, nullptr);
+            continue;
+        }
+        ASSERT_NE(count, nullptr);
+        EXPECT_TRUE(count->is_float());
+        EXPECT_EQ(count->as_float(), c.expected);
+        EXPECT_EQ(hero->growth().experience(), 6.0);
+    }
+}
+
 // A unit whose director has no streams draws from no other generator: its levels gain no random
 // growth, and the fault is reported.
 TEST_F(StatsTest, AUnitWithoutStreamsReportsItAndDrawsNothing) {
