@@ -450,6 +450,12 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
 
 bool TagCheckManager::listens_to_event(BattleEventKind kind, const Dictionary& passive,
                                        const Dictionary& status, const Dictionary& items) {
+    auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
+    // Most events (damage dealt, healing, experience) start no rule at all: those need no look.
+    constexpr uint32_t RULED = bit(BattleEventKind::HERO_KILLED) | bit(BattleEventKind::MOB_KILLED) |
+                               bit(BattleEventKind::MOB_ENTERED) | bit(BattleEventKind::MAGIC_USED) |
+                               bit(BattleEventKind::HERO_ULTIMATE_USED);
+    if ((RULED & bit(kind)) == 0) return false;
     EventListening& kept = event_listening_;
     if (kept.passive_version != passive.layout_version() || kept.status_version != status.layout_version() ||
         kept.item_version != items.layout_version()) {
@@ -457,7 +463,6 @@ bool TagCheckManager::listens_to_event(BattleEventKind kind, const Dictionary& p
         // event's tags does nothing on it.
         const ActionNames& a = action_names();
         auto holds = [&](const StringName& name) { return holds_tag(passive, status, name); };
-        auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
         uint32_t kinds = 0;
         if (holds(a.scavenge) || holds(a.mulch) || holds(a.vengeful))
             kinds |= bit(BattleEventKind::HERO_KILLED);
@@ -468,7 +473,7 @@ bool TagCheckManager::listens_to_event(BattleEventKind kind, const Dictionary& p
         if (holds(a.motivated)) kinds |= bit(BattleEventKind::HERO_ULTIMATE_USED);
         kept = {passive.layout_version(), status.layout_version(), items.layout_version(), kinds};
     }
-    return (kept.kinds >> static_cast<unsigned>(kind)) & 1u;
+    return (kept.kinds & bit(kind)) != 0;
 }
 
 // --- element combinations -----------------------------------------------------------------------
