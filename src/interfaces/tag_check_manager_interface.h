@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/dictionary.h"
+#include "interfaces/battle_event_kind.h"
 #include "resources/combat_unit.h"
 #include "resources/target_hit_report.h"
 
@@ -79,6 +80,12 @@ public:
                                            const engine::Dictionary& passive,
                                            const engine::Dictionary& status,
                                            const engine::Dictionary& items) = 0;
+    // Whether check_event can do anything on this kind of event for a unit with these tags; a unit
+    // whose rules do not listen is not asked. Rules that do not tell listen to every event.
+    virtual bool listens_to_event(BattleEventKind /*kind*/, const engine::Dictionary& /*passive*/,
+                                  const engine::Dictionary& /*status*/, const engine::Dictionary& /*items*/) {
+        return true;
+    }
 };
 
 } // namespace game

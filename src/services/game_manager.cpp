@@ -1,6 +1,5 @@
 #include "services/game_manager.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -268,28 +267,22 @@ void GameManager::_startup() {
 // --- Event counters ----------------------------------------------------------------------------
 
 void GameManager::event_report(std::string_view event_name, double event_amount, bool record) {
+    event_report_interned(engine::StringName(event_name), event_amount, record);
+}
+
+void GameManager::event_report_interned(const engine::StringName& interned, double event_amount,
+                                        bool record) {
     engine::Dictionary& store = record ? progress_.events : run_.temp_events;
     // Found by its interned name; a new counter is kept under its text.
-    engine::Variant* old = store.getptr(engine::StringName(event_name));
+    const std::string_view event_name = interned.str();
+    engine::Variant* old = store.getptr(interned);
     const double total = old != nullptr ? old->as_float() + event_amount : event_amount;
     if (old != nullptr)
         *old = total;
     else
         store.set(engine::Variant(event_name), total);
-    // The name is written into kept text, one per level of events reported from a listener.
-    thread_local std::array<std::string, 4> names;
-    thread_local size_t depth = 0;
-    if (depth >= names.size()) {
-        event_occured.emit(std::string(event_name), event_amount, total);
-        return;
-    }
-    struct Level {
-        size_t& depth;
-        ~Level() { --depth; }
-    } level{++depth};
-    std::string& name = names[depth - 1];
-    name.assign(event_name);
-    event_occured.emit(name, event_amount, total);
+    // The interned text stays put, so listeners are handed it without a copy.
+    event_occured.emit(interned.str(), event_amount, total);
 }
 
 // --- Coins and resources ----------------------------------------------------------------------

@@ -454,6 +454,8 @@ public:
 
     // --- Economy and events (game_manager.cpp) --------------------------------------------------
     void event_report(std::string_view event_name, double event_amount, bool record = true);
+    // The same for a name already interned (the battle's event batches keep theirs).
+    void event_report_interned(const engine::StringName& event_name, double event_amount, bool record = true);
     void set_coin_balance(const engine::Variant& value, bool notify = false);
     void change_resource(std::string_view resource_name, int64_t amount);
     bool check_resource(std::string_view resource_name, int64_t amount) const;

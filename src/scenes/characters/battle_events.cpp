@@ -206,27 +206,32 @@ double exp_distribute_multiplier(const Character& unit) {
 }
 
 void event_register(Character& unit, std::string_view event_name, double event_amount, double /*unused*/) {
+    event_register(unit, battle_event_kind(event_name), event_name, event_amount);
+}
+
+void event_register(Character& unit, BattleEventKind kind, std::string_view event_name, double event_amount) {
     if (!unit.active) return;
-    if (unit.tag_manager) {
-        // Every unit hears every event, and most keep their statuses: those are not handed over again.
+    if (unit.tag_manager &&
+        unit.tag_manager->listens_to_event(kind, unit.passive_tags, unit.status_tags, unit.item_tags)) {
+        // Most units that listen keep their statuses: those are not handed over again.
         const Dictionary status = unit.tag_manager->check_event(event_name, event_amount, unit.passive_tags,
                                                                 unit.status_tags, unit.item_tags);
         if (!status.is_same(unit.status_tags)) unit.status_tags = status;
     }
     if (!unit.is_hero()) return;
-    if (event_name == "hero_killed") {
+    if (kind == BattleEventKind::HERO_KILLED) {
         if (unit.timers().spawn_protection_timer() != nullptr)
             unit.timers().spawn_protection_timer()->start(HERO_KILLED_PROTECTION_SEC);
-    } else if (event_name == "new_wave") {
+    } else if (kind == BattleEventKind::NEW_WAVE) {
         const double v = skill_value(unit, "skill_take_a_break");
         if (v > 0.0) {
             unit.record_heal_received(unit.max_health * v / 100.0, "Take a Break", false, &unit, 0);
             unit.heal(0.0, v / 100.0, true, true);
         }
-    } else if (event_name == "boss_entered") {
+    } else if (kind == BattleEventKind::BOSS_ENTERED) {
         const double v = skill_value(unit, "skill_adrenaline");
         if (v > 0.0) unit.casting().set_current_ult(std::min(unit.casting().current_ult() + v, FULL_GAUGE));
-    } else if (event_name == "exp_distribute") {
+    } else if (kind == BattleEventKind::EXP_DISTRIBUTE) {
         unit.add_experience(event_amount, exp_distribute_multiplier(unit));
         // Partners of an unevolved hero share a third of it as synergy experience.
         if (auto* hero = dynamic_cast<Hero*>(&unit);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/dictionary.h"
+#include "interfaces/battle_event_kind.h"
 
 namespace game {
 
@@ -47,6 +48,8 @@ template <class Unit> void mark_nearby_stale(const std::vector<Unit*>& side) {
 
 // --- battle events and small entry points ---
 void event_register(Character& unit, std::string_view event_name, double event_amount, double unused = 0.0);
+// The same for an event whose kind is known (a batch finds its names' kinds once).
+void event_register(Character& unit, BattleEventKind kind, std::string_view event_name, double event_amount);
 // The experience multiplier of an "exp_distribute" for a hero.
 double exp_distribute_multiplier(const Character& unit);
 double take_tick_damage(Character& unit, const engine::Dictionary& damage_tags, double amount,

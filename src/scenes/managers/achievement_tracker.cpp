@@ -93,6 +93,10 @@ void AchievementTracker::_enter_tree() {
         coins_connection_ = gm->coins_changed.connect(this, &AchievementTracker::coin_event_happened);
     }
     sort_achievements();
+    // The icons of the toasts still to come are read now rather than inside the frame of an unlock.
+    if (NotificationInterface* stack = toasts.get())
+        for (const engine::Ref<Achievement>& ach : locked_achievements)
+            stack->preload_icon(ach->ach_icon);
 }
 
 void AchievementTracker::_exit_tree() {

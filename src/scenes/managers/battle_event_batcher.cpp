@@ -18,10 +18,10 @@ BattleEventBatcher::BattleEventBatcher() {
 void BattleEventBatcher::queue(std::string_view event_name, double value) {
     if (event_name.empty() || value == 0.0) return;
     size_t index = 0;
-    while (index < names_.size() && names_[index] != event_name)
+    while (index < names_.size() && names_[index].name.str() != event_name)
         ++index;
     if (index == names_.size()) {
-        names_.emplace_back(event_name);
+        names_.push_back(Named{engine::StringName(event_name), battle_event_kind(event_name)});
         sums_.push_back(0.0);
         listed_.push_back(0);
     }
@@ -44,7 +44,10 @@ void BattleEventBatcher::_start_batch(const std::vector<Hero*>& heroes, const st
         sums_[index] = 0.0;
         listed_[index] = 0;
         if (sum == 0.0) continue;
-        if (gm != nullptr) gm->event_report(names_[index], sum);
+        if (gm != nullptr) {
+            const engine::StringName name = names_[index].name; // a listener may report a new name
+            gm->event_report_interned(name, sum);
+        }
         batch_.emplace_back(index, sum);
     }
     order_.clear();
@@ -74,8 +77,10 @@ void BattleEventBatcher::deliver(const std::vector<Hero*>& heroes, const std::ve
         ++cursor_;
         ++served;
         if (c == nullptr || !c->active) continue;
-        for (const auto& [index, sum] : batch_)
-            event_register(*c, names_[index], sum, sum);
+        for (const auto& [index, sum] : batch_) {
+            const Named named = names_[index]; // a reaction may report a new name
+            event_register(*c, named.kind, named.name.str(), sum);
+        }
     }
     deliveries_last_tick_ = served;
     if (cursor_ >= units_.size()) {

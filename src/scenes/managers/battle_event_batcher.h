@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/core/string_name.h"
 #include "engine/core/weak_ref.h"
+#include "interfaces/battle_event_kind.h"
 
 namespace game {
 
@@ -38,11 +39,15 @@ private:
     void _start_batch(const std::vector<Hero*>& heroes, const std::vector<Mob*>& mobs, GameManager* gm);
 
     int64_t max_deliveries_per_tick_ = DEFAULT_DELIVERIES_PER_TICK;
-    // Every event name the battle has reported, with its sum since the last batch; the names of the
-    // coming batch in the order of their first report. Names are kept, so a battle of known events
-    // reports without allocating. A deque, so a name handed to a reaction stays valid while that
-    // reaction reports a new one.
-    std::deque<std::string> names_;
+    // Every event name the battle has reported, interned with its kind, with its sum since the last
+    // batch; the names of the coming batch in the order of their first report. Names are kept, so a
+    // battle of known events reports without allocating; an interned text stays where it is, so a
+    // name handed to a reaction stays valid while that reaction reports a new one.
+    struct Named {
+        engine::StringName name;
+        BattleEventKind kind = BattleEventKind::OTHER;
+    };
+    std::vector<Named> names_;
     std::vector<double> sums_;
     std::vector<char> listed_;
     std::vector<size_t> order_;

@@ -7,6 +7,7 @@
 #include "engine/io/path.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/render_server.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
 #include "resources/combat_log_buffer.h"
@@ -56,16 +57,28 @@ engine::Node* NotificationManager::show_notification(const engine::Ref<engine::T
     return card;
 }
 
+namespace {
+// An achievement icon: from the tree's texture cache when it was loaded before, else from its file
+// when there is one.
+engine::Ref<engine::Texture> achievement_icon(const engine::Node& manager, const std::string& icon) {
+    if (icon.empty()) return {};
+    const std::string path = std::string(engine::path::RES_PREFIX) + icon;
+    if (manager.is_inside_tree())
+        if (const engine::TextureCache* textures = tree_textures(manager, path))
+            if (engine::Ref<engine::ImageTexture> kept = textures->cached(path); kept.is_valid()) return kept;
+    if (!engine::FileSystem::current().exists(engine::path::globalize(path))) return {};
+    return load_texture(manager, path);
+}
+} // namespace
+
 void NotificationManager::show_achievement_notification(const std::string& icon, const std::string& title,
                                                         const std::string& description, int64_t sentiment,
                                                         int64_t size, double timeout) {
-    engine::Ref<engine::Texture> texture;
-    if (!icon.empty()) {
-        const std::string path = std::string(engine::path::RES_PREFIX) + icon;
-        if (engine::FileSystem::current().exists(engine::path::globalize(path)))
-            texture = load_texture(*this, path);
-    }
-    show_notification(texture, title, description, sentiment, size, timeout);
+    show_notification(achievement_icon(*this, icon), title, description, sentiment, size, timeout);
+}
+
+void NotificationManager::preload_icon(const std::string& icon) {
+    (void)achievement_icon(*this, icon);
 }
 
 std::vector<engine::Node*> NotificationManager::get_items() const {

@@ -59,6 +59,8 @@ public:
     void show_achievement_notification(const std::string& icon, const std::string& title,
                                        const std::string& description, int64_t sentiment, int64_t size,
                                        double timeout) override;
+    // Puts the icon in the tree's texture cache (nothing for "" or a file that is not there).
+    void preload_icon(const std::string& icon) override;
 
     // Takes a card off the stack (ignored for a card that is gone or not on it).
     void remove_card(engine::Node* card);

@@ -139,6 +139,10 @@ public:
     engine::Dictionary check_event(std::string_view event_name, double amount,
                                    const engine::Dictionary& passive, const engine::Dictionary& status,
                                    const engine::Dictionary& items) override;
+    // Found from which of the tags check_event reads first the unit holds, once while the three
+    // dictionaries keep their layout versions.
+    bool listens_to_event(BattleEventKind kind, const engine::Dictionary& passive,
+                          const engine::Dictionary& status, const engine::Dictionary& items) override;
     // An element hit on a unit that carries a matching debuff may use it up for an extra effect
     // ("fire", "lightning", "ice" or "ignite_oily"); status is changed in place.
     void check_combination_tags(Character* from, const engine::Dictionary& stats, int64_t cast_id,
@@ -194,6 +198,13 @@ public:
 
 private:
     ChargeScan charge_scan_;
+    // The kinds of battle event the unit's rules listen to (a bit per kind), good while the passive,
+    // status and item dictionaries keep these layout versions.
+    struct EventListening {
+        uint64_t passive_version = 0, status_version = 0, item_version = 0;
+        uint32_t kinds = 0;
+    };
+    EventListening event_listening_;
 
     // Names the countdown removes, kept between ticks so the tick allocates nothing once warm.
     std::vector<engine::StringName> expired_;

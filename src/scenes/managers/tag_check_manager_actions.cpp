@@ -409,13 +409,14 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
     auto charge_up = [&](double add) {
         unit.casting().set_current_charge(std::min(unit.casting().current_charge() + add, 100.0));
     };
-    if (event == "hero_killed") {
+    const BattleEventKind kind = battle_event_kind(event);
+    if (kind == BattleEventKind::HERO_KILLED) {
         if (holds_tag(passive, status, a.scavenge))
             unit.change_health(std::min(unit.current_health + amount * max / 20.0, max));
         if (holds_tag(passive, status, a.mulch))
             unit.change_health(std::min(unit.current_health + amount * max / 50.0, max));
         if (holds_tag(passive, status, a.vengeful)) status = add_status(status, a.vengeance, 10);
-    } else if (event == "mob_killed") {
+    } else if (kind == BattleEventKind::MOB_KILLED) {
         if (holds_tag(passive, status, a.group_reliant) && !holds_tag(passive, status, n.invulnerable))
             unit.change_health(unit.current_health - amount * max / 50.0);
         if (holds_tag(passive, status, a.mulch)) {
@@ -433,18 +434,46 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
                 unit.casting().set_excess_charge((unit.casting().current_charge() + value - 100.0) / 2.0);
             charge_up(value);
         }
-    } else if (event == "mob_entered") {
+    } else if (kind == BattleEventKind::MOB_ENTERED) {
         if (holds_tag(passive, status, a.alert)) charge_up(amount * 5.0);
         if (items.has(a.alert_up)) charge_up(TagParser::number(items, a.alert_up) * amount);
-    } else if (event == "magic_used") {
+    } else if (kind == BattleEventKind::MAGIC_USED) {
         if (holds_tag(passive, status, a.magic_charge)) unit.attack_mult += amount * 0.1;
-    } else if (event == "hero_ultimate_used") {
+    } else if (kind == BattleEventKind::HERO_ULTIMATE_USED) {
         if (holds_tag(passive, status, a.motivated)) {
             const double added = (100.0 - unit.casting().current_ult()) * 0.05;
             if (added > 1.0) unit.casting().set_current_ult(unit.casting().current_ult() + added);
         }
     }
     return status;
+}
+
+bool TagCheckManager::listens_to_event(BattleEventKind kind, const Dictionary& passive,
+                                       const Dictionary& status, const Dictionary& items) {
+    auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
+    // Most events (damage dealt, healing, experience) start no rule at all: those need no look.
+    constexpr uint32_t RULED = bit(BattleEventKind::HERO_KILLED) | bit(BattleEventKind::MOB_KILLED) |
+                               bit(BattleEventKind::MOB_ENTERED) | bit(BattleEventKind::MAGIC_USED) |
+                               bit(BattleEventKind::HERO_ULTIMATE_USED);
+    if ((RULED & bit(kind)) == 0) return false;
+    EventListening& kept = event_listening_;
+    if (kept.passive_version != passive.layout_version() || kept.status_version != status.layout_version() ||
+        kept.item_version != items.layout_version()) {
+        // Every rule of check_event starts by asking for one of these tags: a unit with none of an
+        // event's tags does nothing on it.
+        const ActionNames& a = action_names();
+        auto holds = [&](const StringName& name) { return holds_tag(passive, status, name); };
+        uint32_t kinds = 0;
+        if (holds(a.scavenge) || holds(a.mulch) || holds(a.vengeful))
+            kinds |= bit(BattleEventKind::HERO_KILLED);
+        if (holds(a.group_reliant) || holds(a.mulch) || holds(a.bloodthirst) || items.has(a.bloodthirst_up))
+            kinds |= bit(BattleEventKind::MOB_KILLED);
+        if (holds(a.alert) || items.has(a.alert_up)) kinds |= bit(BattleEventKind::MOB_ENTERED);
+        if (holds(a.magic_charge)) kinds |= bit(BattleEventKind::MAGIC_USED);
+        if (holds(a.motivated)) kinds |= bit(BattleEventKind::HERO_ULTIMATE_USED);
+        kept = {passive.layout_version(), status.layout_version(), items.layout_version(), kinds};
+    }
+    return (kept.kinds & bit(kind)) != 0;
 }
 
 // --- element combinations -----------------------------------------------------------------------

@@ -51,6 +51,8 @@ public:
                                        double timeout) override {
         toasts.push_back({icon, title, description, sentiment, size, timeout});
     }
+    std::vector<std::string> preloaded;
+    void preload_icon(const std::string& icon) override { preloaded.push_back(icon); }
 };
 
 struct Gem {
@@ -164,6 +166,16 @@ TEST_F(TrackerTest, LifetimeTotalMetAtStartUnlocksExactlyOnce) {
     EXPECT_EQ(loot->gems.size(), 1u);
     EXPECT_EQ(steam->stats.get("map_1_beaten").as_int(), 1);
     EXPECT_EQ(unlocked().size(), 2);
+}
+
+// Only the toasts still to come have their icons read ahead: not those unlocked before or at the start.
+TEST_F(TrackerTest, TheIconsOfTheAchievementsStillLockedAreReadAhead) {
+    gm->unlock_achievement("legion");
+    gm->progress().events.set("mob_killed", 150.0);
+    start({make_ach("legion", "active_heroes", 50), make_ach("first_hunt", "mob_killed", 100),
+           make_ach("collector", "item_purchased", 30), make_ach("hunter", "mob_killed", 200)});
+    EXPECT_EQ(toasts->preloaded, (std::vector<std::string>{"assets/sprites/achievements/collector.png",
+                                                           "assets/sprites/achievements/hunter.png"}));
 }
 
 TEST_F(TrackerTest, AlreadyUnlockedIsNotTrackedAndItsStoreAchievementIsRepaired) {

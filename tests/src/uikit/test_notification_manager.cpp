@@ -3,7 +3,9 @@
 #include "../../common/io_test_support.h"
 #include "common/game_fakes.h"
 #include "engine/core/log_capture.h"
+#include "engine/io/path.h"
 #include "engine/nodes2d/cpu_particles2d.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/timer.h"
 #include "engine/ui/button.h"
@@ -223,6 +225,41 @@ TEST_F(NotificationTest, AnAchievementUnlockedInBattleShowsItsToast) {
     ASSERT_EQ(manager->get_items().size(), 2u);
     EXPECT_EQ(dynamic_cast<NotificationItem*>(manager->get_items()[1])->name_label->get_tr_key(),
               "ACH_SECOND_BLOOD");
+    EXPECT_EQ(capture.error_count(), 0u);
+}
+
+// The icons of the toasts still to come are read when the battle's tracker starts, so that an
+// unlock shows its icon from the texture cache.
+TEST_F(NotificationTest, TheIconsOfToastsStillToComeAreReadWhenTheTrackerStarts) {
+    const std::string icon = "assets/characters/heroes/brawler_body.png"; // any baked picture
+    const std::string path = std::string(engine::path::RES_PREFIX) + icon;
+    tree->textures().erase(path);
+    auto ach = engine::make_ref<Achievement>();
+    ach->ach_tag = "first_blood";
+    ach->ach_name = "ACH_FIRST_BLOOD";
+    ach->ach_icon = icon;
+    ach->event_target = "mobs_killed";
+    ach->value_required = 1.0;
+    auto tracker = std::make_unique<AchievementTracker>();
+    tracker->achievements = {ach};
+    tracker->set_game_manager(gm);
+    tracker->toasts = manager;
+    root()->add_child(std::move(tracker));
+    const engine::Ref<engine::ImageTexture> kept = tree->textures().cached(path);
+    ASSERT_TRUE(kept.is_valid());
+
+    gm->event_report("mobs_killed", 1.0);
+    ASSERT_EQ(manager->get_items().size(), 1u);
+    auto* card = dynamic_cast<NotificationItem*>(manager->get_items()[0]);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->icon_rect->char_texture.get(), kept.get());
+
+    // No icon, or one that is not there: nothing is read and nothing reported.
+    engine::LogCapture capture;
+    const size_t cached = tree->textures().size();
+    manager->preload_icon("");
+    manager->preload_icon("assets/sprites/achievements/not_there.png");
+    EXPECT_EQ(tree->textures().size(), cached);
     EXPECT_EQ(capture.error_count(), 0u);
 }
 

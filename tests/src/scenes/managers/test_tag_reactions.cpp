@@ -5,10 +5,12 @@
 #include "resources/keys/unit_keys.h"
 #include "tag_rules_fixture.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "engine/random/global_rng.h"
 #include "resources/data_catalog.h"
+#include "scenes/characters/battle_events.h"
 #include "scenes/managers/effect_manager.h"
 
 namespace game::testing {
@@ -1121,6 +1123,102 @@ TEST_F(TagReactionsTest, BattleEventsReachTheirReactions) {
     reseed(SEED);
     rules(unit).check_event("mob_killed", 3, tags({{"mulch", 1}}), Dictionary(), Dictionary());
     EXPECT_EQ(draws(), 1);
+}
+
+// A unit is asked about an event only when one of its tags starts a rule of that event: every
+// rule's tag makes its event heard, and a unit that does not hear an event would have done nothing.
+TEST_F(TagReactionsTest, UnitsHearOnlyTheEventsTheirRulesListenTo) {
+    struct Row {
+        const char* tag;
+        const char* where; // "passive", "status" or "items"
+        std::vector<BattleEventKind> heard;
+    };
+    const Row rows[] = {
+        {"scavenge", "passive", {BattleEventKind::HERO_KILLED}},
+        {"mulch", "status", {BattleEventKind::HERO_KILLED, BattleEventKind::MOB_KILLED}},
+        {"vengeful", "passive", {BattleEventKind::HERO_KILLED}},
+        {"group_reliant", "passive", {BattleEventKind::MOB_KILLED}},
+        {"bloodthirst", "status", {BattleEventKind::MOB_KILLED}},
+        {"bloodthirst_up", "items", {BattleEventKind::MOB_KILLED}},
+        {"alert", "passive", {BattleEventKind::MOB_ENTERED}},
+        {"alert_up", "items", {BattleEventKind::MOB_ENTERED}},
+        {"magic_charge", "status", {BattleEventKind::MAGIC_USED}},
+        {"motivated", "passive", {BattleEventKind::HERO_ULTIMATE_USED}},
+        // Tags of other rules, and the items' tags held as passives, start no event rule.
+        {"bloodthirst_up", "passive", {}},
+        {"tough", "passive", {}},
+        {"", "passive", {}},
+    };
+    const std::pair<const char*, BattleEventKind> events[] = {
+        {"hero_killed", BattleEventKind::HERO_KILLED},
+        {"mob_killed", BattleEventKind::MOB_KILLED},
+        {"mob_entered", BattleEventKind::MOB_ENTERED},
+        {"magic_used", BattleEventKind::MAGIC_USED},
+        {"hero_ultimate_used", BattleEventKind::HERO_ULTIMATE_USED},
+        {"new_wave", BattleEventKind::NEW_WAVE},
+        {"boss_entered", BattleEventKind::BOSS_ENTERED},
+        {"exp_distribute", BattleEventKind::EXP_DISTRIBUTE},
+        {"damage", BattleEventKind::OTHER},
+        {"hero_entered", BattleEventKind::OTHER},
+    };
+    for (const Row& r : rows) {
+        for (const auto& [event, kind] : events) {
+            SCOPED_TRACE(std::string(r.tag) + " " + r.where + " " + event);
+            EXPECT_EQ(battle_event_kind(event), kind);
+            Character* unit = real_unit(Character::Kind::HERO, 1000.0);
+            Dictionary passive, status, items;
+            Dictionary& holder = std::string_view(r.where) == "items"    ? items
+                                 : std::string_view(r.where) == "status" ? status
+                                                                         : passive;
+            if (*r.tag != '\0') holder.set(StringName(r.tag), int64_t{3});
+            const bool heard = rules(unit).listens_to_event(kind, passive, status, items);
+            EXPECT_EQ(heard, std::find(r.heard.begin(), r.heard.end(), kind) != r.heard.end());
+            if (heard) continue;
+            unit->current_health = 500.0;
+            unit->casting().set_current_charge(50.0);
+            unit->casting().set_current_ult(60.0);
+            unit->attack_mult = 1.0;
+            reseed(SEED);
+            const Dictionary out = rules(unit).check_event(event, 4, passive, status, items);
+            EXPECT_TRUE(out.is_same(status));
+            EXPECT_EQ(unit->current_health, 500.0);
+            EXPECT_EQ(unit->casting().current_charge(), 50.0);
+            EXPECT_EQ(unit->casting().current_ult(), 60.0);
+            EXPECT_EQ(unit->attack_mult, 1.0);
+            EXPECT_EQ(draws(), 0);
+        }
+    }
+}
+
+// What a unit hears follows its tags as they change, in place or replaced, and a unit that starts to
+// listen reacts to the next event handed to it.
+TEST_F(TagReactionsTest, HearingFollowsTheTagsAsTheyChange) {
+    Character* unit = real_unit(Character::Kind::HERO, 1000.0);
+    unit->casting().set_current_charge(0.0);
+    auto hears_kills = [&] {
+        return rules(unit).listens_to_event(BattleEventKind::MOB_KILLED, unit->passive_tags,
+                                            unit->status_tags, unit->item_tags);
+    };
+    EXPECT_FALSE(hears_kills());
+    event_register(*unit, "mob_killed", 2.0);
+    EXPECT_EQ(unit->casting().current_charge(), 0.0);
+
+    unit->status_tags.set(StringName("bloodthirst"), int64_t{5}); // in place
+    EXPECT_TRUE(hears_kills());
+    event_register(*unit, "mob_killed", 2.0);
+    EXPECT_EQ(unit->casting().current_charge(), 10.0);
+
+    unit->status_tags.erase(StringName("bloodthirst"));
+    EXPECT_FALSE(hears_kills());
+    event_register(*unit, BattleEventKind::MOB_KILLED, "mob_killed", 2.0);
+    EXPECT_EQ(unit->casting().current_charge(), 10.0);
+
+    unit->item_tags = tags({{"bloodthirst_up", 3}}); // replaced
+    EXPECT_TRUE(hears_kills());
+    event_register(*unit, BattleEventKind::MOB_KILLED, "mob_killed", 2.0);
+    EXPECT_EQ(unit->casting().current_charge(), 16.0);
+    unit->item_tags = Dictionary();
+    EXPECT_FALSE(hears_kills());
 }
 
 } // namespace
