@@ -118,6 +118,7 @@ void TranslationServer::add_rows(const std::vector<CsvReader::ViewRow>& rows,
         for (size_t c = 1; c < row.size() && c - 1 < columns.size(); ++c) {
             if (tables[c - 1] == nullptr || row[c].empty()) continue;
             Table& table = *tables[c - 1];
+            note_key(row[0]);
             if (const auto found = table.find(row[0]); found != table.end())
                 found->second.assign(row[c]);
             else
@@ -156,11 +157,13 @@ void TranslationServer::add_translation(std::string_view locale, std::string_vie
         it = tables_.emplace(loc, Table()).first;
         rebuild_chain();
     }
+    note_key(key);
     it->second[std::string(key)] = std::string(text);
 }
 
 void TranslationServer::clear() {
     tables_.clear();
+    key_starts_.fill(false);
     sources_.clear();
     read_locales_.clear();
     locales_.clear();
@@ -192,6 +195,7 @@ void TranslationServer::rebuild_chain() {
 }
 
 const std::string* TranslationServer::find(std::string_view key) const {
+    if (!key.empty() && !key_starts_[static_cast<unsigned char>(key.front())]) return nullptr;
     for (const Table* table : chain_) {
         if (auto it = table->find(key); it != table->end()) {
             return &it->second;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,6 +75,12 @@ private:
     std::vector<std::string> locales_;
     std::string locale_ = FALLBACK_LOCALE;
     std::vector<const Table*> chain_;
+    // Whether a key read into the catalogue starts with that byte: a text no key starts as (a number
+    // shown on the field) is known missing without a look into the tables.
+    mutable std::array<bool, 256> key_starts_{};
+    void note_key(std::string_view key) const {
+        if (!key.empty()) key_starts_[static_cast<unsigned char>(key.front())] = true;
+    }
 };
 
 } // namespace engine

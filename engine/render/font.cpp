@@ -277,29 +277,51 @@ float Font::run_width(const Run& run, int size) {
     return float(w);
 }
 
+uint32_t Font::next_width_use() {
+    if (++width_clock_ == 0) {
+        // After four billion uses the ages start again: the kept widths are let go once.
+        for (WidthSlot& slot : widths_)
+            slot.used_at = 0;
+        width_clock_ = 1;
+    }
+    return width_clock_;
+}
+
+size_t Font::cached_widths() const {
+    return static_cast<size_t>(std::count_if(widths_.begin(), widths_.end(),
+                                             [](const WidthSlot& slot) { return slot.used_at != 0; }));
+}
+
 float Font::measure(std::string_view line, int size) {
     // A short line measured before is looked up: the same numbers and names are measured again and
     // again while texts find their places.
     WidthSlot* slot = nullptr;
+    uint64_t h = 0;
     if (line.size() <= WidthSlot::MAX_TEXT) {
-        const uint64_t h =
-            std::hash<std::string_view>{}(line) ^ (uint64_t(uint32_t(size)) * 0x9e3779b97f4a7c15ull);
-        slot = &widths_[h & (WIDTH_SLOTS - 1)];
-        if (slot->used && slot->hash == h && slot->size == size && slot->length == line.size() &&
-            std::memcmp(slot->text, line.data(), line.size()) == 0)
-            return slot->width;
-        slot->hash = h;
+        h = std::hash<std::string_view>{}(line) ^ (uint64_t(uint32_t(size)) * 0x9e3779b97f4a7c15ull);
+        WidthSlot* set = &widths_[(h & (WIDTH_SETS - 1)) * WIDTH_WAYS];
+        slot = set;
+        for (size_t way = 0; way < WIDTH_WAYS; ++way) {
+            WidthSlot& s = set[way];
+            if (s.used_at != 0 && s.hash == h && s.size == size && s.length == line.size() &&
+                std::memcmp(s.text, line.data(), line.size()) == 0) {
+                s.used_at = next_width_use();
+                return s.width;
+            }
+            if (s.used_at < slot->used_at) slot = &s; // an empty slot, else the one used longest ago
+        }
     }
     float w = 0.0f;
     const size_t count = split_runs_into(line, scratch_runs_, size);
     for (size_t i = 0; i < count; ++i)
         w += run_width(scratch_runs_[i], size);
     if (slot != nullptr) {
-        slot->used = true;
+        slot->hash = h;
         slot->size = size;
         slot->length = static_cast<uint8_t>(line.size());
         std::memcpy(slot->text, line.data(), line.size());
         slot->width = w;
+        slot->used_at = next_width_use();
     }
     return w;
 }

@@ -92,6 +92,11 @@ public:
 
     // Number of render() calls so far (tests check cache hits).
     int64_t get_render_count() const { return render_count_; }
+    // How many line widths measured before the font keeps at most (a line longer than
+    // MAX_CACHED_LINE bytes is never kept), and how many it keeps now.
+    static constexpr size_t WIDTH_CAPACITY = 4096;
+    static constexpr size_t MAX_CACHED_LINE = 47;
+    size_t cached_widths() const;
 
     // Splits one line into runs of consecutive code points that take the same font of the chain.
     struct Run {
@@ -138,19 +143,23 @@ private:
     std::string layout_trial_;
     std::string hyphen_trial_;
     std::string one_line_; // get_string_size of a text with line breaks
-    // Widths of short lines measured before, one per slot of a table indexed by the line's hash (a
-    // newer line takes the slot): measuring them again allocates nothing and asks no face.
+    // Widths of short lines measured before, kept in a table made once: a line's hash picks a set of
+    // WIDTH_WAYS slots, and a new line takes the set's empty slot or its least recently used one.
+    // Measuring them again allocates nothing and asks no face.
     struct WidthSlot {
-        static constexpr size_t MAX_TEXT = 47;
+        static constexpr size_t MAX_TEXT = MAX_CACHED_LINE;
         uint64_t hash = 0;
         float width = 0.0f;
         int size = 0;
+        uint32_t used_at = 0; // 0: empty
         uint8_t length = 0;
-        bool used = false;
         char text[MAX_TEXT];
     };
-    static constexpr size_t WIDTH_SLOTS = 1024;
-    std::vector<WidthSlot> widths_ = std::vector<WidthSlot>(WIDTH_SLOTS);
+    static constexpr size_t WIDTH_WAYS = 4;
+    static constexpr size_t WIDTH_SETS = WIDTH_CAPACITY / WIDTH_WAYS;
+    std::vector<WidthSlot> widths_ = std::vector<WidthSlot>(WIDTH_CAPACITY);
+    uint32_t width_clock_ = 0;
+    uint32_t next_width_use();
 };
 
 } // namespace engine

@@ -169,26 +169,75 @@ void AbilityManager::release_request(engine::Ref<AbilityRequest>& request) {
     request.reset();
 }
 
+const StringName& AbilityManager::SnapshotName::of(const std::string& text) {
+    // Interning a text looks it up in the shared table: a unit's name is taken again while it is the same.
+    if (!filled || name.str() != text) {
+        name = StringName(text);
+        filled = true;
+    }
+    return name;
+}
+
 Dictionary AbilityManager::make_source_snapshot(Character* unit) {
     const Names& n = names();
-    Dictionary s = dictionary_copies_.blank();
     const bool valid = unit != nullptr && engine::is_instance_valid(unit);
-    s.set(n.is_hero, valid && unit->is_hero());
-    if (valid) s.set(n.character_id, unit->character_id);
-    s.set(n.is_mob, valid && unit->is_mob());
-    s.set(n.chara_type, valid ? Variant(unit->chara_type) : Variant(""));
-    s.set(n.row, valid ? unit->row : int64_t{0});
-    s.set(n.antihero, valid && unit->antihero);
-    s.set(n.is_final_boss, valid && unit->is_final_boss);
-    s.set(n.current_health, valid ? unit->current_health : 0.0);
-    s.set(n.max_health, valid ? std::max(unit->max_health, 1.0) : 1.0);
-    s.set(n.hero_name, valid ? StringName(unit->hero_name) : StringName());
-    s.set(n.class_name, valid ? StringName(unit->character_class_name) : StringName());
-    s.set(n.position, valid ? unit->get_global_position() : Vector2());
-    if (valid) {
-        s.set(n.status_tags, dictionary_copies_.copy_of(unit->status_tags));
-        s.set(n.passive_tags, dictionary_copies_.copy_of(unit->passive_tags));
+    if (!valid) {
+        Dictionary s = dictionary_copies_.blank();
+        s.set(n.is_hero, false);
+        s.set(n.is_mob, false);
+        s.set(n.chara_type, Variant(""));
+        s.set(n.row, int64_t{0});
+        s.set(n.antihero, false);
+        s.set(n.is_final_boss, false);
+        s.set(n.current_health, 0.0);
+        s.set(n.max_health, 1.0);
+        s.set(n.hero_name, StringName());
+        s.set(n.class_name, StringName());
+        s.set(n.position, Vector2());
+        return s;
     }
+    // A unit's snapshot always has these keys in this order: it is copied from one made once (a pooled
+    // dictionary of the same keys keeps them) and its values are written in place.
+    enum Field : int64_t {
+        IS_HERO,
+        CHARACTER_ID,
+        IS_MOB,
+        CHARA_TYPE,
+        ROW,
+        ANTIHERO,
+        IS_FINAL_BOSS,
+        CURRENT_HEALTH,
+        MAX_HEALTH,
+        HERO_NAME,
+        CLASS_NAME,
+        POSITION,
+        STATUS_TAGS,
+        PASSIVE_TAGS
+    };
+    if (snapshot_shape_.is_empty()) {
+        for (const StringName* key :
+             {&n.is_hero, &n.character_id, &n.is_mob, &n.chara_type, &n.row, &n.antihero, &n.is_final_boss,
+              &n.current_health, &n.max_health, &n.hero_name, &n.class_name, &n.position, &n.status_tags,
+              &n.passive_tags})
+            snapshot_shape_.set(*key, Variant());
+    }
+    Dictionary s = dictionary_copies_.copy_of(snapshot_shape_);
+    SnapshotNames& names_of =
+        snapshot_names_[static_cast<uint64_t>(unit->character_id) % snapshot_names_.size()];
+    s.value_at(IS_HERO) = unit->is_hero();
+    s.value_at(CHARACTER_ID) = unit->character_id;
+    s.value_at(IS_MOB) = unit->is_mob();
+    s.value_at(CHARA_TYPE) = Variant(unit->chara_type);
+    s.value_at(ROW) = unit->row;
+    s.value_at(ANTIHERO) = unit->antihero;
+    s.value_at(IS_FINAL_BOSS) = unit->is_final_boss;
+    s.value_at(CURRENT_HEALTH) = unit->current_health;
+    s.value_at(MAX_HEALTH) = std::max(unit->max_health, 1.0);
+    s.value_at(HERO_NAME) = names_of.hero.of(unit->hero_name);
+    s.value_at(CLASS_NAME) = names_of.cls.of(unit->character_class_name);
+    s.value_at(POSITION) = unit->get_global_position();
+    s.value_at(STATUS_TAGS) = dictionary_copies_.copy_of(unit->status_tags);
+    s.value_at(PASSIVE_TAGS) = dictionary_copies_.copy_of(unit->passive_tags);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -177,6 +178,20 @@ private:
     EffectServiceInterface* effect_manager_ = nullptr;
     std::vector<RequestRef> request_pool_;
     engine::DictionaryPool dictionary_copies_;
+    // The keys of a unit's source snapshot, in order (made on first use).
+    engine::Dictionary snapshot_shape_;
+    // The name last interned for a text.
+    struct SnapshotName {
+        engine::StringName name;
+        bool filled = false;
+        const engine::StringName& of(const std::string& text);
+    };
+    // A unit's names as its last snapshot took them, by character id (units sharing a slot take
+    // their own names again).
+    struct SnapshotNames {
+        SnapshotName hero, cls;
+    };
+    std::array<SnapshotNames, 64> snapshot_names_;
     RequestQueue normal_queue_;
     RequestQueue injected_queue_;
     RequestRef active_request_;

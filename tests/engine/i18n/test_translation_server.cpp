@@ -143,6 +143,46 @@ TEST(TranslationServer, OtherLocalesAreReadWhenFirstAskedForWithTheSameResult) {
     EXPECT_EQ(ts.text_in("de", "A"), nullptr) << "a cleared catalogue keeps no file to read later";
 }
 
+// Texts no key starts as (the numbers shown on the field) come back as they are, whichever way the keys
+// came in: a file's column read at once or later, a text added by hand; clearing forgets them all.
+TEST(TranslationServer, KeysOfEveryFirstByteAreFoundAndOthersComeBackAsTheyAre) {
+    TranslationServer ts;
+    ASSERT_EQ(
+        ts.load_csv_text("keys,en,ja\n7 Wonders,Seven,nana\n+amt Ore,+amt ore,\n\xC3\xA9t\xC3\xA9,summer,\n"
+                         "ONLY_JA,,ja-only\n"),
+        OK);
+    ts.add_translation("en", "42", "forty-two");
+    struct Case {
+        const char* locale;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"en", "7 Wonders", "Seven"},
+        {"en", "+amt Ore", "+amt ore"},
+        {"en", "\xC3\xA9t\xC3\xA9", "summer"},
+        {"en", "42", "forty-two"},
+        {"en", "1,234", "1,234"},
+        {"en", "7", "7"},
+        {"en", "+12", "+12"},
+        {"en", "", ""},
+        {"ja", "7 Wonders", "nana"},
+        {"ja", "ONLY_JA", "ja-only"},
+        {"ja", "42", "forty-two"},
+        {"ja", "980", "980"},
+    };
+    for (const Case& c : cases) {
+        ts.set_locale(c.locale);
+        EXPECT_EQ(ts.translate(c.key), c.text) << c.locale << " " << c.key;
+        EXPECT_EQ(ts.has_translation(c.key), std::string_view(c.key) != c.text) << c.locale << " " << c.key;
+    }
+    ts.clear();
+    EXPECT_EQ(ts.translate("42"), "42");
+    EXPECT_EQ(ts.translate("7 Wonders"), "7 Wonders");
+    ASSERT_EQ(ts.load_csv_text("keys,en\n9 Lives,nine\n"), OK);
+    EXPECT_EQ(ts.translate("9 Lives"), "nine");
+    EXPECT_EQ(ts.translate("42"), "42");
+}
+
 TEST(TranslationServer, FilesInAFolderMerge) {
     TempUserDir tmp;
     tmp.write("translations/a.csv", "keys,en,ja\nA,a-en,a-ja\nB,b-en,\n");

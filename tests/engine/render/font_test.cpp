@@ -289,6 +289,47 @@ TEST(FontTest, SizeChangesMeasurement) {
     EXPECT_EQ(font->get_string_size("", 16).x, 0.0f);
 }
 
+TEST(FontTest, KeptWidthsAreTheWidthsMeasuredAfreshAndStayBounded) {
+    Ref<Font> font = Font::load("assets/themes/alagard.ttf");
+    ASSERT_TRUE(font);
+    // Twice as many damage-like lines as the font keeps, at three sizes: kept widths are pushed out
+    // and measured again while others are looked up.
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < 2 * Font::WIDTH_CAPACITY; ++i)
+        lines.push_back(std::to_string(i * 37 + 1) + (i % 3 == 0 ? " x2" : ""));
+    const int sizes[] = {8, 16, 23};
+    std::vector<float> first;
+    for (int size : sizes)
+        for (const std::string& line : lines)
+            first.push_back(font->get_string_size(line, size).x);
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t at = 0;
+        for (int size : sizes)
+            for (const std::string& line : lines)
+                ASSERT_EQ(font->get_string_size(line, size).x, first[at++]) << line << " at " << size;
+    }
+    EXPECT_LE(font->cached_widths(), Font::WIDTH_CAPACITY);
+    EXPECT_GT(font->cached_widths(), Font::WIDTH_CAPACITY / 2);
+
+    // A font that never measured them measures each line once, as the kept widths say.
+    Ref<Font> fresh = make_ref<Font>(font->get_sources());
+    size_t at = 0;
+    for (int size : sizes)
+        for (size_t i = 0; i < lines.size(); ++i, ++at)
+            if (i % 61 == 0) {
+                EXPECT_EQ(fresh->get_string_size(lines[i], size).x, first[at]) << lines[i];
+            }
+    EXPECT_GT(first[lines.size() + 1], first[1]); // "38" is wider at 16 than at 8
+
+    // A line too long to keep is measured every time and takes no slot.
+    const size_t kept = font->cached_widths();
+    const std::string long_line(Font::MAX_CACHED_LINE + 1, '7');
+    const float long_width = font->get_string_size(long_line, 16).x;
+    EXPECT_EQ(font->get_string_size(long_line, 16).x, long_width);
+    EXPECT_EQ(fresh->get_string_size(long_line, 16).x, long_width);
+    EXPECT_EQ(font->cached_widths(), kept);
+}
+
 TEST(FontTest, RenderedTextMatchesTheLayoutAndShowsInk) {
     Ref<Font> font = Font::load("assets/themes/alagard.ttf");
     ASSERT_TRUE(font);

@@ -418,5 +418,67 @@ TEST_F(AbilityManagerTest, HitsOfADeadSenderStillLand) {
     EXPECT_DOUBLE_EQ(sender->battle_stats.get(StringName(keys::DAMAGE_DEALT)).as_float(), 0.0);
 }
 
+// A source snapshot tells the unit as it was when it was taken: its fields in a fixed order, its names
+// as they are then (a renamed unit, or another unit sharing its slot of kept names, takes its own), its
+// tags as copies; a snapshot still held is never written over by a later one.
+TEST_F(AbilityManagerTest, SourceSnapshotsTellTheUnitAsItWasThen) {
+    Character* hero = add_unit(Character::Kind::HERO, 80, 10.0, 0.0, engine::Vector2(12, 34));
+    hero->hero_name = "Aldric";
+    hero->character_class_name = "Knight";
+    hero->chara_type = keys::STR;
+    hero->row = 1;
+    hero->status_tags = Dictionary{{StringName("mark"), 2}};
+    const Dictionary first = am->make_source_snapshot(hero);
+    const char* const order[] = {"is_hero",    "character_id",  "is_mob",         "chara_type",  "row",
+                                 "antihero",   "is_final_boss", "current_health", "max_health",  "hero_name",
+                                 "class_name", "position",      "status_tags",    "passive_tags"};
+    ASSERT_EQ(first.size(), static_cast<int64_t>(std::size(order)));
+    for (size_t i = 0; i < std::size(order); ++i)
+        EXPECT_EQ(first.key_at(static_cast<int64_t>(i)).as_string(), order[i]);
+    EXPECT_TRUE(first.get(StringName("is_hero"), false).is_bool());
+    EXPECT_TRUE(first.get(StringName("is_hero"), false).as_bool());
+    EXPECT_EQ(first.get(StringName("character_id"), 0).as_int(), hero->character_id);
+    EXPECT_EQ(first.get(StringName("chara_type"), "").as_string(), keys::STR);
+    EXPECT_EQ(first.get(StringName("row"), 0).as_int(), 1);
+    EXPECT_DOUBLE_EQ(first.get(StringName("current_health"), 0.0).as_float(), 80.0);
+    EXPECT_EQ(first.get(StringName("hero_name"), "").as_string_name(), StringName("Aldric"));
+    EXPECT_EQ(first.get(StringName("class_name"), "").as_string_name(), StringName("Knight"));
+    EXPECT_EQ(first.get(StringName("position"), engine::Vector2()), engine::Vector2(12, 34));
+
+    // Renamed, hurt and unmarked: the next snapshot says so, the first one still tells the old unit.
+    hero->hero_name = "Bryn";
+    hero->current_health = 30;
+    hero->status_tags = Dictionary();
+    const Dictionary second = am->make_source_snapshot(hero);
+    EXPECT_EQ(second.get(StringName("hero_name"), "").as_string_name(), StringName("Bryn"));
+    EXPECT_DOUBLE_EQ(second.get(StringName("current_health"), 0.0).as_float(), 30.0);
+    EXPECT_TRUE(second.get(StringName("status_tags"), Dictionary()).as_dictionary().is_empty());
+    EXPECT_EQ(first.get(StringName("hero_name"), "").as_string_name(), StringName("Aldric"));
+    EXPECT_DOUBLE_EQ(first.get(StringName("current_health"), 0.0).as_float(), 80.0);
+    EXPECT_TRUE(first.get(StringName("status_tags"), Dictionary()).as_dictionary().has(StringName("mark")));
+
+    // Units whose ids are 64 apart share a slot of kept names; each snapshot takes its own unit's.
+    Character* other = nullptr;
+    for (int i = 0; i < 64 && other == nullptr; ++i) {
+        Character* unit = add_unit(Character::Kind::MOB, 50);
+        if ((unit->character_id - hero->character_id) % 64 == 0) other = unit;
+    }
+    ASSERT_NE(other, nullptr);
+    other->hero_name = "Goblin";
+    other->character_class_name = "Raider";
+    EXPECT_EQ(am->make_source_snapshot(other).get(StringName("hero_name"), "").as_string_name(),
+              StringName("Goblin"));
+    const Dictionary again = am->make_source_snapshot(hero);
+    EXPECT_EQ(again.get(StringName("hero_name"), "").as_string_name(), StringName("Bryn"));
+    EXPECT_EQ(again.get(StringName("class_name"), "").as_string_name(), StringName("Knight"));
+
+    // No unit: a placeholder without an id or tags.
+    const Dictionary none = am->make_source_snapshot(nullptr);
+    EXPECT_FALSE(none.get(StringName("is_hero"), true).as_bool());
+    EXPECT_FALSE(none.has(StringName("character_id")));
+    EXPECT_FALSE(none.has(StringName("status_tags")));
+    EXPECT_DOUBLE_EQ(none.get(StringName("max_health"), 0.0).as_float(), 1.0);
+}
+
 } // namespace
 } // namespace game::testing
