@@ -22,10 +22,13 @@ public:
     static constexpr int64_t MAX_ABILITY_REPORTS = 5000;
     // Hit reports made ready ahead of need: more than a full ring of the fullest field holds (about
     // 6,500), so a warm battle never makes one mid-fight. A new ring makes the first few at once and
-    // the rest a batch a frame (`prepare_ahead`), so opening a battle does not wait for all of them.
+    // the rest a small batch a step (`prepare_ahead`), so opening a battle does not wait for all of
+    // them. The batch is small because a fast battle runs several steps a frame and the first frames
+    // of the fight are its busiest: a few reports a step stay well ahead of the hits that take them
+    // without making any one frame slow.
     static constexpr size_t RESERVED_TARGET_REPORTS = 8192;
     static constexpr size_t FIRST_TARGET_REPORTS = 256;
-    static constexpr size_t TARGET_REPORTS_PER_FRAME = 128;
+    static constexpr size_t TARGET_REPORTS_PER_FRAME = 8;
     using Reports = std::unordered_map<int64_t, engine::Ref<AbilityReport>>;
 
     // The owner (the director) is named in the log line of a clear.
