@@ -138,7 +138,14 @@ private:
     std::vector<engine::WeakRef<engine::Node2D>> spots_;
     engine::Node2D* visual_root_ = nullptr;
     std::unordered_map<int64_t, engine::WeakRef<LingeringZone>> zones_;
-    std::map<std::string, std::vector<std::unique_ptr<engine::Node2D>>> pools_;
+    // A cell waiting in its scene's pool: made ahead or given back outside the tree (owned here), or
+    // a stock cell given back that rests hidden in the visual root, which owns it. The last given
+    // back is taken first.
+    struct PooledCell {
+        std::unique_ptr<engine::Node2D> outside;
+        engine::WeakRef<engine::Node2D> resting;
+    };
+    std::map<std::string, std::vector<PooledCell>> pools_;
     std::unordered_map<int64_t, std::vector<VisualEntry>> visual_entries_;
     std::deque<QueueItem> spawn_queue_;
     std::unordered_map<const engine::Node2D*, std::string> cell_scene_of_;
