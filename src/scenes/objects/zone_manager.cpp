@@ -422,7 +422,11 @@ void ZoneManager::_process(double) {
     if (wants_spare && placed == 0 && spawn_queue_.empty()) {
         auto it = cell_scenes_.find(LingeringZone::DEFAULT_CELL_SCENE);
         std::unique_ptr<engine::Node> made = it != cell_scenes_.end() ? it->second() : nullptr;
-        if (auto* cell = dynamic_cast<Node2D*>(made.get())) {
+        if (auto* resting = dynamic_cast<ZoneEffect*>(made.get()); resting != nullptr && is_inside_tree()) {
+            // A stock spare joins the tree now, in a quiet frame, and waits there as a cell given back.
+            static_cast<void>(made.release());
+            rest_cell(visual_root_->add_child(std::unique_ptr<ZoneEffect>(resting)), spares);
+        } else if (auto* cell = dynamic_cast<Node2D*>(made.get())) {
             spares.push_back({std::unique_ptr<Node2D>(cell), {}});
             static_cast<void>(made.release()); // owned by the pool now
         } else {
@@ -442,13 +446,7 @@ void ZoneManager::return_cell_to_pool(Node2D* node, const std::string& scene) {
     if (resting != nullptr && !scene.empty() && node->get_parent() == visual_root_ && is_inside_tree()) {
         std::vector<PooledCell>& pool = pools_[scene];
         if (static_cast<int64_t>(pool.size()) < pooled_effect_limit_per_scene) {
-            resting->rest_in_tree();
-            engine::Color c = node->get_modulate();
-            c.a = 1.0f;
-            node->set_modulate(c);
-            node->hide();
-            node->set_process_mode(PROCESS_MODE_DISABLED);
-            pool.push_back({nullptr, WeakRef<Node2D>(node)});
+            rest_cell(resting, pool);
             return;
         }
     }
@@ -465,6 +463,16 @@ void ZoneManager::return_cell_to_pool(Node2D* node, const std::string& scene) {
     if (static_cast<int64_t>(pool.size()) >= pooled_effect_limit_per_scene) return; // freed with `owned`
     pool.push_back({std::unique_ptr<Node2D>(node), {}});
     static_cast<void>(owned.release()); // owned by the pool now
+}
+
+void ZoneManager::rest_cell(ZoneEffect* cell, std::vector<PooledCell>& pool) {
+    cell->rest_in_tree();
+    engine::Color c = cell->get_modulate();
+    c.a = 1.0f;
+    cell->set_modulate(c);
+    cell->hide();
+    cell->set_process_mode(PROCESS_MODE_DISABLED);
+    pool.push_back({nullptr, WeakRef<Node2D>(cell)});
 }
 
 void ZoneManager::remove_zone_visuals(int64_t zone_id, bool fade) {

@@ -362,6 +362,14 @@ TEST_F(ZoneTest, SpareCellsAreMadeOneAQuietFrameAndZonesTakeThemFirst) {
         step(1.0 / 60.0);
         EXPECT_EQ(zones->pooled_cell_count(stock), expected);
     }
+    // The spares wait hidden in the visual root, so placing them puts nothing into the tree.
+    ASSERT_EQ(zones->get_visual_root()->get_child_count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto* spare = dynamic_cast<ZoneEffect*>(zones->get_visual_root()->get_child(i));
+        ASSERT_NE(spare, nullptr);
+        EXPECT_TRUE(spare->is_resting());
+        EXPECT_FALSE(spare->is_visible());
+    }
     const Dictionary dense{
         {StringName("scale_min"), 4.0}, {StringName("scale_max"), 4.0}, {StringName("density"), 1.0}};
     LingeringZone* z = zone({}, 0, "burn", nullptr, dense);
