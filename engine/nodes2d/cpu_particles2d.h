@@ -71,6 +71,10 @@ public:
     // Kills every particle and starts emitting again from the start of a cycle.
     void restart();
     int get_active_count() const { return active_; }
+    // An emitter waiting unseen (a pooled cell kept in the tree) leaves the per-frame list and its
+    // particles stand still, as out of the tree; frozen(false) puts it back.
+    void set_frozen(bool frozen) { set_process_internal(!frozen); }
+    bool is_frozen() const { return !is_processing_internal(); }
 
     // Advances by delta seconds (before speed_scale); runs every frame, tests may call it directly.
     void advance(double delta);

@@ -40,9 +40,9 @@ AbilityReportRing::AbilityReportRing(const engine::Object* owner) : owner_(owner
     prepared_ = FIRST_TARGET_REPORTS;
 }
 
-void AbilityReportRing::prepare_ahead() {
+void AbilityReportRing::prepare_ahead(size_t batch) {
     if (prepared_ >= RESERVED_TARGET_REPORTS) return;
-    prepared_ = std::min(prepared_ + TARGET_REPORTS_PER_FRAME, RESERVED_TARGET_REPORTS);
+    prepared_ = std::min(prepared_ + batch, RESERVED_TARGET_REPORTS);
     TargetHitReport::reserve_pool(prepared_);
 }
 

@@ -22,10 +22,14 @@ public:
     static constexpr int64_t MAX_ABILITY_REPORTS = 5000;
     // Hit reports made ready ahead of need: more than a full ring of the fullest field holds (about
     // 6,500), so a warm battle never makes one mid-fight. A new ring makes the first few at once and
-    // the rest a batch a frame (`prepare_ahead`), so opening a battle does not wait for all of them.
+    // the rest a batch a step (`prepare_ahead`), so opening a battle does not wait for all of them:
+    // big batches while the heroes walk in, and once the fight is on (whose first frames are its
+    // busiest, several steps a frame in a fast battle) small ones, which stay well ahead of the hits
+    // that take them without making any one frame slow.
     static constexpr size_t RESERVED_TARGET_REPORTS = 8192;
     static constexpr size_t FIRST_TARGET_REPORTS = 256;
     static constexpr size_t TARGET_REPORTS_PER_FRAME = 128;
+    static constexpr size_t TARGET_REPORTS_PER_FIGHTING_STEP = 8;
     using Reports = std::unordered_map<int64_t, engine::Ref<AbilityReport>>;
 
     // The owner (the director) is named in the log line of a clear.
@@ -38,9 +42,9 @@ public:
     void add_target_hit(int64_t cast_id, const engine::Ref<TargetHitReport>& report, int64_t t_msec);
     void store(int64_t cast_id, const engine::Ref<AbilityReport>& report);
     void clear(std::string_view reason = "unspecified");
-    // Makes the next batch of hit reports until the pool holds RESERVED_TARGET_REPORTS (a frame's
-    // step; nothing once the pool is full).
-    void prepare_ahead();
+    // Makes the next batch of hit reports (`batch` more) until the pool holds RESERVED_TARGET_REPORTS
+    // (a frame's step; nothing once the pool is full).
+    void prepare_ahead(size_t batch = TARGET_REPORTS_PER_FRAME);
 
     const Reports& reports() const { return reports_; }
     int64_t count() const { return count_; }

@@ -269,7 +269,8 @@ void CharacterManager::_physics_process(double) {
 void CharacterManager::frame_work(double delta) {
     hp_visuals_.flush();
     _prepare_shell();
-    report_ring_.prepare_ahead();
+    report_ring_.prepare_ahead(map_started ? AbilityReportRing::TARGET_REPORTS_PER_FIGHTING_STEP
+                                           : AbilityReportRing::TARGET_REPORTS_PER_FRAME);
     if (current_speed_scale_ > 0.0) {
         waves_.spawn_clock(delta);
         // The game clock keeps its fraction, so it does not depend on the frame rate.

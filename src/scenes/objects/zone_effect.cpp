@@ -142,6 +142,20 @@ void ZoneEffect::on_pool_returned() {
     hide();
 }
 
+void ZoneEffect::rest_in_tree() {
+    on_pool_returned();
+    for (engine::CPUParticles2D* e : emitters_)
+        e->set_frozen(true);
+    resting_ = true;
+}
+
+void ZoneEffect::wake_in_tree() {
+    resting_ = false;
+    for (engine::CPUParticles2D* e : emitters_)
+        e->set_frozen(false);
+    apply_type(); // what entering the tree does
+}
+
 void ZoneEffect::play_random_fire() {
     fx_type = kind(1);
     apply_type();

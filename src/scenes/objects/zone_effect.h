@@ -38,6 +38,12 @@ public:
     void setup_from_zone_candidate(const engine::Dictionary& candidate);
     void on_pool_taken();
     void on_pool_returned();
+    // A cell given back while it stands in the manager's tree waits there, hidden and out of every
+    // per-frame list (its emitters frozen as if it had left the tree); one taken again wakes as if it
+    // had entered the tree anew, with the same draws.
+    void rest_in_tree();
+    void wake_in_tree();
+    bool is_resting() const { return resting_; }
     void play_random_fire();
 
     engine::Sprite2D* get_sprite() const { return sprite_; }
@@ -54,6 +60,7 @@ private:
     engine::Sprite2D* sprite_ = nullptr;
     engine::AnimationPlayer* anim_ = nullptr;
     std::array<engine::CPUParticles2D*, 4> emitters_{};
+    bool resting_ = false;
 };
 
 } // namespace game

@@ -347,12 +347,21 @@ void ZoneManager::build_zone_visuals(LingeringZone* zone) {
 }
 
 engine::Node2D* ZoneManager::take_cell(const std::string& scene) {
-    std::vector<std::unique_ptr<Node2D>>& pool = pools_[scene];
+    std::vector<PooledCell>& pool = pools_[scene];
     std::unique_ptr<Node2D> node;
-    if (!pool.empty()) {
-        node = std::move(pool.back());
+    Node2D* placed = nullptr;
+    while (!pool.empty() && node == nullptr && placed == nullptr) {
+        PooledCell& last = pool.back();
+        node = std::move(last.outside);
+        placed = last.resting.get();
         pool.pop_back();
-    } else {
+    }
+    if (placed != nullptr) {
+        // A resting cell stays in the tree: it only moves to the end of the cells, where a cell
+        // entering the tree would stand.
+        visual_root_->move_child(placed, -1);
+        if (auto* cell = dynamic_cast<ZoneEffect*>(placed)) cell->wake_in_tree();
+    } else if (node == nullptr) {
         auto it = cell_scenes_.find(scene);
         if (it == cell_scenes_.end()) return nullptr;
         std::unique_ptr<engine::Node> made = it->second();
@@ -361,7 +370,7 @@ engine::Node2D* ZoneManager::take_cell(const std::string& scene) {
         node.reset(as2d);
         static_cast<void>(made.release()); // owned by `node` now
     }
-    Node2D* placed = visual_root_->add_child(std::move(node));
+    if (placed == nullptr) placed = visual_root_->add_child(std::move(node));
     cell_scene_of_[placed] = scene;
     placed->show();
     engine::Color c = placed->get_modulate();
@@ -408,13 +417,17 @@ void ZoneManager::_process(double) {
         place_cell(item.zone_id, entry);
         ++placed;
     }
-    std::vector<std::unique_ptr<Node2D>>& spares = pools_[LingeringZone::DEFAULT_CELL_SCENE];
+    std::vector<PooledCell>& spares = pools_[LingeringZone::DEFAULT_CELL_SCENE];
     const bool wants_spare = static_cast<int64_t>(spares.size()) < spare_cells_;
     if (wants_spare && placed == 0 && spawn_queue_.empty()) {
         auto it = cell_scenes_.find(LingeringZone::DEFAULT_CELL_SCENE);
         std::unique_ptr<engine::Node> made = it != cell_scenes_.end() ? it->second() : nullptr;
-        if (auto* cell = dynamic_cast<Node2D*>(made.get())) {
-            spares.emplace_back(cell);
+        if (auto* resting = dynamic_cast<ZoneEffect*>(made.get()); resting != nullptr && is_inside_tree()) {
+            // A stock spare joins the tree now, in a quiet frame, and waits there as a cell given back.
+            static_cast<void>(made.release());
+            rest_cell(visual_root_->add_child(std::unique_ptr<ZoneEffect>(resting)), spares);
+        } else if (auto* cell = dynamic_cast<Node2D*>(made.get())) {
+            spares.push_back({std::unique_ptr<Node2D>(cell), {}});
             static_cast<void>(made.release()); // owned by the pool now
         } else {
             spare_cells_ = 0; // the stock scene makes nothing
@@ -425,7 +438,18 @@ void ZoneManager::_process(double) {
 
 void ZoneManager::return_cell_to_pool(Node2D* node, const std::string& scene) {
     if (node == nullptr) return;
+    auto* resting = dynamic_cast<ZoneEffect*>(node);
+    if (resting != nullptr && resting->is_resting()) return; // already waiting
     cell_scene_of_.erase(node);
+    // A stock cell waits where it stands, hidden and out of the per-frame lists, so that taking it
+    // again does not put a whole cell back into the tree in a busy frame.
+    if (resting != nullptr && !scene.empty() && node->get_parent() == visual_root_ && is_inside_tree()) {
+        std::vector<PooledCell>& pool = pools_[scene];
+        if (static_cast<int64_t>(pool.size()) < pooled_effect_limit_per_scene) {
+            rest_cell(resting, pool);
+            return;
+        }
+    }
     std::unique_ptr<engine::Node> owned;
     if (node->get_parent() != nullptr) owned = node->get_parent()->remove_child(node);
     if (scene.empty() || owned == nullptr) return; // a cell of no scene is freed with `owned`
@@ -435,10 +459,20 @@ void ZoneManager::return_cell_to_pool(Node2D* node, const std::string& scene) {
     node->set_modulate(c);
     node->hide();
     node->set_process_mode(PROCESS_MODE_DISABLED);
-    std::vector<std::unique_ptr<Node2D>>& pool = pools_[scene];
+    std::vector<PooledCell>& pool = pools_[scene];
     if (static_cast<int64_t>(pool.size()) >= pooled_effect_limit_per_scene) return; // freed with `owned`
-    pool.emplace_back(node);
+    pool.push_back({std::unique_ptr<Node2D>(node), {}});
     static_cast<void>(owned.release()); // owned by the pool now
+}
+
+void ZoneManager::rest_cell(ZoneEffect* cell, std::vector<PooledCell>& pool) {
+    cell->rest_in_tree();
+    engine::Color c = cell->get_modulate();
+    c.a = 1.0f;
+    cell->set_modulate(c);
+    cell->hide();
+    cell->set_process_mode(PROCESS_MODE_DISABLED);
+    pool.push_back({nullptr, WeakRef<Node2D>(cell)});
 }
 
 void ZoneManager::remove_zone_visuals(int64_t zone_id, bool fade) {
@@ -494,6 +528,11 @@ void ZoneManager::clear_all_zone_visuals() {
 }
 
 void ZoneManager::clear_effect_pools() {
+    // The resting cells leave the visual root with their pool (queued: this may run while the
+    // manager leaves the tree).
+    for (auto& [scene, pool] : pools_)
+        for (PooledCell& cell : pool)
+            if (Node2D* node = cell.resting.get()) node->queue_free();
     pools_.clear();
 }
 

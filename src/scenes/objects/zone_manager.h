@@ -24,6 +24,7 @@ class Character;
 class GameManager;
 class LingeringZone;
 class RNG;
+class ZoneEffect;
 
 // The battle's zones (group "zone_manager"): spawns them at a point or on random markers, keeps them
 // by instance id, and draws their ground as a grid of small pooled cells, a few placed per frame.
@@ -69,7 +70,9 @@ public:
     bool has_cell_scene(const std::string& path) const;
     // Keeps up to `count` cells of the stock scene waiting in its pool, made one a frame in frames
     // that place no cells: a zone that appears in a busy moment then takes made cells rather than
-    // making them all in that frame. 0 (the default) makes none ahead.
+    // making them all in that frame. Stock cells, spare or given back, wait hidden in the visual root
+    // and out of the per-frame lists, so taking one puts nothing into the tree. 0 (the default) makes
+    // none ahead.
     void keep_spare_cells(int64_t count);
 
     LingeringZone* spawn_zone_at(engine::Vector2 global_pos, const engine::Dictionary& zone_tags,
@@ -138,7 +141,16 @@ private:
     std::vector<engine::WeakRef<engine::Node2D>> spots_;
     engine::Node2D* visual_root_ = nullptr;
     std::unordered_map<int64_t, engine::WeakRef<LingeringZone>> zones_;
-    std::map<std::string, std::vector<std::unique_ptr<engine::Node2D>>> pools_;
+    // A cell waiting in its scene's pool: made ahead or given back outside the tree (owned here), or
+    // a stock cell given back that rests hidden in the visual root, which owns it. The last given
+    // back is taken first.
+    struct PooledCell {
+        std::unique_ptr<engine::Node2D> outside;
+        engine::WeakRef<engine::Node2D> resting;
+    };
+    std::map<std::string, std::vector<PooledCell>> pools_;
+    // Hides a stock cell standing in the visual root and keeps it in the pool there.
+    void rest_cell(ZoneEffect* cell, std::vector<PooledCell>& pool);
     std::unordered_map<int64_t, std::vector<VisualEntry>> visual_entries_;
     std::deque<QueueItem> spawn_queue_;
     std::unordered_map<const engine::Node2D*, std::string> cell_scene_of_;

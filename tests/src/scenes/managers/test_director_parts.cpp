@@ -153,6 +153,22 @@ TEST(AbilityReportRing, AFullRingEvictsItsOldestReportAndAWrongCountEmptiesIt) {
     EXPECT_EQ(ring.reports().size(), 1u);
 }
 
+TEST(AbilityReportRing, AStepOfTheFightMakesOnlyItsSmallBatchAndStopsAtTheReserve) {
+    std::vector<engine::Ref<TargetHitReport>> taken;
+    while (TargetHitReport::pooled_count() > 0)
+        taken.push_back(TargetHitReport::obtain());
+    AbilityReportRing ring;
+    const size_t small = AbilityReportRing::TARGET_REPORTS_PER_FIGHTING_STEP;
+    ASSERT_LT(small, AbilityReportRing::TARGET_REPORTS_PER_FRAME);
+    ring.prepare_ahead(small);
+    EXPECT_EQ(TargetHitReport::pooled_count(), AbilityReportRing::FIRST_TARGET_REPORTS + small);
+    for (size_t step = 0; step < AbilityReportRing::RESERVED_TARGET_REPORTS / small + 1; ++step)
+        ring.prepare_ahead(small);
+    EXPECT_EQ(TargetHitReport::pooled_count(), AbilityReportRing::RESERVED_TARGET_REPORTS);
+    for (engine::Ref<TargetHitReport>& report : taken)
+        TargetHitReport::recycle(report);
+}
+
 TEST(AbilityReportRing, ANewRingMakesAFewHitReportsAtOnceAndTheRestABatchAFrameUpToItsReserve) {
     // Empty the process's pool first, so the counts below are the ring's alone.
     std::vector<engine::Ref<TargetHitReport>> taken;

@@ -14,6 +14,7 @@
 #include "engine/nodes2d/collision_shape2d.h"
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/nodes2d/sprite2d.h"
+#include "engine/scene/animation_player.h"
 #include "resources/keys/status_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "scenes/objects/lingering_zone.h"
@@ -284,7 +285,17 @@ TEST_F(ZoneTest, CellsArePlacedTwentyFourAFrameAndGoBackToTheirPoolWhenTheZoneDi
     EXPECT_EQ(zones->zone_count(), 0u);
     step(1.0);
     EXPECT_EQ(zones->pooled_cell_count(LingeringZone::DEFAULT_CELL_SCENE), 72u);
-    EXPECT_EQ(zones->get_visual_root()->get_child_count(), 0);
+    // Pooled cells wait in the visual root, hidden, and neither run nor draw there.
+    ASSERT_EQ(zones->get_visual_root()->get_child_count(), 72);
+    for (int i = 0; i < zones->get_visual_root()->get_child_count(); ++i) {
+        auto* waiting = dynamic_cast<ZoneEffect*>(zones->get_visual_root()->get_child(i));
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_TRUE(waiting->is_resting());
+        EXPECT_FALSE(waiting->is_visible());
+        EXPECT_FALSE(waiting->get_animation_player()->is_playing());
+        for (int e = 0; e < 4; ++e)
+            EXPECT_TRUE(waiting->get_emitter(e)->is_frozen());
+    }
     // The next zone takes its cells from the pool.
     zone({}, 0, "slow", nullptr, dense);
     step(4.0 / 60.0);
@@ -295,6 +306,53 @@ TEST_F(ZoneTest, CellsArePlacedTwentyFourAFrameAndGoBackToTheirPoolWhenTheZoneDi
     EXPECT_TRUE(reused->get_emitter(3)->is_emitting());
 }
 
+// A pooled cell waits in the tree, but taken again it stands after every cell placed before it, as one
+// that joins the tree would: the newest zone's cells draw and run last.
+TEST_F(ZoneTest, ACellTakenFromThePoolStandsAfterTheCellsPlacedBeforeIt) {
+    LingeringZone* first = zone({}, 0, "burn", nullptr, Dictionary{{StringName("density"), 1.0}});
+    step(1.0 / 60.0);
+    step(2.0 / 60.0);
+    const int64_t first_cells = zones->get_visual_root()->get_child_count();
+    ASSERT_GT(first_cells, 0);
+    LingeringZone* second =
+        zone({}, 0, "slow", nullptr, Dictionary{{StringName("density"), 1.0}}, Vector2(300.0f, 0.0f));
+    step(1.0 / 60.0);
+    step(2.0 / 60.0);
+    const int64_t second_id = static_cast<int64_t>(second->get_instance_id().value);
+    const size_t second_cells = zones->placed_cell_count(second_id);
+    ASSERT_GT(second_cells, 0u);
+    first->fade_out();
+    step(1.0);
+    ASSERT_EQ(zones->pooled_cell_count(LingeringZone::DEFAULT_CELL_SCENE), static_cast<size_t>(first_cells));
+    LingeringZone* third =
+        zone({}, 0, "storm", nullptr, Dictionary{{StringName("density"), 1.0}}, Vector2(600.0f, 0.0f));
+    step(1.0 / 60.0);
+    step(2.0 / 60.0);
+    const int64_t third_id = static_cast<int64_t>(third->get_instance_id().value);
+    ASSERT_GT(zones->placed_cell_count(third_id), 0u);
+    // Walking the visible cells: all of the second zone's, then all of the third's.
+    std::vector<StringName> kinds;
+    for (int i = 0; i < zones->get_visual_root()->get_child_count(); ++i) {
+        auto* cell = dynamic_cast<ZoneEffect*>(zones->get_visual_root()->get_child(i));
+        ASSERT_NE(cell, nullptr);
+        if (!cell->is_visible()) {
+            EXPECT_TRUE(cell->is_resting()) << "only a pooled cell is hidden";
+            continue;
+        }
+        EXPECT_FALSE(cell->is_resting());
+        kinds.push_back(cell->fx_type);
+    }
+    ASSERT_EQ(kinds.size(), second_cells + zones->placed_cell_count(third_id));
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(kinds[i], StringName(i < second_cells ? "slow" : "storm")) << i;
+    // A woken cell's emitter runs again.
+    auto* last = dynamic_cast<ZoneEffect*>(
+        zones->get_visual_root()->get_child(zones->get_visual_root()->get_child_count() - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->get_emitter(2)->is_frozen());
+    EXPECT_TRUE(last->get_emitter(2)->is_emitting());
+}
+
 // Spare cells are made one a frame while nothing is placed, and only up to the count kept; a dense
 // zone then places its first cells from them, looking as made ones do, and the spares are made again.
 TEST_F(ZoneTest, SpareCellsAreMadeOneAQuietFrameAndZonesTakeThemFirst) {
@@ -303,6 +361,14 @@ TEST_F(ZoneTest, SpareCellsAreMadeOneAQuietFrameAndZonesTakeThemFirst) {
     for (size_t expected : {1u, 2u, 3u, 3u}) {
         step(1.0 / 60.0);
         EXPECT_EQ(zones->pooled_cell_count(stock), expected);
+    }
+    // The spares wait hidden in the visual root, so placing them puts nothing into the tree.
+    ASSERT_EQ(zones->get_visual_root()->get_child_count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto* spare = dynamic_cast<ZoneEffect*>(zones->get_visual_root()->get_child(i));
+        ASSERT_NE(spare, nullptr);
+        EXPECT_TRUE(spare->is_resting());
+        EXPECT_FALSE(spare->is_visible());
     }
     const Dictionary dense{
         {StringName("scale_min"), 4.0}, {StringName("scale_max"), 4.0}, {StringName("density"), 1.0}};
