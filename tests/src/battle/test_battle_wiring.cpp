@@ -75,6 +75,18 @@ protected:
             session->step_frame();
     }
     CharacterManager* director() const { return session->director(); }
+    // A seeded battle just set up, not stepped yet: its stage (null when it would not start).
+    BattleStage* set_up_only() {
+        BattleSession::Options o;
+        o.seed = 23;
+        session = std::make_unique<BattleSession>(o);
+        std::string error;
+        if (!session->start(error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        return dynamic_cast<BattleStage*>(director()->services().stage);
+    }
     // The director's first child of a kind that is not on its way out.
     template <class T> T* child_of_type() const {
         for (engine::Node* child : director()->get_children())
@@ -132,12 +144,7 @@ TEST_F(BattleWiring, EveryUnitShowsItsStatusesOverItsHeadAndTheyExpireWhenItsSta
 }
 
 TEST_F(BattleWiring, TheStageMakesTheFullFieldsStatusIconsOverItsFirstFramesNotWhileItIsSetUp) {
-    BattleSession::Options o;
-    o.seed = 23;
-    session = std::make_unique<BattleSession>(o);
-    std::string error;
-    ASSERT_TRUE(session->start(error)) << error;
-    auto* stage = dynamic_cast<BattleStage*>(director()->services().stage);
+    BattleStage* stage = set_up_only();
     ASSERT_NE(stage, nullptr);
     StatusIconStock* stock = stage->status_icons();
     ASSERT_NE(stock, nullptr);
@@ -148,12 +155,7 @@ TEST_F(BattleWiring, TheStageMakesTheFullFieldsStatusIconsOverItsFirstFramesNotW
 }
 
 TEST_F(BattleWiring, TheStageMakesTheFullFieldsEffectsOverItsFirstFramesAndOneAskedForFirstShowsItsArt) {
-    BattleSession::Options o;
-    o.seed = 23;
-    session = std::make_unique<BattleSession>(o);
-    std::string error;
-    ASSERT_TRUE(session->start(error)) << error;
-    auto* stage = dynamic_cast<BattleStage*>(director()->services().stage);
+    BattleStage* stage = set_up_only();
     ASSERT_NE(stage, nullptr);
     EffectManager* effects = stage->effects();
     ASSERT_NE(effects, nullptr);
