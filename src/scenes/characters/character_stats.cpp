@@ -329,6 +329,19 @@ size_t counted_stat_index(std::string_view name) {
     return NOT_COUNTED;
 }
 
+// A numeric change added to a counted statistic: whole numbers stay whole while both are, a real makes
+// the count real, and a count that is not a number is replaced by the change.
+void add_to_count(Variant& entry, const Variant& change) {
+    if (entry.is_float())
+        entry = entry.as_float() + change.as_float();
+    else if (entry.is_int() && change.is_int())
+        entry = entry.as_int() + change.as_int();
+    else if (entry.is_int())
+        entry = static_cast<double>(entry.as_int()) + change.as_float();
+    else
+        entry = change;
+}
+
 } // namespace
 
 Variant* Character::_counted_stat(size_t index) {
@@ -354,14 +367,7 @@ void Character::_count_exp_gained(double gain) {
     // added to the count, which keeps no rolling window.
     if (!is_inside_tree()) return;
     static const size_t index = counted_stat_index(keys::EXP_GAINED);
-    Variant* entry = _counted_stat(index);
-    if (entry == nullptr) return;
-    if (entry->is_float())
-        *entry = entry->as_float() + gain;
-    else if (entry->is_int())
-        *entry = static_cast<double>(entry->as_int()) + gain;
-    else
-        *entry = gain;
+    if (Variant* entry = _counted_stat(index)) add_to_count(*entry, Variant(gain));
 }
 
 RollingStatWindow* Character::_roll_window(std::string_view name, bool create) {
@@ -394,14 +400,7 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
         const size_t counted = counted_stat_index(name);
         if (auto* entry = counted != NOT_COUNTED ? _counted_stat(counted)
                                                  : const_cast<Variant*>(battle_stats.find_text(name))) {
-            if (entry->is_float())
-                *entry = entry->as_float() + change.as_float();
-            else if (entry->is_int() && change.is_int())
-                *entry = entry->as_int() + change.as_int();
-            else if (entry->is_int())
-                *entry = static_cast<double>(entry->as_int()) + change.as_float();
-            else
-                *entry = change;
+            add_to_count(*entry, change);
         }
     } else {
         battle_stats.set(StringName(name), change);
