@@ -103,6 +103,31 @@ bool Area2D::is_active_shape(const CollisionShape2D& shape) {
            (s.type == Shape2D::RECTANGLE && s.size.x != 0.0f && s.size.y != 0.0f);
 }
 
+bool Area2D::reads_as_kept() const {
+    const int n = get_child_count();
+    if (n != kept_read_.count) return false;
+    for (int k = 0; k < n; ++k) {
+        const Node* child = get_child(k);
+        if (child != kept_read_.child[k]) return false;
+        const uint64_t stamp = kept_read_.stamp[k];
+        if (child->is_kind(KIND_COLLISION_SHAPE) != (stamp != 0)) return false;
+        if (stamp != 0 && !static_cast<const CollisionShape2D*>(child)->reads_as(stamp)) return false;
+    }
+    return true;
+}
+
+void Area2D::keep_read() {
+    const int n = get_child_count();
+    kept_read_.count = n <= KEPT_CHILDREN ? n : -1;
+    for (int k = 0; k < n && k < KEPT_CHILDREN; ++k) {
+        const Node* child = get_child(k);
+        kept_read_.child[k] = child;
+        kept_read_.stamp[k] = child->is_kind(KIND_COLLISION_SHAPE)
+                                  ? static_cast<const CollisionShape2D*>(child)->read_stamp()
+                                  : 0;
+    }
+}
+
 std::vector<CollisionShape2D*> Area2D::get_active_shapes() const {
     std::vector<CollisionShape2D*> out;
     for (int i = 0, n = get_child_count(); i < n; ++i) {

@@ -1,18 +1,34 @@
 #include "engine/nodes2d/collision_shape2d.h"
 
+#include <atomic>
+
+#include "engine/nodes2d/area2d.h"
+
 namespace engine {
 
-CollisionShape2D::CollisionShape2D() : Node2D("CollisionShape2D") {
+namespace {
+uint64_t next_stamp() {
+    static std::atomic<uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+} // namespace
+
+CollisionShape2D::CollisionShape2D() : Node2D("CollisionShape2D"), stamp_(next_stamp()) {
     add_kind(KIND_COLLISION_SHAPE);
 }
 
-CollisionShape2D::CollisionShape2D(std::string name) : Node2D(std::move(name)) {
+CollisionShape2D::CollisionShape2D(std::string name) : Node2D(std::move(name)), stamp_(next_stamp()) {
     add_kind(KIND_COLLISION_SHAPE);
 }
 
 CollisionShape2D::CollisionShape2D(std::string name, const Shape2D& shape)
-    : Node2D(std::move(name)), shape_(shape) {
+    : Node2D(std::move(name)), shape_(shape), stamp_(next_stamp()) {
     add_kind(KIND_COLLISION_SHAPE);
+}
+
+bool CollisionShape2D::reads_as(uint64_t stamp) const {
+    if (stamp != stamp_) return false;
+    return !Area2D::is_active_shape(*this) || (kept_.world_made && still_kept());
 }
 
 bool CollisionShape2D::still_kept() const {
@@ -45,14 +61,22 @@ const WorldShape2D& CollisionShape2D::get_world_shape_kept() const {
     if (kept_.world_made && still_kept()) return kept_.world;
     const Transform2D global = get_global_transform_kept();
     kept_.world = WorldShape2D::place(shape_, global);
+    stamp_ = next_stamp();
     // Not kept for the next call when the transform is not kept.
     kept_.world_made = kept_.length != 0;
     return kept_.world;
 }
 
+void CollisionShape2D::set_disabled(bool disabled) {
+    if (disabled == disabled_) return;
+    disabled_ = disabled;
+    stamp_ = next_stamp();
+}
+
 void CollisionShape2D::set_shape(const Shape2D& shape) {
     shape_ = shape;
     kept_.world_made = false;
+    stamp_ = next_stamp();
     queue_redraw();
 }
 

@@ -21,7 +21,7 @@ public:
 
     void set_shape(const Shape2D& shape);
     const Shape2D& get_shape() const { return shape_; }
-    void set_disabled(bool disabled) { disabled_ = disabled; }
+    void set_disabled(bool disabled);
     bool is_disabled() const { return disabled_; }
     void set_debug_color(const Color& color);
     const Color& get_debug_color() const { return debug_color_; }
@@ -35,6 +35,14 @@ public:
     // The shape placed by that transform, kept beside it (made again when the shape or the transform
     // changes).
     const WorldShape2D& get_world_shape_kept() const;
+
+    // Grows whenever what the overlap tick reads of the shape may have changed: the shape set, the
+    // shape enabled or disabled, its world shape made again. Taken from one count all shapes share
+    // (never 0), so a stamp read once is never a newer shape's stamp too.
+    uint64_t read_stamp() const { return stamp_; }
+    // True while the shape reads as it did when `stamp` was read: nothing set since, and an active
+    // shape's world shape is still the one kept then, still right for its parent chain.
+    bool reads_as(uint64_t stamp) const;
 
 protected:
     void _draw(CanvasDrawer& drawer) override;
@@ -55,6 +63,7 @@ private:
     bool still_kept() const;
     mutable Kept kept_;
     Shape2D shape_;
+    mutable uint64_t stamp_;
     bool disabled_ = false;
     bool debug_draw_ = false;
     Color debug_color_{0.0f, 0.6f, 0.7f, 0.42f};

@@ -373,7 +373,9 @@ PhysicsSpace2D& PhysicsSpace2D::for_tree(SceneTree& tree) {
 }
 
 void PhysicsSpace2D::add(Area2D* area) {
-    if (std::ranges::find(areas_, area) == areas_.end()) {
+    // An area is in areas_ exactly while its space_ is this space.
+    if (area->space_ != this) {
+        area->forget_read();
         areas_.push_back(area);
         seeing_.push_back(static_cast<uint32_t>(area->overlaps_.size()));
         ids_.push_back(next_id_++);
@@ -435,10 +437,18 @@ void PhysicsSpace2D::update() {
             if (watch_[i] != 0 || (seen_[i] & watched) != 0) part_.push_back(i);
         part_stale_ = false;
     }
-    gather_shapes(areas_, part_, scratch);
     // The same areas as at the last tick, none moved, changed or toggled: each sees what it saw (its
     // overlaps are the last tick's pairs, kept since), there is nothing to tell, and the last tick
-    // stands as it is for the next.
+    // stands as it is for the next. Most ticks are such: told by each area's children reading as
+    // the last tick kept them, without placing their shapes again.
+    if (ids_ == last_->ids && watch_ == last_->watch && seen_ == last_->seen &&
+        std::ranges::all_of(part_, [this](size_t i) { return areas_[i]->reads_as_kept(); }))
+        return;
+    gather_shapes(areas_, part_, scratch);
+    // What each area's shapes read as now, beside the shapes the last tick keeps from here on (this
+    // tick's, or the last tick's when they are the same to the bit).
+    for (const size_t i : part_)
+        areas_[i]->keep_read();
     if (carry_over(ids_, watch_, seen_, *last_, scratch)) return;
     find_hits(watch_, seen_, scratch);
     const std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted

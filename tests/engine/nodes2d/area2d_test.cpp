@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +54,24 @@ protected:
                                                        b->get_collision_layer(), 1000))
                     hit = hit || h == b;
             if (hit) expected.push_back(b);
+        }
+        return expected;
+    }
+    // The signals a from-scratch check tells at the next tick: each area its exits (in the order it
+    // saw them) and then its entries (in the order of the areas), area by area in the order the areas
+    // entered the tree.
+    std::vector<std::string> from_scratch_events() {
+        PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
+        std::vector<std::string> expected;
+        for (Area2D* a : space.get_areas()) {
+            const std::vector<Area2D*> before = a->get_overlapping_areas();
+            const std::vector<Area2D*> after = one_by_one(a);
+            for (Area2D* b : before)
+                if (std::find(after.begin(), after.end(), b) == after.end())
+                    expected.push_back(a->get_name() + "-" + b->get_name());
+            for (Area2D* b : after)
+                if (std::find(before.begin(), before.end(), b) == before.end())
+                    expected.push_back(a->get_name() + "+" + b->get_name());
         }
         return expected;
     }
@@ -325,7 +344,6 @@ TEST_F(Area2DTest, AFieldOfWalkersIsToldWhatAFromScratchCheckTells) {
     };
     for (int i = 0; i < 90; ++i)
         make();
-    PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
     for (int tick = 0; tick < 300; ++tick) {
         SCOPED_TRACE("tick " + std::to_string(tick));
         // Most ticks a few walk, some ticks many do.
@@ -346,24 +364,70 @@ TEST_F(Area2DTest, AFieldOfWalkersIsToldWhatAFromScratchCheckTells) {
             make();
         }
         events.clear(); // a removal tells its watchers at once; the tick's own signals come next
-        std::vector<std::vector<Area2D*>> before;
-        for (Area2D* a : space.get_areas())
-            before.push_back(a->get_overlapping_areas());
-        std::vector<std::string> expected;
-        for (size_t i = 0; i < space.get_areas().size(); ++i) {
-            Area2D* a = space.get_areas()[i];
-            const std::vector<Area2D*> after = one_by_one(a);
-            for (Area2D* b : before[i])
-                if (std::find(after.begin(), after.end(), b) == after.end())
-                    expected.push_back(a->get_name() + "-" + b->get_name());
-            for (Area2D* b : after)
-                if (std::find(before[i].begin(), before[i].end(), b) == before[i].end())
-                    expected.push_back(a->get_name() + "+" + b->get_name());
-        }
+        const std::vector<std::string> expected = from_scratch_events();
         ticks(1);
         ASSERT_EQ(events, expected);
         expect_one_by_one(field);
         if (HasFatalFailure()) return;
+    }
+}
+
+// An area that stands still while its children change is read again: a shape added, taken away,
+// disabled and enabled, given a new shape, put in another's place or moved among the children, its
+// world shape made again by a query between ticks, and other children coming and going. Every tick
+// tells what a from-scratch check tells.
+TEST_F(Area2DTest, AStillAreaWhoseShapesChangeIsReadAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(Area2D&)> change;
+    };
+    const auto first_shape = [](Area2D& a) { return a.get_active_shapes().front(); };
+    const std::vector<Case> cases = {
+        {"a shape added",
+         [](Area2D& a) {
+             a.add_child(std::make_unique<CollisionShape2D>("Far", Shape2D::circle(10)))
+                 ->set_position({60, 0});
+         }},
+        {"a shape taken away", [first_shape](Area2D& a) { a.remove_child(first_shape(a)); }},
+        {"a shape disabled", [first_shape](Area2D& a) { first_shape(a)->set_disabled(true); }},
+        {"a shape enabled again",
+         [](Area2D& a) {
+             for (int i = 0; i < a.get_child_count(); ++i)
+                 if (auto* s = dynamic_cast<CollisionShape2D*>(a.get_child(i))) s->set_disabled(false);
+         }},
+        {"a shape made bigger", [first_shape](Area2D& a) { first_shape(a)->set_shape(Shape2D::circle(70)); }},
+        {"a shape in another's place",
+         [first_shape](Area2D& a) {
+             a.remove_child(first_shape(a));
+             a.add_child(std::make_unique<CollisionShape2D>("New", Shape2D::circle(4)))
+                 ->set_position({-60, 0});
+         }},
+        {"a shape moved first", [](Area2D& a) { a.move_child(a.get_child(-1), 0); }},
+        {"a shape moved, then read by a query",
+         [this, first_shape](Area2D& a) {
+             CollisionShape2D* s = first_shape(a);
+             s->set_position(s->get_position() + Vector2(55, 0));
+             PhysicsSpace2D::for_tree(*tree).intersect_point({0, 0});
+         }},
+        {"another child added", [](Area2D& a) { a.create_child<Node2D>("Marker"); }},
+        {"another child taken away", [](Area2D& a) { a.remove_child(a.get_node("Marker")); }},
+    };
+    Area2D* still = area("Still", {0, 0}, Shape2D::circle(10));
+    area("West", {-65, 0}, Shape2D::circle(10));
+    area("Near", {12, 0}, Shape2D::circle(5));
+    area("East", {65, 0}, Shape2D::circle(10));
+    area("Far", {200, 0}, Shape2D::circle(10));
+    ticks(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(*still);
+        events.clear();
+        const std::vector<std::string> expected = from_scratch_events();
+        ticks(1);
+        EXPECT_EQ(events, expected);
+        events.clear();
+        ticks(1); // nothing changed since
+        EXPECT_TRUE(events.empty());
     }
 }
 
