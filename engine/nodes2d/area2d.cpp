@@ -110,8 +110,15 @@ bool Area2D::reads_as_kept() const {
         const Node* child = get_child(k);
         if (child != kept_read_.child[k]) return false;
         const uint64_t stamp = kept_read_.stamp[k];
-        if (child->is_kind(KIND_COLLISION_SHAPE) != (stamp != 0)) return false;
-        if (stamp != 0 && !static_cast<const CollisionShape2D*>(child)->reads_as(stamp)) return false;
+        // A shape's stamp is never 0; one read as another node is another node still.
+        if (!child->is_kind(KIND_COLLISION_SHAPE)) {
+            if (stamp != 0) return false;
+            continue;
+        }
+        const auto* shape = static_cast<const CollisionShape2D*>(child);
+        // The same stamp: set as then, active as then, and no world shape made since.
+        if (shape->read_stamp() != stamp) return false;
+        if ((kept_read_.active >> k & 1u) != 0 && !shape->world_still_kept()) return false;
     }
     return true;
 }
@@ -119,12 +126,15 @@ bool Area2D::reads_as_kept() const {
 void Area2D::keep_read() {
     const int n = get_child_count();
     kept_read_.count = n <= KEPT_CHILDREN ? n : -1;
+    kept_read_.active = 0;
     for (int k = 0; k < n && k < KEPT_CHILDREN; ++k) {
         const Node* child = get_child(k);
         kept_read_.child[k] = child;
-        kept_read_.stamp[k] = child->is_kind(KIND_COLLISION_SHAPE)
-                                  ? static_cast<const CollisionShape2D*>(child)->read_stamp()
-                                  : 0;
+        kept_read_.stamp[k] = 0;
+        if (!child->is_kind(KIND_COLLISION_SHAPE)) continue;
+        const auto* shape = static_cast<const CollisionShape2D*>(child);
+        kept_read_.stamp[k] = shape->read_stamp();
+        if (is_active_shape(*shape)) kept_read_.active |= 1u << k;
     }
 }
 

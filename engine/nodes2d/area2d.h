@@ -64,14 +64,16 @@ private:
     // Tells the space that monitoring, monitorable, the layer or the mask changed.
     void flags_changed();
     // What the overlap tick read of the children when it last kept them (keep_read()): each child
-    // and, of a shape, its read stamp (0 for another node). While reads_as_kept() holds, the area's
-    // shapes are the same to the bit as then. Nothing is kept for an area of more children than
-    // KEPT_CHILDREN (it never reads as kept), nor before the first keep_read() in a space.
+    // and, of a shape, its read stamp (0 for another node) and whether it was active. While
+    // reads_as_kept() holds, the area's shapes are the same to the bit as then. Nothing is kept for
+    // an area of more children than KEPT_CHILDREN (it never reads as kept), nor before the first
+    // keep_read() in a space.
     static constexpr int KEPT_CHILDREN = 6;
     struct KeptRead {
         const Node* child[KEPT_CHILDREN] = {};
         uint64_t stamp[KEPT_CHILDREN] = {};
-        int count = -1; // -1: nothing kept
+        uint32_t active = 0; // bit k: child k is an active shape
+        int count = -1;      // -1: nothing kept
     };
     bool reads_as_kept() const;
     void keep_read();

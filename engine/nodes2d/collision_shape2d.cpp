@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "engine/nodes2d/area2d.h"
-
 namespace engine {
 
 namespace {
@@ -24,21 +22,6 @@ CollisionShape2D::CollisionShape2D(std::string name) : Node2D(std::move(name)), 
 CollisionShape2D::CollisionShape2D(std::string name, const Shape2D& shape)
     : Node2D(std::move(name)), shape_(shape), stamp_(next_stamp()) {
     add_kind(KIND_COLLISION_SHAPE);
-}
-
-bool CollisionShape2D::reads_as(uint64_t stamp) const {
-    if (stamp != stamp_) return false;
-    return !Area2D::is_active_shape(*this) || (kept_.world_made && still_kept());
-}
-
-bool CollisionShape2D::still_kept() const {
-    // A node's transform version grows whenever it gets or loses a parent (a parent that is destroyed
-    // lets go of its children first). So while the shape reads the version kept, its parent is the
-    // item kept after it, still alive; while that one does, so is its parent; and so on up: item by
-    // item from the shape, the chain read is the chain kept and each item read is alive.
-    for (int k = 0; k < kept_.length; ++k)
-        if (kept_.chain[k]->transform_version() != kept_.versions[k]) return false;
-    return kept_.length > 0;
 }
 
 Transform2D CollisionShape2D::get_global_transform_kept() const {

@@ -40,9 +40,9 @@ public:
     // shape enabled or disabled, its world shape made again. Taken from one count all shapes share
     // (never 0), so a stamp read once is never a newer shape's stamp too.
     uint64_t read_stamp() const { return stamp_; }
-    // True while the shape reads as it did when `stamp` was read: nothing set since, and an active
-    // shape's world shape is still the one kept then, still right for its parent chain.
-    bool reads_as(uint64_t stamp) const;
+    // True while the world shape kept is still right for the parent chain (read stamps tell whether
+    // it is the same one as before).
+    bool world_still_kept() const { return kept_.world_made && still_kept(); }
 
 protected:
     void _draw(CanvasDrawer& drawer) override;
@@ -60,7 +60,15 @@ private:
         WorldShape2D world;
     };
     // True while the kept transform is still right: the same parent chain with the same versions.
-    bool still_kept() const;
+    // A node's transform version grows whenever it gets or loses a parent (a parent that is destroyed
+    // lets go of its children first). So while the shape reads the version kept, its parent is the
+    // item kept after it, still alive; while that one does, so is its parent; and so on up: item by
+    // item from the shape, the chain read is the chain kept and each item read is alive.
+    bool still_kept() const {
+        for (int k = 0; k < kept_.length; ++k)
+            if (kept_.chain[k]->transform_version() != kept_.versions[k]) return false;
+        return kept_.length > 0;
+    }
     mutable Kept kept_;
     Shape2D shape_;
     mutable uint64_t stamp_;

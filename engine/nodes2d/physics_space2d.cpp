@@ -110,6 +110,10 @@ struct Scratch {
     // unchanged[i]: area i takes part as at the last tick (same flags, shapes the same to the bit).
     std::vector<uint8_t> unchanged;
     std::vector<size_t> from_last; // area number at the last tick -> now (NOT_HERE when it left)
+    std::vector<size_t> from_now;  // area number now -> at the last tick (NOT_HERE when it came since)
+    // kept[i]: area i takes part and its children read as the last tick kept them (its shapes are
+    // the last tick's to the bit).
+    std::vector<uint8_t> kept;
 };
 
 constexpr size_t NOT_HERE = ~size_t(0);
@@ -154,9 +158,36 @@ Scratch& tick_scratch() {
     return scratch;
 }
 
+// Before step one: each area's number at the last tick (from_now, NOT_HERE for one that came since)
+// and each area of the last tick's number now (from_last, NOT_HERE for one that left). Both lists
+// keep the order the areas came in, and ids grow with it.
+void map_to_last(const std::vector<uint64_t>& ids, const PhysicsSpace2D::LastTick& last, bool same_areas,
+                 Scratch& scratch) {
+    const size_t n = ids.size();
+    std::vector<size_t>& from_now = scratch.from_now;
+    std::vector<size_t>& from_last = scratch.from_last;
+    from_now.assign(n, NOT_HERE);
+    from_last.assign(last.ids.size(), NOT_HERE);
+    size_t p = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (same_areas) {
+            p = i;
+        } else {
+            while (p < last.ids.size() && last.ids[p] < ids[i])
+                ++p;
+            if (p == last.ids.size()) break;
+            if (last.ids[p] != ids[i]) continue;
+        }
+        from_now[i] = p;
+        from_last[p] = i;
+    }
+}
+
 // Step one of a tick: the world shapes of the areas that take part (`part`, in order), with each
-// area's bounds.
-void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<size_t>& part, Scratch& scratch) {
+// area's bounds. An area whose children read as the last tick kept them (scratch.kept) has the last
+// tick's shapes to the bit: they are copied rather than placed again.
+void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<size_t>& part,
+                   const PhysicsSpace2D::LastTick& last, Scratch& scratch) {
     const size_t n = areas.size();
     std::vector<WorldShape>& all = scratch.shapes;
     std::vector<size_t>& first = scratch.first;
@@ -171,7 +202,11 @@ void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<size_t>&
         std::fill(first.begin() + static_cast<std::ptrdiff_t>(next),
                   first.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.size());
         next = i + 1;
-        append_world_shapes(*areas[i], all);
+        if (const size_t p = scratch.from_now[i]; scratch.kept[i] && p != NOT_HERE)
+            all.insert(all.end(), last.shapes.begin() + static_cast<std::ptrdiff_t>(last.first[p]),
+                       last.shapes.begin() + static_cast<std::ptrdiff_t>(last.first[p + 1]));
+        else
+            append_world_shapes(*areas[i], all);
         for (size_t k = first[i]; k < all.size(); ++k)
             bounds[i] = k == first[i] ? all[k].bounds : bounds[i].merge(all[k].bounds);
     }
@@ -181,43 +216,27 @@ void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<size_t>&
 // Between steps one and two: which areas take part as at the last tick, and the pairs of two such
 // areas that the last tick found, in today's numbering, into scratch.hits. True (and no pairs made)
 // when the tick is the last one again: the same areas, each with the same flags and shapes to the bit.
-bool carry_over(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& watch,
-                const std::vector<uint32_t>& seen, const PhysicsSpace2D::LastTick& last, Scratch& scratch) {
-    const size_t n = ids.size();
-    // Both lists keep the order the areas came in, and ids grow with it. Most ticks no area came or left,
-    // and most of those none moved either: told by comparing the lists whole.
-    const bool same_areas = last.ids == ids;
-    if (same_areas && watch == last.watch && seen == last.seen && scratch.first == last.first &&
-        scratch.shapes.size() == last.shapes.size() &&
-        same_bits(scratch.shapes.data(), last.shapes.data(), scratch.shapes.size()))
-        return true;
+bool carry_over(bool same_areas, const std::vector<uint32_t>& watch, const std::vector<uint32_t>& seen,
+                const PhysicsSpace2D::LastTick& last, Scratch& scratch) {
+    const size_t n = watch.size();
     std::vector<uint8_t>& unchanged = scratch.unchanged;
-    std::vector<size_t>& from_last = scratch.from_last;
     unchanged.assign(n, 0);
-    from_last.assign(last.ids.size(), NOT_HERE);
     scratch.hits.clear();
     bool all_same = same_areas;
-    size_t p = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (same_areas) {
-            p = i;
-        } else {
-            while (p < last.ids.size() && last.ids[p] < ids[i])
-                ++p;
-            if (p == last.ids.size()) break;
-            if (last.ids[p] != ids[i]) continue;
-        }
-        from_last[p] = i;
+        const size_t p = scratch.from_now[i];
+        if (p == NOT_HERE) continue;
         const size_t count = scratch.first[i + 1] - scratch.first[i];
-        const bool same =
-            watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
-            count == last.first[p + 1] - last.first[p] &&
-            same_bits(scratch.shapes.data() + scratch.first[i], last.shapes.data() + last.first[p], count);
+        const bool same = watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
+                          count == last.first[p + 1] - last.first[p] &&
+                          (scratch.kept[i] || same_bits(scratch.shapes.data() + scratch.first[i],
+                                                        last.shapes.data() + last.first[p], count));
         all_same = all_same && same;
         // An area without shapes has no pairs now, whatever it had.
         unchanged[i] = same && count != 0 ? 1 : 0;
     }
     if (all_same) return true;
+    const std::vector<size_t>& from_last = scratch.from_last;
     for (const auto& [a, b] : last.hits) {
         const size_t na = from_last[a], nb = from_last[b];
         if (na != NOT_HERE && nb != NOT_HERE && unchanged[na] && unchanged[nb])
@@ -441,15 +460,30 @@ void PhysicsSpace2D::update() {
     // overlaps are the last tick's pairs, kept since), there is nothing to tell, and the last tick
     // stands as it is for the next. Most ticks are such: told by each area's children reading as
     // the last tick kept them, without placing their shapes again.
-    if (ids_ == last_->ids && watch_ == last_->watch && seen_ == last_->seen &&
-        std::ranges::all_of(part_, [this](size_t i) { return areas_[i]->reads_as_kept(); }))
-        return;
-    gather_shapes(areas_, part_, scratch);
-    // What each area's shapes read as now, beside the shapes the last tick keeps from here on (this
-    // tick's, or the last tick's when they are the same to the bit).
-    for (const size_t i : part_)
-        areas_[i]->keep_read();
-    if (carry_over(ids_, watch_, seen_, *last_, scratch)) return;
+    const LastTick& last = *last_;
+    std::vector<uint8_t>& kept = scratch.kept;
+    kept.assign(n, 0);
+    bool all_kept = true;
+    for (const size_t i : part_) {
+        kept[i] = areas_[i]->reads_as_kept() ? 1 : 0;
+        all_kept = all_kept && kept[i];
+    }
+    const bool same_areas = ids_ == last.ids;
+    if (all_kept && same_areas && watch_ == last.watch && seen_ == last.seen) return;
+    map_to_last(ids_, last, same_areas, scratch);
+    gather_shapes(areas_, part_, last, scratch);
+    // What the areas read as now is kept beside the shapes the last tick keeps from here on (this
+    // tick's, or the last tick's when they are the same to the bit); an area that takes no part has
+    // no shapes there, and nothing kept.
+    for (size_t i = 0, k = 0; i < n; ++i) {
+        if (k < part_.size() && part_[k] == i) {
+            ++k;
+            if (!kept[i]) areas_[i]->keep_read();
+        } else {
+            areas_[i]->forget_read();
+        }
+    }
+    if (carry_over(same_areas, watch_, seen_, last, scratch)) return;
     find_hits(watch_, seen_, scratch);
     const std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted
     // Kept for the next tick (the scratch lists are filled anew then).
