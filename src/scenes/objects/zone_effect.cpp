@@ -121,8 +121,12 @@ void ZoneEffect::apply_type() {
         static const StringName fires[] = {StringName("fire"), StringName("fire_2"), StringName("fire_3")};
         anim_->play(fires[engine::global_rng().randi_range(0, 2)]);
     } else {
-        for (int i = 0; i < 4; ++i)
-            if (fx_type == kind(2 + i)) emitters_[static_cast<size_t>(i)]->restart();
+        for (int i = 0; i < 4; ++i) {
+            if (fx_type != kind(2 + i)) continue;
+            engine::CPUParticles2D* e = emitters_[static_cast<size_t>(i)];
+            if (!resting_) e->set_frozen(false); // an idle one may wait frozen (see wake_in_tree)
+            e->restart();
+        }
     }
 }
 
@@ -151,8 +155,10 @@ void ZoneEffect::rest_in_tree() {
 
 void ZoneEffect::wake_in_tree() {
     resting_ = false;
+    // An emitter that neither emits nor has a particle alive would only tick doing nothing: it stays
+    // frozen, out of the per-frame list, until apply_type starts it. Most cells start one or none.
     for (engine::CPUParticles2D* e : emitters_)
-        e->set_frozen(false);
+        if (e->is_emitting() || e->get_active_count() != 0 || e->is_one_shot()) e->set_frozen(false);
     apply_type(); // what entering the tree does
 }
 

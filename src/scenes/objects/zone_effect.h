@@ -40,7 +40,8 @@ public:
     void on_pool_returned();
     // A cell given back while it stands in the manager's tree waits there, hidden and out of every
     // per-frame list (its emitters frozen as if it had left the tree); one taken again wakes as if it
-    // had entered the tree anew, with the same draws.
+    // had entered the tree anew, with the same draws. Its emitters with nothing to do stay frozen
+    // until its kind starts one.
     void rest_in_tree();
     void wake_in_tree();
     bool is_resting() const { return resting_; }

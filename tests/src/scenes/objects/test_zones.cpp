@@ -353,6 +353,33 @@ TEST_F(ZoneTest, ACellTakenFromThePoolStandsAfterTheCellsPlacedBeforeIt) {
     EXPECT_TRUE(last->get_emitter(2)->is_emitting());
 }
 
+// A woken cell ticks only the emitter its kind starts: the idle ones wait frozen, and start (and
+// tick) when the cell is set to their kind.
+TEST_F(ZoneTest, AWokenCellTicksOnlyTheEmitterItsKindStarts) {
+    const Dictionary dense{{StringName("density"), 1.0}};
+    LingeringZone* first = zone({}, 0, "burn", nullptr, dense);
+    step(3.0 / 60.0);
+    first->fade_out();
+    step(1.0);
+    ASSERT_GT(zones->pooled_cell_count(LingeringZone::DEFAULT_CELL_SCENE), 0u);
+    zone({}, 0, "slow", nullptr, dense, Vector2(300.0f, 0.0f));
+    step(3.0 / 60.0);
+    auto* cell = dynamic_cast<ZoneEffect*>(
+        zones->get_visual_root()->get_child(zones->get_visual_root()->get_child_count() - 1));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_FALSE(cell->is_resting());
+    ASSERT_EQ(cell->fx_type, StringName("slow"));
+    for (int e = 0; e < 4; ++e)
+        EXPECT_EQ(cell->get_emitter(e)->is_frozen(), e != 3) << e;
+    EXPECT_GT(cell->get_emitter(3)->get_active_count(), 0);
+
+    cell->setup_from_zone_candidate(Dictionary{{StringName("effect_type"), StringName("delirium")}});
+    EXPECT_FALSE(cell->get_emitter(0)->is_frozen());
+    EXPECT_FALSE(cell->get_emitter(3)->is_emitting());
+    step(10.0 / 60.0);
+    EXPECT_GT(cell->get_emitter(0)->get_active_count(), 0) << "the delirium motes run";
+}
+
 // Spare cells are made one a frame while nothing is placed, and only up to the count kept; a dense
 // zone then places its first cells from them, looking as made ones do, and the spares are made again.
 TEST_F(ZoneTest, SpareCellsAreMadeOneAQuietFrameAndZonesTakeThemFirst) {
