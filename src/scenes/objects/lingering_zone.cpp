@@ -135,10 +135,11 @@ void LingeringZone::_on_area_entered(engine::Area2D* area) {
     const auto ticks = static_cast<int64_t>(std::round(length));
     static const StringName slow(keys::status::SLOW), rooted(keys::status::ROOTED);
     const engine::WeakRef<Character> unit_ref(unit);
-    for (const engine::Variant& key : zone_tags.keys()) {
+    // Walked by place (nothing adds to or takes from a zone's own tags once it is set up).
+    for (int64_t k = 0; k < zone_tags.size(); ++k) {
         Character* target = unit_ref.get();
         if (target == nullptr) return;
-        const StringName status = key.as_string_name();
+        const StringName status = zone_tags.key_at(k).as_string_name();
         if (!target->try_add_forced_status(status.str(), ticks)) continue;
         Character* from = source.get();
         if (from == nullptr || !from->active) continue;

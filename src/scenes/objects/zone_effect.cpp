@@ -131,9 +131,14 @@ void ZoneEffect::apply_type() {
 }
 
 void ZoneEffect::setup_from_zone_candidate(const engine::Dictionary& candidate) {
-    static const StringName effect_type("effect_type");
-    const engine::Variant t = candidate.get(effect_type, engine::Variant());
-    fx_type = t.is_nil() ? StringName("None") : StringName(t.as_string());
+    static const StringName effect_type("effect_type"), none("None");
+    const engine::Variant* t = candidate.getptr(effect_type);
+    if (t == nullptr || t->is_nil())
+        fx_type = none;
+    else if (const StringName* name = t->get_if<StringName>())
+        fx_type = *name;
+    else
+        fx_type = StringName(t->as_string());
     apply_type();
 }
 

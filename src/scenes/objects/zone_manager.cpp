@@ -382,18 +382,25 @@ engine::Node2D* ZoneManager::take_cell(const std::string& scene) {
 }
 
 void ZoneManager::place_cell(int64_t /*zone_id*/, VisualEntry& entry) {
+    static const StringName effect_scene("effect_scene"), global_position("global_position"),
+        rotation("rotation"), scale("scale"), flip_x("flip_x");
+    static const Variant no_scene{""}, no_position{Vector2()}, no_rotation{0.0}, no_scale{1.0},
+        no_flip{false};
     const Dictionary& cand = entry.candidate;
-    const std::string scene = cand.get(StringName("effect_scene"), "").as_string();
-    Node2D* node = take_cell(scene);
+    // Read in place: a cell placed copies nothing out of its candidate.
+    const auto value = [&cand](const StringName& key, const Variant& absent) -> const Variant& {
+        const Variant* v = cand.getptr(key);
+        return v != nullptr ? *v : absent;
+    };
+    const Variant& scene_value = value(effect_scene, no_scene);
+    const std::string* scene_text = scene_value.get_if<std::string>();
+    Node2D* node = scene_text != nullptr ? take_cell(*scene_text) : take_cell(scene_value.as_string());
     if (node == nullptr) return;
-    node->set_global_position(cand.get(StringName("global_position"), Vector2()).as_vector2());
-    node->set_rotation(static_cast<float>(cand.get(StringName("rotation"), 0.0).as_float()));
-    const auto s = static_cast<float>(cand.get(StringName("scale"), 1.0).as_float());
-    node->set_scale(Vector2(cand.get(StringName("flip_x"), false).as_bool() ? -s : s, s));
-    if (auto* cell = dynamic_cast<ZoneEffect*>(node)) {
-        cell->fx_type = cand.get(StringName("effect_type"), StringName("None")).as_string_name();
-        cell->setup_from_zone_candidate(cand);
-    }
+    node->set_global_position(value(global_position, no_position).as_vector2());
+    node->set_rotation(static_cast<float>(value(rotation, no_rotation).as_float()));
+    const auto s = static_cast<float>(value(scale, no_scale).as_float());
+    node->set_scale(Vector2(value(flip_x, no_flip).as_bool() ? -s : s, s));
+    if (auto* cell = dynamic_cast<ZoneEffect*>(node)) cell->setup_from_zone_candidate(cand);
     entry.node = node;
 }
 
@@ -440,9 +447,9 @@ void ZoneManager::return_cell_to_pool(Node2D* node, const std::string& scene) {
     if (node == nullptr) return;
     auto* resting = dynamic_cast<ZoneEffect*>(node);
     if (resting != nullptr && resting->is_resting()) return; // already waiting
-    cell_scene_of_.erase(node);
     // A stock cell waits where it stands, hidden and out of the per-frame lists, so that taking it
-    // again does not put a whole cell back into the tree in a busy frame.
+    // again does not put a whole cell back into the tree in a busy frame. It keeps its scene's entry
+    // meanwhile (taken again, the entry is only written over).
     if (resting != nullptr && !scene.empty() && node->get_parent() == visual_root_ && is_inside_tree()) {
         std::vector<PooledCell>& pool = pools_[scene];
         if (static_cast<int64_t>(pool.size()) < pooled_effect_limit_per_scene) {
@@ -450,6 +457,7 @@ void ZoneManager::return_cell_to_pool(Node2D* node, const std::string& scene) {
             return;
         }
     }
+    cell_scene_of_.erase(node);
     std::unique_ptr<engine::Node> owned;
     if (node->get_parent() != nullptr) owned = node->get_parent()->remove_child(node);
     if (scene.empty() || owned == nullptr) return; // a cell of no scene is freed with `owned`
@@ -532,7 +540,10 @@ void ZoneManager::clear_effect_pools() {
     // manager leaves the tree).
     for (auto& [scene, pool] : pools_)
         for (PooledCell& cell : pool)
-            if (Node2D* node = cell.resting.get()) node->queue_free();
+            if (Node2D* node = cell.resting.get()) {
+                cell_scene_of_.erase(node);
+                node->queue_free();
+            }
     pools_.clear();
 }
 
