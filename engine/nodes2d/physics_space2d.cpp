@@ -112,7 +112,8 @@ struct Scratch {
     std::vector<size_t> from_last; // area number at the last tick -> now (NOT_HERE when it left)
     std::vector<size_t> from_now;  // area number now -> at the last tick (NOT_HERE when it came since)
     // kept[i]: area i takes part and its children read as the last tick kept them (its shapes are
-    // the last tick's to the bit).
+    // the last tick's to the bit). Written for the areas that take part only: an area that takes
+    // none has no shapes, which are the same whatever kept says.
     std::vector<uint8_t> kept;
 };
 
@@ -401,6 +402,7 @@ void PhysicsSpace2D::add(Area2D* area) {
         watch_.push_back(watching(*area));
         seen_.push_back(seen_as(*area));
         part_stale_ = true;
+        lists_changed_ = true;
     }
     area->space_ = this;
 }
@@ -414,6 +416,7 @@ void PhysicsSpace2D::remove(Area2D* area) {
         seen_.erase(seen_.begin() + at);
         areas_.erase(it);
         part_stale_ = true;
+        lists_changed_ = true;
     }
     area->space_ = nullptr;
     area->overlaps_.clear();
@@ -439,8 +442,10 @@ void PhysicsSpace2D::update() {
     Scratch& scratch = tick_scratch();
     if (flags_stale_) {
         for (size_t i = 0; i < n; ++i) {
-            watch_[i] = watching(*areas_[i]);
-            seen_[i] = seen_as(*areas_[i]);
+            const uint32_t w = watching(*areas_[i]), s = seen_as(*areas_[i]);
+            lists_changed_ = lists_changed_ || w != watch_[i] || s != seen_[i];
+            watch_[i] = w;
+            seen_[i] = s;
         }
         flags_stale_ = false;
         part_stale_ = true;
@@ -462,14 +467,14 @@ void PhysicsSpace2D::update() {
     // the last tick kept them, without placing their shapes again.
     const LastTick& last = *last_;
     std::vector<uint8_t>& kept = scratch.kept;
-    kept.assign(n, 0);
+    kept.resize(n); // read for the areas that take part only, each written here
     bool all_kept = true;
     for (const size_t i : part_) {
         kept[i] = areas_[i]->reads_as_kept() ? 1 : 0;
         all_kept = all_kept && kept[i];
     }
+    if (all_kept && !lists_changed_) return;
     const bool same_areas = ids_ == last.ids;
-    if (all_kept && same_areas && watch_ == last.watch && seen_ == last.seen) return;
     map_to_last(ids_, last, same_areas, scratch);
     gather_shapes(areas_, part_, last, scratch);
     // What the areas read as now is kept beside the shapes the last tick keeps from here on (this
@@ -483,10 +488,14 @@ void PhysicsSpace2D::update() {
             areas_[i]->forget_read();
         }
     }
-    if (carry_over(same_areas, watch_, seen_, last, scratch)) return;
+    if (carry_over(same_areas, watch_, seen_, last, scratch)) {
+        lists_changed_ = false;
+        return;
+    }
     find_hits(watch_, seen_, scratch);
     const std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted
     // Kept for the next tick (the scratch lists are filled anew then).
+    lists_changed_ = false;
     last_->ids = ids_;
     last_->watch = watch_;
     last_->seen = seen_;

@@ -65,6 +65,9 @@ private:
     // one that is not). Read again from every area at the next tick once one of them changes.
     std::vector<uint32_t> watch_, seen_;
     bool flags_stale_ = false;
+    // An area came or left, or one's flags changed, since the last tick kept what it found (while
+    // false, ids_, watch_ and seen_ are the last tick's).
+    bool lists_changed_ = false;
     // The areas that can take part in an overlap (their numbers, in order), made again after an area
     // comes, leaves or changes its flags.
     std::vector<size_t> part_;
