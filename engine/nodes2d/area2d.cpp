@@ -103,9 +103,9 @@ bool Area2D::is_active_shape(const CollisionShape2D& shape) {
            (s.type == Shape2D::RECTANGLE && s.size.x != 0.0f && s.size.y != 0.0f);
 }
 
-bool Area2D::reads_as_kept() const {
+bool Area2D::reads_as_kept(uint64_t tick) const {
     const int n = get_child_count();
-    if (n != kept_read_.count) return false;
+    if (n != kept_read_.count || tick != kept_read_.tick) return false;
     for (int k = 0; k < n; ++k) {
         const Node* child = get_child(k);
         if (child != kept_read_.child[k]) return false;
@@ -123,9 +123,10 @@ bool Area2D::reads_as_kept() const {
     return true;
 }
 
-void Area2D::keep_read() {
+void Area2D::keep_read(uint64_t tick) {
     const int n = get_child_count();
     kept_read_.count = n <= KEPT_CHILDREN ? n : -1;
+    kept_read_.tick = tick;
     kept_read_.active = 0;
     for (int k = 0; k < n && k < KEPT_CHILDREN; ++k) {
         const Node* child = get_child(k);

@@ -64,19 +64,23 @@ private:
     // Tells the space that monitoring, monitorable, the layer or the mask changed.
     void flags_changed();
     // What the overlap tick read of the children when it last kept them (keep_read()): each child
-    // and, of a shape, its read stamp (0 for another node) and whether it was active. While
-    // reads_as_kept() holds, the area's shapes are the same to the bit as then. Nothing is kept for
-    // an area of more children than KEPT_CHILDREN (it never reads as kept), nor before the first
-    // keep_read() in a space.
+    // and, of a shape, its read stamp (0 for another node) and whether it was active, and the
+    // number of the space's tick whose shapes they are. While reads_as_kept(tick) holds for the
+    // number of the last tick the space kept, the area's shapes are that tick's to the bit. Nothing
+    // is kept for an area of more children than KEPT_CHILDREN (it never reads as kept), nor before
+    // the first keep_read() in a space.
     static constexpr int KEPT_CHILDREN = 6;
     struct KeptRead {
         const Node* child[KEPT_CHILDREN] = {};
         uint64_t stamp[KEPT_CHILDREN] = {};
+        uint64_t tick = 0;
         uint32_t active = 0; // bit k: child k is an active shape
         int count = -1;      // -1: nothing kept
     };
-    bool reads_as_kept() const;
-    void keep_read();
+    bool reads_as_kept(uint64_t tick) const;
+    void keep_read(uint64_t tick);
+    // What is kept still reads as the area does: it stands for a later tick too.
+    void keep_read_for(uint64_t tick) { kept_read_.tick = tick; }
     void forget_read() { kept_read_.count = -1; }
 
     bool monitoring_ = true;

@@ -104,7 +104,8 @@ struct Scratch {
     std::vector<WeakRef<Area2D>> now;
     std::vector<Edge> order, open, open_quiet;
     std::vector<size_t> odd;
-    std::vector<size_t> shaped, changed; // areas with shapes, and those of them that changed
+    // Areas with shapes, those of them that watch others, and those of them that changed.
+    std::vector<size_t> shaped, watchers, changed;
     std::vector<std::pair<size_t, size_t>> hits, grouped, merged;
     std::vector<size_t> group_start, group_fill;
     // unchanged[i]: area i takes part as at the last tick (same flags, shapes the same to the bit).
@@ -217,16 +218,19 @@ void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<size_t>&
 // Between steps one and two: which areas take part as at the last tick, and the pairs of two such
 // areas that the last tick found, in today's numbering, into scratch.hits. True (and no pairs made)
 // when the tick is the last one again: the same areas, each with the same flags and shapes to the bit.
-bool carry_over(bool same_areas, const std::vector<uint32_t>& watch, const std::vector<uint32_t>& seen,
+// While no area came, left or changed its flags (!lists_changed), the areas that take no part are
+// the same ones as at the last tick, without shapes then and now: only those of `part` are looked at.
+bool carry_over(bool same_areas, bool lists_changed, const std::vector<size_t>& part,
+                const std::vector<uint32_t>& watch, const std::vector<uint32_t>& seen,
                 const PhysicsSpace2D::LastTick& last, Scratch& scratch) {
     const size_t n = watch.size();
     std::vector<uint8_t>& unchanged = scratch.unchanged;
     unchanged.assign(n, 0);
     scratch.hits.clear();
     bool all_same = same_areas;
-    for (size_t i = 0; i < n; ++i) {
+    const auto compare = [&](size_t i) {
         const size_t p = scratch.from_now[i];
-        if (p == NOT_HERE) continue;
+        if (p == NOT_HERE) return;
         const size_t count = scratch.first[i + 1] - scratch.first[i];
         const bool same = watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
                           count == last.first[p + 1] - last.first[p] &&
@@ -235,6 +239,13 @@ bool carry_over(bool same_areas, const std::vector<uint32_t>& watch, const std::
         all_same = all_same && same;
         // An area without shapes has no pairs now, whatever it had.
         unchanged[i] = same && count != 0 ? 1 : 0;
+    };
+    if (lists_changed) {
+        for (size_t i = 0; i < n; ++i)
+            compare(i);
+    } else {
+        for (const size_t i : part)
+            compare(i);
     }
     if (all_same) return true;
     const std::vector<size_t>& from_last = scratch.from_last;
@@ -283,12 +294,15 @@ void find_hits(const std::vector<uint32_t>& watch, const std::vector<uint32_t>& 
                std::isfinite(r.position.y + r.size.y);
     };
     std::vector<size_t>& shaped = scratch.shaped;
+    std::vector<size_t>& watchers = scratch.watchers;
     std::vector<size_t>& changed = scratch.changed;
     shaped.clear();
+    watchers.clear();
     changed.clear();
     for (size_t i = 0; i < n; ++i) {
         if (empty(i)) continue;
         shaped.push_back(i);
+        if (watch[i] != 0) watchers.push_back(i);
         if (!unchanged[i]) changed.push_back(i);
     }
     if (changed.empty()) return; // the carried pairs are all, in order
@@ -302,9 +316,10 @@ void find_hits(const std::vector<uint32_t>& watch, const std::vector<uint32_t>& 
     };
     // Most ticks a few areas moved among many that stand still: each of those few is tested against
     // every other area with shapes (two changed ones once), which costs less than sorting them all.
+    // One that watches none can only be seen, by an area that watches: it is tested against those.
     if (changed.size() * 8 <= shaped.size()) {
         for (const size_t c : changed)
-            for (const size_t j : shaped)
+            for (const size_t j : watch[c] != 0 ? shaped : watchers)
                 if (j != c && (unchanged[j] || j > c)) test_pair(c, j);
         sort_hits(scratch, n, carried);
         return;
@@ -470,25 +485,24 @@ void PhysicsSpace2D::update() {
     kept.resize(n); // read for the areas that take part only, each written here
     bool all_kept = true;
     for (const size_t i : part_) {
-        kept[i] = areas_[i]->reads_as_kept() ? 1 : 0;
+        kept[i] = areas_[i]->reads_as_kept(kept_tick_) ? 1 : 0;
         all_kept = all_kept && kept[i];
     }
     if (all_kept && !lists_changed_) return;
     const bool same_areas = ids_ == last.ids;
     map_to_last(ids_, last, same_areas, scratch);
     gather_shapes(areas_, part_, last, scratch);
-    // What the areas read as now is kept beside the shapes the last tick keeps from here on (this
-    // tick's, or the last tick's when they are the same to the bit); an area that takes no part has
-    // no shapes there, and nothing kept.
-    for (size_t i = 0, k = 0; i < n; ++i) {
-        if (k < part_.size() && part_[k] == i) {
-            ++k;
-            if (!kept[i]) areas_[i]->keep_read();
-        } else {
-            areas_[i]->forget_read();
-        }
+    // What the areas that take part read as now is kept beside the shapes the last tick keeps from
+    // here on (this tick's, or the last tick's when they are the same to the bit), under this tick's
+    // number; one that takes no part has no shapes there, and what it keeps is of an older tick.
+    ++kept_tick_;
+    for (const size_t i : part_) {
+        if (kept[i])
+            areas_[i]->keep_read_for(kept_tick_);
+        else
+            areas_[i]->keep_read(kept_tick_);
     }
-    if (carry_over(same_areas, watch_, seen_, last, scratch)) {
+    if (carry_over(same_areas, lists_changed_, part_, watch_, seen_, last, scratch)) {
         lists_changed_ = false;
         return;
     }

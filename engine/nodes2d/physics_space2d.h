@@ -68,6 +68,8 @@ private:
     // An area came or left, or one's flags changed, since the last tick kept what it found (while
     // false, ids_, watch_ and seen_ are the last tick's).
     bool lists_changed_ = false;
+    // The number of the last tick that kept what it found (the areas' kept reads of it carry it).
+    uint64_t kept_tick_ = 0;
     // The areas that can take part in an overlap (their numbers, in order), made again after an area
     // comes, leaves or changes its flags.
     std::vector<size_t> part_;
