@@ -45,6 +45,17 @@ bool inside_shape(const engine::Shape2D& shape, Vector2 p) {
             return true;
     }
 }
+// The keys of a cell's candidate, made once.
+struct CandidateKeys {
+    StringName zone_id{"zone_id"}, cell_key{"cell_key"}, cell_size{"cell_size"},
+        global_position{"global_position"}, effect_scene{"effect_scene"}, effect_type{"effect_type"},
+        scale{"scale"}, flip_x{"flip_x"}, rotation{"rotation"};
+    static constexpr int64_t COUNT = 9;
+};
+const CandidateKeys& candidate_keys() {
+    static const CandidateKeys keys;
+    return keys;
+}
 engine::Rect2 shape_bounds(const engine::Shape2D& shape) {
     if (shape.type == engine::Shape2D::NONE) {
         const auto e = static_cast<float>(ZoneManager::OTHER_SHAPE_EXTENT);
@@ -303,6 +314,7 @@ void ZoneManager::build_zone_visuals(LingeringZone* zone) {
     const double hi = std::max(zone->scale_min, zone->scale_max);
     engine::RandomNumberGenerator& rng = engine::global_rng();
 
+    const CandidateKeys& keys = candidate_keys();
     std::vector<VisualEntry> entries;
     int64_t examined = 0;
     bool stop = false;
@@ -327,15 +339,16 @@ void ZoneManager::build_zone_visuals(LingeringZone* zone) {
             const double rotation =
                 zone->random_rotation ? rng.randf_range(0.0, 2.0 * std::numbers::pi) : 0.0;
             Dictionary cand;
-            cand.set(StringName("zone_id"), id);
-            cand.set(StringName("cell_key"), engine::Vector2i(static_cast<int>(x), static_cast<int>(y)));
-            cand.set(StringName("cell_size"), c);
-            cand.set(StringName("global_position"), pos);
-            cand.set(StringName("effect_scene"), zone->effect_scene);
-            cand.set(StringName("effect_type"), zone->effect_type);
-            cand.set(StringName("scale"), scale);
-            cand.set(StringName("flip_x"), flip);
-            cand.set(StringName("rotation"), rotation);
+            cand.reserve(CandidateKeys::COUNT);
+            cand[keys.zone_id] = Variant(id);
+            cand[keys.cell_key] = Variant(engine::Vector2i(static_cast<int>(x), static_cast<int>(y)));
+            cand[keys.cell_size] = Variant(c);
+            cand[keys.global_position] = Variant(pos);
+            cand[keys.effect_scene] = Variant(zone->effect_scene);
+            cand[keys.effect_type] = Variant(zone->effect_type);
+            cand[keys.scale] = Variant(scale);
+            cand[keys.flip_x] = Variant(flip);
+            cand[keys.rotation] = Variant(rotation);
             entries.push_back({std::move(cand), {}});
         }
     }
@@ -382,8 +395,7 @@ engine::Node2D* ZoneManager::take_cell(const std::string& scene) {
 }
 
 void ZoneManager::place_cell(int64_t /*zone_id*/, VisualEntry& entry) {
-    static const StringName effect_scene("effect_scene"), global_position("global_position"),
-        rotation("rotation"), scale("scale"), flip_x("flip_x");
+    const CandidateKeys& keys = candidate_keys();
     static const Variant no_scene{""}, no_position{Vector2()}, no_rotation{0.0}, no_scale{1.0},
         no_flip{false};
     const Dictionary& cand = entry.candidate;
@@ -392,14 +404,14 @@ void ZoneManager::place_cell(int64_t /*zone_id*/, VisualEntry& entry) {
         const Variant* v = cand.getptr(key);
         return v != nullptr ? *v : absent;
     };
-    const Variant& scene_value = value(effect_scene, no_scene);
+    const Variant& scene_value = value(keys.effect_scene, no_scene);
     const std::string* scene_text = scene_value.get_if<std::string>();
     Node2D* node = scene_text != nullptr ? take_cell(*scene_text) : take_cell(scene_value.as_string());
     if (node == nullptr) return;
-    node->set_global_position(value(global_position, no_position).as_vector2());
-    node->set_rotation(static_cast<float>(value(rotation, no_rotation).as_float()));
-    const auto s = static_cast<float>(value(scale, no_scale).as_float());
-    node->set_scale(Vector2(value(flip_x, no_flip).as_bool() ? -s : s, s));
+    node->set_global_position(value(keys.global_position, no_position).as_vector2());
+    node->set_rotation(static_cast<float>(value(keys.rotation, no_rotation).as_float()));
+    const auto s = static_cast<float>(value(keys.scale, no_scale).as_float());
+    node->set_scale(Vector2(value(keys.flip_x, no_flip).as_bool() ? -s : s, s));
     if (auto* cell = dynamic_cast<ZoneEffect*>(node)) cell->setup_from_zone_candidate(cand);
     entry.node = node;
 }
@@ -491,7 +503,7 @@ void ZoneManager::remove_zone_visuals(int64_t zone_id, bool fade) {
         for (VisualEntry& e : entries) {
             Node2D* node = e.node.get();
             if (node == nullptr) continue;
-            const std::string scene = e.candidate.get(StringName("effect_scene"), "").as_string();
+            const std::string scene = e.candidate.get(candidate_keys().effect_scene, "").as_string();
             if (!fade || visual_fade_out_time <= 0.0 || !is_inside_tree()) {
                 return_cell_to_pool(node, scene);
                 continue;
