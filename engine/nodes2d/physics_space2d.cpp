@@ -112,6 +112,9 @@ struct Scratch {
     std::vector<uint8_t> unchanged;
     std::vector<size_t> from_last; // area number at the last tick -> now (NOT_HERE when it left)
     std::vector<size_t> from_now;  // area number now -> at the last tick (NOT_HERE when it came since)
+    bool same_areas = false;       // the last tick's areas: each has its number still (the lists unused)
+    size_t now_to_last(size_t i) const { return same_areas ? i : from_now[i]; }
+    size_t last_to_now(size_t p) const { return same_areas ? p : from_last[p]; }
     // kept[i]: area i takes part and its children read as the last tick kept them (its shapes are
     // the last tick's to the bit). Written for the areas that take part only: an area that takes
     // none has no shapes, which are the same whatever kept says.
@@ -132,6 +135,16 @@ void sort_hits(Scratch& scratch, size_t areas, size_t carried) {
     const size_t fresh = hits.size() - carried;
     if (fresh == 0) return;
     const auto tail = hits.begin() + static_cast<std::ptrdiff_t>(carried);
+    std::vector<std::pair<size_t, size_t>>& merged = scratch.merged;
+    // A few new pairs among many areas: sorted as they are, without counting over every area.
+    if (fresh * 16 < areas) {
+        std::sort(tail, hits.end());
+        if (carried == 0) return;
+        merged.resize(hits.size());
+        std::merge(hits.begin(), tail, tail, hits.end(), merged.begin());
+        hits.swap(merged);
+        return;
+    }
     start.assign(areas + 1, 0);
     for (auto it = tail; it != hits.end(); ++it)
         ++start[it->first + 1];
@@ -149,7 +162,6 @@ void sort_hits(Scratch& scratch, size_t areas, size_t carried) {
         hits.swap(grouped);
         return;
     }
-    std::vector<std::pair<size_t, size_t>>& merged = scratch.merged;
     merged.resize(hits.size());
     std::merge(hits.begin(), tail, grouped.begin(), grouped.end(), merged.begin());
     hits.swap(merged);
@@ -160,11 +172,13 @@ Scratch& tick_scratch() {
     return scratch;
 }
 
-// Before step one: each area's number at the last tick (from_now, NOT_HERE for one that came since)
-// and each area of the last tick's number now (from_last, NOT_HERE for one that left). Both lists
-// keep the order the areas came in, and ids grow with it.
+// Before step one: each area's number at the last tick (now_to_last, NOT_HERE for one that came
+// since) and each area of the last tick's number now (last_to_now, NOT_HERE for one that left). Both
+// lists keep the order the areas came in, and ids grow with it. The same areas keep their numbers.
 void map_to_last(const std::vector<uint64_t>& ids, const PhysicsSpace2D::LastTick& last, bool same_areas,
                  Scratch& scratch) {
+    scratch.same_areas = same_areas;
+    if (same_areas) return;
     const size_t n = ids.size();
     std::vector<size_t>& from_now = scratch.from_now;
     std::vector<size_t>& from_last = scratch.from_last;
@@ -172,14 +186,10 @@ void map_to_last(const std::vector<uint64_t>& ids, const PhysicsSpace2D::LastTic
     from_last.assign(last.ids.size(), NOT_HERE);
     size_t p = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (same_areas) {
-            p = i;
-        } else {
-            while (p < last.ids.size() && last.ids[p] < ids[i])
-                ++p;
-            if (p == last.ids.size()) break;
-            if (last.ids[p] != ids[i]) continue;
-        }
+        while (p < last.ids.size() && last.ids[p] < ids[i])
+            ++p;
+        if (p == last.ids.size()) break;
+        if (last.ids[p] != ids[i]) continue;
         from_now[i] = p;
         from_last[p] = i;
     }
@@ -204,7 +214,7 @@ void gather_shapes(const std::vector<Area2D*>& areas, const std::vector<size_t>&
         std::fill(first.begin() + static_cast<std::ptrdiff_t>(next),
                   first.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.size());
         next = i + 1;
-        if (const size_t p = scratch.from_now[i]; scratch.kept[i] && p != NOT_HERE)
+        if (const size_t p = scratch.now_to_last(i); scratch.kept[i] && p != NOT_HERE)
             all.insert(all.end(), last.shapes.begin() + static_cast<std::ptrdiff_t>(last.first[p]),
                        last.shapes.begin() + static_cast<std::ptrdiff_t>(last.first[p + 1]));
         else
@@ -229,7 +239,7 @@ bool carry_over(bool same_areas, bool lists_changed, const std::vector<size_t>& 
     scratch.hits.clear();
     bool all_same = same_areas;
     const auto compare = [&](size_t i) {
-        const size_t p = scratch.from_now[i];
+        const size_t p = scratch.now_to_last(i);
         if (p == NOT_HERE) return;
         const size_t count = scratch.first[i + 1] - scratch.first[i];
         const bool same = watch[i] == last.watch[p] && seen[i] == last.seen[p] &&
@@ -248,9 +258,8 @@ bool carry_over(bool same_areas, bool lists_changed, const std::vector<size_t>& 
             compare(i);
     }
     if (all_same) return true;
-    const std::vector<size_t>& from_last = scratch.from_last;
     for (const auto& [a, b] : last.hits) {
-        const size_t na = from_last[a], nb = from_last[b];
+        const size_t na = scratch.last_to_now(a), nb = scratch.last_to_now(b);
         if (na != NOT_HERE && nb != NOT_HERE && unchanged[na] && unchanged[nb])
             scratch.hits.emplace_back(na, nb);
     }
