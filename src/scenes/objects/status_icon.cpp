@@ -35,7 +35,8 @@ StatusIcon::StatusIcon() : engine::Control("StatusIcon") {
     sprite_->set_name("Sprite");
     sprite_->set_size(Vector2(SIZE, SIZE));
     sprite_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    stack_label_ = create_child<engine::Label>();
+    waiting_label_ = std::make_unique<engine::Label>();
+    stack_label_ = waiting_label_.get();
     stack_label_->set_name("StackLabel");
     stack_label_->set_position(Vector2(SIZE - 7.0f, SIZE - 9.0f));
     stack_label_->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -84,6 +85,8 @@ StatusIcon::StatusIcon() : engine::Control("StatusIcon") {
     expire->method_track_insert_key(calls, EXPIRE_SEC, [this] { icon_left(); });
     anim_->add_animation(animation_names().expire, expire);
 }
+
+StatusIcon::~StatusIcon() = default;
 
 void StatusIcon::_enter_tree() {
     _apply_visuals();
@@ -144,6 +147,7 @@ void StatusIcon::icon_left() {
 void StatusIcon::_apply_visuals() {
     sprite_->set_texture(icon);
     if (stacks > 1) {
+        if (waiting_label_) add_child(std::move(waiting_label_));
         stack_label_->set_text(std::to_string(stacks));
         stack_label_->show();
     } else {

@@ -31,6 +31,7 @@ public:
     static constexpr double EXPIRE_SEC = 0.3;
 
     StatusIcon();
+    ~StatusIcon() override;
     const char* get_class_name() const override { return "StatusIcon"; }
 
     std::string tag;
@@ -50,6 +51,7 @@ public:
 
     engine::AnimationPlayer* get_animation_player() const { return anim_; }
     engine::TextureRect* get_sprite() const { return sprite_; }
+    // The stack number (made with the icon; it joins the icon the first time it shows a number).
     engine::Label* get_stack_label() const { return stack_label_; }
 
 protected:
@@ -61,6 +63,11 @@ private:
 
     engine::TextureRect* sprite_ = nullptr;
     engine::Label* stack_label_ = nullptr;
+    // The stack label until the icon first shows more than one stack. Most icons never do, and a
+    // label entering the tree looks its whole theme up: an icon taken mid-frame (a zone puts a status
+    // on dozens of units at once) enters with two nodes less to set up. Hidden and empty, it would
+    // show nothing there.
+    std::unique_ptr<engine::Label> waiting_label_;
     engine::AnimationPlayer* anim_ = nullptr;
 };
 
