@@ -99,10 +99,12 @@ void StatusIcon::_show_opaque() {
     anim_->stop();
 }
 
-void StatusIcon::setup(const std::string& new_tag, const Ref<engine::Texture>& new_icon, int64_t new_stacks) {
-    tag = new_tag;
+void StatusIcon::setup(std::string_view new_tag, const Ref<engine::Texture>& new_icon, int64_t new_stacks,
+                       int new_class) {
+    tag.assign(new_tag);
     icon = new_icon;
     stacks = new_stacks;
+    status_class = new_class;
     _show_opaque();
     _apply_visuals();
     anim_->play(animation_names().popin);
@@ -131,6 +133,7 @@ void StatusIcon::reset_for_pool() {
     tag.clear();
     icon = Ref<engine::Texture>();
     stacks = 0;
+    status_class = 0;
     set_modulate(Color::white());
     set_scale(Vector2(1.0f, 1.0f));
     sprite_->set_texture(Ref<engine::Texture>());
@@ -145,7 +148,8 @@ void StatusIcon::icon_left() {
 }
 
 void StatusIcon::_apply_visuals() {
-    sprite_->set_texture(icon);
+    // A refresh shows the picture it already shows: nothing to lay out or draw again.
+    if (sprite_->get_texture() != icon) sprite_->set_texture(icon);
     if (stacks > 1) {
         if (waiting_label_) add_child(std::move(waiting_label_));
         stack_label_->set_text(std::to_string(stacks));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/ref_counted.h"
@@ -37,11 +38,14 @@ public:
     std::string tag;
     engine::Ref<engine::Texture> icon;
     int64_t stacks = 0;
+    // The status's class as its row counts it (1 a buff, -1 a debuff, 0 anything else), set with the tag.
+    int status_class = 0;
 
     // Emitted with the icon itself once its expire animation has ended.
     engine::Signal<StatusIcon*> tag_expired;
 
-    void setup(const std::string& new_tag, const engine::Ref<engine::Texture>& new_icon, int64_t new_stacks);
+    void setup(std::string_view new_tag, const engine::Ref<engine::Texture>& new_icon, int64_t new_stacks,
+               int new_class = 0);
     void play_refresh();
     void play_fading();
     void play_expire();

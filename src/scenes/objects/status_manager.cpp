@@ -197,7 +197,7 @@ void StatusManager::add_or_refresh_tag(std::string_view tag_name, int64_t stacks
     } else if (StatusIcon* leaving = _find(expiring_effects, tag_name)) {
         expiring_effects.erase(std::find(expiring_effects.begin(), expiring_effects.end(), leaving));
         current_effects.push_back(leaving);
-        leaving->setup(std::string(tag_name), _texture_for(tag_name), stacks);
+        leaving->setup(tag_name, _texture_for(tag_name), stacks, status_class(tag_name));
     } else {
         StatusIcon* icon = nullptr;
         if (!pooled_effects.empty()) {
@@ -211,7 +211,7 @@ void StatusManager::add_or_refresh_tag(std::string_view tag_name, int64_t stacks
             icon->tag_expired.connect(this, [this](StatusIcon* done) { _on_tag_expired(done); });
             all_icons_.push_back(icon);
         }
-        icon->setup(std::string(tag_name), _texture_for(tag_name), stacks);
+        icon->setup(tag_name, _texture_for(tag_name), stacks, status_class(tag_name));
         current_effects.push_back(icon);
     }
     _update_view();
@@ -260,7 +260,7 @@ void StatusManager::_update_view() {
     std::erase_if(expiring_effects, gone);
     positive_effects = negative_effects = generic_effects = 0;
     for (StatusIcon* icon : current_effects) {
-        const int cls = status_class(icon->tag);
+        const int cls = icon->status_class;
         (cls > 0 ? positive_effects : cls < 0 ? negative_effects : generic_effects) += 1;
     }
     const int64_t visible = static_cast<int64_t>(current_effects.size() + expiring_effects.size());
