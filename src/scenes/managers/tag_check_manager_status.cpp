@@ -167,8 +167,8 @@ void TagCheckManager::set_status(Dictionary& status, const StringName& name, int
 
 // --- adding, refreshing and removing ------------------------------------------------------------
 
-Dictionary TagCheckManager::add_status_tag(const Dictionary& status, std::string_view name, int64_t length) {
-    return add_status(status, StringName(name), length);
+Dictionary TagCheckManager::add_status_tag(const Dictionary& status, const StringName& name, int64_t length) {
+    return add_status(status, name, length);
 }
 
 Dictionary TagCheckManager::add_status(Dictionary status, const StringName& name, int64_t length) {
