@@ -2,7 +2,9 @@
 // effects, charge and coin effects) before and after its hit.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/random/global_rng.h"
@@ -44,25 +46,70 @@ int64_t ticks(const Variant& value) {
 }
 
 // The statuses the tag table adds for their value, recording the source under the same name.
-bool is_plain_status_tag(const StringName& key) {
+std::span<const StringName* const> plain_status_tags() {
     const TagRuleNames& n = tag_rule_names();
     static const StringName* const plain[] = {
         &n.evasive,    &n.parry_stance, &n.double_str, &n.double_dex,  &n.double_mag,
         &n.double_def, &n.def_up,       &n.goading,    &n.highlighted, &n.enchanted_damage,
         &n.moneybags,  &n.major_regen,  &n.riposte};
-    for (const StringName* p : plain)
+    return plain;
+}
+
+// Statuses the table adds only when the receiver does not resist them.
+std::span<const StringName* const> resistible_status_tags() {
+    const TagRuleNames& n = tag_rule_names();
+    static const StringName* const list[] = {&n.slow,        &n.rooted, &n.curse, &n.strong_curse,
+                                             &n.off_balance, &n.oily,   &n.wet,   &n.brittle};
+    return list;
+}
+
+bool listed(std::span<const StringName* const> list, const StringName& key) {
+    for (const StringName* p : list)
         if (*p == key) return true;
     return false;
 }
 
-// Statuses the table adds only when the receiver does not resist them.
+bool is_plain_status_tag(const StringName& key) {
+    return listed(plain_status_tags(), key);
+}
+
 bool is_resistible_status_tag(const StringName& key) {
-    const TagRuleNames& n = tag_rule_names();
-    static const StringName* const list[] = {&n.slow,        &n.rooted, &n.curse, &n.strong_curse,
-                                             &n.off_balance, &n.oily,   &n.wet,   &n.brittle};
-    for (const StringName* p : list)
-        if (*p == key) return true;
-    return false;
+    return listed(resistible_status_tags(), key);
+}
+
+// Every tag a group of the tag table knows (TargetedPostPass::apply_tag): most incoming tags (the
+// damage kinds, the hit's own flags) are none of theirs and go past the table at one look-up.
+bool in_tag_table(const StringName& key) {
+    static const std::unordered_set<StringName> known = [] {
+        const TagRuleNames& n = tag_rule_names();
+        const StringName* const grouped[] = {&n.armor_break,    &n.buff,
+                                             &n.burn,           &n.chain_lightning,
+                                             &n.collect,        &n.command_warg,
+                                             &n.command_wolf,   &n.confusion,
+                                             &n.distract,       &n.draught_drop,
+                                             &n.drop_coins,     &n.duel,
+                                             &n.evasive,        &n.focus_me,
+                                             &n.gain_power,     &n.gamble,
+                                             &n.haste,          &n.ice_shield,
+                                             &n.inspire,        &n.invulnerable,
+                                             &n.item_chance,    &n.lifelink,
+                                             &n.magma_fault,    &n.mob_brambles,
+                                             &n.mob_confusion,  &n.poison,
+                                             &n.potion_chance,  &n.regen,
+                                             &n.reload,         &n.remove_buffs,
+                                             &n.remove_debuffs, &n.remove_poison,
+                                             &n.shield,         &n.slowing_area,
+                                             &n.stun_if_wet,    &n.summon,
+                                             &n.summon_buff,    &n.summon_doom_skeletons,
+                                             &n.summon_turret,  &n.super_haste};
+        std::unordered_set<StringName> out;
+        for (std::span<const StringName* const> list :
+             {std::span<const StringName* const>(grouped), plain_status_tags(), resistible_status_tags()})
+            for (const StringName* name : list)
+                out.insert(*name);
+        return out;
+    }();
+    return known.contains(key);
 }
 
 // The receiver's items make it immune for the rest of its life: written into its resistances.
@@ -109,8 +156,10 @@ public:
         add_random_statuses();
         battle_ = unit_.character_manager != nullptr ? unit_.character_manager->tag_follow_ups() : nullptr;
         const int64_t count = incoming_.size();
-        for (int64_t i = 0; i < count; ++i)
-            apply_tag(incoming_.key_at(i).as_string_name(), incoming_.value_at(i));
+        for (int64_t i = 0; i < count; ++i) {
+            const StringName key = incoming_.key_at(i).as_string_name();
+            if (in_tag_table(key)) apply_tag(key, incoming_.value_at(i));
+        }
         if (!ignore_debuff_) {
             apply_elements();
             apply_chances();
@@ -173,6 +222,7 @@ private:
     }
 
     // The tag table: each incoming tag, in the order of the incoming tags, by the first group that knows it.
+    // A tag a group comes to know is listed in in_tag_table too, or it never reaches the groups.
     void apply_tag(const StringName& key, const Variant& value) {
         (void)(summon_tag(key, value) || zone_tag(key, value) || status_tag(key, value) ||
                support_tag(key, value) || charge_tag(key, value) || drop_tag(key, value) ||
