@@ -19,7 +19,7 @@ using game::Character;
 // Tag rules that only apply the attack multiplier.
 class PlainRules : public game::TagCheckManagerInterface {
 public:
-    Dictionary add_status_tag(const Dictionary& s, std::string_view, int64_t) override { return s; }
+    Dictionary add_status_tag(const Dictionary& s, const engine::StringName&, int64_t) override { return s; }
     Dictionary remove_status_tag(const Dictionary& s, std::string_view) override { return s; }
     Dictionary process_status_tick(const Dictionary&, const Dictionary& s, const Dictionary&,
                                    double) override {

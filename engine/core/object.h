@@ -15,6 +15,8 @@ struct ObjectLifeline {
 };
 } // namespace detail
 
+class RefCounted;
+
 // Base of every engine object that others may refer to weakly. Each object gets a fresh instance id
 // at construction and is registered in ObjectDB until destruction.
 class Object {
@@ -32,6 +34,9 @@ public:
     bool is_instance_alive() const { return alive_; }
     // Class name for messages and debugging.
     virtual const char* get_class_name() const { return "Object"; }
+    // This object as a RefCounted, or null. One virtual call, where a dynamic_cast would search the
+    // whole class tree of a deep hierarchy (a battle unit) before failing.
+    virtual const RefCounted* as_ref_counted() const { return nullptr; }
 
     // The lifeline shared with weak handles (created on first use).
     const std::shared_ptr<detail::ObjectLifeline>& lifeline() const;

@@ -15,6 +15,7 @@ class RefCounted : public Object {
 public:
     RefCounted() = default;
     const char* get_class_name() const override { return "RefCounted"; }
+    const RefCounted* as_ref_counted() const final { return this; }
 
     void reference() const { count_.fetch_add(1, std::memory_order_relaxed); }
     // Returns true when this was the last reference (the caller deletes).

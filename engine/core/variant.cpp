@@ -396,7 +396,7 @@ Variant::Variant(const Object* object) {
     if (!object) return;
     ObjectHandle handle;
     handle.id = object->get_instance_id();
-    if (auto* rc = dynamic_cast<const RefCounted*>(object))
+    if (const RefCounted* rc = object->as_ref_counted())
         handle.ref = Ref<RefCounted>(const_cast<RefCounted*>(rc));
     data_ = std::move(handle);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/dictionary.h"
+#include "engine/core/string_name.h"
 #include "interfaces/battle_event_kind.h"
 #include "resources/combat_unit.h"
 #include "resources/target_hit_report.h"
@@ -19,8 +20,9 @@ class TagCheckManagerInterface {
 public:
     virtual ~TagCheckManagerInterface() = default;
 
-    virtual engine::Dictionary add_status_tag(const engine::Dictionary& status, std::string_view name,
-                                              int64_t length) = 0;
+    // The status by its interned name (a name given as text is interned at the call).
+    virtual engine::Dictionary add_status_tag(const engine::Dictionary& status,
+                                              const engine::StringName& name, int64_t length) = 0;
     virtual engine::Dictionary remove_status_tag(const engine::Dictionary& status, std::string_view name) = 0;
     virtual engine::Dictionary process_status_tick(const engine::Dictionary& passive,
                                                    const engine::Dictionary& status,

@@ -579,7 +579,7 @@ bool Character::try_add_forced_status(std::string_view status_name, int64_t stat
     }
     if (status_name == keys::status::FROZEN) freeze();
     if (tag_manager) {
-        status_tags = tag_manager->add_status_tag(status_tags, status_name, status_length);
+        status_tags = tag_manager->add_status_tag(status_tags, name, status_length);
     } else {
         status_tags.set(name, status_length);
     }

@@ -404,6 +404,8 @@ public:
     void assist_trigger();
     void register_assist_stat();
     void add_special_character(std::string_view tag, Character* unit);
+    // The same, by the tag's interned name.
+    void add_special_character_named(const engine::StringName& tag, Character* unit);
     void convert_special_character(std::string_view old_tag, std::string_view new_tag);
     void remove_special_character(std::string_view tag);
     Character* get_special_character(std::string_view tag) const;

@@ -532,6 +532,11 @@ void Character::add_special_character(std::string_view tag, Character* unit) {
     relations_.set_source(tag, unit);
 }
 
+void Character::add_special_character_named(const StringName& tag, Character* unit) {
+    if (unit == this) return;
+    relations_.set_source_named(tag, unit);
+}
+
 void Character::convert_special_character(std::string_view old_tag, std::string_view new_tag) {
     const StringName old_key(old_tag);
     if (new_tag == keys::status::DEBUFFED) {

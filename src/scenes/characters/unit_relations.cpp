@@ -12,7 +12,11 @@ using engine::StringName;
 using engine::Variant;
 
 void UnitRelations::set_source(std::string_view tag, Character* unit) {
-    sources_.set(StringName(tag), Variant(unit));
+    set_source_named(StringName(tag), unit);
+}
+
+void UnitRelations::set_source_named(const StringName& tag, Character* unit) {
+    sources_.set(tag, Variant(unit));
 }
 
 // The lookups read the tag's text: a single tag asked needs no interned name.

@@ -22,6 +22,8 @@ public:
 
     // --- tag sources ---
     void set_source(std::string_view tag, Character* unit);
+    // The same, by the tag's interned name (no text to intern: for the statuses a hit puts on).
+    void set_source_named(const engine::StringName& tag, Character* unit);
     Character* source(std::string_view tag) const;
     // The same, by the tag's interned name (no text to hash: for lists of tags asked on every kill).
     Character* source_named(const engine::StringName& tag) const;

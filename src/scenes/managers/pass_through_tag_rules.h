@@ -14,10 +14,10 @@ namespace game {
 // adjusted, and events change nothing.
 class PassThroughTagRules : public TagCheckManagerInterface {
 public:
-    engine::Dictionary add_status_tag(const engine::Dictionary& status, std::string_view name,
+    engine::Dictionary add_status_tag(const engine::Dictionary& status, const engine::StringName& name,
                                       int64_t length) override {
         engine::Dictionary out = status;
-        out.set(engine::StringName(name), length);
+        out.set(name, length);
         return out;
     }
     engine::Dictionary remove_status_tag(const engine::Dictionary& status, std::string_view name) override {

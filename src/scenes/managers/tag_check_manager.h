@@ -57,7 +57,7 @@ public:
     static StatusType classify(std::string_view name);
 
     // --- statuses and their lifecycle ---
-    engine::Dictionary add_status_tag(const engine::Dictionary& status, std::string_view name,
+    engine::Dictionary add_status_tag(const engine::Dictionary& status, const engine::StringName& name,
                                       int64_t length) override;
     int64_t get_modified_length(const engine::Dictionary& status, int64_t pre_length, StatusType type,
                                 bool refresh, double current_length = 0.0) const;

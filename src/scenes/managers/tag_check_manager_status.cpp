@@ -1,5 +1,6 @@
 // The status dictionary and its lifecycle, and the per-second status tick.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -53,13 +54,40 @@ bool is_companion_key(std::string_view key) {
 }
 
 const StringName& suffixed(const StringName& name, std::string_view suffix) {
+    // Asked for every status a hit puts on: each thread keeps the names it was last given in front of
+    // the shared tables (whose entries stay put for the whole run).
+    struct Hit {
+        const void* name = nullptr;
+        const StringName* found = nullptr;
+    };
+    thread_local std::array<Hit, 64> intensity_hits, stacks_hits;
+    const bool intensity_suffix = suffix == "_intensity";
+    Hit& hit = (intensity_suffix ? intensity_hits : stacks_hits)[(name.hash() >> 4) % 64];
+    if (hit.found != nullptr && hit.name == name.entry()) return *hit.found;
+
     static std::mutex mutex;
     static std::unordered_map<StringName, StringName> intensity, stacks;
     std::lock_guard lock(mutex);
-    auto& table = suffix == "_intensity" ? intensity : stacks;
+    auto& table = intensity_suffix ? intensity : stacks;
     auto found = table.find(name);
-    if (found != table.end()) return found->second;
-    return table.emplace(name, StringName(name.str() + std::string(suffix))).first->second;
+    if (found == table.end()) found = table.emplace(name, StringName(name.str() + std::string(suffix))).first;
+    hit = {name.entry(), &found->second};
+    return found->second;
+}
+
+// classify by the interned name: one look-up where the lists would be compared text by text.
+TagCheckManager::StatusType class_of(const StringName& name) {
+    static const std::unordered_map<StringName, TagCheckManager::StatusType> classes = [] {
+        std::unordered_map<StringName, TagCheckManager::StatusType> out;
+        // A name in both lists is a buff, as classify has it.
+        for (std::string_view b : DataCatalog::buffs)
+            out.try_emplace(StringName(b), TagCheckManager::BUFF);
+        for (std::string_view d : DataCatalog::debuffs)
+            out.try_emplace(StringName(d), TagCheckManager::DEBUFF);
+        return out;
+    }();
+    const auto found = classes.find(name);
+    return found != classes.end() ? found->second : TagCheckManager::DEFAULT;
 }
 
 } // namespace
@@ -139,13 +167,13 @@ void TagCheckManager::set_status(Dictionary& status, const StringName& name, int
 
 // --- adding, refreshing and removing ------------------------------------------------------------
 
-Dictionary TagCheckManager::add_status_tag(const Dictionary& status, std::string_view name, int64_t length) {
-    return add_status(status, StringName(name), length);
+Dictionary TagCheckManager::add_status_tag(const Dictionary& status, const StringName& name, int64_t length) {
+    return add_status(status, name, length);
 }
 
 Dictionary TagCheckManager::add_status(Dictionary status, const StringName& name, int64_t length) {
     const TagRuleNames& n = tag_rule_names();
-    const StatusType type = classify(name.str());
+    const StatusType type = class_of(name);
     Character& unit = *parent_char;
 
     // A mob resists a debuff by its side's adaptive resistance; heroes never roll.

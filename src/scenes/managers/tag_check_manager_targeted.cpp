@@ -2,7 +2,9 @@
 // effects, charge and coin effects) before and after its hit.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/random/global_rng.h"
@@ -44,25 +46,70 @@ int64_t ticks(const Variant& value) {
 }
 
 // The statuses the tag table adds for their value, recording the source under the same name.
-bool is_plain_status_tag(const StringName& key) {
+std::span<const StringName* const> plain_status_tags() {
     const TagRuleNames& n = tag_rule_names();
     static const StringName* const plain[] = {
         &n.evasive,    &n.parry_stance, &n.double_str, &n.double_dex,  &n.double_mag,
         &n.double_def, &n.def_up,       &n.goading,    &n.highlighted, &n.enchanted_damage,
         &n.moneybags,  &n.major_regen,  &n.riposte};
-    for (const StringName* p : plain)
+    return plain;
+}
+
+// Statuses the table adds only when the receiver does not resist them.
+std::span<const StringName* const> resistible_status_tags() {
+    const TagRuleNames& n = tag_rule_names();
+    static const StringName* const list[] = {&n.slow,        &n.rooted, &n.curse, &n.strong_curse,
+                                             &n.off_balance, &n.oily,   &n.wet,   &n.brittle};
+    return list;
+}
+
+bool listed(std::span<const StringName* const> list, const StringName& key) {
+    for (const StringName* p : list)
         if (*p == key) return true;
     return false;
 }
 
-// Statuses the table adds only when the receiver does not resist them.
+bool is_plain_status_tag(const StringName& key) {
+    return listed(plain_status_tags(), key);
+}
+
 bool is_resistible_status_tag(const StringName& key) {
-    const TagRuleNames& n = tag_rule_names();
-    static const StringName* const list[] = {&n.slow,        &n.rooted, &n.curse, &n.strong_curse,
-                                             &n.off_balance, &n.oily,   &n.wet,   &n.brittle};
-    for (const StringName* p : list)
-        if (*p == key) return true;
-    return false;
+    return listed(resistible_status_tags(), key);
+}
+
+// Every tag a group of the tag table knows (TargetedPostPass::apply_tag): most incoming tags (the
+// damage kinds, the hit's own flags) are none of theirs and go past the table at one look-up.
+bool in_tag_table(const StringName& key) {
+    static const std::unordered_set<StringName> known = [] {
+        const TagRuleNames& n = tag_rule_names();
+        const StringName* const grouped[] = {&n.armor_break,    &n.buff,
+                                             &n.burn,           &n.chain_lightning,
+                                             &n.collect,        &n.command_warg,
+                                             &n.command_wolf,   &n.confusion,
+                                             &n.distract,       &n.draught_drop,
+                                             &n.drop_coins,     &n.duel,
+                                             &n.evasive,        &n.focus_me,
+                                             &n.gain_power,     &n.gamble,
+                                             &n.haste,          &n.ice_shield,
+                                             &n.inspire,        &n.invulnerable,
+                                             &n.item_chance,    &n.lifelink,
+                                             &n.magma_fault,    &n.mob_brambles,
+                                             &n.mob_confusion,  &n.poison,
+                                             &n.potion_chance,  &n.regen,
+                                             &n.reload,         &n.remove_buffs,
+                                             &n.remove_debuffs, &n.remove_poison,
+                                             &n.shield,         &n.slowing_area,
+                                             &n.stun_if_wet,    &n.summon,
+                                             &n.summon_buff,    &n.summon_doom_skeletons,
+                                             &n.summon_turret,  &n.super_haste};
+        std::unordered_set<StringName> out;
+        for (std::span<const StringName* const> list :
+             {std::span<const StringName* const>(grouped), plain_status_tags(), resistible_status_tags()})
+            for (const StringName* name : list)
+                out.insert(*name);
+        return out;
+    }();
+    return known.contains(key);
 }
 
 // The receiver's items make it immune for the rest of its life: written into its resistances.
@@ -84,7 +131,7 @@ Dictionary TagCheckManager::check_targeted_tags_pre(const Dictionary& status, co
                                                     Character* sender) {
     const TagRuleNames& n = tag_rule_names();
     if (!attack.has(n.bounty_claim)) return status;
-    parent_char->add_special_character(keys::status::BOUNTY_CLAIM, sender);
+    parent_char->add_special_character_named(n.bounty_claim, sender);
     return add_status(status, n.bounty_claim, 1);
 }
 
@@ -109,8 +156,10 @@ public:
         add_random_statuses();
         battle_ = unit_.character_manager != nullptr ? unit_.character_manager->tag_follow_ups() : nullptr;
         const int64_t count = incoming_.size();
-        for (int64_t i = 0; i < count; ++i)
-            apply_tag(incoming_.key_at(i).as_string_name(), incoming_.value_at(i));
+        for (int64_t i = 0; i < count; ++i) {
+            const StringName key = incoming_.key_at(i).as_string_name();
+            if (in_tag_table(key)) apply_tag(key, incoming_.value_at(i));
+        }
         if (!ignore_debuff_) {
             apply_elements();
             apply_chances();
@@ -123,7 +172,7 @@ public:
 
 private:
     bool resists(const StringName& name) const { return resistances_.has(name); }
-    void record(std::string_view tag) { unit_.add_special_character(tag, from_); }
+    void record(const StringName& tag) { unit_.add_special_character_named(tag, from_); }
     void credit(std::string_view stat, double amount) {
         if (from_ != nullptr) from_->store_special_stat(stat, amount);
     }
@@ -145,7 +194,7 @@ private:
         const Dictionary& mods = rules_.map_mods();
         if (mods.has(n_.scary_enemies) &&
             rng_.randf(RNG::COMBAT) < num_field(mods, n_.scary_enemies) * 0.01) {
-            record(keys::status::FEAR);
+            record(n_.fear);
             add(n_.fear, 3);
         }
     }
@@ -173,6 +222,7 @@ private:
     }
 
     // The tag table: each incoming tag, in the order of the incoming tags, by the first group that knows it.
+    // A tag a group comes to know is listed in in_tag_table too, or it never reaches the groups.
     void apply_tag(const StringName& key, const Variant& value) {
         (void)(summon_tag(key, value) || zone_tag(key, value) || status_tag(key, value) ||
                support_tag(key, value) || charge_tag(key, value) || drop_tag(key, value) ||
@@ -253,12 +303,12 @@ private:
     bool status_tag(const StringName& key, const Variant& value) {
         if (key == n_.buff || (key == n_.summon_buff && unit_.is_summon)) {
             credit(key == n_.buff ? "heroes_buffed" : "summons_buffed", 1.0);
-            record(keys::status::BUFF);
+            record(n_.buff);
             add(n_.buff, ticks(value));
             text_ = "BUFFED";
         } else if (key == n_.summon_buff) {
             credit("heroes_buffed", 1.0);
-            record(keys::status::BUFF);
+            record(n_.buff);
             add(n_.buff, ticks(value));
             text_ = "BUFFED";
         } else if (key == n_.remove_poison) {
@@ -267,17 +317,17 @@ private:
                 remove(n_.poison);
             }
         } else if (is_plain_status_tag(key)) {
-            record(key.str());
+            record(key);
             add(key == n_.evasive ? n_.evade_next : key, ticks(value));
         } else if (key == n_.stun_if_wet) {
             if (status_.has(n_.wet) && !resists(n_.stun)) {
                 credit("targets_stunned", 1.0);
-                record(keys::status::STUN);
+                record(n_.stun);
                 add(n_.stun, 4);
             }
         } else if (is_resistible_status_tag(key)) {
             if (!resists(key)) {
-                record(key.str());
+                record(key);
                 add(key, ticks(value));
             }
         } else if (key == n_.lifelink || key == n_.regen || key == n_.confusion || key == n_.poison ||
@@ -286,7 +336,7 @@ private:
                                  : key == n_.regen  ? true
                                                     : !ignore_debuff_;
             if (allowed && !resists(key)) {
-                record(key.str());
+                record(key);
                 add(key, ticks(value));
                 add_intensity(key);
                 if (key == n_.burn && status_.has(n_.frozen)) unit_.unfreeze();
@@ -300,7 +350,7 @@ private:
     bool support_tag(const StringName& key, const Variant& value) {
         if (key == n_.inspire) {
             add(n_.assist, 1);
-            record(keys::status::ASSIST);
+            record(n_.assist);
             const double added =
                 std::min(Character::FULL_BAR - unit_.casting().current_charge(), TagParser::number(value));
             if (added >= 1.0) {
@@ -313,10 +363,10 @@ private:
             if (key == n_.super_haste) remove(n_.haste);
             credit("targets_hasted", 1.0);
             unit_.change_animation_speed(Character::HASTE_SCALE, -1.0, true);
-            record(key.str());
+            record(key);
             add(key, ticks(value));
         } else if (key == n_.invulnerable) {
-            record(keys::status::INVULNERABLE);
+            record(n_.invulnerable);
             add(key, ticks(value));
         } else if (key == n_.shield || key == n_.ice_shield) {
             add(key, -1);
@@ -375,7 +425,7 @@ private:
             remove_matching(key == n_.remove_debuffs);
         } else if (key == n_.armor_break) {
             credit("armor_breaks", TagParser::number(value));
-            record(keys::status::ARMOR_BREAK);
+            record(n_.armor_break);
             const int64_t times = TagParser::to_whole(TagParser::number(value), 0, 1000);
             for (int64_t t = 0; t < times; ++t)
                 add(n_.armor_break, -1);
@@ -425,7 +475,7 @@ private:
         if (incoming_.has(n_.fire) && !resists(n_.fire)) {
             combine("fire");
             if (!resists(n_.burn) && rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
-                record(keys::status::BURN);
+                record(n_.burn);
                 add_intensity(n_.burn);
                 add(n_.burn, 3);
                 if (status_.has(n_.frozen)) remove(n_.frozen);
@@ -435,7 +485,7 @@ private:
             combine("lightning");
             if (!resists(n_.stun) && rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
                 credit("targets_stunned", 1.0);
-                record(keys::status::STUN);
+                record(n_.stun);
                 add(n_.stun, 3);
             }
         }
@@ -444,7 +494,7 @@ private:
             if (!status_.has(n_.frozen) && !resists(n_.slow) &&
                 rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
                 credit("targets_slowed", 1.0);
-                record(keys::status::SLOW);
+                record(n_.slow);
                 add(n_.slow, 3);
             }
         }
@@ -466,15 +516,15 @@ private:
     // A hero's hit on a mob may leave it oily, brittle or wet.
     void hero_on_mob_chances() {
         if (chance_tag(n_.oily_chance, n_.oily, 0.01)) {
-            record(keys::status::OILY);
+            record(n_.oily);
             add(n_.oily, 5);
         }
         if (chance_tag(n_.brittle_chance, n_.brittle, 0.01)) {
-            record(keys::status::BRITTLE);
+            record(n_.brittle);
             add(n_.brittle, 5);
         }
         if (chance_tag(n_.wet_chance, n_.wet, 0.05)) {
-            record(keys::status::WET);
+            record(n_.wet);
             add(n_.wet, 5);
         }
     }
@@ -482,7 +532,7 @@ private:
     void apply_chances() {
         if (from_ != nullptr && from_->is_hero() && !unit_.is_hero()) hero_on_mob_chances();
         if (chance_tag(n_.burn_chance, n_.burn, 0.01)) {
-            record(keys::status::BURN);
+            record(n_.burn);
             add_intensity(n_.burn);
             add(n_.burn, 5);
             if (status_.has(n_.frozen)) unit_.unfreeze();
@@ -491,27 +541,27 @@ private:
         if (incoming_.has(n_.curse_spread) && !resists(n_.curse)) spread(30.0, keys::status::CURSE);
         if (incoming_.has(n_.stun) && !resists(n_.stun)) {
             credit("targets_stunned", 1.0);
-            record(keys::status::STUN);
+            record(n_.stun);
             add(n_.stun, ticks(incoming_.get(n_.stun)));
         } else if (chance_tag(n_.stun_chance, n_.stun, 0.01)) {
             credit("targets_stunned", 1.0);
-            record(keys::status::STUN);
+            record(n_.stun);
             add(n_.stun, 6);
         }
         if (chance_tag(n_.doom_chance, n_.doom, 0.01)) {
             credit("targets_doomed", 1.0);
-            record(keys::status::DOOM);
+            record(n_.doom);
             add(n_.doom, 6);
         }
         if (chance_tag(n_.curse_chance, n_.curse, 0.01)) {
             credit("targets_cursed", 1.0);
-            record(keys::status::CURSE);
+            record(n_.curse);
             add(n_.curse, 6);
         }
     }
     void add_mark(const StringName& mark) {
         credit("targets_marked", 1.0);
-        record(mark.str());
+        record(mark);
         add(mark, ticks(incoming_.get(mark)));
     }
     // Marks: the three strong marks stack with one another; the plain mark only on an unmarked unit.
@@ -676,7 +726,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(
         status = add_status(status, n.stun, 6);
     auto add_mark = [&](const StringName& mark) {
         credit("targets_marked", 1.0);
-        unit.add_special_character(mark.str(), from);
+        unit.add_special_character_named(mark, from);
         status = add_status(status, mark, ticks(incoming.get(mark)));
     };
     const bool strong_marks =

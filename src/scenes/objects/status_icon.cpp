@@ -35,7 +35,8 @@ StatusIcon::StatusIcon() : engine::Control("StatusIcon") {
     sprite_->set_name("Sprite");
     sprite_->set_size(Vector2(SIZE, SIZE));
     sprite_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    stack_label_ = create_child<engine::Label>();
+    waiting_label_ = std::make_unique<engine::Label>();
+    stack_label_ = waiting_label_.get();
     stack_label_->set_name("StackLabel");
     stack_label_->set_position(Vector2(SIZE - 7.0f, SIZE - 9.0f));
     stack_label_->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -85,6 +86,8 @@ StatusIcon::StatusIcon() : engine::Control("StatusIcon") {
     anim_->add_animation(animation_names().expire, expire);
 }
 
+StatusIcon::~StatusIcon() = default;
+
 void StatusIcon::_enter_tree() {
     _apply_visuals();
 }
@@ -96,10 +99,12 @@ void StatusIcon::_show_opaque() {
     anim_->stop();
 }
 
-void StatusIcon::setup(const std::string& new_tag, const Ref<engine::Texture>& new_icon, int64_t new_stacks) {
-    tag = new_tag;
+void StatusIcon::setup(std::string_view new_tag, const Ref<engine::Texture>& new_icon, int64_t new_stacks,
+                       int new_class) {
+    tag.assign(new_tag);
     icon = new_icon;
     stacks = new_stacks;
+    status_class = new_class;
     _show_opaque();
     _apply_visuals();
     anim_->play(animation_names().popin);
@@ -128,6 +133,7 @@ void StatusIcon::reset_for_pool() {
     tag.clear();
     icon = Ref<engine::Texture>();
     stacks = 0;
+    status_class = 0;
     set_modulate(Color::white());
     set_scale(Vector2(1.0f, 1.0f));
     sprite_->set_texture(Ref<engine::Texture>());
@@ -142,8 +148,10 @@ void StatusIcon::icon_left() {
 }
 
 void StatusIcon::_apply_visuals() {
-    sprite_->set_texture(icon);
+    // A refresh shows the picture it already shows: nothing to lay out or draw again.
+    if (sprite_->get_texture() != icon) sprite_->set_texture(icon);
     if (stacks > 1) {
+        if (waiting_label_) add_child(std::move(waiting_label_));
         stack_label_->set_text(std::to_string(stacks));
         stack_label_->show();
     } else {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/ref_counted.h"
@@ -31,16 +32,20 @@ public:
     static constexpr double EXPIRE_SEC = 0.3;
 
     StatusIcon();
+    ~StatusIcon() override;
     const char* get_class_name() const override { return "StatusIcon"; }
 
     std::string tag;
     engine::Ref<engine::Texture> icon;
     int64_t stacks = 0;
+    // The status's class as its row counts it (1 a buff, -1 a debuff, 0 anything else), set with the tag.
+    int status_class = 0;
 
     // Emitted with the icon itself once its expire animation has ended.
     engine::Signal<StatusIcon*> tag_expired;
 
-    void setup(const std::string& new_tag, const engine::Ref<engine::Texture>& new_icon, int64_t new_stacks);
+    void setup(std::string_view new_tag, const engine::Ref<engine::Texture>& new_icon, int64_t new_stacks,
+               int new_class = 0);
     void play_refresh();
     void play_fading();
     void play_expire();
@@ -50,6 +55,7 @@ public:
 
     engine::AnimationPlayer* get_animation_player() const { return anim_; }
     engine::TextureRect* get_sprite() const { return sprite_; }
+    // The stack number (made with the icon; it joins the icon the first time it shows a number).
     engine::Label* get_stack_label() const { return stack_label_; }
 
 protected:
@@ -61,6 +67,11 @@ private:
 
     engine::TextureRect* sprite_ = nullptr;
     engine::Label* stack_label_ = nullptr;
+    // The stack label until the icon first shows more than one stack. Most icons never do, and a
+    // label entering the tree looks its whole theme up: an icon taken mid-frame (a zone puts a status
+    // on dozens of units at once) enters with two nodes less to set up. Hidden and empty, it would
+    // show nothing there.
+    std::unique_ptr<engine::Label> waiting_label_;
     engine::AnimationPlayer* anim_ = nullptr;
 };
 

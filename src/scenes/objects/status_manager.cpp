@@ -88,10 +88,6 @@ constexpr std::string_view OWN_ICONS[] = {
     keys::status::HIGH_ROLLER,
 };
 
-template <size_t N> bool contains(const std::array<std::string_view, N>& list, std::string_view name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 constexpr const char* COUNTER_ICONS[3] = {"positive", "negative", "generic"};
 
 } // namespace
@@ -148,9 +144,18 @@ std::string_view StatusManager::icon_name_for(std::string_view status) {
 }
 
 int StatusManager::status_class(std::string_view status) {
-    if (contains(DataCatalog::buffs, status)) return 1;
-    if (contains(DataCatalog::debuffs, status)) return -1;
-    return 0;
+    // One look-up for every icon set up, where the lists would be compared name by name.
+    static const std::unordered_map<std::string_view, int> classes = [] {
+        std::unordered_map<std::string_view, int> out;
+        // A name in both lists counts as a buff.
+        for (std::string_view b : DataCatalog::buffs)
+            out.try_emplace(b, 1);
+        for (std::string_view d : DataCatalog::debuffs)
+            out.try_emplace(d, -1);
+        return out;
+    }();
+    const auto found = classes.find(status);
+    return found != classes.end() ? found->second : 0;
 }
 
 void StatusManager::_enter_tree() {
@@ -176,7 +181,7 @@ void StatusManager::_enter_tree() {
 }
 
 Ref<Texture> StatusManager::_texture_for(std::string_view status) const {
-    const auto it = status_names.find(std::string(status));
+    const auto it = status_names.find(status);
     if (it != status_names.end()) return it->second;
     const auto fallback = status_icons.find(DEFAULT_ICON);
     return fallback != status_icons.end() ? fallback->second : Ref<Texture>();
@@ -197,7 +202,7 @@ void StatusManager::add_or_refresh_tag(std::string_view tag_name, int64_t stacks
     } else if (StatusIcon* leaving = _find(expiring_effects, tag_name)) {
         expiring_effects.erase(std::find(expiring_effects.begin(), expiring_effects.end(), leaving));
         current_effects.push_back(leaving);
-        leaving->setup(std::string(tag_name), _texture_for(tag_name), stacks);
+        leaving->setup(tag_name, _texture_for(tag_name), stacks, status_class(tag_name));
     } else {
         StatusIcon* icon = nullptr;
         if (!pooled_effects.empty()) {
@@ -211,7 +216,7 @@ void StatusManager::add_or_refresh_tag(std::string_view tag_name, int64_t stacks
             icon->tag_expired.connect(this, [this](StatusIcon* done) { _on_tag_expired(done); });
             all_icons_.push_back(icon);
         }
-        icon->setup(std::string(tag_name), _texture_for(tag_name), stacks);
+        icon->setup(tag_name, _texture_for(tag_name), stacks, status_class(tag_name));
         current_effects.push_back(icon);
     }
     _update_view();
@@ -260,7 +265,7 @@ void StatusManager::_update_view() {
     std::erase_if(expiring_effects, gone);
     positive_effects = negative_effects = generic_effects = 0;
     for (StatusIcon* icon : current_effects) {
-        const int cls = status_class(icon->tag);
+        const int cls = icon->status_class;
         (cls > 0 ? positive_effects : cls < 0 ? negative_effects : generic_effects) += 1;
     }
     const int64_t visible = static_cast<int64_t>(current_effects.size() + expiring_effects.size());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,10 +45,18 @@ public:
     // 1 a buff, -1 a debuff, 0 anything else.
     static int status_class(std::string_view status);
 
+    // Names of the tables below, looked up by text without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    using TextureTable =
+        std::unordered_map<std::string, engine::Ref<engine::Texture>, NameHash, std::equal_to<>>;
+
     // icon name -> texture; loaded from the baked icons when the row enters the tree, unless set.
-    std::unordered_map<std::string, engine::Ref<engine::Texture>> status_icons;
+    TextureTable status_icons;
     // status name -> texture, built from status_icons on entering the tree.
-    std::unordered_map<std::string, engine::Ref<engine::Texture>> status_names;
+    TextureTable status_names;
 
     std::vector<StatusIcon*> current_effects;
     std::vector<StatusIcon*> expiring_effects;

@@ -83,6 +83,35 @@ TEST(Object, VariantKeepsRefCountedAlive) {
     EXPECT_EQ(weak.get(), nullptr);
 }
 
+// A Variant made from a bare Object pointer tells the two kinds apart by the object itself: a record
+// reached through its Object base is still kept alive, a unit with more bases than Object stays weak.
+TEST(Object, VariantFromObjectPointerKeepsOnlyRecordsAlive) {
+    struct Listener {
+        virtual ~Listener() = default;
+        virtual void heard() {}
+    };
+    struct ListeningUnit : Unit, Listener {};
+
+    int destroyed = 0;
+    Variant strong;
+    {
+        Ref<Record> r = make_ref<Record>(&destroyed);
+        strong = Variant(static_cast<const Object*>(r.get()));
+        EXPECT_EQ(r->get_reference_count(), 2);
+    }
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_NE(strong.as_ref<Record>(), nullptr);
+    strong = Variant();
+    EXPECT_EQ(destroyed, 1);
+
+    auto unit = std::make_unique<ListeningUnit>();
+    const Variant weak(static_cast<const Object*>(unit.get()));
+    EXPECT_EQ(weak.as_object<ListeningUnit>(), unit.get());
+    EXPECT_EQ(weak.as_ref<RefCounted>(), nullptr);
+    unit.reset();
+    EXPECT_EQ(weak.as_object(), nullptr);
+}
+
 TEST(Object, RefHandles) {
     int destroyed = 0;
     Ref<Record> a = make_ref<Record>(&destroyed);

@@ -212,6 +212,32 @@ TEST_F(StatusRowTest, SharedIconsAreSeparateIconsAndStackNumbersShowAboveOne) {
     EXPECT_EQ(row->current_effects.back()->icon, row->status_icons.at("default"));
 }
 
+// The stack number enters the icon only once it has a number to show, and then stays for the icon's
+// later statuses, hidden while they have a single stack.
+TEST_F(StatusRowTest, StackLabelJoinsTheIconWhenItFirstShowsANumber) {
+    row->add_or_refresh_tag(game::keys::status::BURN, 1);
+    ASSERT_EQ(row->current_effects.size(), 1u);
+    StatusIcon* icon = row->current_effects.front();
+    engine::Label* label = icon->get_stack_label();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->is_inside_tree());
+    EXPECT_EQ(label->get_parent(), nullptr);
+
+    row->add_or_refresh_tag(game::keys::status::BURN, 4);
+    EXPECT_EQ(icon->get_stack_label(), label);
+    EXPECT_EQ(label->get_parent(), icon);
+    EXPECT_TRUE(label->is_visible_in_tree());
+    EXPECT_EQ(label->get_text(), "4");
+
+    row->remove_a_tag(game::keys::status::BURN);
+    finish_expiries();
+    row->add_or_refresh_tag(game::keys::status::POISON, 1);
+    ASSERT_EQ(row->current_effects.front(), icon) << "the pooled icon is used again";
+    EXPECT_EQ(label->get_parent(), icon);
+    EXPECT_FALSE(label->is_visible());
+    EXPECT_EQ(label->get_text(), "");
+}
+
 TEST_F(StatusRowTest, FadingIconRefreshedPlaysRefreshAtFullOpacity) {
     row->add_or_refresh_tag(game::keys::status::POISON);
     StatusIcon* icon = row->current_effects.front();
