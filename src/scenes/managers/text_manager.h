@@ -49,6 +49,9 @@ public:
     // Units this close that cast the same ability together show it on one line.
     static constexpr float NAME_JOIN_REACH = 48.0f;
     static constexpr float LANE_GAP = 2.0f;
+    // Places are weighed one by one while fewer lines (and cover parts) than this show; past it all of a
+    // line's places are weighed in one pass over them.
+    static constexpr size_t WEIGH_ONE_BY_ONE_BELOW = 8;
 
     explicit TextManager(std::string name = "TextManager");
     const char* get_class_name() const override { return "TextManager"; }
@@ -99,8 +102,10 @@ private:
     uint64_t next_order_ = 0;
     // The label idle longest is the next one used.
     engine::NodePool<FloatingText> labels_;
-    // The text being spawned, made ready before a label is taken for it.
-    FloatingText::Preparer preparer_;
+    // The text being spawned, made ready before a label is taken for it; the sizes of this many lines
+    // are kept.
+    static constexpr size_t KEPT_LINE_SIZES = 128;
+    FloatingText::Preparer preparer_{KEPT_LINE_SIZES};
     FloatingText::Prepared prepared_;
     // The display settings asked for every text.
     KeptSetting show_ability_text_{keys::setting::SHOW_ABILITY_TEXT};

@@ -1,8 +1,10 @@
 #include "scenes/objects/floating_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/canvas_drawer.h"
@@ -90,6 +92,29 @@ FloatingText::Extent FloatingText::Prepared::extent() const {
     return Extent{measured * engine::Vector2(s, s), look_of(mode).rise};
 }
 
+FloatingText::Preparer::Preparer(size_t kept_sizes) {
+    if (kept_sizes == 0) return;
+    kept_sizes_.resize(std::bit_ceil(kept_sizes));
+    for (KeptSize& kept : kept_sizes_)
+        kept.line.reserve(LINE_ROOM);
+}
+
+engine::Vector2 FloatingText::Preparer::measured(std::string_view line) {
+    find_font(font_);
+    // Without a font a line's size is worked out from its length, not measured.
+    if (kept_sizes_.empty() || !font_) return measure(font_, line);
+    KeptSize& kept = kept_sizes_[std::hash<std::string_view>{}(line) & (kept_sizes_.size() - 1)];
+    if (kept.known && kept.line == line) return kept.size;
+    const engine::Vector2 size = measure(font_, line);
+    // A line longer than the kept room is not kept: keeping it would grow the room in a frame.
+    if (line.size() <= kept.line.capacity()) {
+        kept.line.assign(line);
+        kept.size = size;
+        kept.known = true;
+    }
+    return size;
+}
+
 void FloatingText::Preparer::prepare(Prepared& out, const engine::Node& where, std::string_view text,
                                      int64_t mode, const GameManager* gm) {
     const ModeLook look = look_of(mode);
@@ -102,8 +127,7 @@ void FloatingText::Preparer::prepare(Prepared& out, const engine::Node& where, s
     }
     tree_texts(where, "the floating text").translate_into(out.translated, text);
     compose(out.line, look.prefix, out.translated, 1);
-    find_font(font_);
-    out.measured = measure(font_, out.line);
+    out.measured = measured(out.line);
 }
 
 void FloatingText::show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
