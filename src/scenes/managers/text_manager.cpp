@@ -54,7 +54,7 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
         // A line with no free place around its unit is left out rather than piled on (no label shows
         // it); a name that shows elsewhere already counts up there.
         if (family == Family::NAME)
-            for (const Line& line : lines_)
+            for (Line& line : lines_)
                 if (line.family == Family::NAME && line.label->current_mode == mode &&
                     line.label->new_text == target_text) {
                     count_up(line);
@@ -70,7 +70,7 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     label->game_manager = game_manager;
     ++active_labels;
     label->show_prepared(target_text, prepared_, start, speed_scale);
-    lines_.push_back(Line{label, text_location, family, next_order_++});
+    lines_.push_back(Line{label, text_location, family, next_order_++, label->path()});
 }
 
 TextManager::Family TextManager::family_of(int64_t mode) {
@@ -94,7 +94,7 @@ bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_vie
     constexpr float NAME_JOIN_REACH_SQUARED = NAME_JOIN_REACH * NAME_JOIN_REACH;
     // Neighbours casting the same ability at once share one line: "Purifying Light x2".
     if (family == Family::NAME)
-        for (const Line& line : lines_) {
+        for (Line& line : lines_) {
             if (line.family != Family::NAME) continue;
             const float apart_squared = (line.spot - spot).length_squared();
             FloatingText* label = line.label;
@@ -108,7 +108,7 @@ bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_vie
     const bool joins_repeats = family == Family::NUMBER && is_word(text);
     int count = 0;
     const Line* oldest = nullptr;
-    for (const Line& line : lines_) {
+    for (Line& line : lines_) {
         if (line.family != family || (line.spot - spot).length_squared() > SAME_SPOT_SQUARED) continue;
         FloatingText* label = line.label;
         // The same word again while it shows: its line counts up instead of a second one.
@@ -126,7 +126,7 @@ bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_vie
 
 bool TextManager::covers_any(const engine::Rect2& path, const FloatingText* self) const {
     for (const Line& line : lines_)
-        if (line.label != self && line.label->path().intersects(path)) return true;
+        if (line.label != self && line.path.intersects(path)) return true;
     for (const engine::Rect2& part : cover_)
         if (part.intersects(path)) return true;
     return false;
@@ -141,13 +141,16 @@ void TextManager::read_cover() {
         part = from_canvas.xform(part);
 }
 
-void TextManager::count_up(const Line& line) {
+void TextManager::count_up(Line& line) {
     // The line may end below, and with it this entry.
     FloatingText* label = line.label;
-    const engine::Vector2 spot = line.spot;
-    const Family family = line.family;
     label->set_repeats(label->repeats() + 1);
-    if (covers_any(label->path(), label) && !find_place(*label, spot, family)) label->finish_now();
+    line.path = label->path();
+    if (!covers_any(line.path, label)) return;
+    if (find_place(*label, line.spot, line.family))
+        line.path = label->path();
+    else
+        label->finish_now();
 }
 
 bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family family) const {
@@ -207,7 +210,7 @@ bool TextManager::free_place(const FloatingText::Extent& extent, engine::Vector2
     };
     for (const Line& line : lines_) {
         if (line.label == self) continue;
-        weigh(line.label->path());
+        weigh(line.path);
         if (covered == ALL_COVERED) break;
     }
     for (const engine::Rect2& part : cover_) {

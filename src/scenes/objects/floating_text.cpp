@@ -95,8 +95,6 @@ FloatingText::Extent FloatingText::Prepared::extent() const {
 FloatingText::Preparer::Preparer(size_t kept_sizes) {
     if (kept_sizes == 0) return;
     kept_sizes_.resize(std::bit_ceil(kept_sizes));
-    for (KeptSize& kept : kept_sizes_)
-        kept.line.reserve(LINE_ROOM);
 }
 
 engine::Vector2 FloatingText::Preparer::measured(std::string_view line) {
@@ -104,13 +102,13 @@ engine::Vector2 FloatingText::Preparer::measured(std::string_view line) {
     // Without a font a line's size is worked out from its length, not measured.
     if (kept_sizes_.empty() || !font_) return measure(font_, line);
     KeptSize& kept = kept_sizes_[std::hash<std::string_view>{}(line) & (kept_sizes_.size() - 1)];
-    if (kept.known && kept.line == line) return kept.size;
+    if (kept.length != 0 && std::string_view(kept.line.data(), kept.length) == line) return kept.size;
     const engine::Vector2 size = measure(font_, line);
-    // A line longer than the kept room is not kept: keeping it would grow the room in a frame.
-    if (line.size() <= kept.line.capacity()) {
-        kept.line.assign(line);
+    // An empty line or one longer than the kept room is measured every time.
+    if (!line.empty() && line.size() <= kept.line.size()) {
+        std::copy(line.begin(), line.end(), kept.line.begin());
+        kept.length = line.size();
         kept.size = size;
-        kept.known = true;
     }
     return size;
 }

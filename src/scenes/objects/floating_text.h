@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,10 +97,11 @@ public:
     private:
         // The line's size before scaling in the font, from the kept sizes where it was measured before.
         engine::Vector2 measured(std::string_view line);
+        // A measured line kept in place (no room of its own to look up), with its size.
         struct KeptSize {
-            std::string line;
+            std::array<char, LINE_ROOM> line{};
+            size_t length = 0; // 0: none kept here
             engine::Vector2 size;
-            bool known = false;
         };
         // One place per line, picked by its hash (a power of two of them); a line measured anew takes
         // its place's over.
