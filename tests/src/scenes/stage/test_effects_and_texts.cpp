@@ -589,6 +589,36 @@ TEST_F(EffectsTest, ALineMovedAsideFreesThePlaceItLeft) {
     EXPECT_GT(number->start_position().x, word->start_position().x) << "beside the word, where it was";
 }
 
+// The manager keeps the sizes of lines it measured; every line, new or shown before, one that shares
+// its kept place with another or one too long to keep, is as wide as the font measures it.
+TEST_F(EffectsTest, EveryLineTakesItsOwnMeasuredSize) {
+    engine::Ref<engine::Font> font = engine::Font::load(FloatingText::FONT_PATH);
+    if (!font) font = engine::Font::get_default();
+    ASSERT_TRUE(font);
+    std::vector<std::string> lines;
+    // Lines of one length but many widths, more than the manager keeps places for.
+    const std::string_view glyphs = "iWl.m0";
+    for (int i = 1; i < 1500; ++i) {
+        std::string line;
+        for (int rest = i; rest > 0; rest /= static_cast<int>(glyphs.size()))
+            line += glyphs[static_cast<size_t>(rest) % glyphs.size()];
+        lines.push_back(line);
+    }
+    lines.push_back("A name far longer than any line the manager keeps the measured size of, on purpose");
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& line : lines) {
+            texts->spawn_text(line, FloatingText::DAMAGE, Vector2(240, 150));
+            FloatingText* label = last_label(texts);
+            ASSERT_NE(label, nullptr) << line;
+            ASSERT_EQ(label->shown_text(), line);
+            const Vector2 expected =
+                font->get_string_size(line, FloatingText::FONT_SIZE) * label->get_scale();
+            ASSERT_EQ(label->start_rect().size, expected)
+                << line << (round == 0 ? " measured first" : " again");
+            label->finish_now();
+        }
+}
+
 TEST_F(EffectsTest, DisplaySettingsDropTheirKinds) {
     set(keys::setting::SHOW_CRIT_NUMBERS, false);
     set(keys::setting::SHOW_HEALING_NUMBERS, false);
