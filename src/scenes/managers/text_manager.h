@@ -107,7 +107,7 @@ private:
     engine::NodePool<FloatingText> labels_;
     // The text being spawned, made ready before a label is taken for it; the sizes of this many lines
     // are kept.
-    static constexpr size_t KEPT_LINE_SIZES = 512;
+    static constexpr size_t KEPT_LINE_SIZES = 4096;
     FloatingText::Preparer preparer_{KEPT_LINE_SIZES};
     FloatingText::Prepared prepared_;
     // The display settings asked for every text.

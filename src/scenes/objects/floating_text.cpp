@@ -107,7 +107,7 @@ engine::Vector2 FloatingText::Preparer::measured(std::string_view line) {
     // An empty line or one longer than the kept room is measured every time.
     if (!line.empty() && line.size() <= kept.line.size()) {
         std::copy(line.begin(), line.end(), kept.line.begin());
-        kept.length = line.size();
+        kept.length = static_cast<uint8_t>(line.size());
         kept.size = size;
     }
     return size;

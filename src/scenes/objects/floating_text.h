@@ -97,10 +97,12 @@ public:
     private:
         // The line's size before scaling in the font, from the kept sizes where it was measured before.
         engine::Vector2 measured(std::string_view line);
-        // A measured line kept in place (no room of its own to look up), with its size.
+        // A measured line kept in place (no room of its own to look up), with its size. Numbers and most
+        // names fit; a longer line is measured every time.
         struct KeptSize {
-            std::array<char, LINE_ROOM> line{};
-            size_t length = 0; // 0: none kept here
+            static constexpr size_t ROOM = 31;
+            std::array<char, ROOM> line{};
+            uint8_t length = 0; // 0: none kept here
             engine::Vector2 size;
         };
         // One place per line, picked by its hash (a power of two of them); a line measured anew takes

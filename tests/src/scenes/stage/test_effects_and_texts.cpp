@@ -598,7 +598,7 @@ TEST_F(EffectsTest, EveryLineTakesItsOwnMeasuredSize) {
     std::vector<std::string> lines;
     // Lines of one length but many widths, more than the manager keeps places for.
     const std::string_view glyphs = "iWl.m0";
-    for (int i = 1; i < 1500; ++i) {
+    for (int i = 1; i < 6000; ++i) {
         std::string line;
         for (int rest = i; rest > 0; rest /= static_cast<int>(glyphs.size()))
             line += glyphs[static_cast<size_t>(rest) % glyphs.size()];
