@@ -297,7 +297,12 @@ engine::Rect2 FloatingText::held_path(engine::Vector2& start, const Extent& exte
         risen.position.y -= extent.up;
         return at_start.merge(risen);
     };
-    start += shift_onto_field(path_from(start));
+    const engine::Rect2 unmoved = path_from(start);
+    const engine::Vector2 shift = shift_onto_field(unmoved);
+    start += shift;
+    // Most lines need no shift and keep the path just worked out (the same but perhaps for a zero's
+    // sign, which no comparison tells apart).
+    if (shift.x == 0.0f && shift.y == 0.0f) return unmoved;
     return path_from(start);
 }
 
