@@ -1,10 +1,12 @@
 // Number formatting of DataCatalog: suffix tiers, rollover, scientific notation and the separators
 // of the player's locale. Digits are produced with std::to_chars, which ignores the process locale.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "engine/core/string_utils.h"
 #include "engine/i18n/translation_server.h"
@@ -44,45 +46,66 @@ double round_to(double v, int64_t decimals) {
 
 // Whole values below this are written from a 64-bit integer (below 2^63, so the conversion is exact).
 constexpr double WHOLE_FROM_INTEGER_LIMIT = 9.0e18;
+// Room for the digits of any whole double (the largest has 309).
+constexpr size_t WHOLE_DIGITS_ROOM = 400;
 
-// Decimal digits of a non-negative whole-valued double, exact for every magnitude.
-std::string whole_digits(double whole) {
-    char buf[400];
+// Decimal digits of a non-negative whole-valued double into buf, exact for every magnitude; their count.
+size_t whole_digits(double whole, char (&buf)[WHOLE_DIGITS_ROOM]) {
     // A health label or a hit's number: the same digits from the integer, which is many times faster
     // to write than the double's exact fixed form. Minus zero keeps the double's own "-0".
     if (whole >= 0.0 && whole < WHOLE_FROM_INTEGER_LIMIT && !std::signbit(whole) &&
         std::trunc(whole) == whole) {
         const auto res = std::to_chars(buf, buf + sizeof(buf), static_cast<int64_t>(whole));
-        return std::string(buf, res.ptr);
+        return static_cast<size_t>(res.ptr - buf);
     }
     auto res = std::to_chars(buf, buf + sizeof(buf), whole, std::chars_format::fixed, 0);
-    if (res.ec != std::errc()) return "0";
-    return std::string(buf, res.ptr);
+    if (res.ec != std::errc()) {
+        buf[0] = '0';
+        return 1;
+    }
+    return static_cast<size_t>(res.ptr - buf);
 }
 
-std::string group_thousands(const std::string& digits, const std::string& sep) {
-    if (sep.empty() || digits.size() <= 3) return digits;
-    std::string out;
-    out.reserve(digits.size() + (digits.size() / 3) * sep.size());
+void append_grouped(std::string& out, std::string_view digits, const std::string& sep) {
+    if (sep.empty() || digits.size() <= 3) {
+        out += digits;
+        return;
+    }
     const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    out.append(digits, 0, lead);
+    out += digits.substr(0, lead);
     for (size_t i = lead; i < digits.size(); i += 3) {
         out += sep;
-        out.append(digits, i, 3);
+        out += digits.substr(i, 3);
     }
-    return out;
 }
 
-// n (non-negative, finite) with exactly `decimals` digits after the separator.
-std::string write_fixed(double n, int64_t decimals, const DataCatalog::Separators& seps) {
-    if (decimals <= 0) return group_thousands(whole_digits(round_half_away(n)), seps.thousands);
+// n (non-negative, finite) with exactly `decimals` digits after the separator, after what out holds.
+void append_fixed(std::string& out, double n, int64_t decimals, const DataCatalog::Separators& seps) {
+    char buf[WHOLE_DIGITS_ROOM];
+    if (decimals <= 0) {
+        append_grouped(out, std::string_view(buf, whole_digits(round_half_away(n), buf)), seps.thousands);
+        return;
+    }
     const double scaled = round_half_away(n * DataCatalog::POW10[static_cast<size_t>(decimals)]);
-    std::string digits = whole_digits(scaled);
     const size_t d = static_cast<size_t>(decimals);
-    if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
-    const std::string int_part = digits.substr(0, digits.size() - d);
-    const std::string frac_part = digits.substr(digits.size() - d);
-    return group_thousands(int_part, seps.thousands) + seps.decimal + frac_part;
+    size_t count = whole_digits(scaled, buf);
+    // At least one digit before the separator: "0.05" from 5 with two decimals.
+    if (count <= d) {
+        const size_t pad = d + 1 - count;
+        std::copy_backward(buf, buf + count, buf + count + pad);
+        std::fill(buf, buf + pad, '0');
+        count += pad;
+    }
+    const std::string_view digits(buf, count);
+    append_grouped(out, digits.substr(0, count - d), seps.thousands);
+    out += seps.decimal;
+    out += digits.substr(count - d);
+}
+
+std::string write_fixed(double n, int64_t decimals, const DataCatalog::Separators& seps) {
+    std::string out;
+    append_fixed(out, n, decimals, seps);
+    return out;
 }
 
 std::string write_scientific(double n, int64_t decimals, const std::string& decimal_sep) {
@@ -116,20 +139,24 @@ int64_t clamp_decimals(int64_t decimals) {
     return decimals;
 }
 
-// Steps 2 to 12 of the formatter, after the separators are known.
+// Steps 2 to 12 of the formatter, after the separators are known. The number is written straight
+// into the one string returned: a hit's number or a health label is formatted many times a frame.
 std::string format_number(double n, NumberStyle style, int64_t decimals, const DataCatalog::Separators& seps,
                           DataCatalog::Suffixes suffixes, bool rollover) {
     if (std::isnan(n)) return "NaN";
     if (std::isinf(n)) return n > 0 ? "\u221e" : "-\u221e";
-    std::string sign;
+    std::string out;
     if (n < 0.0) {
-        sign = "-";
+        out += '-';
         n = -n;
     }
     decimals = clamp_decimals(decimals);
-    if (n < 1000.0) return sign + write_fixed(n, 0, seps);
-    if (n > 1e12 && style.scientific) return sign + write_scientific(n, decimals, seps.decimal);
-    if (suffixes.empty()) return sign + write_scientific(n, decimals, seps.decimal);
+    if (n < 1000.0) {
+        append_fixed(out, n, 0, seps);
+        return out;
+    }
+    if ((n > 1e12 && style.scientific) || suffixes.empty())
+        return out + write_scientific(n, decimals, seps.decimal);
     const double plain = n;
     size_t tier = 0;
     const size_t last = suffixes.size() - 1;
@@ -137,7 +164,7 @@ std::string format_number(double n, NumberStyle style, int64_t decimals, const D
         n *= 0.001;
         ++tier;
     }
-    if (n >= 1000.0) return sign + write_scientific(plain, decimals, seps.decimal);
+    if (n >= 1000.0) return out + write_scientific(plain, decimals, seps.decimal);
     if (rollover) {
         const double rounded = round_to(n, decimals);
         if (rounded >= 1000.0) {
@@ -145,11 +172,13 @@ std::string format_number(double n, NumberStyle style, int64_t decimals, const D
                 n = rounded * 0.001;
                 ++tier;
             } else {
-                return sign + write_scientific(plain, decimals, seps.decimal);
+                return out + write_scientific(plain, decimals, seps.decimal);
             }
         }
     }
-    return sign + write_fixed(n, decimals, seps) + std::string(suffixes[tier]);
+    append_fixed(out, n, decimals, seps);
+    out += suffixes[tier];
+    return out;
 }
 
 // The locale numbers are written for: the one given, else the game's language as set_number_locale
@@ -222,6 +251,13 @@ std::string DataCatalog::num_to_string(double value, NumberStyle style, int64_t 
                                        std::string_view locale, Suffixes suffixes, bool rollover) {
     if (std::isnan(value) || std::isinf(value))
         return format_number(value, style, decimals, {}, suffixes, rollover);
+    if (locale.empty()) {
+        // The separators of the locale in use, read in place while they are known for it.
+        NumberState& state = number_state();
+        std::lock_guard lock(state.mutex);
+        if (state.in_use_known && state.in_use_locale == state.cached_locale)
+            return format_number(value, style, decimals, state.in_use, suffixes, rollover);
+    }
     return format_number(value, style, decimals, get_seps(locale), suffixes, rollover);
 }
 
@@ -232,24 +268,22 @@ std::string DataCatalog::num_to_string(const engine::Variant& value, NumberStyle
 
 std::string DataCatalog::num_to_string_fast(double value, NumberStyle style, int64_t decimals,
                                             Suffixes suffixes, bool rollover) {
-    Separators seps;
-    {
-        std::lock_guard lock(number_state().mutex);
-        seps = number_state().cached;
-    }
-    return format_number(value, style, decimals, seps, suffixes, rollover);
+    // Formatted with the cached separators in place, under the lock that guards them.
+    std::lock_guard lock(number_state().mutex);
+    return format_number(value, style, decimals, number_state().cached, suffixes, rollover);
 }
 
 std::string DataCatalog::num_to_separated_string(double value, int64_t decimals, std::string_view locale) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "\u221e" : "-\u221e";
     const Separators seps = get_seps(locale);
-    std::string sign;
+    std::string out;
     if (value < 0.0) {
-        sign = "-";
+        out += '-';
         value = -value;
     }
-    return sign + write_fixed(value, clamp_decimals(decimals), seps);
+    append_fixed(out, value, clamp_decimals(decimals), seps);
+    return out;
 }
 
 void DataCatalog::set_number_locale(std::string_view locale) {

@@ -54,7 +54,7 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
         // A line with no free place around its unit is left out rather than piled on (no label shows
         // it); a name that shows elsewhere already counts up there.
         if (family == Family::NAME)
-            for (const Line& line : lines_)
+            for (Line& line : lines_)
                 if (line.family == Family::NAME && line.label->current_mode == mode &&
                     line.label->new_text == target_text) {
                     count_up(line);
@@ -70,7 +70,7 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     label->game_manager = game_manager;
     ++active_labels;
     label->show_prepared(target_text, prepared_, start, speed_scale);
-    lines_.push_back(Line{label, text_location, family, next_order_++});
+    lines_.push_back(Line{label, text_location, family, next_order_++, label->path()});
 }
 
 TextManager::Family TextManager::family_of(int64_t mode) {
@@ -89,26 +89,31 @@ bool is_word(std::string_view text) {
 
 bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_view text, int64_t mode) {
     const int budget = family == Family::NAME ? NAMES_PER_UNIT : NUMBERS_PER_UNIT;
+    // Distances are weighed squared: both reaches square exactly, so each test reads as the distance's.
+    constexpr float SAME_SPOT_SQUARED = SAME_SPOT * SAME_SPOT;
+    constexpr float NAME_JOIN_REACH_SQUARED = NAME_JOIN_REACH * NAME_JOIN_REACH;
     // Neighbours casting the same ability at once share one line: "Purifying Light x2".
     if (family == Family::NAME)
-        for (const Line& line : lines_) {
-            const float apart = (line.spot - spot).length();
+        for (Line& line : lines_) {
+            if (line.family != Family::NAME) continue;
+            const float apart_squared = (line.spot - spot).length_squared();
             FloatingText* label = line.label;
-            if (line.family == Family::NAME && apart > SAME_SPOT && apart <= NAME_JOIN_REACH &&
+            if (apart_squared > SAME_SPOT_SQUARED && apart_squared <= NAME_JOIN_REACH_SQUARED &&
                 label->current_mode == mode && label->new_text == text &&
                 label->progress() < REPEAT_JOIN_PROGRESS) {
                 count_up(line);
                 return false;
             }
         }
+    const bool joins_repeats = family == Family::NUMBER && is_word(text);
     int count = 0;
     const Line* oldest = nullptr;
-    for (const Line& line : lines_) {
-        if (line.family != family || (line.spot - spot).length() > SAME_SPOT) continue;
+    for (Line& line : lines_) {
+        if (line.family != family || (line.spot - spot).length_squared() > SAME_SPOT_SQUARED) continue;
         FloatingText* label = line.label;
         // The same word again while it shows: its line counts up instead of a second one.
-        if (family == Family::NUMBER && is_word(text) && label->current_mode == mode &&
-            label->new_text == text && label->progress() < REPEAT_JOIN_PROGRESS) {
+        if (joins_repeats && label->current_mode == mode && label->new_text == text &&
+            label->progress() < REPEAT_JOIN_PROGRESS) {
             count_up(line);
             return false;
         }
@@ -121,7 +126,7 @@ bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_vie
 
 bool TextManager::covers_any(const engine::Rect2& path, const FloatingText* self) const {
     for (const Line& line : lines_)
-        if (line.label != self && line.label->path().intersects(path)) return true;
+        if (line.label != self && line.path.intersects(path)) return true;
     for (const engine::Rect2& part : cover_)
         if (part.intersects(path)) return true;
     return false;
@@ -136,13 +141,16 @@ void TextManager::read_cover() {
         part = from_canvas.xform(part);
 }
 
-void TextManager::count_up(const Line& line) {
+void TextManager::count_up(Line& line) {
     // The line may end below, and with it this entry.
     FloatingText* label = line.label;
-    const engine::Vector2 spot = line.spot;
-    const Family family = line.family;
     label->set_repeats(label->repeats() + 1);
-    if (covers_any(label->path(), label) && !find_place(*label, spot, family)) label->finish_now();
+    line.path = label->path();
+    if (!covers_any(line.path, label)) return;
+    if (find_place(*label, line.spot, line.family))
+        line.path = label->path();
+    else
+        label->finish_now();
 }
 
 bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family family) const {
@@ -159,16 +167,59 @@ bool TextManager::free_place(const FloatingText::Extent& extent, engine::Vector2
     const float h = extent.size.y, half_w = extent.size.x / 2.0f + LANE_GAP;
     // Names rise from the head, then one and two lines higher, then below; the rest start a line under
     // the head, then beside it either way, then lower.
-    const std::array<engine::Vector2, 5> name_places{engine::Vector2(0, 0), engine::Vector2(0, -h),
-                                                     engine::Vector2(0, -2.0f * h), engine::Vector2(0, h),
-                                                     engine::Vector2(0, 2.0f * h)};
-    const std::array<engine::Vector2, 5> other_places{
+    constexpr size_t PLACES = 5;
+    const std::array<engine::Vector2, PLACES> name_places{
+        engine::Vector2(0, 0), engine::Vector2(0, -h), engine::Vector2(0, -2.0f * h), engine::Vector2(0, h),
+        engine::Vector2(0, 2.0f * h)};
+    const std::array<engine::Vector2, PLACES> other_places{
         engine::Vector2(0, h), engine::Vector2(-half_w, h), engine::Vector2(half_w, h),
         engine::Vector2(0, 2.0f * h), engine::Vector2(0, 3.0f * h)};
     const auto& places = family == Family::NAME ? name_places : other_places;
-    for (const engine::Vector2& offset : places)
-        if (!covers_any(FloatingText::path_from(spot + offset, extent), self)) {
-            start = spot + offset;
+    if (lines_.size() + cover_.size() < WEIGH_ONE_BY_ONE_BELOW) {
+        for (const engine::Vector2& offset : places)
+            if (!covers_any(FloatingText::path_from(spot + offset, extent), self)) {
+                start = spot + offset;
+                return true;
+            }
+        start = spot + places.back();
+        return false;
+    }
+    // Many lines show (a heavy hit, a burst of level-ups): every place's path is weighed in one pass
+    // over them, which ends once all are covered. A line outside the box round all the paths covers
+    // none of them and is passed over with one test.
+    std::array<engine::Rect2, PLACES> paths;
+    for (size_t i = 0; i < PLACES; ++i)
+        paths[i] = FloatingText::path_from(spot + places[i], extent);
+    float left = paths[0].position.x, top = paths[0].position.y;
+    float right = paths[0].position.x + paths[0].size.x, bottom = paths[0].position.y + paths[0].size.y;
+    for (const engine::Rect2& path : paths) {
+        left = std::min(left, path.position.x);
+        top = std::min(top, path.position.y);
+        right = std::max(right, path.position.x + path.size.x);
+        bottom = std::max(bottom, path.position.y + path.size.y);
+    }
+    constexpr unsigned ALL_COVERED = (1u << PLACES) - 1u;
+    unsigned covered = 0;
+    const auto weigh = [&](const engine::Rect2& taken) {
+        // The same tests as Rect2::intersects, against the box round the paths.
+        if (!(taken.position.x < right && left < taken.position.x + taken.size.x &&
+              taken.position.y < bottom && top < taken.position.y + taken.size.y))
+            return;
+        for (size_t i = 0; i < PLACES; ++i)
+            if ((covered & (1u << i)) == 0 && taken.intersects(paths[i])) covered |= 1u << i;
+    };
+    for (const Line& line : lines_) {
+        if (line.label == self) continue;
+        weigh(line.path);
+        if (covered == ALL_COVERED) break;
+    }
+    for (const engine::Rect2& part : cover_) {
+        if (covered == ALL_COVERED) break;
+        weigh(part);
+    }
+    for (size_t i = 0; i < PLACES; ++i)
+        if ((covered & (1u << i)) == 0) {
+            start = spot + places[i];
             return true;
         }
     start = spot + places.back();

@@ -49,6 +49,9 @@ public:
     // Units this close that cast the same ability together show it on one line.
     static constexpr float NAME_JOIN_REACH = 48.0f;
     static constexpr float LANE_GAP = 2.0f;
+    // Places are weighed one by one while fewer lines (and cover parts) than this show; past it all of a
+    // line's places are weighed in one pass over them.
+    static constexpr size_t WEIGH_ONE_BY_ONE_BELOW = 8;
 
     explicit TextManager(std::string name = "TextManager");
     const char* get_class_name() const override { return "TextManager"; }
@@ -75,6 +78,9 @@ private:
         engine::Vector2 spot;
         Family family = Family::NAME;
         uint64_t order = 0;
+        // The label's path (FloatingText::path) as the manager last placed it, kept beside the others:
+        // a new line is weighed against every one.
+        engine::Rect2 path;
     };
     static Family family_of(int64_t mode);
     // Makes room for a new line of the family at the spot (the oldest over the budget ends at once);
@@ -82,7 +88,7 @@ private:
     bool make_room(engine::Vector2 spot, Family family, std::string_view text, int64_t mode);
     // Counts a showing line up once more; where its longer line now crosses another or the HUD's
     // cover, it moves to a free place around its spot, or ends when there is none.
-    void count_up(const Line& line);
+    void count_up(Line& line);
     // Moves a line to the first place of its family around the spot whose path (start to risen top)
     // crosses no other line's; false when there is none.
     bool find_place(FloatingText& label, engine::Vector2 spot, Family family) const;
@@ -99,8 +105,10 @@ private:
     uint64_t next_order_ = 0;
     // The label idle longest is the next one used.
     engine::NodePool<FloatingText> labels_;
-    // The text being spawned, made ready before a label is taken for it.
-    FloatingText::Preparer preparer_;
+    // The text being spawned, made ready before a label is taken for it; the sizes of this many lines
+    // are kept.
+    static constexpr size_t KEPT_LINE_SIZES = 4096;
+    FloatingText::Preparer preparer_{KEPT_LINE_SIZES};
     FloatingText::Prepared prepared_;
     // The display settings asked for every text.
     KeptSetting show_ability_text_{keys::setting::SHOW_ABILITY_TEXT};

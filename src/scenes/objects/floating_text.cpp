@@ -1,8 +1,10 @@
 #include "scenes/objects/floating_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/canvas_drawer.h"
@@ -90,6 +92,27 @@ FloatingText::Extent FloatingText::Prepared::extent() const {
     return Extent{measured * engine::Vector2(s, s), look_of(mode).rise};
 }
 
+FloatingText::Preparer::Preparer(size_t kept_sizes) {
+    if (kept_sizes == 0) return;
+    kept_sizes_.resize(std::bit_ceil(kept_sizes));
+}
+
+engine::Vector2 FloatingText::Preparer::measured(std::string_view line) {
+    find_font(font_);
+    // Without a font a line's size is worked out from its length, not measured.
+    if (kept_sizes_.empty() || !font_) return measure(font_, line);
+    KeptSize& kept = kept_sizes_[std::hash<std::string_view>{}(line) & (kept_sizes_.size() - 1)];
+    if (kept.length != 0 && std::string_view(kept.line.data(), kept.length) == line) return kept.size;
+    const engine::Vector2 size = measure(font_, line);
+    // An empty line or one longer than the kept room is measured every time.
+    if (!line.empty() && line.size() <= kept.line.size()) {
+        std::copy(line.begin(), line.end(), kept.line.begin());
+        kept.length = static_cast<uint8_t>(line.size());
+        kept.size = size;
+    }
+    return size;
+}
+
 void FloatingText::Preparer::prepare(Prepared& out, const engine::Node& where, std::string_view text,
                                      int64_t mode, const GameManager* gm) {
     const ModeLook look = look_of(mode);
@@ -102,8 +125,7 @@ void FloatingText::Preparer::prepare(Prepared& out, const engine::Node& where, s
     }
     tree_texts(where, "the floating text").translate_into(out.translated, text);
     compose(out.line, look.prefix, out.translated, 1);
-    find_font(font_);
-    out.measured = measure(font_, out.line);
+    out.measured = measured(out.line);
 }
 
 void FloatingText::show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
@@ -275,7 +297,12 @@ engine::Rect2 FloatingText::held_path(engine::Vector2& start, const Extent& exte
         risen.position.y -= extent.up;
         return at_start.merge(risen);
     };
-    start += shift_onto_field(path_from(start));
+    const engine::Rect2 unmoved = path_from(start);
+    const engine::Vector2 shift = shift_onto_field(unmoved);
+    start += shift;
+    // Most lines need no shift and keep the path just worked out (the same but perhaps for a zero's
+    // sign, which no comparison tells apart).
+    if (shift.x == 0.0f && shift.y == 0.0f) return unmoved;
     return path_from(start);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/rect2.h"
@@ -86,10 +88,26 @@ public:
     // places before it takes a label.
     class Preparer {
     public:
+        // `kept_sizes`: how many measured lines it keeps (0: none), for a maker that weighs many texts
+        // a frame; a battle shows the same numbers and names again and again.
+        explicit Preparer(size_t kept_sizes = 0);
         void prepare(Prepared& out, const engine::Node& where, std::string_view text, int64_t mode,
                      const GameManager* gm);
 
     private:
+        // The line's size before scaling in the font, from the kept sizes where it was measured before.
+        engine::Vector2 measured(std::string_view line);
+        // A measured line kept in place (no room of its own to look up), with its size. Numbers and most
+        // names fit; a longer line is measured every time.
+        struct KeptSize {
+            static constexpr size_t ROOM = 31;
+            std::array<char, ROOM> line{};
+            uint8_t length = 0; // 0: none kept here
+            engine::Vector2 size;
+        };
+        // One place per line, picked by its hash (a power of two of them); a line measured anew takes
+        // its place's over.
+        std::vector<KeptSize> kept_sizes_;
         // The text scales asked for every text.
         KeptSetting ability_text_scale_{keys::setting::ABILITY_TEXT_SCALE};
         KeptSetting damage_text_scale_{keys::setting::DAMAGE_TEXT_SCALE};

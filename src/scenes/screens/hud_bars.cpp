@@ -2,6 +2,7 @@
 // the idol button with its blueprint fly-ins, and the five boss-bar slots.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/cpu_particles2d.h"
@@ -388,11 +389,14 @@ void HUD::field_cover(std::vector<engine::Rect2>& out) const {
             bar != nullptr && bar->is_visible_in_tree())
             out.push_back(bar->get_global_transform_with_canvas().xform(
                 engine::Rect2(engine::Vector2(), bar->get_size())));
-    const engine::Transform2D to_canvas = boss_holder_->get_global_transform_with_canvas();
+    // The holder's place on the canvas is worked out only with a bar staying: every floating text asks.
+    std::optional<engine::Transform2D> to_canvas;
     for (size_t slot = 0; slot < current_boss_bars.size(); ++slot)
-        if (const BossBar* bar = current_boss_bars[slot].get(); bar != nullptr && bar->is_visible_in_tree())
-            out.push_back(to_canvas.xform(
+        if (const BossBar* bar = current_boss_bars[slot].get(); bar != nullptr && bar->is_visible_in_tree()) {
+            if (!to_canvas) to_canvas = boss_holder_->get_global_transform_with_canvas();
+            out.push_back(to_canvas->xform(
                 engine::Rect2(boss_bar_markers[slot], engine::Vector2(BossBar::WIDTH, BossBar::HEIGHT))));
+        }
 }
 
 void HUD::boss_arrived(BossBarInterface* target_boss_bar) {

@@ -481,6 +481,144 @@ TEST_F(EffectsTest, TextsKeepClearOfTheBossBarsAndOfEachOther) {
         << "no HUD: the name starts at the head";
 }
 
+// However many lines show elsewhere on the field, a unit's lines take the same places, grow ("x2")
+// and give way alike, and a line with no free place is left out alike: the places are weighed one by
+// one while few lines show and all in one pass over a crowded field.
+TEST_F(EffectsTest, ACrowdedFieldPlacesEachLineAsAQuietOneDoes) {
+    auto* hud = root()->create_child<CoveringHud>();
+    texts->hud = ServiceRef<BattleHudInterface>(hud);
+    struct Spawn {
+        const char* text;
+        int64_t mode;
+        Vector2 spot;
+    };
+    using F = FloatingText;
+    // Each burst stays under eight lines with the two bars, so on its own its places are weighed one by one.
+    const std::vector<std::vector<Spawn>> bursts = {
+        // Hits and a heal on one unit, and a neighbour's: the places below, beside and lower.
+        {{"120", F::DAMAGE, Vector2(200, 140)},
+         {"35", F::SPECIAL_DAMAGE, Vector2(200, 140)},
+         {"18", F::HEAL, Vector2(200, 140)},
+         {"Cleave", F::ABILITY, Vector2(200, 140)},
+         {"1234", F::DAMAGE, Vector2(206, 150)},
+         {"Slash", F::ABILITY, Vector2(204, 146)}},
+        // Under the boss bars: a neighbour's cast and a repeated word count up and move.
+        {{"Sticky Bite", F::ABILITY, Vector2(330, 104)},
+         {"Sticky Bite", F::ABILITY, Vector2(345, 112)},
+         {"DODGED", F::DAMAGE, Vector2(200, 104)},
+         {"DODGED", F::DAMAGE, Vector2(200, 104)},
+         {"88", F::HEAL, Vector2(200, 104)},
+         {"Doom", F::ULTIMATE, Vector2(240, 96)}},
+        // In the corner under the readout, where the places run out.
+        {{"1", F::DAMAGE, Vector2(10, 10)},
+         {"2", F::SPECIAL_DAMAGE, Vector2(10, 10)},
+         {"3", F::HEAL, Vector2(12, 14)},
+         {"Bash", F::ABILITY, Vector2(10, 10)},
+         {"Bash", F::ABILITY, Vector2(30, 20)}},
+        // A neighbour's number just right of the head covers the place below it, not the one to its left.
+        {{"120", F::DAMAGE, Vector2(222, 160)}, {"120", F::DAMAGE, Vector2(200, 140)}},
+        // A word grown past a neighbour's number moves aside; the place it left is free again.
+        {{"99", F::DAMAGE, Vector2(236, 200)},
+         {"DODGED", F::DAMAGE, Vector2(200, 200)},
+         {"DODGED", F::DAMAGE, Vector2(200, 200)},
+         {"5", F::DAMAGE, Vector2(200, 200)}}};
+    struct Shown {
+        std::string text;
+        Vector2 start;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto play = [&](const std::vector<Spawn>& burst, bool crowded) {
+        int64_t elsewhere = 0;
+        if (crowded) {
+            // Numbers in the bottom right corner, far from every burst.
+            for (int i = 0; i < 12; ++i)
+                texts->spawn_text("7", F::HEAL,
+                                  Vector2(370.0f + 30.0f * static_cast<float>(i % 4),
+                                          190.0f + 25.0f * static_cast<float>(i / 4)));
+            elsewhere = texts->active_labels;
+            EXPECT_GE(elsewhere, 8) << "the field is crowded";
+        }
+        for (const Spawn& s : burst)
+            texts->spawn_text(s.text, s.mode, s.spot);
+        std::vector<FloatingText*> lines;
+        for (const Spawn& s : burst)
+            for (FloatingText* line : texts->showing_at(s.spot))
+                if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+        std::vector<Shown> out;
+        for (size_t a = 0; a < lines.size(); ++a) {
+            out.push_back(Shown{lines[a]->shown_text(), lines[a]->start_position()});
+            const engine::Rect2 path = lines[a]->start_rect().merge(lines[a]->risen_rect());
+            for (size_t c = a + 1; c < lines.size(); ++c)
+                EXPECT_FALSE(path.intersects(lines[c]->start_rect().merge(lines[c]->risen_rect())))
+                    << lines[a]->shown_text() << " over " << lines[c]->shown_text();
+        }
+        out.push_back(Shown{"lines", Vector2(static_cast<float>(texts->active_labels - elsewhere), 0.0f)});
+        frames(90);
+        EXPECT_EQ(texts->active_labels, 0);
+        return out;
+    };
+    for (size_t b = 0; b < bursts.size(); ++b) {
+        const std::vector<Shown> quiet = play(bursts[b], false);
+        const std::vector<Shown> crowded = play(bursts[b], true);
+        ASSERT_EQ(quiet.size(), crowded.size()) << "burst " << b;
+        for (size_t i = 0; i < quiet.size(); ++i)
+            EXPECT_TRUE(quiet[i] == crowded[i])
+                << "burst " << b << ": " << quiet[i].text << " at " << quiet[i].start.x << ","
+                << quiet[i].start.y << " on a quiet field, " << crowded[i].text << " at "
+                << crowded[i].start.x << "," << crowded[i].start.y << " on a crowded one";
+    }
+}
+
+// A word grown past a neighbour's number moves aside; the next number on the unit is weighed against
+// where the word is now, not where it was, and starts beside it.
+TEST_F(EffectsTest, ALineMovedAsideFreesThePlaceItLeft) {
+    const Vector2 head(200, 200);
+    texts->spawn_text("99", FloatingText::DAMAGE, Vector2(236, 200));
+    texts->spawn_text("DODGED", FloatingText::DAMAGE, head);
+    const FloatingText* word = last_label(texts);
+    ASSERT_NE(word, nullptr);
+    const Vector2 first = word->start_position();
+    texts->spawn_text("DODGED", FloatingText::DAMAGE, head);
+    ASSERT_EQ(word->shown_text(), "DODGED x2");
+    EXPECT_LT(word->start_position().x, first.x) << "the grown word moved aside, off the neighbour's number";
+    texts->spawn_text("5", FloatingText::DAMAGE, head);
+    const FloatingText* number = last_label(texts);
+    ASSERT_NE(number, nullptr);
+    ASSERT_EQ(number->shown_text(), "5");
+    EXPECT_FLOAT_EQ(number->start_position().y, first.y) << "the number starts a line under the head";
+    EXPECT_GT(number->start_position().x, word->start_position().x) << "beside the word, where it was";
+}
+
+// The manager keeps the sizes of lines it measured; every line, new or shown before, one that shares
+// its kept place with another or one too long to keep, is as wide as the font measures it.
+TEST_F(EffectsTest, EveryLineTakesItsOwnMeasuredSize) {
+    engine::Ref<engine::Font> font = engine::Font::load(FloatingText::FONT_PATH);
+    if (!font) font = engine::Font::get_default();
+    ASSERT_TRUE(font);
+    std::vector<std::string> lines;
+    // Lines of one length but many widths, more than the manager keeps places for.
+    const std::string_view glyphs = "iWl.m0";
+    for (int i = 1; i < 6000; ++i) {
+        std::string line;
+        for (int rest = i; rest > 0; rest /= static_cast<int>(glyphs.size()))
+            line += glyphs[static_cast<size_t>(rest) % glyphs.size()];
+        lines.push_back(line);
+    }
+    lines.push_back("A name far longer than any line the manager keeps the measured size of, on purpose");
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& line : lines) {
+            texts->spawn_text(line, FloatingText::DAMAGE, Vector2(240, 150));
+            FloatingText* label = last_label(texts);
+            ASSERT_NE(label, nullptr) << line;
+            ASSERT_EQ(label->shown_text(), line);
+            const Vector2 expected =
+                font->get_string_size(line, FloatingText::FONT_SIZE) * label->get_scale();
+            ASSERT_EQ(label->start_rect().size, expected)
+                << line << (round == 0 ? " measured first" : " again");
+            label->finish_now();
+        }
+}
+
 TEST_F(EffectsTest, DisplaySettingsDropTheirKinds) {
     set(keys::setting::SHOW_CRIT_NUMBERS, false);
     set(keys::setting::SHOW_HEALING_NUMBERS, false);
