@@ -220,7 +220,29 @@ private:
         // New stats dictionaries are written into ones nobody holds any more (the unit lets go of its
         // old stats when it takes the new ones).
         engine::DictionaryPool stats_copies{4};
+        // Where the six tracked stats stand in the raw stats last read, found again only when that
+        // dictionary's layout changes: their places in its order and their values (null when absent), and
+        // how many other entries it holds.
+        struct StatSlots {
+            uint64_t layout = 0;
+            std::array<int64_t, 6> index{};
+            std::array<const engine::Variant*, 6> at{};
+            int64_t others = 0;
+        };
+        StatSlots source;
+        // Where the tracked stats stand in each kept stats dictionary, while it keeps the layout it was
+        // made with, and the layout of the raw stats it was copied from.
+        struct KeptSlots {
+            uint64_t layout = 0;
+            uint64_t source_layout = 0;
+            std::array<const engine::Variant*, 6> at{};
+        };
+        std::array<KeptSlots, 2> kept;
+        // The places of the result dictionary's two values, while it keeps its layout.
+        uint64_t stats_out_layout = 0;
+        std::array<engine::Variant*, 2> stats_out_at{};
     };
+    const LiveResults::StatSlots& stat_slots(const engine::Dictionary& raw_stats);
     engine::Dictionary live_stats_result(const engine::Dictionary& stats);
     engine::Dictionary live_health_result(double max_hp);
     LiveResults live_;
