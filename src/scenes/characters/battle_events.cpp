@@ -199,7 +199,10 @@ double exp_distribute_multiplier(const Character& unit) {
     m += IDOL_OF_LEARNING_STEP * TagParser::number(unit.item_tags, IDOL_OF_LEARNING);
     if (unit.status_tags.has(QUICK_LEARNING)) m += 1.0;
     for (const auto& [type, key] : TYPE_EXP)
-        if (unit.chara_type == type) m += TagParser::number(unit.item_tags, key) / TYPE_EXP_DIVISOR;
+        if (unit.chara_type == type) {
+            m += TagParser::number(unit.item_tags, key) / TYPE_EXP_DIVISOR;
+            break; // a unit has one type
+        }
     if (gm != nullptr)
         m += TagParser::number(gm->progress().active_skill_tags, BUILDING_EXP) / BUILDING_EXP_DIVISOR;
     return m;
@@ -234,7 +237,7 @@ void event_register(Character& unit, BattleEventKind kind, std::string_view even
     } else if (kind == BattleEventKind::EXP_DISTRIBUTE) {
         unit.add_experience(event_amount, exp_distribute_multiplier(unit));
         // Partners of an unevolved hero share a third of it as synergy experience.
-        if (auto* hero = dynamic_cast<Hero*>(&unit);
+        if (Hero* hero = unit.as_hero();
             hero != nullptr && !hero->synergy_state().syn_characters().empty() && !hero->has_evolved)
             hero->add_synergy_exp(event_amount / SYNERGY_EXP_DIVISOR);
     }
