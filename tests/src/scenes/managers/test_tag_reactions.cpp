@@ -694,6 +694,57 @@ TEST_F(TagReactionsTest, EnrichmentAddsWhatTheCasterCarries) {
     }
 }
 
+// The enrichment finds the caster's passives, statuses and items however a dictionary holds them: under
+// plain-text keys, among few entries or among many more than it asks about.
+TEST_F(TagReactionsTest, EnrichmentFindsTagsHeldAsTextOrAmongManyEntries) {
+    using Entries = std::vector<std::pair<std::string_view, int64_t>>;
+    struct Row {
+        const char* what;
+        Entries passive, status, items;
+        Dictionary expected; // key -> value (nil: absent)
+    };
+    const Variant absent;
+    const Row rows[] = {
+        {"a fire passive", {{"fire_type", 1}}, {}, {}, tags({{"fire", 1}, {"burn_chance", 20}})},
+        {"a crit status", {}, {{keys::status::CRIT_UP, 2}}, {}, tags({{keys::status::CRIT_UP, 1}})},
+        {"a brittle passive and status",
+         {{keys::status::BRITTLE, 1}},
+         {{keys::status::BRITTLE, 3}},
+         {},
+         tags({{"brittle_attacker", 1}})},
+        {"a duel's intensity", {}, {{"dueling_intensity", 3}}, {}, tags({{"dueling_intensity", 3}})},
+        {"items with values",
+         {},
+         {},
+         {{"marked_on_hit", 4}, {"item_phys_oily", 2}, {"idol_of_poison", 1}},
+         tags({{"marked_on_hit", 4}, {"oily_chance", 10}, {keys::status::POISON, 5}})},
+        {"nothing the enrichment asks about",
+         {},
+         {},
+         {},
+         tags({{"fire", absent}, {"marked_on_hit", absent}, {"brittle_attacker", absent}})},
+    };
+    auto held = [](const Entries& entries, bool as_text, int fillers) {
+        Dictionary d;
+        for (int i = 0; i < fillers; ++i)
+            d[StringName("unrelated_tag_" + std::to_string(i))] = Variant(int64_t{1});
+        for (const auto& [key, value] : entries)
+            d.set(as_text ? Variant(std::string(key)) : Variant(StringName(key)), Variant(value));
+        return d;
+    };
+    for (const Row& r : rows)
+        for (const bool as_text : {false, true})
+            for (const int fillers : {0, 120}) {
+                SCOPED_TRACE(std::string(r.what) + (as_text ? ", plain-text keys" : ", names") + ", " +
+                             std::to_string(fillers) + " other entries");
+                Character* caster = real_unit(Character::Kind::HERO);
+                const Dictionary out = rules(caster).append_attack_tags(
+                    held(r.passive, as_text, fillers), held(r.status, as_text, fillers),
+                    held(r.items, as_text, fillers), tags({{"physical", 1}}));
+                expect_tags(out, r.expected);
+            }
+}
+
 // The rows of the enrichment table not shown above, by their numbers; a value the action already
 // carries wins over an added one except where a row overwrites or raises.
 TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
