@@ -15,6 +15,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "interfaces/tag_rules_factory_interface.h"
 #include "resources/keys/stat_keys.h"
+#include "scenes/managers/tag_name_set.h"
 
 namespace engine {
 class TranslationServer;
@@ -243,14 +244,10 @@ private:
         std::array<engine::Variant*, 2> stats_out_at{};
     };
     const LiveResults::StatSlots& stat_slots(const engine::Dictionary& raw_stats);
-    // What a temporary-stats pass found in the statuses, items and skills it was handed, kept while each
-    // dictionary keeps its layout: the same keys are there and the kept places still hold their values.
-    struct KeptScan {
-        uint64_t layout = 0;
-        uint32_t bits = 0;
-        std::array<const engine::Variant*, 32> values{};
-    };
+    // What a temporary-stats pass found in the statuses, items and skills it was handed, and an attack's
+    // enrichment in the passives, statuses and items.
     std::array<KeptScan, 3> temp_scans_;
+    std::array<KeptScan, 3> attack_scans_;
     engine::Dictionary live_stats_result(const engine::Dictionary& stats);
     engine::Dictionary live_health_result(double max_hp);
     LiveResults live_;

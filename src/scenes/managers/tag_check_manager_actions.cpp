@@ -271,13 +271,12 @@ const AttackTables& attack_tables() {
 // Which of the enrichment's names the unit's passives, statuses and items hold, and their values.
 class AttackNames {
 public:
-    AttackNames(const Dictionary& passive, const Dictionary& status, const Dictionary& items) {
+    AttackNames(std::array<KeptScan, 3>& kept, const Dictionary& passive, const Dictionary& status,
+                const Dictionary& items) {
         const AttackTables& tables = attack_tables();
-        // The sizes asked first, so that the three dictionaries are fetched at once.
-        const int64_t passive_size = passive.size(), status_size = status.size(), item_count = items.size();
-        in_passive_ = tables.passive.scan(passive, passive_size, passive_values_);
-        in_status_ = tables.status.scan(status, status_size, status_values_);
-        in_items_ = tables.items.scan(items, item_count, item_values_);
+        in_passive_ = kept[0].scan(tables.passive, passive, passive_values_);
+        in_status_ = kept[1].scan(tables.status, status, status_values_);
+        in_items_ = kept[2].scan(tables.items, items, item_values_);
     }
     // The value held, or null.
     const Variant* passive(uint32_t name) const {
@@ -314,7 +313,7 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     // The writes are made over the action's tags; the result is built only when it is not the last one.
     AttackOverlay::Writes writes = std::move(attack_writes_);
     AttackOverlay out(attack_tags, writes);
-    const AttackNames p(passive, status, items);
+    const AttackNames p(attack_scans_, passive, status, items);
 
     if (unit.is_hero() && unit.chara_type == keys::DEX)
         if (const Variant* v = ast.getptr(a.dex_cit_chance)) add_if_absent(out, a.dex_cit_chance, *v);

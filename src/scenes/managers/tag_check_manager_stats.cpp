@@ -401,9 +401,9 @@ public:
           with_breakdown_(with_breakdown), texts_(with_breakdown ? &rules.breakdown_texts() : nullptr),
           record_(with_breakdown ? Dictionary() : no_breakdown()), acc_(with_breakdown) {
         const PassTables& tables = pass_tables();
-        in_status_ = kept_scan(rules.temp_scans_[0], tables.status, status_, status_values_);
-        in_items_ = kept_scan(rules.temp_scans_[1], tables.items, items_, item_values_);
-        in_skills_ = kept_scan(rules.temp_scans_[2], tables.skills, ast_, skill_values_);
+        in_status_ = rules.temp_scans_[0].scan(tables.status, status_, status_values_);
+        in_items_ = rules.temp_scans_[1].scan(tables.items, items_, item_values_);
+        in_skills_ = rules.temp_scans_[2].scan(tables.skills, ast_, skill_values_);
     }
 
     // The stats after every step, in the work array (and the record with the breakdown).
@@ -436,23 +436,6 @@ public:
     bool held(size_t i) const { return (held_ & (1u << i)) != 0; }
 
 private:
-    // Which of the set's names d holds and their values, walked again only when d's layout changed since
-    // the last pass (a value assigned since is read where it stands).
-    template <uint32_t N>
-    static uint32_t kept_scan(TagCheckManager::KeptScan& kept, const NameSet<N>& set, const Dictionary& d,
-                              const Variant* (&values)[N]) {
-        static_assert(N <= std::tuple_size_v<decltype(kept.values)>);
-        const uint64_t layout = d.layout_version();
-        if (kept.layout != layout) {
-            const Variant* found[N] = {};
-            kept.bits = set.scan(d, d.size(), found);
-            std::copy(std::begin(found), std::end(found), kept.values.begin());
-            kept.layout = layout;
-        }
-        std::copy(kept.values.begin(), kept.values.begin() + N, std::begin(values));
-        return kept.bits;
-    }
-
     // The reasons' words, in the catalogue of the sheet's pass (only a pass with the breakdown says any).
     std::string join(std::string_view group, std::string_view name) const {
         return breakdown::join(*texts_, group, name);

@@ -745,6 +745,30 @@ TEST_F(TagReactionsTest, EnrichmentFindsTagsHeldAsTextOrAmongManyEntries) {
             }
 }
 
+// The enrichment reads the caster's items and statuses as they are now: a value written in place since the
+// last enrichment counts, and so does a status taken from the same dictionary or added to it again.
+TEST_F(TagReactionsTest, EnrichmentReadsItemsAndStatusesAsTheyAreNow) {
+    Character* caster = real_unit(Character::Kind::HERO);
+    Dictionary status = tags({{"dueling_intensity", 2}});
+    Dictionary items = tags({{"marked_on_hit", 3}});
+    const Dictionary action = tags({{"damage", 1}});
+    auto enrich = [&] { return rules(caster).append_attack_tags(Dictionary(), status, items, action); };
+    Dictionary out = enrich();
+    EXPECT_EQ(num(out, "marked_on_hit"), 3.0);
+    EXPECT_EQ(num(out, "dueling_intensity"), 2.0);
+
+    items[StringName("marked_on_hit")] = Variant(int64_t{5});
+    status[StringName("dueling_intensity")] = Variant(int64_t{4});
+    out = enrich();
+    EXPECT_EQ(num(out, "marked_on_hit"), 5.0);
+    EXPECT_EQ(num(out, "dueling_intensity"), 4.0);
+
+    status.erase(StringName("dueling_intensity"));
+    EXPECT_FALSE(enrich().has(StringName("dueling_intensity")));
+    status[StringName("dueling_intensity")] = Variant(int64_t{1});
+    EXPECT_EQ(num(enrich(), "dueling_intensity"), 1.0);
+}
+
 // The rows of the enrichment table not shown above, by their numbers; a value the action already
 // carries wins over an added one except where a row overwrites or raises.
 TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
