@@ -92,10 +92,11 @@ void Character::_apply_level_stats_runtime(const Array& grades, int64_t count) {
     RNG* rng = random();
     if (rng == nullptr) return;
     const CharacterNames& n = character_names();
-    // The grades are the same for every level of the call.
+    // The grades are the same for every level of the call (a grade missing counts as 0).
     std::array<double, 6> grade{};
-    for (size_t i = 0; i < grade.size(); ++i)
-        grade[i] = grades.get(static_cast<int64_t>(i)).as_float();
+    const size_t graded = static_cast<size_t>(std::max<int64_t>(grades.size(), 0));
+    for (size_t i = 0; i < std::min(grade.size(), graded); ++i)
+        grade[i] = grades[static_cast<int64_t>(i)].as_float();
     for (int64_t k = 0; k < count; ++k) {
         ensure_stat_biases();
         const bool biased = growth().stat_biases().layout_version() == level_slots_.biases_layout;
