@@ -218,9 +218,6 @@ private:
         std::optional<engine::Dictionary> stats_out;                 // {"stats", "breakdown"}
         std::optional<engine::Dictionary> health_out;                // {"max_hp"}
         std::array<std::optional<engine::Dictionary>, 2> last_stats; // of a plain pass and of an ultimate one
-        // New stats dictionaries are written into ones nobody holds any more (the unit lets go of its
-        // old stats when it takes the new ones).
-        engine::DictionaryPool stats_copies{4};
         // Where the six tracked stats stand in the raw stats last read, found again only when that
         // dictionary's layout changes: their places in its order and their values (null when absent), and
         // how many other entries it holds.
@@ -231,14 +228,22 @@ private:
             int64_t others = 0;
         };
         StatSlots source;
-        // Where the tracked stats stand in each kept stats dictionary, while it keeps the layout it was
-        // made with, and the layout of the raw stats it was copied from.
+        // Where the tracked stats stand in a stats dictionary a live pass made, while it keeps the layout it
+        // was made with, and the layout of the raw stats it was copied from.
         struct KeptSlots {
             uint64_t layout = 0;
             uint64_t source_layout = 0;
-            std::array<const engine::Variant*, 6> at{};
+            std::array<engine::Variant*, 6> at{};
         };
-        std::array<KeptSlots, 2> kept;
+        std::array<KeptSlots, 2> kept; // of each last stats dictionary
+        // The stats dictionaries the live passes made, made when first needed: one nobody holds any more
+        // (the unit lets go of its old stats when it takes the new ones) is written again, only its stats'
+        // values when it holds the raw stats' keys.
+        struct Made {
+            std::optional<engine::Dictionary> stats;
+            KeptSlots slots;
+        };
+        std::array<Made, 4> made;
         // The places of the result dictionary's two values, while it keeps its layout.
         uint64_t stats_out_layout = 0;
         std::array<engine::Variant*, 2> stats_out_at{};

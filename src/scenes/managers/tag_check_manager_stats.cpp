@@ -332,8 +332,7 @@ bool same_stats(const Dictionary& last, const Dictionary& raw, const std::array<
 }
 
 // Whether the kept values of the tracked stats are these reals, bit for bit (absent ones not kept).
-bool kept_holds(const std::array<const Variant*, STAT_COUNT>& kept,
-                const std::array<double, STAT_COUNT>& work) {
+bool kept_holds(const std::array<Variant*, STAT_COUNT>& kept, const std::array<double, STAT_COUNT>& work) {
     for (size_t i = 0; i < STAT_COUNT; ++i) {
         if (kept[i] == nullptr) continue;
         const double* value = kept[i]->get_if<double>();
@@ -793,25 +792,50 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     const size_t kind = ultimate ? 1 : 0;
     std::optional<Dictionary>& last = live_.last_stats[kind];
     LiveResults::KeptSlots& kept = live_.kept[kind];
+    // Made from raw stats of this very layout that hold nothing but tracked stats, and not reshaped since:
+    // the same keys in the same order, so only the stats' values are to be compared or written.
+    auto in_place = [&](const Dictionary& made, const LiveResults::KeptSlots& at) {
+        return slots.others == 0 && at.source_layout == slots.layout && at.layout == made.layout_version();
+    };
     if (last.has_value() && !last->is_same(current_stats)) {
-        // Copied from raw stats of this very layout that hold nothing but tracked stats, and not reshaped
-        // since: the same keys in the same order, so only the stats' values are to be compared.
-        const bool in_place =
-            slots.others == 0 && kept.source_layout == slots.layout && kept.layout == last->layout_version();
-        if (in_place ? kept_holds(kept.at, work) : same_stats(*last, current_stats, work))
+        if (in_place(*last, kept) ? kept_holds(kept.at, work) : same_stats(*last, current_stats, work))
             return live_stats_result(*last);
     }
-    last = live_.stats_copies.copy_of(current_stats);
+    // A new stats dictionary: one made before that nobody holds any more, else a new one.
+    LiveResults::Made* free = nullptr;
+    for (LiveResults::Made& m : live_.made) {
+        if (!m.stats.has_value() || m.stats->reference_count() != 1) continue;
+        if (in_place(*m.stats, m.slots)) {
+            for (size_t i = 0; i < STAT_COUNT; ++i)
+                if (m.slots.at[i] != nullptr) *m.slots.at[i] = Variant(work[i]);
+            last = *m.stats;
+            kept = m.slots;
+            return live_stats_result(*last);
+        }
+        if (free == nullptr) free = &m;
+    }
+    if (free == nullptr)
+        for (LiveResults::Made& m : live_.made)
+            if (!m.stats.has_value()) {
+                free = &m;
+                free->stats.emplace();
+                break;
+            }
+    Dictionary made = free != nullptr ? *free->stats : Dictionary();
+    made.clear_keeping_storage();
+    made.assign(current_stats);
     // The copy keeps the raw stats' order: each stat stands where it stands there.
     for (size_t i = 0; i < STAT_COUNT; ++i) {
         kept.at[i] = nullptr;
         if (!pass.held(i)) continue;
-        Variant& value = last->value_at(slots.index[i]);
+        Variant& value = made.value_at(slots.index[i]);
         value = Variant(work[i]);
         kept.at[i] = &value;
     }
-    kept.layout = last->layout_version();
+    kept.layout = made.layout_version();
     kept.source_layout = slots.layout;
+    if (free != nullptr) free->slots = kept;
+    last = std::move(made);
     return live_stats_result(*last);
 }
 

@@ -1410,6 +1410,37 @@ TEST_F(TagHitsTest, LiveStatRefreshesHandBackUnchangedStats) {
     EXPECT_EQ(raw.size(), 6);
 }
 
+// Live stats that change are handed back in a dictionary nobody else holds: one let go of is written
+// again with the new stats (and its other stats kept), one still held keeps the stats it was handed with.
+TEST_F(TagHitsTest, LiveStatsRewriteOnlyDictionariesNobodyHolds) {
+    Character* unit = real_unit(Character::Kind::HERO);
+    const StringName stats_key("stats");
+    Dictionary raw = six(10);
+    auto live = [&](bool ultimate) {
+        return rules(unit)
+            .get_temp_stats(raw, Dictionary(), Dictionary(), Dictionary(), 0, false, false, ultimate)
+            .get(stats_key)
+            .as_dictionary();
+    };
+    std::vector<Dictionary> held;
+    for (int level = 0; level < 12; ++level) {
+        SCOPED_TRACE(level);
+        raw[StringName(keys::STR)] = Variant(10.0 + level);
+        raw[StringName(keys::MDF)] = Variant(20.0 + level);
+        const Dictionary now = live(false);
+        EXPECT_EQ(now.size(), 6);
+        EXPECT_EQ(num(now, keys::STR), 10.0 + level);
+        EXPECT_EQ(num(now, keys::MDF), 20.0 + level);
+        EXPECT_EQ(num(now, keys::CON), 10.0);
+        EXPECT_EQ(num(live(true), keys::STR), 2.0 * (10.0 + level)); // an ultimate doubles it
+        if (level % 3 == 0) held.push_back(now);
+    }
+    for (size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(num(held[i], keys::STR), 10.0 + 3.0 * static_cast<double>(i));
+        EXPECT_EQ(num(held[i], keys::MDF), 20.0 + 3.0 * static_cast<double>(i));
+    }
+}
+
 // A pass reads the statuses and items as they are now: a value written in place since the last pass
 // counts, and so does a status taken from the same dictionary or added to it again.
 TEST_F(TagHitsTest, TemporaryStatsReadStatusesAndItemsAsTheyAreNow) {
