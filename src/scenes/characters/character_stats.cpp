@@ -190,7 +190,8 @@ void Character::_recalc_health_keep_ratio(double constitution) {
     GameManager* gm = game_state();
     const double ratio = max_health > 0.0 ? current_health / max_health : 1.0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
-    const Dictionary skills = gm ? gm->progress().active_skill_tags : Dictionary();
+    static const Dictionary no_skills;
+    const Dictionary& skills = gm ? gm->progress().active_skill_tags : no_skills;
     growth().set_base_max_health(HeroGen::base_max_health_for(
         growth().base_health(), constitution, is_hero(), wave, gm ? gm->run().difficulty_mod : 0.0, skills));
     double new_max = growth().base_max_health();

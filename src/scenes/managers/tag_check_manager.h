@@ -244,9 +244,11 @@ private:
             KeptSlots slots;
         };
         std::array<Made, 4> made;
-        // The places of the result dictionary's two values, while it keeps its layout.
+        // The places of the result dictionaries' values, while each keeps its layout.
         uint64_t stats_out_layout = 0;
         std::array<engine::Variant*, 2> stats_out_at{};
+        uint64_t health_out_layout = 0;
+        engine::Variant* health_out_at = nullptr;
     };
     const LiveResults::StatSlots& stat_slots(const engine::Dictionary& raw_stats);
     // What a temporary-stats pass found in the statuses, items and skills it was handed, and an attack's

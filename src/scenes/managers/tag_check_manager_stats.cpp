@@ -384,7 +384,11 @@ Dictionary TagCheckManager::live_stats_result(const Dictionary& stats) {
 Dictionary TagCheckManager::live_health_result(double max_hp) {
     const StatNames& s = stat_names();
     Dictionary& out = result_slot(live_.health_out, 1);
-    out[s.max_hp] = Variant(max_hp);
+    if (out.layout_version() != live_.health_out_layout) {
+        live_.health_out_at = &out[s.max_hp];
+        live_.health_out_layout = out.layout_version();
+    }
+    *live_.health_out_at = Variant(max_hp);
     return out;
 }
 
