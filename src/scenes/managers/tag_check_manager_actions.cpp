@@ -189,7 +189,7 @@ bool same_entries(const Dictionary& a, const Dictionary& b) {
 }
 
 // The passives, statuses and items an attack's enrichment asks about, numbered: each of the unit's three
-// dictionaries is walked once per enrichment in place of a look-up per name.
+// dictionaries is walked once in place of a look-up per name, and again only when its layout changed.
 enum AttackPassive : uint32_t {
     P_FIRE_TYPE,
     P_ICE_TYPE,
