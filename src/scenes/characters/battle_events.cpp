@@ -212,6 +212,16 @@ void event_register(Character& unit, std::string_view event_name, double event_a
     event_register(unit, battle_event_kind(event_name), event_name, event_amount);
 }
 
+uint32_t event_kinds_reaching(const Character& unit) {
+    auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
+    // The kinds event_register answers for a hero below.
+    constexpr uint32_t HERO_EVENTS = bit(BattleEventKind::HERO_KILLED) | bit(BattleEventKind::NEW_WAVE) |
+                                     bit(BattleEventKind::BOSS_ENTERED) |
+                                     bit(BattleEventKind::EXP_DISTRIBUTE);
+    return (unit.tag_manager ? unit.tag_manager->event_kinds_heard() : 0u) |
+           (unit.is_hero() ? HERO_EVENTS : 0u);
+}
+
 void event_register(Character& unit, BattleEventKind kind, std::string_view event_name, double event_amount) {
     if (!unit.active) return;
     if (unit.tag_manager &&

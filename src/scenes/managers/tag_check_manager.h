@@ -144,6 +144,7 @@ public:
     // dictionaries keep their layout versions.
     bool listens_to_event(BattleEventKind kind, const engine::Dictionary& passive,
                           const engine::Dictionary& status, const engine::Dictionary& items) override;
+    uint32_t event_kinds_heard() const override;
     // An element hit on a unit that carries a matching debuff may use it up for an extra effect
     // ("fire", "lightning", "ice" or "ignite_oily"); status is changed in place.
     void check_combination_tags(Character* from, const engine::Dictionary& stats, int64_t cast_id,

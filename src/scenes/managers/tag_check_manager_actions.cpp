@@ -561,14 +561,25 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
     return status;
 }
 
+namespace {
+constexpr uint32_t event_bit(BattleEventKind kind) {
+    return uint32_t{1} << static_cast<unsigned>(kind);
+}
+// Most events (damage dealt, healing, experience) start no rule at all: those need no look.
+constexpr uint32_t RULED_EVENTS =
+    event_bit(BattleEventKind::HERO_KILLED) | event_bit(BattleEventKind::MOB_KILLED) |
+    event_bit(BattleEventKind::MOB_ENTERED) | event_bit(BattleEventKind::MAGIC_USED) |
+    event_bit(BattleEventKind::HERO_ULTIMATE_USED);
+} // namespace
+
+uint32_t TagCheckManager::event_kinds_heard() const {
+    return RULED_EVENTS;
+}
+
 bool TagCheckManager::listens_to_event(BattleEventKind kind, const Dictionary& passive,
                                        const Dictionary& status, const Dictionary& items) {
-    auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
-    // Most events (damage dealt, healing, experience) start no rule at all: those need no look.
-    constexpr uint32_t RULED = bit(BattleEventKind::HERO_KILLED) | bit(BattleEventKind::MOB_KILLED) |
-                               bit(BattleEventKind::MOB_ENTERED) | bit(BattleEventKind::MAGIC_USED) |
-                               bit(BattleEventKind::HERO_ULTIMATE_USED);
-    if ((RULED & bit(kind)) == 0) return false;
+    auto bit = event_bit;
+    if ((RULED_EVENTS & bit(kind)) == 0) return false;
     EventListening& kept = event_listening_;
     if (kept.passive_version != passive.layout_version() || kept.status_version != status.layout_version() ||
         kept.item_version != items.layout_version()) {

@@ -1265,6 +1265,36 @@ TEST_F(TagReactionsTest, UnitsHearOnlyTheEventsTheirRulesListenTo) {
     }
 }
 
+// The kinds the rules say they hear are the ones a unit holding every listening tag hears, and an event
+// reaches a mob on those kinds only and a hero also on the four a hero answers itself.
+TEST_F(TagReactionsTest, TheKindsHeardAreTheKindsAnyUnitListensTo) {
+    auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
+    const Dictionary every = tags({{"scavenge", 1},
+                                   {"mulch", 1},
+                                   {"vengeful", 1},
+                                   {"group_reliant", 1},
+                                   {"bloodthirst", 1},
+                                   {"alert", 1},
+                                   {"magic_charge", 1},
+                                   {"motivated", 1}});
+    const Dictionary items = tags({{"bloodthirst_up", 1}, {"alert_up", 1}});
+    const uint32_t own = bit(BattleEventKind::HERO_KILLED) | bit(BattleEventKind::NEW_WAVE) |
+                         bit(BattleEventKind::BOSS_ENTERED) | bit(BattleEventKind::EXP_DISTRIBUTE);
+    Character* hero = real_unit(Character::Kind::HERO, 1000.0);
+    Character* mob = real_unit(Character::Kind::MOB, 1000.0);
+    const uint32_t heard = rules(hero).event_kinds_heard();
+    for (unsigned k = 0; k <= static_cast<unsigned>(BattleEventKind::EXP_DISTRIBUTE); ++k) {
+        const auto kind = static_cast<BattleEventKind>(k);
+        SCOPED_TRACE(k);
+        const bool said = (heard & bit(kind)) != 0;
+        EXPECT_EQ(rules(hero).listens_to_event(kind, every, Dictionary(), items), said);
+        EXPECT_EQ(rules(hero).listens_to_event(kind, Dictionary(), every, items), said);
+        EXPECT_EQ((event_kinds_reaching(*mob) & bit(kind)) != 0, said);
+        EXPECT_EQ((event_kinds_reaching(*hero) & bit(kind)) != 0, said || (own & bit(kind)) != 0);
+    }
+    EXPECT_EQ(heard & bit(BattleEventKind::OTHER), 0u); // damage and healing start no rule
+}
+
 // What a unit hears follows its tags as they change, in place or replaced, and a unit that starts to
 // listen reacts to the next event handed to it.
 TEST_F(TagReactionsTest, HearingFollowsTheTagsAsTheyChange) {
