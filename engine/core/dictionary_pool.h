@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/dictionary.h"
+#include "engine/core/string_name.h"
+#include "engine/core/variant.h"
 
 namespace engine {
 
@@ -79,7 +81,13 @@ private:
         for (int64_t i = 0; i < n; ++i) {
             const Variant& a = into.key_at(i);
             const Variant& b = from.key_at(i);
-            if (a.get_type() != b.get_type() || a != b) return false;
+            if (a.get_type() != b.get_type()) return false;
+            // Interned names (most keys) are the same name when they are the same entry.
+            if (const StringName* name = a.get_if<StringName>()) {
+                if (*name != *b.get_if<StringName>()) return false;
+            } else if (a != b) {
+                return false;
+            }
         }
         for (int64_t i = 0; i < n; ++i)
             into.value_at(i) = from.value_at(i);

@@ -88,6 +88,9 @@ public:
                                   const engine::Dictionary& /*status*/, const engine::Dictionary& /*items*/) {
         return true;
     }
+    // The kinds of event (bit 1 << kind) listens_to_event says yes to for some unit: one of another kind
+    // is never asked about. Rules that do not tell may listen to every kind.
+    virtual uint32_t event_kinds_heard() const { return ~uint32_t{0}; }
 };
 
 } // namespace game

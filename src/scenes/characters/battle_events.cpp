@@ -199,7 +199,10 @@ double exp_distribute_multiplier(const Character& unit) {
     m += IDOL_OF_LEARNING_STEP * TagParser::number(unit.item_tags, IDOL_OF_LEARNING);
     if (unit.status_tags.has(QUICK_LEARNING)) m += 1.0;
     for (const auto& [type, key] : TYPE_EXP)
-        if (unit.chara_type == type) m += TagParser::number(unit.item_tags, key) / TYPE_EXP_DIVISOR;
+        if (unit.chara_type == type) {
+            m += TagParser::number(unit.item_tags, key) / TYPE_EXP_DIVISOR;
+            break; // a unit has one type
+        }
     if (gm != nullptr)
         m += TagParser::number(gm->progress().active_skill_tags, BUILDING_EXP) / BUILDING_EXP_DIVISOR;
     return m;
@@ -207,6 +210,16 @@ double exp_distribute_multiplier(const Character& unit) {
 
 void event_register(Character& unit, std::string_view event_name, double event_amount, double /*unused*/) {
     event_register(unit, battle_event_kind(event_name), event_name, event_amount);
+}
+
+uint32_t event_kinds_reaching(const Character& unit) {
+    auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
+    // The kinds event_register answers for a hero below.
+    constexpr uint32_t HERO_EVENTS = bit(BattleEventKind::HERO_KILLED) | bit(BattleEventKind::NEW_WAVE) |
+                                     bit(BattleEventKind::BOSS_ENTERED) |
+                                     bit(BattleEventKind::EXP_DISTRIBUTE);
+    return (unit.tag_manager ? unit.tag_manager->event_kinds_heard() : 0u) |
+           (unit.is_hero() ? HERO_EVENTS : 0u);
 }
 
 void event_register(Character& unit, BattleEventKind kind, std::string_view event_name, double event_amount) {
@@ -234,7 +247,7 @@ void event_register(Character& unit, BattleEventKind kind, std::string_view even
     } else if (kind == BattleEventKind::EXP_DISTRIBUTE) {
         unit.add_experience(event_amount, exp_distribute_multiplier(unit));
         // Partners of an unevolved hero share a third of it as synergy experience.
-        if (auto* hero = dynamic_cast<Hero*>(&unit);
+        if (Hero* hero = unit.as_hero();
             hero != nullptr && !hero->synergy_state().syn_characters().empty() && !hero->has_evolved)
             hero->add_synergy_exp(event_amount / SYNERGY_EXP_DIVISOR);
     }

@@ -50,6 +50,9 @@ template <class Unit> void mark_nearby_stale(const std::vector<Unit*>& side) {
 void event_register(Character& unit, std::string_view event_name, double event_amount, double unused = 0.0);
 // The same for an event whose kind is known (a batch finds its names' kinds once).
 void event_register(Character& unit, BattleEventKind kind, std::string_view event_name, double event_amount);
+// The kinds of event (bit 1 << kind) event_register can do anything with for this unit: its rules' and,
+// for a hero, the ones a hero answers itself. An event of another kind need not be handed to it.
+uint32_t event_kinds_reaching(const Character& unit);
 // The experience multiplier of an "exp_distribute" for a hero.
 double exp_distribute_multiplier(const Character& unit);
 double take_tick_damage(Character& unit, const engine::Dictionary& damage_tags, double amount,

@@ -45,6 +45,7 @@ class EffectServiceInterface;
 class GaugeBar;
 class BattleDirectorInterface;
 class GameManager;
+class Hero;
 class RNG;
 class RecordLoader;
 class SpecialSceneFactory;
@@ -276,6 +277,8 @@ public:
     static Character* get_dummy_attacker();
 
     Character* as_character() override { return this; }
+    // The unit as a hero, or null: asked on paths every hero of the field takes, in place of a cast.
+    virtual Hero* as_hero() { return nullptr; }
     bool is_hero() const override { return kind == Kind::HERO; }
     bool is_mob() const { return kind == Kind::MOB; }
     bool is_in_scene() const override { return is_inside_tree(); }

@@ -92,10 +92,11 @@ void Character::_apply_level_stats_runtime(const Array& grades, int64_t count) {
     RNG* rng = random();
     if (rng == nullptr) return;
     const CharacterNames& n = character_names();
-    // The grades are the same for every level of the call.
+    // The grades are the same for every level of the call (a grade missing counts as 0).
     std::array<double, 6> grade{};
-    for (size_t i = 0; i < grade.size(); ++i)
-        grade[i] = grades.get(static_cast<int64_t>(i)).as_float();
+    const size_t graded = static_cast<size_t>(std::max<int64_t>(grades.size(), 0));
+    for (size_t i = 0; i < std::min(grade.size(), graded); ++i)
+        grade[i] = grades[static_cast<int64_t>(i)].as_float();
     for (int64_t k = 0; k < count; ++k) {
         ensure_stat_biases();
         const bool biased = growth().stat_biases().layout_version() == level_slots_.biases_layout;
@@ -189,7 +190,8 @@ void Character::_recalc_health_keep_ratio(double constitution) {
     GameManager* gm = game_state();
     const double ratio = max_health > 0.0 ? current_health / max_health : 1.0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
-    const Dictionary skills = gm ? gm->progress().active_skill_tags : Dictionary();
+    static const Dictionary no_skills;
+    const Dictionary& skills = gm ? gm->progress().active_skill_tags : no_skills;
     growth().set_base_max_health(HeroGen::base_max_health_for(
         growth().base_health(), constitution, is_hero(), wave, gm ? gm->run().difficulty_mod : 0.0, skills));
     double new_max = growth().base_max_health();

@@ -38,6 +38,7 @@ namespace game {
 class Hero : public Character {
 public:
     const char* get_class_name() const override { return "Hero"; }
+    Hero* as_hero() override { return this; }
 
     // Collision layers (bit values) of the hero scene's areas.
     static constexpr uint32_t BODY_LAYER = 1u << 0;

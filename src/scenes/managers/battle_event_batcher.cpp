@@ -77,8 +77,11 @@ void BattleEventBatcher::deliver(const std::vector<Hero*>& heroes, const std::ve
         ++cursor_;
         ++served;
         if (c == nullptr || !c->active) continue;
+        // Events of kinds nothing of the unit answers are not handed to it (most are damage and healing).
+        const uint32_t reaching = event_kinds_reaching(*c);
         for (const auto& [index, sum] : batch_) {
             const Named named = names_[index]; // a reaction may report a new name
+            if ((reaching & (uint32_t{1} << static_cast<unsigned>(named.kind))) == 0) continue;
             event_register(*c, named.kind, named.name.str(), sum);
         }
     }

@@ -15,6 +15,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "interfaces/tag_rules_factory_interface.h"
 #include "resources/keys/stat_keys.h"
+#include "scenes/managers/tag_name_set.h"
 
 namespace engine {
 class TranslationServer;
@@ -143,6 +144,7 @@ public:
     // dictionaries keep their layout versions.
     bool listens_to_event(BattleEventKind kind, const engine::Dictionary& passive,
                           const engine::Dictionary& status, const engine::Dictionary& items) override;
+    uint32_t event_kinds_heard() const override;
     // An element hit on a unit that carries a matching debuff may use it up for an extra effect
     // ("fire", "lightning", "ice" or "ignite_oily"); status is changed in place.
     void check_combination_tags(Character* from, const engine::Dictionary& stats, int64_t cast_id,
@@ -217,10 +219,43 @@ private:
         std::optional<engine::Dictionary> stats_out;                 // {"stats", "breakdown"}
         std::optional<engine::Dictionary> health_out;                // {"max_hp"}
         std::array<std::optional<engine::Dictionary>, 2> last_stats; // of a plain pass and of an ultimate one
-        // New stats dictionaries are written into ones nobody holds any more (the unit lets go of its
-        // old stats when it takes the new ones).
-        engine::DictionaryPool stats_copies{4};
+        // Where the six tracked stats stand in the raw stats last read, found again only when that
+        // dictionary's layout changes: their places in its order and their values (null when absent), and
+        // how many other entries it holds.
+        struct StatSlots {
+            uint64_t layout = 0;
+            std::array<int64_t, 6> index{};
+            std::array<const engine::Variant*, 6> at{};
+            int64_t others = 0;
+        };
+        StatSlots source;
+        // Where the tracked stats stand in a stats dictionary a live pass made, while it keeps the layout it
+        // was made with, and the layout of the raw stats it was copied from.
+        struct KeptSlots {
+            uint64_t layout = 0;
+            uint64_t source_layout = 0;
+            std::array<engine::Variant*, 6> at{};
+        };
+        std::array<KeptSlots, 2> kept; // of each last stats dictionary
+        // The stats dictionaries the live passes made, made when first needed: one nobody holds any more
+        // (the unit lets go of its old stats when it takes the new ones) is written again, only its stats'
+        // values when it holds the raw stats' keys.
+        struct Made {
+            std::optional<engine::Dictionary> stats;
+            KeptSlots slots;
+        };
+        std::array<Made, 4> made;
+        // The places of the result dictionaries' values, while each keeps its layout.
+        uint64_t stats_out_layout = 0;
+        std::array<engine::Variant*, 2> stats_out_at{};
+        uint64_t health_out_layout = 0;
+        engine::Variant* health_out_at = nullptr;
     };
+    const LiveResults::StatSlots& stat_slots(const engine::Dictionary& raw_stats);
+    // What a temporary-stats pass found in the statuses, items and skills it was handed, and an attack's
+    // enrichment in the passives, statuses and items.
+    std::array<KeptScan, 3> temp_scans_;
+    std::array<KeptScan, 3> attack_scans_;
     engine::Dictionary live_stats_result(const engine::Dictionary& stats);
     engine::Dictionary live_health_result(double max_hp);
     LiveResults live_;

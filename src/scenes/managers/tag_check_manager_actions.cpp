@@ -15,6 +15,7 @@
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tag_check_manager_names.h"
+#include "scenes/managers/tag_name_set.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -187,6 +188,118 @@ bool same_entries(const Dictionary& a, const Dictionary& b) {
         });
 }
 
+// The passives, statuses and items an attack's enrichment asks about, numbered: each of the unit's three
+// dictionaries is walked once in place of a look-up per name, and again only when its layout changed.
+enum AttackPassive : uint32_t {
+    P_FIRE_TYPE,
+    P_ICE_TYPE,
+    P_LIGHTNING_TYPE,
+    P_CURSE_TYPE,
+    P_DOOM_TYPE,
+    P_AUTO_CRIT,
+    P_CRIT_STR,
+    P_CRIT_UP,
+    P_ON_HIT_BRITTLE,
+    P_BRITTLE,
+    P_WET,
+    P_OIL_BONUS,
+    P_BRITTLE_BOOST,
+    P_FROZEN_BOOST,
+    P_BRING_LOW,
+    P_MARK_BOOST,
+    P_OILY_DURATION_BONUS,
+    ATTACK_PASSIVES
+};
+enum AttackStatus : uint32_t {
+    S_AUTO_CRIT,
+    S_CRIT_STR,
+    S_CRIT_UP,
+    S_BRITTLE,
+    S_WET,
+    S_DUELING_INTENSITY,
+    S_AURA_COMBO_TRIGGER_CHANCE,
+    S_AURA_CRIT_CHANCE,
+    S_BRING_LOW,
+    ATTACK_STATUSES
+};
+enum AttackItem : uint32_t {
+    I_CRITICAL_UP,
+    I_CRIT_DAM_UP,
+    I_MARKED_ON_HIT,
+    I_DROP_COINS_CHARM,
+    I_ITEM_PHYS_OILY,
+    I_ITEM_MAGIC_WET,
+    I_ITEM_BRITTLE_ON_CRIT,
+    I_ITEM_BOSS_DAMAGE,
+    I_IDOL_OF_GLASS,
+    I_IDOL_OF_SIEGES,
+    I_IDOL_OF_LINEAGE,
+    I_IDOL_OF_MAGIC,
+    I_IDOL_OF_POWER,
+    I_IDOL_OF_STEEL,
+    I_IDOL_OF_POISON,
+    ATTACK_ITEMS
+};
+
+struct AttackTables {
+    NameSet<ATTACK_PASSIVES> passive;
+    NameSet<ATTACK_STATUSES> status;
+    NameSet<ATTACK_ITEMS> items;
+};
+
+const AttackTables& attack_tables() {
+    static const AttackTables tables = [] {
+        const ActionNames& a = action_names();
+        const TagRuleNames& n = tag_rule_names();
+        return AttackTables{
+            NameSet<ATTACK_PASSIVES>({&a.fire_type, &a.ice_type, &a.lightning_type, &a.curse_type,
+                                      &a.doom_type, &a.auto_crit, &a.crit_str, &a.crit_up, &a.on_hit_brittle,
+                                      &n.brittle, &a.wet, &n.oil_bonus, &n.brittle_boost, &n.frozen_boost,
+                                      &n.bring_low, &n.mark_boost, &a.oily_duration_bonus}),
+            NameSet<ATTACK_STATUSES>({&a.auto_crit, &a.crit_str, &a.crit_up, &n.brittle, &a.wet,
+                                      &n.dueling_intensity, &a.aura_combo_trigger_chance, &a.aura_crit_chance,
+                                      &n.bring_low}),
+            NameSet<ATTACK_ITEMS>({&a.critical_up, &a.crit_dam_up, &a.marked_on_hit, &n.drop_coins_charm,
+                                   &a.item_phys_oily, &a.item_magic_wet, &a.item_brittle_on_crit,
+                                   &a.item_boss_damage, &n.idol_of_glass, &n.idol_of_sieges,
+                                   &n.idol_of_lineage, &a.idol_of_magic, &n.idol_of_power, &a.idol_of_steel,
+                                   &a.idol_of_poison})};
+    }();
+    return tables;
+}
+
+// Which of the enrichment's names the unit's passives, statuses and items hold, and their values.
+class AttackNames {
+public:
+    AttackNames(std::array<KeptScan, 3>& kept, const Dictionary& passive, const Dictionary& status,
+                const Dictionary& items) {
+        const AttackTables& tables = attack_tables();
+        in_passive_ = kept[0].scan(tables.passive, passive, passive_values_);
+        in_status_ = kept[1].scan(tables.status, status, status_values_);
+        in_items_ = kept[2].scan(tables.items, items, item_values_);
+    }
+    // The value held, or null.
+    const Variant* passive(uint32_t name) const {
+        return (in_passive_ & (1u << name)) != 0 ? passive_values_[name] : nullptr;
+    }
+    const Variant* status(uint32_t name) const {
+        return (in_status_ & (1u << name)) != 0 ? status_values_[name] : nullptr;
+    }
+    const Variant* item(uint32_t name) const {
+        return (in_items_ & (1u << name)) != 0 ? item_values_[name] : nullptr;
+    }
+    // Held as a passive or as a status.
+    bool holds(uint32_t as_passive, uint32_t as_status) const {
+        return passive(as_passive) != nullptr || status(as_status) != nullptr;
+    }
+
+private:
+    uint32_t in_passive_ = 0, in_status_ = 0, in_items_ = 0;
+    const Variant* passive_values_[ATTACK_PASSIVES] = {};
+    const Variant* status_values_[ATTACK_STATUSES] = {};
+    const Variant* item_values_[ATTACK_ITEMS] = {};
+};
+
 } // namespace
 
 // --- the tags a hit carries ---------------------------------------------------------------------
@@ -200,86 +313,86 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     // The writes are made over the action's tags; the result is built only when it is not the last one.
     AttackOverlay::Writes writes = std::move(attack_writes_);
     AttackOverlay out(attack_tags, writes);
+    const AttackNames p(attack_scans_, passive, status, items);
 
     if (unit.is_hero() && unit.chara_type == keys::DEX)
         if (const Variant* v = ast.getptr(a.dex_cit_chance)) add_if_absent(out, a.dex_cit_chance, *v);
     out.set(a.crit_mult, Variant(unit.crit_mult));
-    if (passive.has(a.fire_type)) {
+    if (p.passive(P_FIRE_TYPE)) {
         add_if_absent(out, n.fire, Variant(int64_t{1}));
         if (!out.has(a.burn_chance) && !out.has(n.burn)) {
             out.set(a.burn_chance, Variant(int64_t{20}));
             add_if_absent(out, a.burn_intensity, Variant(int64_t{2}));
         }
     }
-    if (passive.has(a.ice_type)) {
+    if (p.passive(P_ICE_TYPE)) {
         add_if_absent(out, n.ice, Variant(int64_t{1}));
         if (!out.has(a.freeze_chance) && !out.has(n.frozen)) out.set(a.freeze_chance, Variant(int64_t{20}));
     }
-    if (passive.has(a.lightning_type)) {
+    if (p.passive(P_LIGHTNING_TYPE)) {
         add_if_absent(out, n.lightning, Variant(int64_t{1}));
         if (!out.has(a.stun_chance) && !out.has(n.stun)) out.set(a.stun_chance, Variant(int64_t{20}));
     }
-    if (passive.has(a.curse_type) && !out.has(a.curse_chance) && !out.has(n.curse))
+    if (p.passive(P_CURSE_TYPE) && !out.has(a.curse_chance) && !out.has(n.curse))
         out.set(a.curse_chance, Variant(int64_t{20}));
-    if (passive.has(a.doom_type) && !out.has(n.doom) && !out.has(a.doom_chance))
+    if (p.passive(P_DOOM_TYPE) && !out.has(n.doom) && !out.has(a.doom_chance))
         out.set(a.doom_chance, Variant(int64_t{20}));
-    if (holds_tag(passive, status, a.auto_crit)) add_if_absent(out, a.auto_crit, Variant(int64_t{1}));
-    if (holds_tag(passive, status, a.crit_str)) add_if_absent(out, a.crit_str, Variant(int64_t{1}));
-    if (holds_tag(passive, status, a.crit_up)) add_if_absent(out, a.crit_up, Variant(int64_t{1}));
-    if (passive.has(a.on_hit_brittle)) add_if_absent(out, n.brittle, Variant(int64_t{5}));
-    if (holds_tag(passive, status, n.brittle) && !out.has(n.brittle))
+    if (p.holds(P_AUTO_CRIT, S_AUTO_CRIT)) add_if_absent(out, a.auto_crit, Variant(int64_t{1}));
+    if (p.holds(P_CRIT_STR, S_CRIT_STR)) add_if_absent(out, a.crit_str, Variant(int64_t{1}));
+    if (p.holds(P_CRIT_UP, S_CRIT_UP)) add_if_absent(out, a.crit_up, Variant(int64_t{1}));
+    if (p.passive(P_ON_HIT_BRITTLE)) add_if_absent(out, n.brittle, Variant(int64_t{5}));
+    if (p.holds(P_BRITTLE, S_BRITTLE) && !out.has(n.brittle))
         add_if_absent(out, n.brittle_attacker, Variant(int64_t{1}));
-    if (holds_tag(passive, status, a.wet)) add_if_absent(out, a.wet_attacker, Variant(int64_t{1}));
-    if (passive.has(n.oil_bonus)) add_if_absent(out, n.oil_bonus, Variant(int64_t{1}));
-    if (passive.has(n.brittle_boost)) add_if_absent(out, n.brittle_boost, Variant(int64_t{1}));
-    if (passive.has(n.frozen_boost)) add_if_absent(out, n.frozen_boost, Variant(int64_t{1}));
+    if (p.holds(P_WET, S_WET)) add_if_absent(out, a.wet_attacker, Variant(int64_t{1}));
+    if (p.passive(P_OIL_BONUS)) add_if_absent(out, n.oil_bonus, Variant(int64_t{1}));
+    if (p.passive(P_BRITTLE_BOOST)) add_if_absent(out, n.brittle_boost, Variant(int64_t{1}));
+    if (p.passive(P_FROZEN_BOOST)) add_if_absent(out, n.frozen_boost, Variant(int64_t{1}));
     RNG* rng = out.has(a.random_element) ? random() : nullptr;
     if (rng != nullptr) {
         const double r = rng->randf(RNG::COMBAT);
         const StringName& element = r > 0.66 ? n.fire : r > 0.33 ? n.ice : n.lightning;
         out.set(element, Variant(int64_t{1}));
     }
-    if (const Variant* v = status.getptr(n.dueling_intensity)) add_if_absent(out, n.dueling_intensity, *v);
-    if (const Variant* v = status.getptr(a.aura_combo_trigger_chance))
-        add_if_absent(out, a.combo_chance_up, *v);
-    if (status.has(a.aura_crit_chance)) add_if_absent(out, a.aura_crit_up, Variant(int64_t{5}));
-    if (const Variant* v = items.getptr(a.critical_up)) add_if_absent(out, a.critical_up, *v);
+    if (const Variant* v = p.status(S_DUELING_INTENSITY)) add_if_absent(out, n.dueling_intensity, *v);
+    if (const Variant* v = p.status(S_AURA_COMBO_TRIGGER_CHANCE)) add_if_absent(out, a.combo_chance_up, *v);
+    if (p.status(S_AURA_CRIT_CHANCE)) add_if_absent(out, a.aura_crit_up, Variant(int64_t{5}));
+    if (const Variant* v = p.item(I_CRITICAL_UP)) add_if_absent(out, a.critical_up, *v);
     // The hit multiplies its critical damage by the value / 10: the item's copies carry a value that
     // raises it, 100% a copy.
-    if (const Variant* v = items.getptr(a.crit_dam_up))
+    if (const Variant* v = p.item(I_CRIT_DAM_UP))
         add_if_absent(out, a.crit_dam_up,
                       Variant(CRIT_DAM_UP_NEUTRAL + CRIT_DAM_UP_PER_COPY * TagParser::number(*v)));
-    if (const Variant* v = items.getptr(a.marked_on_hit)) add_if_absent(out, a.marked_on_hit, *v);
-    if (const Variant* v = items.getptr(n.drop_coins_charm)) add_if_absent(out, n.drop_coins_charm, *v);
-    if (items.has(a.item_phys_oily) && out.has(n.physical))
-        add_if_absent(out, a.oily_chance, Variant(TagParser::number(items, a.item_phys_oily) * 5.0));
-    if (items.has(a.item_magic_wet) && out.has(n.magic))
-        add_if_absent(out, a.wet_chance, Variant(TagParser::number(items, a.item_magic_wet) * 5.0));
-    if (const Variant* v = items.getptr(a.item_brittle_on_crit)) add_if_absent(out, a.brittle_on_crit, *v);
-    if (const Variant* v = items.getptr(a.item_boss_damage)) add_if_absent(out, n.boost_boss_damage, *v);
-    if (holds_tag(passive, status, n.bring_low) && !out.has(n.bring_low)) {
+    if (const Variant* v = p.item(I_MARKED_ON_HIT)) add_if_absent(out, a.marked_on_hit, *v);
+    if (const Variant* v = p.item(I_DROP_COINS_CHARM)) add_if_absent(out, n.drop_coins_charm, *v);
+    if (const Variant* v = p.item(I_ITEM_PHYS_OILY); v != nullptr && out.has(n.physical))
+        add_if_absent(out, a.oily_chance, Variant(TagParser::number(*v) * 5.0));
+    if (const Variant* v = p.item(I_ITEM_MAGIC_WET); v != nullptr && out.has(n.magic))
+        add_if_absent(out, a.wet_chance, Variant(TagParser::number(*v) * 5.0));
+    if (const Variant* v = p.item(I_ITEM_BRITTLE_ON_CRIT)) add_if_absent(out, a.brittle_on_crit, *v);
+    if (const Variant* v = p.item(I_ITEM_BOSS_DAMAGE)) add_if_absent(out, n.boost_boss_damage, *v);
+    if (p.holds(P_BRING_LOW, S_BRING_LOW) && !out.has(n.bring_low)) {
         out.set(n.bring_low, Variant(int64_t{1}));
         add_if_absent(out, a.no_crit, Variant(int64_t{1}));
     }
-    if (const Variant* v = passive.getptr(n.mark_boost)) add_if_absent(out, n.mark_boost, *v);
-    if (passive.has(a.oily_duration_bonus) && out.has(a.oily))
+    if (const Variant* v = p.passive(P_MARK_BOOST)) add_if_absent(out, n.mark_boost, *v);
+    if (p.passive(P_OILY_DURATION_BONUS) && out.has(a.oily))
         out.set(a.oily, Variant(out.number(a.oily) + 5.0));
-    if (const Variant* v = items.getptr(n.idol_of_glass)) add_if_absent(out, n.idol_of_glass, *v);
+    if (const Variant* v = p.item(I_IDOL_OF_GLASS)) add_if_absent(out, n.idol_of_glass, *v);
     BattleDirectorInterface* director = unit.character_manager;
-    if (const Variant* v = items.getptr(n.idol_of_sieges)) {
+    if (const Variant* v = p.item(I_IDOL_OF_SIEGES)) {
         if (director != nullptr && director->row_hero_count(0) < director->row_hero_count(1))
             add_if_absent(out, n.idol_of_sieges, *v);
     }
-    if (const Variant* v = items.getptr(n.idol_of_lineage)) {
+    if (const Variant* v = p.item(I_IDOL_OF_LINEAGE)) {
         const std::string& cls = unit.has_evolved ? unit.synergy_class_name : unit.character_class_name;
         if (director != nullptr && director->am_in_largest_class_group(cls))
             add_if_absent(out, n.idol_of_lineage, *v);
     }
-    if (const Variant* v = items.getptr(a.idol_of_magic)) add_if_absent(out, a.idol_of_magic, *v);
-    if (const Variant* v = items.getptr(n.idol_of_power))
+    if (const Variant* v = p.item(I_IDOL_OF_MAGIC)) add_if_absent(out, a.idol_of_magic, *v);
+    if (const Variant* v = p.item(I_IDOL_OF_POWER))
         if (attack_tags.has(a.ultimate)) add_if_absent(out, n.idol_of_power, *v);
-    if (const Variant* v = items.getptr(a.idol_of_steel)) add_if_absent(out, a.idol_of_steel, *v);
-    if (items.has(a.idol_of_poison) && attack_tags.has(n.physical))
+    if (const Variant* v = p.item(I_IDOL_OF_STEEL)) add_if_absent(out, a.idol_of_steel, *v);
+    if (p.item(I_IDOL_OF_POISON) && attack_tags.has(n.physical))
         out.set(a.poison, out.has(a.poison) ? Variant(out.number(a.poison) + 2.0) : Variant(int64_t{5}));
     Dictionary result = enriched(attack_tags, out);
     attack_writes_ = std::move(writes);
@@ -448,14 +561,25 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
     return status;
 }
 
+namespace {
+constexpr uint32_t event_bit(BattleEventKind kind) {
+    return uint32_t{1} << static_cast<unsigned>(kind);
+}
+// Most events (damage dealt, healing, experience) start no rule at all: those need no look.
+constexpr uint32_t RULED_EVENTS =
+    event_bit(BattleEventKind::HERO_KILLED) | event_bit(BattleEventKind::MOB_KILLED) |
+    event_bit(BattleEventKind::MOB_ENTERED) | event_bit(BattleEventKind::MAGIC_USED) |
+    event_bit(BattleEventKind::HERO_ULTIMATE_USED);
+} // namespace
+
+uint32_t TagCheckManager::event_kinds_heard() const {
+    return RULED_EVENTS;
+}
+
 bool TagCheckManager::listens_to_event(BattleEventKind kind, const Dictionary& passive,
                                        const Dictionary& status, const Dictionary& items) {
-    auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
-    // Most events (damage dealt, healing, experience) start no rule at all: those need no look.
-    constexpr uint32_t RULED = bit(BattleEventKind::HERO_KILLED) | bit(BattleEventKind::MOB_KILLED) |
-                               bit(BattleEventKind::MOB_ENTERED) | bit(BattleEventKind::MAGIC_USED) |
-                               bit(BattleEventKind::HERO_ULTIMATE_USED);
-    if ((RULED & bit(kind)) == 0) return false;
+    auto bit = event_bit;
+    if ((RULED_EVENTS & bit(kind)) == 0) return false;
     EventListening& kept = event_listening_;
     if (kept.passive_version != passive.layout_version() || kept.status_version != status.layout_version() ||
         kept.item_version != items.layout_version()) {

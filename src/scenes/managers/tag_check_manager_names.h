@@ -268,11 +268,15 @@ inline bool same_plain_value(const engine::Variant& a, const engine::Variant& b)
     if (a.get_type() != b.get_type()) return false;
     switch (a.get_type()) {
         case Variant::NIL:
+            return true;
         case Variant::BOOL:
+            return *a.get_if<bool>() == *b.get_if<bool>();
         case Variant::INT:
+            return *a.get_if<int64_t>() == *b.get_if<int64_t>();
+        case Variant::STRING_NAME: // interned: the same name is the same entry
+            return *a.get_if<engine::StringName>() == *b.get_if<engine::StringName>();
         case Variant::STRING:
-        case Variant::STRING_NAME:
-            return a == b;
+            return *a.get_if<std::string>() == *b.get_if<std::string>();
         case Variant::FLOAT:
             return std::bit_cast<uint64_t>(a.as_float()) == std::bit_cast<uint64_t>(b.as_float());
         default:

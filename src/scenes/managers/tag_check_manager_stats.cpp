@@ -2,6 +2,7 @@
 // character sheet's breakdown of both.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -330,6 +331,17 @@ bool same_stats(const Dictionary& last, const Dictionary& raw, const std::array<
         });
 }
 
+// Whether the kept values of the tracked stats are these reals, bit for bit (absent ones not kept).
+bool kept_holds(const std::array<Variant*, STAT_COUNT>& kept, const std::array<double, STAT_COUNT>& work) {
+    for (size_t i = 0; i < STAT_COUNT; ++i) {
+        if (kept[i] == nullptr) continue;
+        const double* value = kept[i]->get_if<double>();
+        if (value == nullptr || std::bit_cast<uint64_t>(*value) != std::bit_cast<uint64_t>(work[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -357,15 +369,26 @@ Dictionary& result_slot(std::optional<Dictionary>& slot, int64_t entries) {
 Dictionary TagCheckManager::live_stats_result(const Dictionary& stats) {
     const StatNames& s = stat_names();
     Dictionary& out = result_slot(live_.stats_out, 2);
-    out[s.stats] = Variant(stats);
-    out[s.breakdown] = Variant(no_breakdown());
+    if (out.layout_version() != live_.stats_out_layout) {
+        // Both keys are there before either place is taken: adding one may move the other.
+        static_cast<void>(out[s.stats]);
+        static_cast<void>(out[s.breakdown]);
+        live_.stats_out_at = {out.getptr(s.stats), out.getptr(s.breakdown)};
+        live_.stats_out_layout = out.layout_version();
+    }
+    *live_.stats_out_at[0] = Variant(stats);
+    *live_.stats_out_at[1] = Variant(no_breakdown());
     return out;
 }
 
 Dictionary TagCheckManager::live_health_result(double max_hp) {
     const StatNames& s = stat_names();
     Dictionary& out = result_slot(live_.health_out, 1);
-    out[s.max_hp] = Variant(max_hp);
+    if (out.layout_version() != live_.health_out_layout) {
+        live_.health_out_at = &out[s.max_hp];
+        live_.health_out_layout = out.layout_version();
+    }
+    *live_.health_out_at = Variant(max_hp);
     return out;
 }
 
@@ -381,16 +404,16 @@ public:
           with_breakdown_(with_breakdown), texts_(with_breakdown ? &rules.breakdown_texts() : nullptr),
           record_(with_breakdown ? Dictionary() : no_breakdown()), acc_(with_breakdown) {
         const PassTables& tables = pass_tables();
-        // The sizes asked first, so that the three dictionaries are fetched at once.
-        const int64_t status_size = status_.size(), item_count = items_.size(), skill_count = ast_.size();
-        in_status_ = tables.status.scan(status_, status_size, status_values_);
-        in_items_ = tables.items.scan(items_, item_count, item_values_);
-        in_skills_ = tables.skills.scan(ast_, skill_count, skill_values_);
+        in_status_ = rules.temp_scans_[0].scan(tables.status, status_, status_values_);
+        in_items_ = rules.temp_scans_[1].scan(tables.items, items_, item_values_);
+        in_skills_ = rules.temp_scans_[2].scan(tables.skills, ast_, skill_values_);
     }
 
     // The stats after every step, in the work array (and the record with the breakdown).
-    void run(const Dictionary& current_stats, int64_t fatigue, bool evolved, bool ascended, bool ultimate) {
-        read(current_stats);
+    // stats: the raw stats' values of the six tracked stats, null where absent.
+    void run(const std::array<const Variant*, STAT_COUNT>& stats, int64_t fatigue, bool evolved,
+             bool ascended, bool ultimate) {
+        read(stats);
         if (unit_.is_hero())
             hero_pre_pass();
         else if (unit_.is_mob())
@@ -422,9 +445,9 @@ private:
     }
     std::string text(std::string_view key) const { return breakdown::text(*texts_, key); }
 
-    void read(const Dictionary& current_stats) {
+    void read(const std::array<const Variant*, STAT_COUNT>& stats) {
         for (size_t i = 0; i < STAT_COUNT; ++i) {
-            const Variant* v = current_stats.getptr(s_.stat[i]);
+            const Variant* v = stats[i];
             if (v != nullptr) held_ |= 1u << i;
             work_[i] = v != nullptr ? TagParser::number(*v) : 0.0;
             if (with_breakdown_) record_[s_.stat[i]] = Variant(breakdown::make_entry(work_[i]));
@@ -758,8 +781,9 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
                                            int64_t fatigue, bool evolved, bool ascended, bool ultimate,
                                            bool with_breakdown) {
     const StatNames& s = stat_names();
+    const LiveResults::StatSlots& slots = stat_slots(current_stats);
     TempStatsPass pass(*this, status, passive, items, with_breakdown);
-    pass.run(current_stats, fatigue, evolved, ascended, ultimate);
+    pass.run(slots.at, fatigue, evolved, ascended, ultimate);
     const std::array<double, STAT_COUNT>& work = pass.work();
     if (with_breakdown) {
         Dictionary out_stats = sized_copy(current_stats);
@@ -769,13 +793,73 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
                           {Variant(s.breakdown), Variant(pass.record())}};
     }
     // Live: the same stats as the last live pass of this kind hand back that dictionary again.
-    std::optional<Dictionary>& last = live_.last_stats[ultimate ? 1 : 0];
-    if (last.has_value() && !last->is_same(current_stats) && same_stats(*last, current_stats, work))
-        return live_stats_result(*last);
-    last = live_.stats_copies.copy_of(current_stats);
-    for (size_t i = 0; i < STAT_COUNT; ++i)
-        if (pass.held(i)) (*last)[s.stat[i]] = Variant(work[i]);
+    const size_t kind = ultimate ? 1 : 0;
+    std::optional<Dictionary>& last = live_.last_stats[kind];
+    LiveResults::KeptSlots& kept = live_.kept[kind];
+    // Made from raw stats of this very layout that hold nothing but tracked stats, and not reshaped since:
+    // the same keys in the same order, so only the stats' values are to be compared or written.
+    auto in_place = [&](const Dictionary& made, const LiveResults::KeptSlots& at) {
+        return slots.others == 0 && at.source_layout == slots.layout && at.layout == made.layout_version();
+    };
+    if (last.has_value() && !last->is_same(current_stats)) {
+        if (in_place(*last, kept) ? kept_holds(kept.at, work) : same_stats(*last, current_stats, work))
+            return live_stats_result(*last);
+    }
+    // A new stats dictionary: one made before that nobody holds any more, else a new one.
+    LiveResults::Made* free = nullptr;
+    for (LiveResults::Made& m : live_.made) {
+        if (!m.stats.has_value() || m.stats->reference_count() != 1) continue;
+        if (in_place(*m.stats, m.slots)) {
+            for (size_t i = 0; i < STAT_COUNT; ++i)
+                if (m.slots.at[i] != nullptr) *m.slots.at[i] = Variant(work[i]);
+            last = *m.stats;
+            kept = m.slots;
+            return live_stats_result(*last);
+        }
+        if (free == nullptr) free = &m;
+    }
+    if (free == nullptr)
+        for (LiveResults::Made& m : live_.made)
+            if (!m.stats.has_value()) {
+                free = &m;
+                free->stats.emplace();
+                break;
+            }
+    Dictionary made = free != nullptr ? *free->stats : Dictionary();
+    made.clear_keeping_storage();
+    made.assign(current_stats);
+    // The copy keeps the raw stats' order: each stat stands where it stands there.
+    for (size_t i = 0; i < STAT_COUNT; ++i) {
+        kept.at[i] = nullptr;
+        if (!pass.held(i)) continue;
+        Variant& value = made.value_at(slots.index[i]);
+        value = Variant(work[i]);
+        kept.at[i] = &value;
+    }
+    kept.layout = made.layout_version();
+    kept.source_layout = slots.layout;
+    if (free != nullptr) free->slots = kept;
+    last = std::move(made);
     return live_stats_result(*last);
+}
+
+const TagCheckManager::LiveResults::StatSlots& TagCheckManager::stat_slots(const Dictionary& raw_stats) {
+    static_assert(std::tuple_size_v<decltype(LiveResults::StatSlots::at)> == STAT_COUNT);
+    LiveResults::StatSlots& slots = live_.source;
+    if (slots.layout == raw_stats.layout_version()) return slots;
+    slots = LiveResults::StatSlots{};
+    const int64_t n = raw_stats.size();
+    for (int64_t i = 0; i < n; ++i) {
+        const size_t stat = stat_of(raw_stats.key_at(i));
+        if (stat < STAT_COUNT) {
+            slots.index[stat] = i;
+            slots.at[stat] = &raw_stats.value_at(i);
+        } else {
+            ++slots.others;
+        }
+    }
+    slots.layout = raw_stats.layout_version();
+    return slots;
 }
 
 std::string TagCheckManager::parse_tags_as_string(const Dictionary& tags) {

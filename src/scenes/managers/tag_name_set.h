@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "engine/core/dictionary.h"
@@ -80,6 +81,33 @@ private:
     std::array<const engine::StringName*, N> names_;
     const void* keys_[SLOTS] = {};
     uint32_t numbers_[SLOTS] = {};
+};
+
+// What a NameSet found in one dictionary, kept while the dictionary keeps its layout: the same keys are
+// there and the places found still hold their values, so a value assigned since is read where it stands.
+// A dictionary of another layout (or another dictionary) is walked again.
+class KeptScan {
+public:
+    template <uint32_t N>
+    typename NameSet<N>::Bits scan(const NameSet<N>& set, const engine::Dictionary& d,
+                                   const engine::Variant* (&values)[N]) {
+        static_assert(N <= MAX_NAMES);
+        const uint64_t layout = d.layout_version();
+        if (layout_ != layout) {
+            const engine::Variant* found[N] = {};
+            bits_ = set.scan(d, d.size(), found);
+            std::copy(std::begin(found), std::end(found), values_.begin());
+            layout_ = layout;
+        }
+        std::copy(values_.begin(), values_.begin() + N, std::begin(values));
+        return bits_;
+    }
+
+private:
+    static constexpr uint32_t MAX_NAMES = 32;
+    uint64_t layout_ = 0;
+    uint32_t bits_ = 0;
+    std::array<const engine::Variant*, MAX_NAMES> values_{};
 };
 
 } // namespace game

@@ -1410,6 +1410,65 @@ TEST_F(TagHitsTest, LiveStatRefreshesHandBackUnchangedStats) {
     EXPECT_EQ(raw.size(), 6);
 }
 
+// Live stats that change are handed back in a dictionary nobody else holds: one let go of is written
+// again with the new stats (and its other stats kept), one still held keeps the stats it was handed with.
+TEST_F(TagHitsTest, LiveStatsRewriteOnlyDictionariesNobodyHolds) {
+    Character* unit = real_unit(Character::Kind::HERO);
+    const StringName stats_key("stats");
+    Dictionary raw = six(10);
+    auto live = [&](bool ultimate) {
+        return rules(unit)
+            .get_temp_stats(raw, Dictionary(), Dictionary(), Dictionary(), 0, false, false, ultimate)
+            .get(stats_key)
+            .as_dictionary();
+    };
+    std::vector<Dictionary> held;
+    for (int level = 0; level < 12; ++level) {
+        SCOPED_TRACE(level);
+        raw[StringName(keys::STR)] = Variant(10.0 + level);
+        raw[StringName(keys::MDF)] = Variant(20.0 + level);
+        const Dictionary now = live(false);
+        EXPECT_EQ(now.size(), 6);
+        EXPECT_EQ(num(now, keys::STR), 10.0 + level);
+        EXPECT_EQ(num(now, keys::MDF), 20.0 + level);
+        EXPECT_EQ(num(now, keys::CON), 10.0);
+        EXPECT_EQ(num(live(true), keys::STR), 2.0 * (10.0 + level)); // an ultimate doubles it
+        if (level % 3 == 0) held.push_back(now);
+    }
+    for (size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(num(held[i], keys::STR), 10.0 + 3.0 * static_cast<double>(i));
+        EXPECT_EQ(num(held[i], keys::MDF), 20.0 + 3.0 * static_cast<double>(i));
+    }
+}
+
+// A pass reads the statuses and items as they are now: a value written in place since the last pass
+// counts, and so does a status taken from the same dictionary or added to it again.
+TEST_F(TagHitsTest, TemporaryStatsReadStatusesAndItemsAsTheyAreNow) {
+    Character* unit = real_unit(Character::Kind::HERO);
+    unit->chara_type = keys::STR;
+    Dictionary status = tags({{"thrill_intensity", 1}});
+    Dictionary items = tags({{"str_up", 2}});
+    auto strength = [&](bool with_breakdown) {
+        const Dictionary out = rules(unit).get_temp_stats(six(10), status, Dictionary(), items, 0, false,
+                                                          false, false, with_breakdown);
+        return num(out.get(StringName("stats")).as_dictionary(), keys::STR);
+    };
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "on the sheet" : "live");
+        status[StringName("thrill_intensity")] = Variant(int64_t{1});
+        items[StringName("str_up")] = Variant(int64_t{2});
+        EXPECT_EQ(strength(sheet), 14.0); // 10 x 1.1 x 1.2, rounded up
+        status[StringName("thrill_intensity")] = Variant(int64_t{2});
+        EXPECT_EQ(strength(sheet), 16.0); // 10 x 1.1 x 1.4
+        items[StringName("str_up")] = Variant(int64_t{4});
+        EXPECT_EQ(strength(sheet), 17.0); // 10 x 1.2 x 1.4
+        status.erase(StringName("thrill_intensity"));
+        EXPECT_EQ(strength(sheet), 12.0); // 10 x 1.2
+        status[StringName("thrill_intensity")] = Variant(int64_t{1});
+        EXPECT_EQ(strength(sheet), 15.0); // 10 x 1.2 x 1.2
+    }
+}
+
 // A pass finds its statuses, items and skills however a dictionary holds them: under plain-text keys,
 // among few entries or among many more than it asks about.
 TEST_F(TagHitsTest, TemporaryStatsFindTagsHeldAsTextOrAmongManyEntries) {

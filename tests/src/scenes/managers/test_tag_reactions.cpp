@@ -694,6 +694,81 @@ TEST_F(TagReactionsTest, EnrichmentAddsWhatTheCasterCarries) {
     }
 }
 
+// The enrichment finds the caster's passives, statuses and items however a dictionary holds them: under
+// plain-text keys, among few entries or among many more than it asks about.
+TEST_F(TagReactionsTest, EnrichmentFindsTagsHeldAsTextOrAmongManyEntries) {
+    using Entries = std::vector<std::pair<std::string_view, int64_t>>;
+    struct Row {
+        const char* what;
+        Entries passive, status, items;
+        Dictionary expected; // key -> value (nil: absent)
+    };
+    const Variant absent;
+    const Row rows[] = {
+        {"a fire passive", {{"fire_type", 1}}, {}, {}, tags({{"fire", 1}, {"burn_chance", 20}})},
+        {"a crit status", {}, {{keys::status::CRIT_UP, 2}}, {}, tags({{keys::status::CRIT_UP, 1}})},
+        {"a brittle passive and status",
+         {{keys::status::BRITTLE, 1}},
+         {{keys::status::BRITTLE, 3}},
+         {},
+         tags({{"brittle_attacker", 1}})},
+        {"a duel's intensity", {}, {{"dueling_intensity", 3}}, {}, tags({{"dueling_intensity", 3}})},
+        {"items with values",
+         {},
+         {},
+         {{"marked_on_hit", 4}, {"item_phys_oily", 2}, {"idol_of_poison", 1}},
+         tags({{"marked_on_hit", 4}, {"oily_chance", 10}, {keys::status::POISON, 5}})},
+        {"nothing the enrichment asks about",
+         {},
+         {},
+         {},
+         tags({{"fire", absent}, {"marked_on_hit", absent}, {"brittle_attacker", absent}})},
+    };
+    auto held = [](const Entries& entries, bool as_text, int fillers) {
+        Dictionary d;
+        for (int i = 0; i < fillers; ++i)
+            d[StringName("unrelated_tag_" + std::to_string(i))] = Variant(int64_t{1});
+        for (const auto& [key, value] : entries)
+            d.set(as_text ? Variant(std::string(key)) : Variant(StringName(key)), Variant(value));
+        return d;
+    };
+    for (const Row& r : rows)
+        for (const bool as_text : {false, true})
+            for (const int fillers : {0, 120}) {
+                SCOPED_TRACE(std::string(r.what) + (as_text ? ", plain-text keys" : ", names") + ", " +
+                             std::to_string(fillers) + " other entries");
+                Character* caster = real_unit(Character::Kind::HERO);
+                const Dictionary out = rules(caster).append_attack_tags(
+                    held(r.passive, as_text, fillers), held(r.status, as_text, fillers),
+                    held(r.items, as_text, fillers), tags({{"physical", 1}}));
+                expect_tags(out, r.expected);
+            }
+}
+
+// The enrichment reads the caster's items and statuses as they are now: a value written in place since the
+// last enrichment counts, and so does a status taken from the same dictionary or added to it again.
+TEST_F(TagReactionsTest, EnrichmentReadsItemsAndStatusesAsTheyAreNow) {
+    Character* caster = real_unit(Character::Kind::HERO);
+    Dictionary status = tags({{"dueling_intensity", 2}});
+    Dictionary items = tags({{"marked_on_hit", 3}});
+    const Dictionary action = tags({{"damage", 1}});
+    auto enrich = [&] { return rules(caster).append_attack_tags(Dictionary(), status, items, action); };
+    Dictionary out = enrich();
+    EXPECT_EQ(num(out, "marked_on_hit"), 3.0);
+    EXPECT_EQ(num(out, "dueling_intensity"), 2.0);
+
+    items[StringName("marked_on_hit")] = Variant(int64_t{5});
+    status[StringName("dueling_intensity")] = Variant(int64_t{4});
+    out = enrich();
+    EXPECT_EQ(num(out, "marked_on_hit"), 5.0);
+    EXPECT_EQ(num(out, "dueling_intensity"), 4.0);
+
+    status.erase(StringName("dueling_intensity"));
+    EXPECT_FALSE(enrich().has(StringName("dueling_intensity")));
+    status[StringName("dueling_intensity")] = Variant(int64_t{1});
+    EXPECT_EQ(num(enrich(), "dueling_intensity"), 1.0);
+}
+
 // The rows of the enrichment table not shown above, by their numbers; a value the action already
 // carries wins over an added one except where a row overwrites or raises.
 TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
@@ -1188,6 +1263,36 @@ TEST_F(TagReactionsTest, UnitsHearOnlyTheEventsTheirRulesListenTo) {
             EXPECT_EQ(draws(), 0);
         }
     }
+}
+
+// The kinds the rules say they hear are the ones a unit holding every listening tag hears, and an event
+// reaches a mob on those kinds only and a hero also on the four a hero answers itself.
+TEST_F(TagReactionsTest, TheKindsHeardAreTheKindsAnyUnitListensTo) {
+    auto bit = [](BattleEventKind k) { return uint32_t{1} << static_cast<unsigned>(k); };
+    const Dictionary every = tags({{"scavenge", 1},
+                                   {"mulch", 1},
+                                   {"vengeful", 1},
+                                   {"group_reliant", 1},
+                                   {"bloodthirst", 1},
+                                   {"alert", 1},
+                                   {"magic_charge", 1},
+                                   {"motivated", 1}});
+    const Dictionary items = tags({{"bloodthirst_up", 1}, {"alert_up", 1}});
+    const uint32_t own = bit(BattleEventKind::HERO_KILLED) | bit(BattleEventKind::NEW_WAVE) |
+                         bit(BattleEventKind::BOSS_ENTERED) | bit(BattleEventKind::EXP_DISTRIBUTE);
+    Character* hero = real_unit(Character::Kind::HERO, 1000.0);
+    Character* mob = real_unit(Character::Kind::MOB, 1000.0);
+    const uint32_t heard = rules(hero).event_kinds_heard();
+    for (unsigned k = 0; k <= static_cast<unsigned>(BattleEventKind::EXP_DISTRIBUTE); ++k) {
+        const auto kind = static_cast<BattleEventKind>(k);
+        SCOPED_TRACE(k);
+        const bool said = (heard & bit(kind)) != 0;
+        EXPECT_EQ(rules(hero).listens_to_event(kind, every, Dictionary(), items), said);
+        EXPECT_EQ(rules(hero).listens_to_event(kind, Dictionary(), every, items), said);
+        EXPECT_EQ((event_kinds_reaching(*mob) & bit(kind)) != 0, said);
+        EXPECT_EQ((event_kinds_reaching(*hero) & bit(kind)) != 0, said || (own & bit(kind)) != 0);
+    }
+    EXPECT_EQ(heard & bit(BattleEventKind::OTHER), 0u); // damage and healing start no rule
 }
 
 // What a unit hears follows its tags as they change, in place or replaced, and a unit that starts to
