@@ -361,14 +361,17 @@ size_t counted_stat_index(std::string_view name) {
 // A numeric change added to a counted statistic: whole numbers stay whole while both are, a real makes
 // the count real, and a count that is not a number is replaced by the change.
 void add_to_count(Variant& entry, const Variant& change) {
-    if (entry.is_float())
-        entry = entry.as_float() + change.as_float();
-    else if (entry.is_int() && change.is_int())
-        entry = entry.as_int() + change.as_int();
-    else if (entry.is_int())
-        entry = static_cast<double>(entry.as_int()) + change.as_float();
-    else
+    // Added where the count stands (the kind of the count is kept, or made real, without a new value).
+    if (double* real = entry.get_if<double>()) {
+        *real += change.as_float();
+    } else if (int64_t* whole = entry.get_if<int64_t>()) {
+        if (const int64_t* step = change.get_if<int64_t>())
+            *whole += *step;
+        else
+            entry = static_cast<double>(*whole) + change.as_float();
+    } else {
         entry = change;
+    }
 }
 
 } // namespace

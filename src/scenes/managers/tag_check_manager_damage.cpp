@@ -86,6 +86,58 @@ enum SkillName : uint32_t {
     SKILL_NAMES
 };
 
+// The receiver's statuses, passives and items the pass asks about (read once per hit).
+enum StatusName : uint32_t {
+    STATUS_RELOADING,
+    STATUS_RUNIC_MARK,
+    STATUS_REVERBERATING_MARK,
+    STATUS_MARKED,
+    STATUS_AEGIS_MARK,
+    STATUS_DUEL,
+    STATUS_BRING_LOW,
+    STATUS_RAGE,
+    STATUS_BRITTLE,
+    STATUS_FROZEN,
+    STATUS_FEAR_SHIELD,
+    STATUS_FIRE_SHIELD,
+    STATUS_THORNS,
+    STATUS_THORNS_INTENSITY,
+    STATUS_ICE_SHIELD,
+    STATUS_SHIELD,
+    STATUS_AURA_IMPROVED_BUFFS,
+    STATUS_DOOM,
+    STATUS_ROOTED,
+    STATUS_MONEYBAGS,
+    STATUS_SMALL_MONEYBAGS,
+    STATUS_INVULNERABLE,
+    STATUS_NAMES
+};
+enum PassiveName : uint32_t {
+    PASSIVE_PRESSURE_RELOAD,
+    PASSIVE_BOSS_SHIELD,
+    PASSIVE_SKELETON_SHIELD,
+    PASSIVE_SKELETON_DAMAGE_REDUCTION,
+    PASSIVE_INTANGIBLE,
+    PASSIVE_THORNS,
+    PASSIVE_THORNY,
+    PASSIVE_DEFLECT_MISSILES,
+    PASSIVE_ROOTED,
+    PASSIVE_MONEYBAGS,
+    PASSIVE_SMALL_MONEYBAGS,
+    PASSIVE_INVULNERABLE,
+    PASSIVE_NAMES
+};
+enum ItemName : uint32_t {
+    ITEM_IDOL_OF_RUIN,
+    ITEM_IDOL_OF_GLASS,
+    ITEM_THORNS,
+    ITEM_IDOL_OF_PAIN,
+    ITEM_IDOL_OF_BLOOD,
+    ITEM_ITEM_AURAS,
+    ITEM_HEALING_UP,
+    ITEM_NAMES
+};
+
 // Kept per thread: a pass on another thread, or one set off inside a pass, reads its own dictionaries.
 KeptNames<ATTACK_NAMES>& kept_attack_names() {
     thread_local KeptNames<ATTACK_NAMES> kept = [] {
@@ -140,6 +192,55 @@ KeptNames<SKILL_NAMES>& kept_skill_names() {
     return kept;
 }
 
+KeptNames<STATUS_NAMES>& kept_status_names() {
+    thread_local KeptNames<STATUS_NAMES> kept = [] {
+        const TagRuleNames& n = tag_rule_names();
+        return KeptNames<STATUS_NAMES>({&n.reloading,
+                                        &n.runic_mark,
+                                        &n.reverberating_mark,
+                                        &n.marked,
+                                        &n.aegis_mark,
+                                        &n.duel,
+                                        &n.bring_low,
+                                        &n.rage,
+                                        &n.brittle,
+                                        &n.frozen,
+                                        &n.fear_shield,
+                                        &n.fire_shield,
+                                        &n.thorns,
+                                        &n.thorns_intensity,
+                                        &n.ice_shield,
+                                        &n.shield,
+                                        &n.aura_improved_buffs,
+                                        &n.doom,
+                                        &n.rooted,
+                                        &n.moneybags,
+                                        &n.small_moneybags,
+                                        &n.invulnerable});
+    }();
+    return kept;
+}
+
+KeptNames<PASSIVE_NAMES>& kept_passive_names() {
+    thread_local KeptNames<PASSIVE_NAMES> kept = [] {
+        const TagRuleNames& n = tag_rule_names();
+        return KeptNames<PASSIVE_NAMES>({&n.pressure_reload, &n.boss_shield, &n.skeleton_shield,
+                                         &n.skeleton_damage_reduction, &n.intangible, &n.thorns, &n.thorny,
+                                         &n.deflect_missiles, &n.rooted, &n.moneybags, &n.small_moneybags,
+                                         &n.invulnerable});
+    }();
+    return kept;
+}
+
+KeptNames<ITEM_NAMES>& kept_item_names() {
+    thread_local KeptNames<ITEM_NAMES> kept = [] {
+        const TagRuleNames& n = tag_rule_names();
+        return KeptNames<ITEM_NAMES>({&n.idol_of_ruin, &n.idol_of_glass, &n.thorns, &n.idol_of_pain,
+                                      &n.idol_of_blood, &n.item_auras, &n.healing_up});
+    }();
+    return kept;
+}
+
 } // namespace
 
 double TagCheckManager::get_skill_percentage(std::string_view skill, std::string_view type_needed,
@@ -164,7 +265,8 @@ public:
         : rules_(rules), unit_(*rules.parent_char), n_(tag_rule_names()), rng_(rng), ast_(rules.skills()),
           mods_(rules.map_mods()), director_(unit_.character_manager), passive_(passive), attack_(attack),
           items_(items), status_(status), from_(from), live_(live), atk_(kept_attack_names()),
-          skills_(kept_skill_names()) {
+          skills_(kept_skill_names()), sts_(kept_status_names()), pas_(kept_passive_names()),
+          itm_(kept_item_names()) {
         const GameManager* gm = rules.game();
         boost_ = gm != nullptr && gm->dev().hero_boost;
         read_source(snapshot);
@@ -188,10 +290,11 @@ public:
         if (atk_.has(ATK_DIVINE_SHIELD) && std::abs(d_) + unit_.current_health > unit_.max_health) {
             status_ = rules_.add_status(status_, n_.shield, -1);
             if (live_) from_->store_special_stat("shields_granted", 1.0);
+            see();
         }
         // Pressure reload.
-        if (!is_heal && d_ > 0.0 && passive_.has(n_.pressure_reload) &&
-            (unit_.is_ascended || unit_.has_evolved) && status_.has(n_.reloading))
+        if (!is_heal && d_ > 0.0 && pas_.has(PASSIVE_PRESSURE_RELOAD) &&
+            (unit_.is_ascended || unit_.has_evolved) && sts_.has(STATUS_RELOADING))
             unit_.casting().set_current_charge(Character::FULL_BAR);
         // Whole number, halves away from zero.
         d_ = std::round(d_);
@@ -223,12 +326,18 @@ private:
         src_max_health_ = TagParser::number(snapshot.get(n_.max_health, 1.0));
     }
 
-    // What the attack and the skills hold, read again where a step may have set off anything (a step's
-    // effects can change them, or run a pass of their own on other dictionaries).
+    // What the dictionaries the pass asks about hold: read at the start and again after anything the pass
+    // sets off (an effect can change them, or run a pass of its own on other dictionaries); the steps in
+    // between only read.
     void see() {
         atk_.see(attack_);
         skills_.see(ast_);
+        sts_.see(status_);
+        pas_.see(passive_);
+        itm_.see(items_);
     }
+    // A passive tag or a status of that name.
+    bool holds(PassiveName passive, StatusName status) const { return pas_.has(passive) || sts_.has(status); }
 
     // Every step of a hit that deals damage, in order.
     void damage_steps() {
@@ -238,15 +347,16 @@ private:
             other_source();
         // Coin charm.
         if (atk_.has(ATK_DROP_COINS_CHARM) &&
-            rng_.randf(RNG::COMBAT) < 0.01 * atk_.number(ATK_DROP_COINS_CHARM))
+            rng_.randf(RNG::COMBAT) < 0.01 * atk_.number(ATK_DROP_COINS_CHARM)) {
             unit_.spawn_coins(true);
-        see();
+            see();
+        }
         idols();
         // Single target.
         if (!atk_.has(ATK_AOE) && !atk_.has(ATK_MULTIPLE)) {
             if (src_is_hero_ && skills_.has(SKILL_SKILL_SINGLE_OUT))
                 d_ *= 1.0 + 0.01 * skills_.number(SKILL_SKILL_SINGLE_OUT);
-            if (holds_tag(passive_, status_, n_.rooted)) d_ *= 1.2;
+            if (holds(PASSIVE_ROOTED, STATUS_ROOTED)) d_ *= 1.2;
         }
         marks();
         situational();
@@ -306,8 +416,9 @@ private:
     }
 
     void idols() {
-        if (const double v = num(items_, n_.idol_of_ruin); v > 0.0 && is_debuffed(unit_)) d_ *= 1.0 + 0.2 * v;
-        if (const double v = num(items_, n_.idol_of_glass); v > 0.0) d_ *= 1.0 + 0.5 * v;
+        if (const double v = itm_.number(ITEM_IDOL_OF_RUIN); v > 0.0 && is_debuffed(unit_))
+            d_ *= 1.0 + 0.2 * v;
+        if (const double v = itm_.number(ITEM_IDOL_OF_GLASS); v > 0.0) d_ *= 1.0 + 0.5 * v;
         if (const double v = atk_.number(ATK_IDOL_OF_GLASS); v > 0.0) d_ *= 1.0 + 0.5 * v;
         if (const double v = atk_.number(ATK_IDOL_OF_LINEAGE); v > 0.0) d_ *= 1.0 + 0.3 * v;
         if (const double v = atk_.number(ATK_IDOL_OF_SIEGES); v > 0.0) d_ *= 1.0 + 0.25 * v;
@@ -316,24 +427,23 @@ private:
 
     // A marked receiver takes more; a reverberating mark bursts in a nova.
     void marks() {
-        see();
         const double b = atk_.number(ATK_MARK_BOOST) / 100.0;
-        if (status_.has(n_.runic_mark) || status_.has(n_.reverberating_mark)) {
+        if (sts_.has(STATUS_RUNIC_MARK) || sts_.has(STATUS_REVERBERATING_MARK)) {
             d_ *= 1.35 + b;
-            if (status_.has(n_.reverberating_mark) && !atk_.has(ATK_REVERB)) {
+            if (sts_.has(STATUS_REVERBERATING_MARK) && !atk_.has(ATK_REVERB)) {
                 if (Character* marker = unit_.get_special_character(keys::status::REVERBERATING_MARK))
                     marker->spawn_aoe(&unit_, TagCheckManager::NOVA_SIZE, AOE_REVERB_MARK, "nova");
                 else if (live_)
                     from_->spawn_aoe(&unit_, TagCheckManager::NOVA_SIZE, AOE_REVERB_MARK, "nova");
+                see();
             }
-        } else if (status_.has(n_.marked) || status_.has(n_.aegis_mark)) {
+        } else if (sts_.has(STATUS_MARKED) || sts_.has(STATUS_AEGIS_MARK)) {
             d_ *= 1.25 + b;
         }
     }
 
     // Healthy hurter, oil, honour, the duel, the additions and the brittle and frozen boosts.
     void situational() {
-        see();
         if (atk_.has(ATK_HEALTHY_HURTER) && unit_.max_health > 0.0 &&
             unit_.current_health / unit_.max_health > 0.5)
             d_ *= 1.25;
@@ -344,75 +454,84 @@ private:
             if (atk_.has(ATK_SUPER_HONOR)) d_ *= 1.0 + 2.0 * bonus;
         }
         // Duel: only the duelling partner may hurt.
-        if (status_.has(n_.duel)) {
+        if (sts_.has(STATUS_DUEL)) {
             Character* partner = unit_.casting().current_target().get();
             if (partner != nullptr && partner->active && from_ != partner) d_ = 0.0;
         }
-        if (atk_.has(ATK_BRING_LOW) || status_.has(n_.bring_low))
+        if (atk_.has(ATK_BRING_LOW) || sts_.has(STATUS_BRING_LOW))
             d_ += unit_.current_health / (unit_.is_final_boss ? 80.0 : unit_.is_boss ? 30.0 : 10.0);
-        if (status_.has(n_.rage)) d_ += d_ * (src_current_health_ / std::max(src_max_health_, 1.0));
-        if (status_.has(n_.brittle) && atk_.has(ATK_BRITTLE_BOOST)) d_ *= 1.1;
-        if (status_.has(n_.frozen) && atk_.has(ATK_FROZEN_BOOST)) d_ *= 1.1;
+        if (sts_.has(STATUS_RAGE)) d_ += d_ * (src_current_health_ / std::max(src_max_health_, 1.0));
+        if (sts_.has(STATUS_BRITTLE) && atk_.has(ATK_BRITTLE_BOOST)) d_ *= 1.1;
+        if (sts_.has(STATUS_FROZEN) && atk_.has(ATK_FROZEN_BOOST)) d_ *= 1.1;
     }
 
     void passive_reductions() {
-        see();
-        if (passive_.has(n_.boss_shield))
+        if (pas_.has(PASSIVE_BOSS_SHIELD))
             d_ *= (director_ != nullptr && director_->count_normal_bosses() > 1) ? 0.6 : 1.25;
-        if (passive_.has(n_.skeleton_shield)) {
+        if (pas_.has(PASSIVE_SKELETON_SHIELD)) {
             const int64_t others =
                 director_ != nullptr ? director_->count_active_category("skeleton", false, &unit_) : 0;
             d_ *= 1.0 - std::min(0.04 * static_cast<double>(others), 0.5);
         }
-        if (passive_.has(n_.skeleton_damage_reduction)) {
+        if (pas_.has(PASSIVE_SKELETON_DAMAGE_REDUCTION)) {
             const int64_t others =
                 director_ != nullptr ? director_->count_active_category("skeleton", true, &unit_) : 0;
             d_ *= 1.0 - std::clamp(0.05 * static_cast<double>(others), 0.0, 0.5);
         }
-        if (passive_.has(n_.intangible) && atk_.has(ATK_PHYSICAL)) d_ *= 0.5;
+        if (pas_.has(PASSIVE_INTANGIBLE) && atk_.has(ATK_PHYSICAL)) d_ *= 0.5;
     }
 
     void reactive_shields() {
         if (!live_) return;
-        if (status_.has(n_.fear_shield) && rng_.randf(RNG::COMBAT) < 0.5)
+        if (sts_.has(STATUS_FEAR_SHIELD) && rng_.randf(RNG::COMBAT) < 0.5) {
             from_->add_forced_status(keys::status::FEAR, 4);
-        if (status_.has(n_.fire_shield) && rng_.randf(RNG::COMBAT) < 0.5)
+            see();
+        }
+        if (sts_.has(STATUS_FIRE_SHIELD) && rng_.randf(RNG::COMBAT) < 0.5) {
             from_->add_forced_status(keys::status::BURN, 4);
-        if (status_.has(n_.aegis_mark)) from_->add_forced_status(keys::status::SHIELD, -1);
+            see();
+        }
+        if (sts_.has(STATUS_AEGIS_MARK)) {
+            from_->add_forced_status(keys::status::SHIELD, -1);
+            see();
+        }
     }
 
     void moneybags() {
-        if (holds_tag(passive_, status_, n_.moneybags) &&
-            rng_.randf(RNG::COMBAT) < TagCheckManager::MONEYBAGS_CHANCE)
+        if (holds(PASSIVE_MONEYBAGS, STATUS_MONEYBAGS) &&
+            rng_.randf(RNG::COMBAT) < TagCheckManager::MONEYBAGS_CHANCE) {
             unit_.spawn_coins(true);
-        if (holds_tag(passive_, status_, n_.small_moneybags) &&
-            rng_.randf(RNG::COMBAT) < TagCheckManager::SMALL_MONEYBAGS_CHANCE)
+            see();
+        }
+        if (holds(PASSIVE_SMALL_MONEYBAGS, STATUS_SMALL_MONEYBAGS) &&
+            rng_.randf(RNG::COMBAT) < TagCheckManager::SMALL_MONEYBAGS_CHANCE) {
             unit_.spawn_coins(true);
+            see();
+        }
     }
 
     // The thorns percentage of the receiver, worked out before any shield zeroes the hit.
     double thorns_percent() const {
-        double p = num(passive_, n_.thorns) + num(items_, n_.thorns);
-        if (items_.has(n_.idol_of_pain)) p += 50.0;
-        p += 20.0 * num(items_, n_.idol_of_blood);
+        double p = pas_.number(PASSIVE_THORNS) + itm_.number(ITEM_THORNS);
+        if (itm_.has(ITEM_IDOL_OF_PAIN)) p += 50.0;
+        p += 20.0 * itm_.number(ITEM_IDOL_OF_BLOOD);
         if (unit_.is_hero() && unit_.chara_type == keys::DEF) p += skills_.number(SKILL_DEF_THORNS);
         if (!unit_.is_hero()) p += num(mods_, n_.thorny_enemies);
-        if (status_.has(n_.thorns))
-            p += status_.has(n_.thorns_intensity) ? num(status_, n_.thorns_intensity) : 1.0;
+        if (sts_.has(STATUS_THORNS))
+            p += sts_.has(STATUS_THORNS_INTENSITY) ? sts_.number(STATUS_THORNS_INTENSITY) : 1.0;
         if (atk_.has(ATK_BRITTLE_ATTACKER)) p += 20.0;
-        if (passive_.has(n_.thorny)) p += 30.0;
+        if (pas_.has(PASSIVE_THORNY)) p += 30.0;
         return p;
     }
 
     // Thorns hurt a living sender of the other side.
     void thorns() {
-        see();
         const double p = thorns_percent();
         if (!(p > 0.0 && live_ && unit_.is_hero() != from_->is_hero() &&
-              !holds_tag(passive_, status_, n_.invulnerable)))
+              !holds(PASSIVE_INVULNERABLE, STATUS_INVULNERABLE)))
             return;
         double t = std::ceil(d_ * p / 100.0);
-        if (passive_.has(n_.thorny)) t *= 2.0;
+        if (pas_.has(PASSIVE_THORNY)) t *= 2.0;
         if (!from_->is_hero()) {
             if (from_->is_final_boss) t /= 5.0;
             if (skills_.has(SKILL_KEY_PRICKLY_PERSONALITY) && director_ != nullptr)
@@ -426,18 +545,18 @@ private:
         from_->set_last_attacker(&unit_);
         if (from_->is_hero()) from_->record_damage_taken(r, "Thorns", false, &unit_, 0);
         from_->change_health(std::min(from_->current_health - t, from_->max_health));
+        see();
     }
 
     // Immunities and shields.
     void shields() {
-        see();
-        const bool invulnerable = holds_tag(passive_, status_, n_.invulnerable);
+        const bool invulnerable = holds(PASSIVE_INVULNERABLE, STATUS_INVULNERABLE);
         if (invulnerable ||
-            (passive_.has(n_.deflect_missiles) && atk_.has(ATK_RANGED) && atk_.has(ATK_PHYSICAL))) {
+            (pas_.has(PASSIVE_DEFLECT_MISSILES) && atk_.has(ATK_RANGED) && atk_.has(ATK_PHYSICAL))) {
             if (invulnerable) unit_.store_special_stat("damage_negated", d_);
             d_ = 0.0;
-        } else if (status_.has(n_.ice_shield) || status_.has(n_.shield)) {
-            const bool ice = status_.has(n_.ice_shield);
+        } else if (sts_.has(STATUS_ICE_SHIELD) || sts_.has(STATUS_SHIELD)) {
+            const bool ice = sts_.has(STATUS_ICE_SHIELD);
             if (ice && live_ && rng_.randf(RNG::COMBAT) < 0.5)
                 from_->add_forced_status(keys::status::FROZEN, TagCheckManager::FREEZE_TICKS);
             status_ = rules_.remove_status(status_, ice ? n_.ice_shield : n_.shield);
@@ -446,9 +565,9 @@ private:
     }
 
     void heal_modifiers() {
-        if (status_.has(n_.aura_improved_buffs)) d_ *= 1.0 + (items_.has(n_.item_auras) ? 0.125 : 0.1);
-        if (status_.has(n_.doom)) d_ *= 0.75;
-        if (items_.has(n_.healing_up)) d_ *= 1.0 + 0.1 * num(items_, n_.healing_up);
+        if (sts_.has(STATUS_AURA_IMPROVED_BUFFS)) d_ *= 1.0 + (itm_.has(ITEM_ITEM_AURAS) ? 0.125 : 0.1);
+        if (sts_.has(STATUS_DOOM)) d_ *= 0.75;
+        if (itm_.has(ITEM_HEALING_UP)) d_ *= 1.0 + 0.1 * itm_.number(ITEM_HEALING_UP);
         if (unit_.is_hero()) {
             if (skills_.has(SKILL_SKILL_FIRST_AID)) d_ *= 1.0 + 0.01 * skills_.number(SKILL_SKILL_FIRST_AID);
             if (mods_.has(n_.better_healing)) d_ *= 1.0 + 0.01 * num(mods_, n_.better_healing);
@@ -471,6 +590,9 @@ private:
     bool live_;
     KeptNames<ATTACK_NAMES>& atk_;
     KeptNames<SKILL_NAMES>& skills_;
+    KeptNames<STATUS_NAMES>& sts_;
+    KeptNames<PASSIVE_NAMES>& pas_;
+    KeptNames<ITEM_NAMES>& itm_;
     bool boost_ = false;
     double d_ = 0.0;
     // The sender as the pass knows it.
