@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "interfaces/store_stats_interface.h"
-#include "resources/kept_names.h"
 #include "resources/keys/status_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
@@ -17,72 +16,31 @@ using engine::Dictionary;
 using engine::StringName;
 using engine::Variant;
 
-namespace {
-
-// The names lifesteal asks about, numbered, and what the skills, the attack and the dealer's passives,
-// statuses and items hold of them (kept per thread: the hits of one attack share its dealer and its tags).
-enum LifestealName : uint32_t {
-    LS_SKILL_LIFESTEAL,
-    LS_KEY_BLOODLETTING,
-    LS_MOD_PURE_BLOOD,
-    LS_MOD_VAMPIRES,
-    LS_ATTACK_LIFELINK,
-    LS_LIFELINK,
-    LS_LIFELINK_INTENSITY,
-    LS_IDOL_OF_BLOOD,
-    LS_IDOL_OF_DRAINING,
-    LIFESTEAL_NAMES
-};
-
-struct LifestealKept {
-    KeptNames<LIFESTEAL_NAMES> skills, attack, passive, status, items;
-};
-
-LifestealKept& lifesteal_kept() {
-    thread_local LifestealKept kept = [] {
-        const TagRuleNames& n = tag_rule_names();
-        static const StringName skill_lifesteal("skill_lifesteal"), key_bloodletting("key_bloodletting"),
-            mod_pure_blood("mod_pure_blood"), mod_vampires("mod_vampires"),
-            attack_lifelink("attack_lifelink"), lifelink_intensity("lifelink_intensity"),
-            idol_of_draining("idol_of_draining");
-        const KeptNames<LIFESTEAL_NAMES> names({&skill_lifesteal, &key_bloodletting, &mod_pure_blood,
-                                                &mod_vampires, &attack_lifelink, &n.lifelink,
-                                                &lifelink_intensity, &n.idol_of_blood, &idol_of_draining});
-        return LifestealKept{names, names, names, names, names};
-    }();
-    return kept;
-}
-
-} // namespace
-
 void TagCheckManager::check_on_damage_dealt(const Dictionary& attack, const Dictionary& passive,
                                             const Dictionary& status, const Dictionary& items,
                                             double damage) {
     const TagRuleNames& n = tag_rule_names();
     Character& unit = *parent_char;
     if (!unit.active) return;
-    static const StringName idol_of_fear("idol_of_fear");
-    // Only read until the heal below.
-    LifestealKept& k = lifesteal_kept();
-    k.skills.see(skills());
-    k.attack.see(attack);
-    k.passive.see(passive);
-    k.status.see(status);
-    k.items.see(items);
+    static const StringName skill_lifesteal("skill_lifesteal"), key_bloodletting("key_bloodletting"),
+        mod_pure_blood("mod_pure_blood"), mod_vampires("mod_vampires"), attack_lifelink("attack_lifelink"),
+        lifelink_intensity("lifelink_intensity"), idol_of_draining("idol_of_draining"),
+        idol_of_fear("idol_of_fear");
+    const Dictionary& ast = skills();
     double percent = 0.0;
     if (unit.is_hero()) {
-        percent += k.skills.number(LS_SKILL_LIFESTEAL);
+        percent += TagParser::number(ast, skill_lifesteal);
         const bool low = unit.max_health > 0.0 && unit.current_health / unit.max_health < 0.5;
-        if (k.skills.has(LS_KEY_BLOODLETTING) && (low || k.skills.has(LS_MOD_PURE_BLOOD)))
-            percent += k.skills.number(LS_KEY_BLOODLETTING) + k.skills.number(LS_MOD_VAMPIRES);
+        if (ast.has(key_bloodletting) && (low || ast.has(mod_pure_blood)))
+            percent += TagParser::number(ast, key_bloodletting) + TagParser::number(ast, mod_vampires);
     }
-    percent += k.attack.number(LS_ATTACK_LIFELINK);
-    percent += k.passive.number(LS_LIFELINK);
-    if (k.status.has(LS_LIFELINK))
-        percent += k.status.has(LS_LIFELINK_INTENSITY) ? k.status.number(LS_LIFELINK_INTENSITY) : 1.0;
-    percent += k.items.number(LS_LIFELINK);
-    percent += 5.0 * k.items.number(LS_IDOL_OF_BLOOD);
-    percent += 10.0 * k.items.number(LS_IDOL_OF_DRAINING);
+    percent += TagParser::number(attack, attack_lifelink);
+    percent += TagParser::number(passive, n.lifelink);
+    if (status.has(n.lifelink))
+        percent += status.has(lifelink_intensity) ? TagParser::number(status, lifelink_intensity) : 1.0;
+    percent += TagParser::number(items, n.lifelink);
+    percent += 5.0 * TagParser::number(items, n.idol_of_blood);
+    percent += 10.0 * TagParser::number(items, idol_of_draining);
     if (percent > 0.0) {
         const double regained = std::max(std::ceil(damage * percent / 100.0), 1.0);
         const double real = std::min(regained, unit.max_health - unit.current_health);
