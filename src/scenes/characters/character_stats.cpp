@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/status_row_interface.h"
@@ -346,15 +347,45 @@ const std::array<CountedStat, NOT_COUNTED>& counted_stats() {
     return counted;
 }
 
-// Index of a counted statistic, NOT_COUNTED for any other. The callers name them by the keys' constants,
-// so the text is first told by where it is (one compare each, no text compared); another spelling of the
-// same text is found by the text.
+// The counted statistics by the length of their texts (few share a length), in their order.
+struct CountedByLength {
+    static constexpr size_t LONGEST = 31;
+    static constexpr size_t MOST = 4; // statistics of one length at most
+    std::array<std::array<uint8_t, MOST>, LONGEST + 1> index{};
+    std::array<uint8_t, LONGEST + 1> count{};
+};
+
+const CountedByLength& counted_by_length() {
+    static const CountedByLength table = [] {
+        CountedByLength t;
+        for (size_t i = 0; i < COUNTED_STATS; ++i) {
+            const size_t length = counted_stats()[i].text.size();
+            if (length > CountedByLength::LONGEST || t.count[length] == CountedByLength::MOST) {
+                engine::push_error("The counted statistic {} does not fit its table.",
+                                   counted_stats()[i].text);
+                continue;
+            }
+            t.index[length][t.count[length]++] = static_cast<uint8_t>(i);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Index of a counted statistic, NOT_COUNTED for any other: the few of its length are compared, each by
+// where its text is, then by its first and last letters, then by the whole text.
 size_t counted_stat_index(std::string_view name) {
+    if (name.size() > CountedByLength::LONGEST) return NOT_COUNTED;
+    const CountedByLength& table = counted_by_length();
     const auto& counted = counted_stats();
-    for (size_t i = 0; i < COUNTED_STATS; ++i)
-        if (counted[i].text.data() == name.data() && counted[i].text.size() == name.size()) return i;
-    for (size_t i = 0; i < COUNTED_STATS; ++i)
-        if (counted[i].text == name) return i;
+    const size_t candidates = table.count[name.size()];
+    for (size_t c = 0; c < candidates; ++c) {
+        const size_t i = table.index[name.size()][c];
+        const std::string_view text = counted[i].text;
+        if (text.data() == name.data() ||
+            (text.front() == name.front() && text.back() == name.back() && text == name))
+            return i;
+    }
     return NOT_COUNTED;
 }
 
@@ -466,11 +497,14 @@ void Character::store_special_stat(std::string_view name, double change) {
 }
 
 double Character::get_dps60(std::string_view name) {
-    const size_t counted = counted_stat_index(name);
-    RollingStatWindow* window = _roll_window(roll_slot_of(counted), false);
+    const size_t slot = name == keys::DAMAGE_DEALT    ? roll_slot_of(STAT_DAMAGE_DEALT)
+                        : name == keys::HEALING_DEALT ? roll_slot_of(STAT_HEALING_DEALT)
+                        : name == keys::ATTACKS_TAKEN ? roll_slot_of(STAT_ATTACKS_TAKEN)
+                                                      : 3;
+    RollingStatWindow* window = _roll_window(slot, false);
     if (window == nullptr) return 0.0;
     window->advance(combat_time_msec() / 1000);
-    return counted == STAT_ATTACKS_TAKEN ? window->sum() : window->sum() / DPS_WINDOW_SEC;
+    return slot == roll_slot_of(STAT_ATTACKS_TAKEN) ? window->sum() : window->sum() / DPS_WINDOW_SEC;
 }
 
 void Character::_kill_summons(Character& unit) {
