@@ -108,19 +108,6 @@ enum HitName : uint32_t {
     HIT_NAMES
 };
 
-// What the attack's tags hold (kept per thread: each thread reads its own attacks).
-const KeptNames<HIT_NAMES>& attack_names(const Dictionary& attack_tags) {
-    thread_local KeptNames<HIT_NAMES> kept = [] {
-        const Names& n = names();
-        return KeptNames<HIT_NAMES>({&n.heal, &n.bypass_def, &n.physical, &n.magic, &n.idol_of_magic,
-                                     &n.idol_of_steel, &n.truestrike, &n.wet_attacker, &n.unblockable,
-                                     &n.surestrike, &n.no_crit, &n.auto_crit, &n.crit_str, &n.critical_up,
-                                     &n.dex_cit_chance, &n.crit_up, &n.aura_crit_up});
-    }();
-    kept.see(attack_tags);
-    return kept;
-}
-
 // The attacker's stats the formulas read, numbered the same way.
 enum AttackStat : uint32_t {
     STAT_STR,
@@ -131,13 +118,32 @@ enum AttackStat : uint32_t {
     ATTACK_STATS
 };
 
-const KeptNames<ATTACK_STATS>& attack_stat_names(const Dictionary& attack_stats) {
-    thread_local KeptNames<ATTACK_STATS> kept = [] {
+// What the formulas have read of the attack's tags and stats (kept per thread: each thread reads its own
+// attacks).
+struct HitNames {
+    KeptNames<HIT_NAMES> tags;
+    KeptNames<ATTACK_STATS> stats;
+};
+
+HitNames& hit_names() {
+    thread_local HitNames kept = [] {
         const Names& n = names();
-        return KeptNames<ATTACK_STATS>({&n.str, &n.dex, &n.mag, &n.physical_priority, &n.magic_priority});
+        return HitNames{
+            KeptNames<HIT_NAMES>({&n.heal, &n.bypass_def, &n.physical, &n.magic, &n.idol_of_magic,
+                                  &n.idol_of_steel, &n.truestrike, &n.wet_attacker, &n.unblockable,
+                                  &n.surestrike, &n.no_crit, &n.auto_crit, &n.crit_str, &n.critical_up,
+                                  &n.dex_cit_chance, &n.crit_up, &n.aura_crit_up}),
+            KeptNames<ATTACK_STATS>({&n.str, &n.dex, &n.mag, &n.physical_priority, &n.magic_priority})};
     }();
-    kept.see(attack_stats);
     return kept;
+}
+
+const KeptNames<HIT_NAMES>& attack_names(const Dictionary& attack_tags) {
+    return hit_names().tags.see(attack_tags);
+}
+
+const KeptNames<ATTACK_STATS>& attack_stat_names(const Dictionary& attack_stats) {
+    return hit_names().stats.see(attack_stats);
 }
 
 HitKind hit_kind(const KeptNames<HIT_NAMES>& attack) {

@@ -90,11 +90,12 @@ public:
     explicit KeptNames(const std::array<const engine::StringName*, N>& names) : numbers_(names) {}
 
     // Keeps what d holds: read again when d is another dictionary or has gained or lost an entry.
-    void see(const engine::Dictionary& d) {
-        const uint64_t layout = d.layout_version();
-        if (layout == layout_) return;
-        layout_ = layout;
-        bits_ = numbers_.scan(d, d.size(), values_);
+    const KeptNames& see(const engine::Dictionary& d) {
+        if (const uint64_t layout = d.layout_version(); layout != layout_) {
+            layout_ = layout;
+            bits_ = numbers_.scan(d, d.size(), values_);
+        }
+        return *this;
     }
 
     // As d.has(name i), for the dictionary seen last.

@@ -138,105 +138,87 @@ enum ItemName : uint32_t {
     ITEM_NAMES
 };
 
-// Kept per thread: a pass on another thread, or one set off inside a pass, reads its own dictionaries.
-KeptNames<ATTACK_NAMES>& kept_attack_names() {
-    thread_local KeptNames<ATTACK_NAMES> kept = [] {
-        const TagRuleNames& n = tag_rule_names();
-        return KeptNames<ATTACK_NAMES>({&n.heal,
-                                        &n.weak,
-                                        &n.strong,
-                                        &n.demi_heal,
-                                        &n.divine_shield,
-                                        &n.drop_coins_charm,
-                                        &n.aoe,
-                                        &n.multiple,
-                                        &n.demi_damage,
-                                        &n.instant_death,
-                                        &n.counterattack,
-                                        &n.ranged,
-                                        &n.physical,
-                                        &n.magic,
-                                        &n.fire,
-                                        &n.ice,
-                                        &n.lightning,
-                                        &n.boost_boss_damage,
-                                        &n.idol_of_glass,
-                                        &n.idol_of_lineage,
-                                        &n.idol_of_sieges,
-                                        &n.idol_of_power,
-                                        &n.mark_boost,
-                                        &n.reverb,
-                                        &n.healthy_hurter,
-                                        &n.oil_explosion,
-                                        &n.oil_bonus,
-                                        &n.dueling_intensity,
-                                        &n.extra_honor,
-                                        &n.super_honor,
-                                        &n.bring_low,
-                                        &n.brittle_boost,
-                                        &n.frozen_boost,
-                                        &n.brittle_attacker});
-    }();
-    return kept;
-}
+// What the pass has read of each dictionary it asks about, kept per thread: a pass on another thread, or
+// one set off inside a pass, reads its own dictionaries.
+struct DamagePassNames {
+    KeptNames<ATTACK_NAMES> attack;
+    KeptNames<SKILL_NAMES> skills;
+    KeptNames<STATUS_NAMES> status;
+    KeptNames<PASSIVE_NAMES> passive;
+    KeptNames<ITEM_NAMES> items;
+};
 
-KeptNames<SKILL_NAMES>& kept_skill_names() {
-    thread_local KeptNames<SKILL_NAMES> kept = [] {
+DamagePassNames& damage_pass_names() {
+    thread_local DamagePassNames kept = [] {
         const TagRuleNames& n = tag_rule_names();
-        return KeptNames<SKILL_NAMES>({&n.skill_single_out, &n.key_wide_arcs, &n.mod_scythe, &n.key_unlucky,
-                                       &n.key_counterattacks, &n.key_robinhood, &n.key_fire_damage,
-                                       &n.key_ice_damage, &n.key_lightning_damage, &n.skill_opening_move,
-                                       &n.all_dmg_red, &n.key_def_physical, &n.def_thorns,
-                                       &n.key_prickly_personality, &n.skill_first_aid});
-    }();
-    return kept;
-}
-
-KeptNames<STATUS_NAMES>& kept_status_names() {
-    thread_local KeptNames<STATUS_NAMES> kept = [] {
-        const TagRuleNames& n = tag_rule_names();
-        return KeptNames<STATUS_NAMES>({&n.reloading,
-                                        &n.runic_mark,
-                                        &n.reverberating_mark,
-                                        &n.marked,
-                                        &n.aegis_mark,
-                                        &n.duel,
-                                        &n.bring_low,
-                                        &n.rage,
-                                        &n.brittle,
-                                        &n.frozen,
-                                        &n.fear_shield,
-                                        &n.fire_shield,
-                                        &n.thorns,
-                                        &n.thorns_intensity,
-                                        &n.ice_shield,
-                                        &n.shield,
-                                        &n.aura_improved_buffs,
-                                        &n.doom,
-                                        &n.rooted,
-                                        &n.moneybags,
-                                        &n.small_moneybags,
-                                        &n.invulnerable});
-    }();
-    return kept;
-}
-
-KeptNames<PASSIVE_NAMES>& kept_passive_names() {
-    thread_local KeptNames<PASSIVE_NAMES> kept = [] {
-        const TagRuleNames& n = tag_rule_names();
-        return KeptNames<PASSIVE_NAMES>({&n.pressure_reload, &n.boss_shield, &n.skeleton_shield,
-                                         &n.skeleton_damage_reduction, &n.intangible, &n.thorns, &n.thorny,
-                                         &n.deflect_missiles, &n.rooted, &n.moneybags, &n.small_moneybags,
-                                         &n.invulnerable});
-    }();
-    return kept;
-}
-
-KeptNames<ITEM_NAMES>& kept_item_names() {
-    thread_local KeptNames<ITEM_NAMES> kept = [] {
-        const TagRuleNames& n = tag_rule_names();
-        return KeptNames<ITEM_NAMES>({&n.idol_of_ruin, &n.idol_of_glass, &n.thorns, &n.idol_of_pain,
-                                      &n.idol_of_blood, &n.item_auras, &n.healing_up});
+        return DamagePassNames{
+            KeptNames<ATTACK_NAMES>({&n.heal,
+                                     &n.weak,
+                                     &n.strong,
+                                     &n.demi_heal,
+                                     &n.divine_shield,
+                                     &n.drop_coins_charm,
+                                     &n.aoe,
+                                     &n.multiple,
+                                     &n.demi_damage,
+                                     &n.instant_death,
+                                     &n.counterattack,
+                                     &n.ranged,
+                                     &n.physical,
+                                     &n.magic,
+                                     &n.fire,
+                                     &n.ice,
+                                     &n.lightning,
+                                     &n.boost_boss_damage,
+                                     &n.idol_of_glass,
+                                     &n.idol_of_lineage,
+                                     &n.idol_of_sieges,
+                                     &n.idol_of_power,
+                                     &n.mark_boost,
+                                     &n.reverb,
+                                     &n.healthy_hurter,
+                                     &n.oil_explosion,
+                                     &n.oil_bonus,
+                                     &n.dueling_intensity,
+                                     &n.extra_honor,
+                                     &n.super_honor,
+                                     &n.bring_low,
+                                     &n.brittle_boost,
+                                     &n.frozen_boost,
+                                     &n.brittle_attacker}),
+            KeptNames<SKILL_NAMES>({&n.skill_single_out, &n.key_wide_arcs, &n.mod_scythe, &n.key_unlucky,
+                                    &n.key_counterattacks, &n.key_robinhood, &n.key_fire_damage,
+                                    &n.key_ice_damage, &n.key_lightning_damage, &n.skill_opening_move,
+                                    &n.all_dmg_red, &n.key_def_physical, &n.def_thorns,
+                                    &n.key_prickly_personality, &n.skill_first_aid}),
+            KeptNames<STATUS_NAMES>({&n.reloading,
+                                     &n.runic_mark,
+                                     &n.reverberating_mark,
+                                     &n.marked,
+                                     &n.aegis_mark,
+                                     &n.duel,
+                                     &n.bring_low,
+                                     &n.rage,
+                                     &n.brittle,
+                                     &n.frozen,
+                                     &n.fear_shield,
+                                     &n.fire_shield,
+                                     &n.thorns,
+                                     &n.thorns_intensity,
+                                     &n.ice_shield,
+                                     &n.shield,
+                                     &n.aura_improved_buffs,
+                                     &n.doom,
+                                     &n.rooted,
+                                     &n.moneybags,
+                                     &n.small_moneybags,
+                                     &n.invulnerable}),
+            KeptNames<PASSIVE_NAMES>({&n.pressure_reload, &n.boss_shield, &n.skeleton_shield,
+                                      &n.skeleton_damage_reduction, &n.intangible, &n.thorns, &n.thorny,
+                                      &n.deflect_missiles, &n.rooted, &n.moneybags, &n.small_moneybags,
+                                      &n.invulnerable}),
+            KeptNames<ITEM_NAMES>({&n.idol_of_ruin, &n.idol_of_glass, &n.thorns, &n.idol_of_pain,
+                                   &n.idol_of_blood, &n.item_auras, &n.healing_up})};
     }();
     return kept;
 }
@@ -264,9 +246,9 @@ public:
                const Dictionary& snapshot, RNG& rng)
         : rules_(rules), unit_(*rules.parent_char), n_(tag_rule_names()), rng_(rng), ast_(rules.skills()),
           mods_(rules.map_mods()), director_(unit_.character_manager), passive_(passive), attack_(attack),
-          items_(items), status_(status), from_(from), live_(live), atk_(kept_attack_names()),
-          skills_(kept_skill_names()), sts_(kept_status_names()), pas_(kept_passive_names()),
-          itm_(kept_item_names()) {
+          items_(items), status_(status), from_(from), live_(live), kept_(damage_pass_names()),
+          atk_(kept_.attack), skills_(kept_.skills), sts_(kept_.status), pas_(kept_.passive),
+          itm_(kept_.items) {
         const GameManager* gm = rules.game();
         boost_ = gm != nullptr && gm->dev().hero_boost;
         read_source(snapshot);
@@ -588,6 +570,7 @@ private:
     Dictionary status_;
     Character* from_;
     bool live_;
+    DamagePassNames& kept_;
     KeptNames<ATTACK_NAMES>& atk_;
     KeptNames<SKILL_NAMES>& skills_;
     KeptNames<STATUS_NAMES>& sts_;
