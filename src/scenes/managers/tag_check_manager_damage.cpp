@@ -246,9 +246,9 @@ public:
                const Dictionary& snapshot, RNG& rng)
         : rules_(rules), unit_(*rules.parent_char), n_(tag_rule_names()), rng_(rng), ast_(rules.skills()),
           mods_(rules.map_mods()), director_(unit_.character_manager), passive_(passive), attack_(attack),
-          items_(items), status_(status), from_(from), live_(live), kept_(damage_pass_names()),
-          atk_(kept_.attack), skills_(kept_.skills), sts_(kept_.status), pas_(kept_.passive),
-          itm_(kept_.items) {
+          items_(items), status_(status), from_(from), live_(live), atk_(damage_pass_names().attack),
+          skills_(damage_pass_names().skills), sts_(damage_pass_names().status),
+          pas_(damage_pass_names().passive), itm_(damage_pass_names().items) {
         const GameManager* gm = rules.game();
         boost_ = gm != nullptr && gm->dev().hero_boost;
         read_source(snapshot);
@@ -570,7 +570,6 @@ private:
     Dictionary status_;
     Character* from_;
     bool live_;
-    DamagePassNames& kept_;
     KeptNames<ATTACK_NAMES>& atk_;
     KeptNames<SKILL_NAMES>& skills_;
     KeptNames<STATUS_NAMES>& sts_;
