@@ -5,6 +5,7 @@
 
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
+#include "resources/kept_names.h"
 #include "resources/keys/stat_keys.h"
 #include "resources/keys/status_keys.h"
 #include "resources/rng.h"
@@ -85,8 +86,68 @@ struct HitKind {
     bool any() const { return physical || magic; }
 };
 
-HitKind hit_kind(const Dictionary& tags) {
-    return {tags.has(names().physical), tags.has(names().magic)};
+// The attack's tags the formulas ask about, numbered: read once per attack (see KeptNames).
+enum HitName : uint32_t {
+    HIT_HEAL,
+    HIT_BYPASS_DEF,
+    HIT_PHYSICAL,
+    HIT_MAGIC,
+    HIT_IDOL_OF_MAGIC,
+    HIT_IDOL_OF_STEEL,
+    HIT_TRUESTRIKE,
+    HIT_WET_ATTACKER,
+    HIT_UNBLOCKABLE,
+    HIT_SURESTRIKE,
+    HIT_NO_CRIT,
+    HIT_AUTO_CRIT,
+    HIT_CRIT_STR,
+    HIT_CRITICAL_UP,
+    HIT_DEX_CIT_CHANCE,
+    HIT_CRIT_UP,
+    HIT_AURA_CRIT_UP,
+    HIT_NAMES
+};
+
+// The attacker's stats the formulas read, numbered the same way.
+enum AttackStat : uint32_t {
+    STAT_STR,
+    STAT_DEX,
+    STAT_MAG,
+    STAT_PHYSICAL_PRIORITY,
+    STAT_MAGIC_PRIORITY,
+    ATTACK_STATS
+};
+
+// What the formulas have read of the attack's tags and stats (kept per thread: each thread reads its own
+// attacks).
+struct HitNames {
+    KeptNames<HIT_NAMES> tags;
+    KeptNames<ATTACK_STATS> stats;
+};
+
+HitNames& hit_names() {
+    thread_local HitNames kept = [] {
+        const Names& n = names();
+        return HitNames{
+            KeptNames<HIT_NAMES>({&n.heal, &n.bypass_def, &n.physical, &n.magic, &n.idol_of_magic,
+                                  &n.idol_of_steel, &n.truestrike, &n.wet_attacker, &n.unblockable,
+                                  &n.surestrike, &n.no_crit, &n.auto_crit, &n.crit_str, &n.critical_up,
+                                  &n.dex_cit_chance, &n.crit_up, &n.aura_crit_up}),
+            KeptNames<ATTACK_STATS>({&n.str, &n.dex, &n.mag, &n.physical_priority, &n.magic_priority})};
+    }();
+    return kept;
+}
+
+const KeptNames<HIT_NAMES>& attack_names(const Dictionary& attack_tags) {
+    return hit_names().tags.see(attack_tags);
+}
+
+const KeptNames<ATTACK_STATS>& attack_stat_names(const Dictionary& attack_stats) {
+    return hit_names().stats.see(attack_stats);
+}
+
+HitKind hit_kind(const KeptNames<HIT_NAMES>& attack) {
+    return {attack.has(HIT_PHYSICAL), attack.has(HIT_MAGIC)};
 }
 
 // Attack and defence values of a block or crit roll by the hit's kind.
@@ -115,17 +176,19 @@ HitCalc::DamageResult HitCalc::calculate_damage(const Dictionary& attack_stats, 
                                                 const Dictionary& target_resistances, double attack_mult,
                                                 double defense_mult, TargetHitReport* report) {
     const Names& n = names();
+    const KeptNames<HIT_NAMES>& tags = attack_names(attack_tags);
     const double a = std::max(attack_mult, 0.0);
     const double d = std::max(defense_mult, 0.0);
-    const bool heal = attack_tags.has(n.heal);
-    const bool uses_defense = !heal && !attack_tags.has(n.bypass_def);
-    const HitKind kind = hit_kind(attack_tags);
+    const bool heal = tags.has(HIT_HEAL);
+    const bool uses_defense = !heal && !tags.has(HIT_BYPASS_DEF);
+    const HitKind kind = hit_kind(tags);
 
-    const double a_str = stat(attack_stats, n.str);
-    const double a_dex = stat(attack_stats, n.dex);
-    const double a_mag = stat(attack_stats, n.mag);
-    const double p = stat(attack_stats, n.physical_priority);
-    const double m = stat(attack_stats, n.magic_priority);
+    const KeptNames<ATTACK_STATS>& as = attack_stat_names(attack_stats);
+    const double a_str = as.number(STAT_STR);
+    const double a_dex = as.number(STAT_DEX);
+    const double a_mag = as.number(STAT_MAG);
+    const double p = as.number(STAT_PHYSICAL_PRIORITY);
+    const double m = as.number(STAT_MAGIC_PRIORITY);
 
     double phys_base = 0.0;
     double magic_base = 0.0;
@@ -136,18 +199,18 @@ HitCalc::DamageResult HitCalc::calculate_damage(const Dictionary& attack_stats, 
         magic_base *= 1.0 - p / 100.0;
         magic_base *= 1.0 + m / 100.0;
         phys_base *= 1.0 - m / 100.0;
-        magic_base *= 1.0 + 0.25 * TagParser::number(attack_tags, n.idol_of_magic, 0.0);
-        phys_base *= 1.0 + 0.25 * TagParser::number(attack_tags, n.idol_of_steel, 0.0);
+        magic_base *= 1.0 + 0.25 * tags.number(HIT_IDOL_OF_MAGIC);
+        phys_base *= 1.0 + 0.25 * tags.number(HIT_IDOL_OF_STEEL);
     } else if (kind.physical) {
         phys_base = a_str * a + a_dex * a / 4.0;
         phys_base *= 1.0 + p / 100.0;
         phys_base *= 1.0 - m / 100.0;
-        if (attack_tags.has(n.idol_of_steel)) phys_base *= 1.25;
+        if (tags.has(HIT_IDOL_OF_STEEL)) phys_base *= 1.25;
     } else if (kind.magic) {
         magic_base = a_mag;
         magic_base *= 1.0 - p / 100.0;
         magic_base *= 1.0 + m / 100.0;
-        if (attack_tags.has(n.idol_of_magic)) magic_base *= 1.25;
+        if (tags.has(HIT_IDOL_OF_MAGIC)) magic_base *= 1.25;
     }
 
     double damage_potential = std::round(phys_base + magic_base);
@@ -218,14 +281,16 @@ HitCalc::RollResult HitCalc::try_to_evade(RNG& rng, const Dictionary& attack_sta
                                           bool defender_is_hero, std::string_view /*defender_chara_type*/,
                                           const CombatSkills& skills, TargetHitReport* report) {
     const Names& n = names();
-    const HitKind kind = hit_kind(attack_tags);
-    if (!kind.any() || attack_tags.has(n.truestrike)) {
+    const KeptNames<HIT_NAMES>& tags = attack_names(attack_tags);
+    const HitKind kind = hit_kind(tags);
+    if (!kind.any() || tags.has(HIT_TRUESTRIKE)) {
         if (report) report->evaded = false;
         return {false, -1.0};
     }
     const double cap = defender_is_hero ? HERO_DEFENDER_CAP : OTHER_DEFENDER_CAP;
     const double evasion = stat(defense_stats, n.dex);
-    const double attack = by_kind(kind, stat(attack_stats, n.dex), stat(attack_stats, n.mag));
+    const KeptNames<ATTACK_STATS>& as = attack_stat_names(attack_stats);
+    const double attack = by_kind(kind, as.number(STAT_DEX), as.number(STAT_MAG));
     double chance = evasion / std::max(evasion + attack, MIN_DIVISOR) * cap;
     if (defender_is_hero && skills.skill_tags.has(n.evasion_up))
         chance *= 1.0 + TagParser::number(skills.skill_tags, n.evasion_up) / 100.0;
@@ -236,7 +301,7 @@ HitCalc::RollResult HitCalc::try_to_evade(RNG& rng, const Dictionary& attack_sta
     chance = std::clamp(chance, 0.0, cap);
 
     int64_t roll = roll_whole(rng);
-    if (attack_tags.has(n.wet_attacker)) roll = std::max<int64_t>(roll - 10, 0);
+    if (tags.has(HIT_WET_ATTACKER)) roll = std::max<int64_t>(roll - 10, 0);
     const bool evaded = static_cast<double>(roll) <= chance;
     if (report) {
         report->rolls.evade_chance = chance / 100.0;
@@ -254,13 +319,15 @@ HitCalc::RollResult HitCalc::try_to_block(RNG& rng, const Dictionary& attack_sta
                                           bool defender_is_hero, std::string_view defender_chara_type,
                                           const CombatSkills& skills, TargetHitReport* report) {
     const Names& n = names();
-    const HitKind kind = hit_kind(attack_tags);
-    if (!kind.any() || attack_tags.has(n.unblockable)) {
+    const KeptNames<HIT_NAMES>& tags = attack_names(attack_tags);
+    const HitKind kind = hit_kind(tags);
+    if (!kind.any() || tags.has(HIT_UNBLOCKABLE)) {
         if (report) report->blocked = false;
         return {false, -1.0};
     }
     const double cap = defender_is_hero ? HERO_DEFENDER_CAP : OTHER_DEFENDER_CAP;
-    const double attack = by_kind(kind, stat(attack_stats, n.str), stat(attack_stats, n.mag));
+    const KeptNames<ATTACK_STATS>& as = attack_stat_names(attack_stats);
+    const double attack = by_kind(kind, as.number(STAT_STR), as.number(STAT_MAG));
     const double defense = by_kind(kind, stat(defense_stats, n.def), stat(defense_stats, n.mdf));
     const double ratio = defense / std::max(defense + attack, MIN_DIVISOR);
 
@@ -286,7 +353,7 @@ HitCalc::RollResult HitCalc::try_to_block(RNG& rng, const Dictionary& attack_sta
         chance += 25.0;
     if (defender_is_hero && defender_chara_type == keys::DEF && skills.skill_tags.has(n.def_block_chance))
         chance *= 1.0 + TagParser::number(skills.skill_tags, n.def_block_chance) / 100.0;
-    if (attack_tags.has(n.surestrike)) chance /= 4.0;
+    if (tags.has(HIT_SURESTRIKE)) chance /= 4.0;
     chance = std::clamp(chance, 0.0, cap);
 
     const int64_t roll = roll_whole(rng);
@@ -306,31 +373,31 @@ bool HitCalc::calculate_crit_chance(RNG& rng, const Dictionary& attack_stats, co
                                     bool /*defender_is_hero*/, double crit_mult, const CombatSkills& skills,
                                     TargetHitReport* report) {
     const Names& n = names();
-    if (attack_tags.has(n.no_crit) || (attacker_is_hero && skills.active_skill_tags.has(n.key_unlucky)) ||
+    const KeptNames<HIT_NAMES>& tags = attack_names(attack_tags);
+    if (tags.has(HIT_NO_CRIT) || (attacker_is_hero && skills.active_skill_tags.has(n.key_unlucky)) ||
         has_either(defender_passive_tags, defender_status_tags, n.indomitable)) {
         if (report) report->crit = false;
         return false;
     }
-    if (attack_tags.has(n.auto_crit) || defender_status_tags.has(n.off_balance)) {
+    if (tags.has(HIT_AUTO_CRIT) || defender_status_tags.has(n.off_balance)) {
         if (report) report->crit = true;
         return true;
     }
     const double cap = attacker_is_hero ? HERO_ATTACKER_CRIT_CAP : OTHER_ATTACKER_CRIT_CAP;
-    const double precision =
-        attack_tags.has(n.crit_str) ? stat(attack_stats, n.str) : stat(attack_stats, n.dex);
-    const HitKind kind = hit_kind(attack_tags);
+    const KeptNames<ATTACK_STATS>& as = attack_stat_names(attack_stats);
+    const double precision = as.number(tags.has(HIT_CRIT_STR) ? STAT_STR : STAT_DEX);
+    const HitKind kind = hit_kind(tags);
     if (!kind.any()) return false;
     const double defense = by_kind(kind, stat(defense_stats, n.def), stat(defense_stats, n.mdf));
 
     double chance = precision / std::max(precision + defense, MIN_DIVISOR) * CRIT_BASE_FACTOR;
     chance = std::min(chance * crit_mult, cap);
     // The cap applies before these bonuses, so the final chance can pass it.
-    if (attack_tags.has(n.surestrike)) chance /= 4.0;
-    if (attack_tags.has(n.critical_up)) chance *= 1.0 + 0.05 * TagParser::number(attack_tags, n.critical_up);
-    if (attack_tags.has(n.dex_cit_chance))
-        chance *= 1.0 + TagParser::number(attack_tags, n.dex_cit_chance) / 100.0;
-    if (attack_tags.has(n.crit_up)) chance += 20.0;
-    if (attack_tags.has(n.aura_crit_up)) chance += TagParser::number(attack_tags, n.aura_crit_up);
+    if (tags.has(HIT_SURESTRIKE)) chance /= 4.0;
+    if (tags.has(HIT_CRITICAL_UP)) chance *= 1.0 + 0.05 * tags.number(HIT_CRITICAL_UP);
+    if (tags.has(HIT_DEX_CIT_CHANCE)) chance *= 1.0 + tags.number(HIT_DEX_CIT_CHANCE) / 100.0;
+    if (tags.has(HIT_CRIT_UP)) chance += 20.0;
+    if (tags.has(HIT_AURA_CRIT_UP)) chance += tags.number(HIT_AURA_CRIT_UP);
     if (attacker_is_hero && skills.active_skill_tags.has(n.mod_gamblers_fallacy)) chance *= 0.5;
     if (defender_item_tags.has(n.item_reduce_crit))
         chance *= std::max(1.0 - TagParser::number(defender_item_tags, n.item_reduce_crit) / 100.0, 0.01);

@@ -1,6 +1,7 @@
 #include "services/steam_manager.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -119,9 +120,34 @@ bool SteamManager::is_steam_ready() const {
 
 // --- Statistics -------------------------------------------------------------------------------------
 
+bool SteamManager::StatSlot::holds(std::string_view text) const {
+    return text.size() == size && std::memcmp(text.data(), name, size) == 0;
+}
+
+SteamManager::StatSlot* SteamManager::_stat_slot(std::string_view name) {
+    if (const uint64_t layout = stats.layout_version(); layout != stat_slots_layout_) {
+        stat_slots_layout_ = layout;
+        stat_slots_used_ = 0;
+    }
+    for (size_t i = 0; i < stat_slots_used_; ++i)
+        if (stat_slots_[i].holds(name)) return &stat_slots_[i];
+    if (stat_slots_used_ == STAT_SLOTS || name.size() > StatSlot::MAX_NAME) return nullptr;
+    auto* local = const_cast<Variant*>(stats.find_text(name));
+    if (local == nullptr) return nullptr;
+    StatSlot& slot = stat_slots_[stat_slots_used_++];
+    std::memcpy(slot.name, name.data(), name.size());
+    slot.size = name.size();
+    slot.local = local;
+    slot.pending = nullptr;
+    slot.pending_layout = 0;
+    return &slot;
+}
+
 void SteamManager::set_statistic(std::string_view this_stat, const Variant& new_value, bool agg) {
-    // `stats` holds exactly the known statistics (found by their texts: counted on every hit).
-    auto* local = const_cast<Variant*>(stats.find_text(this_stat));
+    // `stats` holds exactly the known statistics (found by their texts, once while its layout holds:
+    // counted on every hit).
+    StatSlot* slot = _stat_slot(this_stat);
+    auto* local = slot != nullptr ? slot->local : const_cast<Variant*>(stats.find_text(this_stat));
     if (!local) {
         engine::print("{}{}", MSG_UNKNOWN_STATISTIC, this_stat);
         return;
@@ -156,7 +182,17 @@ void SteamManager::set_statistic(std::string_view this_stat, const Variant& new_
             *local = value;
         }
     }
-    if (auto* pending = const_cast<Variant*>(pending_stat_flush.find_text(this_stat)))
+    Variant* pending = nullptr;
+    if (slot != nullptr && slot->pending_layout == pending_stat_flush.layout_version()) {
+        pending = slot->pending;
+    } else {
+        pending = const_cast<Variant*>(pending_stat_flush.find_text(this_stat));
+        if (slot != nullptr) {
+            slot->pending = pending;
+            slot->pending_layout = pending_stat_flush.layout_version();
+        }
+    }
+    if (pending != nullptr)
         *pending = *local;
     else
         pending_stat_flush.set(this_stat, *local);

@@ -268,6 +268,25 @@ private:
     void _on_stat_flush_timer_timeout() { flush_pending_stats(); }
     static engine::Dictionary make_entry(const engine::Variant& store_entry);
 
+    // Where the statistics changed on every hit and kill stand in `stats` and `pending_stat_flush`,
+    // found by their texts once while each dictionary keeps its layout (a value assigned meanwhile is
+    // read where it is; a key added or removed, or another dictionary, finds them again).
+    struct StatSlot {
+        static constexpr size_t MAX_NAME = 31;
+        char name[MAX_NAME];
+        size_t size = 0;
+        engine::Variant* local = nullptr;
+        engine::Variant* pending = nullptr; // null while absent from pending_stat_flush
+        uint64_t pending_layout = 0;        // pending_stat_flush's layout version `pending` was found in
+        bool holds(std::string_view text) const;
+    };
+    static constexpr size_t STAT_SLOTS = 8;
+    // The slot of a known statistic, or null (unknown, too long a name, or all slots taken).
+    StatSlot* _stat_slot(std::string_view name);
+    std::array<StatSlot, STAT_SLOTS> stat_slots_{};
+    size_t stat_slots_used_ = 0;
+    uint64_t stat_slots_layout_ = 0; // stats' layout version the slots were found in; 0 before
+
     std::unique_ptr<engine::StoreClient> client_;
     std::function<double()> system_clock_;
     bool started_ = false;

@@ -476,7 +476,8 @@ private:
     bool _ultimate_readiness();
     void _kill_summons(Character& unit);
     void _start_death_timer();
-    RollingStatWindow* _roll_window(std::string_view name, bool create);
+    // The rolling window in slot 0-2 (damage dealt, healing dealt, attacks taken); null for slot 3.
+    RollingStatWindow* _roll_window(size_t slot, bool create);
     // The value of counted statistic `index` (character_stats.cpp) in battle_stats, or null.
     engine::Variant* _counted_stat(size_t index);
     // Adds a gain of experience to the unit's "exp_gained", as store_stat would (character_stats.cpp).

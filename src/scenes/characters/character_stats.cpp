@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/status_row_interface.h"
@@ -272,18 +273,46 @@ void Character::init_stats() {
 
 namespace {
 
-// Slot of the statistics that keep a rolling window, 3 for the others.
-size_t roll_slot(std::string_view name) {
-    if (name == keys::DAMAGE_DEALT) return 0;
-    if (name == keys::HEALING_DEALT) return 1;
-    if (name == keys::ATTACKS_TAKEN) return 2;
-    return 3;
-}
+// The statistics counted on every hit or kill, interned once, and then the rolling rates (in roll_slot_of's
+// order): index COUNTED_STATS + roll slot. store_stat tells them apart by these numbers.
+enum CountedStatIndex : size_t {
+    STAT_ATTACKS_TAKEN,
+    STAT_POTENTIAL_DAMAGE,
+    STAT_DAMAGE_TAKEN,
+    STAT_DAMAGE_DEALT,
+    STAT_UNBLOCKABLE_DAMAGE_TAKEN,
+    STAT_HEALING_DEALT,
+    STAT_CRITS,
+    STAT_ATTACKS_DODGED,
+    STAT_ATTACKS_BLOCKED,
+    STAT_BOSS_DAMAGE_DEALT,
+    STAT_ABILITY_USED,
+    // Every kill's experience, and every level.
+    STAT_EXP_GAINED,
+    STAT_END_LVL,
+    // Every kill's credit, and every second of a hero in play.
+    STAT_ENEMIES_KILLED,
+    STAT_KILL_ASSISTS,
+    STAT_TIME_ACTIVE,
+    STAT_ULTIMATE_USED,
+    STAT_CLOSE_CALLS,
+    COUNTED_STATS,
+    NOT_COUNTED = COUNTED_STATS + 3
+};
 
-// The statistics counted on every hit or kill, interned once, and then the rolling rates (in roll_slot's
-// order): index COUNTED_STATS + roll slot.
-constexpr size_t COUNTED_STATS = 18;
-constexpr size_t NOT_COUNTED = COUNTED_STATS + 3;
+// Slot of the statistics that keep a rolling window, 3 for the others (by the number of a counted one).
+size_t roll_slot_of(size_t counted) {
+    switch (counted) {
+        case STAT_DAMAGE_DEALT:
+            return 0;
+        case STAT_HEALING_DEALT:
+            return 1;
+        case STAT_ATTACKS_TAKEN:
+            return 2;
+        default:
+            return 3;
+    }
+}
 
 struct CountedStat {
     std::string_view text;
@@ -291,57 +320,91 @@ struct CountedStat {
 };
 
 const std::array<CountedStat, NOT_COUNTED>& counted_stats() {
-    static const std::array<CountedStat, NOT_COUNTED> counted{{
-        {keys::ATTACKS_TAKEN, StringName(keys::ATTACKS_TAKEN)},
-        {keys::POTENTIAL_DAMAGE, StringName(keys::POTENTIAL_DAMAGE)},
-        {keys::DAMAGE_TAKEN, StringName(keys::DAMAGE_TAKEN)},
-        {keys::DAMAGE_DEALT, StringName(keys::DAMAGE_DEALT)},
-        {keys::UNBLOCKABLE_DAMAGE_TAKEN, StringName(keys::UNBLOCKABLE_DAMAGE_TAKEN)},
-        {keys::HEALING_DEALT, StringName(keys::HEALING_DEALT)},
-        {keys::CRITS, StringName(keys::CRITS)},
-        {keys::ATTACKS_DODGED, StringName(keys::ATTACKS_DODGED)},
-        {keys::ATTACKS_BLOCKED, StringName(keys::ATTACKS_BLOCKED)},
-        {keys::BOSS_DAMAGE_DEALT, StringName(keys::BOSS_DAMAGE_DEALT)},
-        {keys::ABILITY_USED, StringName(keys::ABILITY_USED)},
-        // Every kill's experience, and every level.
-        {keys::EXP_GAINED, StringName(keys::EXP_GAINED)},
-        {keys::END_LVL, StringName(keys::END_LVL)},
-        // Every kill's credit, and every second of a hero in play.
-        {keys::ENEMIES_KILLED, StringName(keys::ENEMIES_KILLED)},
-        {keys::KILL_ASSISTS, StringName(keys::KILL_ASSISTS)},
-        {keys::TIME_ACTIVE, StringName(keys::TIME_ACTIVE)},
-        {keys::ULTIMATE_USED, StringName(keys::ULTIMATE_USED)},
-        {keys::CLOSE_CALLS, StringName(keys::CLOSE_CALLS)},
-        {keys::DAMAGE_DEALT_DPS, StringName(keys::DAMAGE_DEALT_DPS)},
-        {keys::HEALING_DEALT_DPS, StringName(keys::HEALING_DEALT_DPS)},
-        {keys::ATTACKS_TAKEN_DPS, StringName(keys::ATTACKS_TAKEN_DPS)},
-    }};
+    static const std::array<CountedStat, NOT_COUNTED> counted = [] {
+        std::array<CountedStat, NOT_COUNTED> c;
+        auto put = [&c](size_t index, const char* text) { c[index] = {text, StringName(text)}; };
+        put(STAT_ATTACKS_TAKEN, keys::ATTACKS_TAKEN);
+        put(STAT_POTENTIAL_DAMAGE, keys::POTENTIAL_DAMAGE);
+        put(STAT_DAMAGE_TAKEN, keys::DAMAGE_TAKEN);
+        put(STAT_DAMAGE_DEALT, keys::DAMAGE_DEALT);
+        put(STAT_UNBLOCKABLE_DAMAGE_TAKEN, keys::UNBLOCKABLE_DAMAGE_TAKEN);
+        put(STAT_HEALING_DEALT, keys::HEALING_DEALT);
+        put(STAT_CRITS, keys::CRITS);
+        put(STAT_ATTACKS_DODGED, keys::ATTACKS_DODGED);
+        put(STAT_ATTACKS_BLOCKED, keys::ATTACKS_BLOCKED);
+        put(STAT_BOSS_DAMAGE_DEALT, keys::BOSS_DAMAGE_DEALT);
+        put(STAT_ABILITY_USED, keys::ABILITY_USED);
+        put(STAT_EXP_GAINED, keys::EXP_GAINED);
+        put(STAT_END_LVL, keys::END_LVL);
+        put(STAT_ENEMIES_KILLED, keys::ENEMIES_KILLED);
+        put(STAT_KILL_ASSISTS, keys::KILL_ASSISTS);
+        put(STAT_TIME_ACTIVE, keys::TIME_ACTIVE);
+        put(STAT_ULTIMATE_USED, keys::ULTIMATE_USED);
+        put(STAT_CLOSE_CALLS, keys::CLOSE_CALLS);
+        put(COUNTED_STATS + roll_slot_of(STAT_DAMAGE_DEALT), keys::DAMAGE_DEALT_DPS);
+        put(COUNTED_STATS + roll_slot_of(STAT_HEALING_DEALT), keys::HEALING_DEALT_DPS);
+        put(COUNTED_STATS + roll_slot_of(STAT_ATTACKS_TAKEN), keys::ATTACKS_TAKEN_DPS);
+        return c;
+    }();
     return counted;
 }
 
-// Index of a counted statistic, NOT_COUNTED for any other. The callers name them by the keys' constants,
-// so the text is first told by where it is (one compare each, no text compared); another spelling of the
-// same text is found by the text.
+// The counted statistics by the length of their texts (few share a length), in their order.
+struct CountedByLength {
+    static constexpr size_t LONGEST = 31;
+    static constexpr size_t MOST = 4; // statistics of one length at most
+    std::array<std::array<uint8_t, MOST>, LONGEST + 1> index{};
+    std::array<uint8_t, LONGEST + 1> count{};
+};
+
+const CountedByLength& counted_by_length() {
+    static const CountedByLength table = [] {
+        CountedByLength t;
+        for (size_t i = 0; i < COUNTED_STATS; ++i) {
+            const size_t length = counted_stats()[i].text.size();
+            if (length > CountedByLength::LONGEST || t.count[length] == CountedByLength::MOST) {
+                engine::push_error("The counted statistic {} does not fit its table.",
+                                   counted_stats()[i].text);
+                continue;
+            }
+            t.index[length][t.count[length]++] = static_cast<uint8_t>(i);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Index of a counted statistic, NOT_COUNTED for any other: the few of its length are compared, each by
+// where its text is, then by its first and last letters, then by the whole text.
 size_t counted_stat_index(std::string_view name) {
+    if (name.size() > CountedByLength::LONGEST) return NOT_COUNTED;
+    const CountedByLength& table = counted_by_length();
     const auto& counted = counted_stats();
-    for (size_t i = 0; i < COUNTED_STATS; ++i)
-        if (counted[i].text.data() == name.data() && counted[i].text.size() == name.size()) return i;
-    for (size_t i = 0; i < COUNTED_STATS; ++i)
-        if (counted[i].text == name) return i;
+    const size_t candidates = table.count[name.size()];
+    for (size_t c = 0; c < candidates; ++c) {
+        const size_t i = table.index[name.size()][c];
+        const std::string_view text = counted[i].text;
+        if (text.data() == name.data() ||
+            (text.front() == name.front() && text.back() == name.back() && text == name))
+            return i;
+    }
     return NOT_COUNTED;
 }
 
 // A numeric change added to a counted statistic: whole numbers stay whole while both are, a real makes
 // the count real, and a count that is not a number is replaced by the change.
 void add_to_count(Variant& entry, const Variant& change) {
-    if (entry.is_float())
-        entry = entry.as_float() + change.as_float();
-    else if (entry.is_int() && change.is_int())
-        entry = entry.as_int() + change.as_int();
-    else if (entry.is_int())
-        entry = static_cast<double>(entry.as_int()) + change.as_float();
-    else
+    // Added where the count stands (the kind of the count is kept, or made real, without a new value).
+    if (double* real = entry.get_if<double>()) {
+        *real += change.as_float();
+    } else if (int64_t* whole = entry.get_if<int64_t>()) {
+        if (const int64_t* step = change.get_if<int64_t>())
+            *whole += *step;
+        else
+            entry = static_cast<double>(*whole) + change.as_float();
+    } else {
         entry = change;
+    }
 }
 
 } // namespace
@@ -368,12 +431,10 @@ void Character::_count_exp_gained(double gain) {
     // store_stat(keys::EXP_GAINED, gain) without the names of the other statistics told apart: a real
     // added to the count, which keeps no rolling window.
     if (!is_inside_tree()) return;
-    static const size_t index = counted_stat_index(keys::EXP_GAINED);
-    if (Variant* entry = _counted_stat(index)) add_to_count(*entry, Variant(gain));
+    if (Variant* entry = _counted_stat(STAT_EXP_GAINED)) add_to_count(*entry, Variant(gain));
 }
 
-RollingStatWindow* Character::_roll_window(std::string_view name, bool create) {
-    const size_t slot = roll_slot(name);
+RollingStatWindow* Character::_roll_window(size_t slot, bool create) {
     if (slot == 3) return nullptr;
     auto& window = roll_windows_[slot];
     if (!window && create) window.emplace(combat_time_msec() / 1000);
@@ -384,7 +445,9 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
                            bool from_final_boss) {
     if (!is_inside_tree()) return;
     const CharacterNames& n = character_names();
-    if (name == keys::CRITS && item_tags.has(n.speed_on_crit) && !growth().speed_capped()) {
+    // The statistics this asks about are all counted ones: told apart by their numbers, found once.
+    const size_t counted = counted_stat_index(name);
+    if (counted == STAT_CRITS && item_tags.has(n.speed_on_crit) && !growth().speed_capped()) {
         const double bonus = 3.0 * TagParser::number(item_tags, n.speed_on_crit);
         if (casting().using_ability())
             casting().set_excess_charge(casting().excess_charge() + bonus);
@@ -392,14 +455,13 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
             casting().set_current_charge(casting().current_charge() + bonus);
         growth().set_speed_capped(true);
     }
-    if (name == keys::DAMAGE_DEALT && from_boss) store_stat(keys::BOSS_DAMAGE_DEALT, change);
-    if (name == keys::DAMAGE_DEALT && from_final_boss) {
+    if (counted == STAT_DAMAGE_DEALT && from_boss) store_stat(keys::BOSS_DAMAGE_DEALT, change);
+    if (counted == STAT_DAMAGE_DEALT && from_final_boss) {
         store_special_stat("vezeveradu_damage", change.as_float());
         return;
     }
     if (change.is_num()) {
         // Counted on every hit: where it was found last, or found by the text of one not counted here.
-        const size_t counted = counted_stat_index(name);
         if (auto* entry = counted != NOT_COUNTED ? _counted_stat(counted)
                                                  : const_cast<Variant*>(battle_stats.find_text(name))) {
             add_to_count(*entry, change);
@@ -407,19 +469,20 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
     } else {
         battle_stats.set(StringName(name), change);
     }
-    if (!(change.is_float() || name == keys::ATTACKS_TAKEN)) return;
+    if (!(change.is_float() || counted == STAT_ATTACKS_TAKEN)) return;
     if (!change.is_num() || change.as_float() == 0.0) return;
-    if (name != keys::DAMAGE_DEALT && name != keys::HEALING_DEALT && name != keys::ATTACKS_TAKEN) return;
+    const size_t slot = roll_slot_of(counted);
+    if (slot == 3) return;
     Character* owner = relations_.summon_owner();
     if (owner != nullptr && owner->active) {
         owner->store_stat(name, change);
-        if (name == keys::DAMAGE_DEALT) owner->store_special_stat("summon_damage", change.as_float());
-        if (name == keys::HEALING_DEALT) owner->store_special_stat("summon_healing", change.as_float());
+        if (counted == STAT_DAMAGE_DEALT) owner->store_special_stat("summon_damage", change.as_float());
+        if (counted == STAT_HEALING_DEALT) owner->store_special_stat("summon_healing", change.as_float());
     }
-    RollingStatWindow* window = _roll_window(name, true);
+    RollingStatWindow* window = _roll_window(slot, true);
     window->add(combat_time_msec() / 1000, change.as_float());
-    if (Variant* dps = _counted_stat(COUNTED_STATS + roll_slot(name)))
-        *dps = name == keys::ATTACKS_TAKEN ? window->sum() : window->sum() / DPS_WINDOW_SEC;
+    if (Variant* dps = _counted_stat(COUNTED_STATS + slot))
+        *dps = counted == STAT_ATTACKS_TAKEN ? window->sum() : window->sum() / DPS_WINDOW_SEC;
 }
 
 void Character::store_special_stat(std::string_view name, double change) {
@@ -436,10 +499,14 @@ void Character::store_special_stat(std::string_view name, double change) {
 }
 
 double Character::get_dps60(std::string_view name) {
-    RollingStatWindow* window = _roll_window(name, false);
+    const size_t slot = name == keys::DAMAGE_DEALT    ? roll_slot_of(STAT_DAMAGE_DEALT)
+                        : name == keys::HEALING_DEALT ? roll_slot_of(STAT_HEALING_DEALT)
+                        : name == keys::ATTACKS_TAKEN ? roll_slot_of(STAT_ATTACKS_TAKEN)
+                                                      : 3;
+    RollingStatWindow* window = _roll_window(slot, false);
     if (window == nullptr) return 0.0;
     window->advance(combat_time_msec() / 1000);
-    return name == keys::ATTACKS_TAKEN ? window->sum() : window->sum() / DPS_WINDOW_SEC;
+    return slot == roll_slot_of(STAT_ATTACKS_TAKEN) ? window->sum() : window->sum() / DPS_WINDOW_SEC;
 }
 
 void Character::_kill_summons(Character& unit) {

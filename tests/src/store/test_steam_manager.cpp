@@ -228,6 +228,39 @@ TEST_F(SteamManagerTest, SetStatisticAddsReplacesAndBatches) {
     EXPECT_EQ(sm->stats.get("battles_completed").as_int(), INT64_MAX); // saturates, never wraps
 }
 
+TEST_F(SteamManagerTest, EveryChangeLandsInTheStatisticsHeldNowAndInTheBatch) {
+    make_ready();
+    // Every statistic, each changed twice: more statistics than are looked up only once.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& def : SteamManager::STATISTICS)
+            sm->set_statistic(def.name, 1);
+    for (const auto& def : SteamManager::STATISTICS) {
+        EXPECT_EQ(sm->stats.get(def.name).as_float(), 2.0) << def.name;
+        EXPECT_EQ(sm->pending_stat_flush.get(def.name).as_float(), 2.0) << def.name;
+    }
+
+    // After an upload emptied the batch, the next change joins it again.
+    sm->flush_pending_stats();
+    sm->set_statistic("enemies_killed", 1);
+    EXPECT_EQ(sm->pending_stat_flush.size(), 1);
+    EXPECT_DOUBLE_EQ(sm->pending_stat_flush.get("enemies_killed").as_float(), 3.0);
+
+    // Statistics handed over anew (another dictionary) are the ones changed from then on.
+    Dictionary fresh = SteamManager::default_stats();
+    sm->stats = fresh;
+    sm->set_statistic("enemies_killed", 1);
+    EXPECT_DOUBLE_EQ(fresh.get("enemies_killed").as_float(), 1.0);
+    EXPECT_DOUBLE_EQ(sm->pending_stat_flush.get("enemies_killed").as_float(), 1.0);
+
+    // A statistic that leaves and comes back is found again where it now stands.
+    fresh.erase(Variant("enemies_killed"));
+    sm->set_statistic("enemies_killed", 1);
+    EXPECT_TRUE(log.contains(LogKind::PRINT, "This statistic does not exist locally: enemies_killed"));
+    fresh.set(Variant("enemies_killed"), Variant(5.0));
+    sm->set_statistic("enemies_killed", 1);
+    EXPECT_DOUBLE_EQ(fresh.get("enemies_killed").as_float(), 6.0);
+}
+
 TEST_F(SteamManagerTest, UploadWaitsForARunningClient) {
     make_ready();
     fake->set_running(false);
