@@ -70,6 +70,13 @@ void AbilityManager::register_battle(BattleDirectorInterface* director, EffectSe
     next_cast_id_ = 1;
     next_sequence_id_ = 1;
     next_special_impact_id_ = 1;
+    if (director != nullptr) {
+        request_pool_.reserve(REQUESTS_MADE_AHEAD);
+        while (request_pool_.size() < REQUESTS_MADE_AHEAD) {
+            ++created_requests_;
+            request_pool_.push_back(engine::make_ref<AbilityRequest>());
+        }
+    }
     set_physics_process(director != nullptr);
 }
 
@@ -196,6 +203,13 @@ Dictionary AbilityManager::make_source_snapshot(Character* unit) {
         s.set(n.position, Vector2());
         return s;
     }
+    return make_source_snapshot(*unit, dictionary_copies_.copy_of(unit->status_tags),
+                                dictionary_copies_.copy_of(unit->passive_tags));
+}
+
+Dictionary AbilityManager::make_source_snapshot(Character& unit, const Dictionary& status_copy,
+                                                const Dictionary& passive_copy) {
+    const Names& n = names();
     // A unit's snapshot always has these keys in this order: it is copied from one made once (a pooled
     // dictionary of the same keys keeps them) and its values are written in place.
     enum Field : int64_t {
@@ -223,21 +237,21 @@ Dictionary AbilityManager::make_source_snapshot(Character* unit) {
     }
     Dictionary s = dictionary_copies_.copy_of(snapshot_shape_);
     SnapshotNames& names_of =
-        snapshot_names_[static_cast<uint64_t>(unit->character_id) % snapshot_names_.size()];
-    s.value_at(IS_HERO) = unit->is_hero();
-    s.value_at(CHARACTER_ID) = unit->character_id;
-    s.value_at(IS_MOB) = unit->is_mob();
-    s.value_at(CHARA_TYPE) = Variant(unit->chara_type);
-    s.value_at(ROW) = unit->row;
-    s.value_at(ANTIHERO) = unit->antihero;
-    s.value_at(IS_FINAL_BOSS) = unit->is_final_boss;
-    s.value_at(CURRENT_HEALTH) = unit->current_health;
-    s.value_at(MAX_HEALTH) = std::max(unit->max_health, 1.0);
-    s.value_at(HERO_NAME) = names_of.hero.of(unit->hero_name);
-    s.value_at(CLASS_NAME) = names_of.cls.of(unit->character_class_name);
-    s.value_at(POSITION) = unit->get_global_position();
-    s.value_at(STATUS_TAGS) = dictionary_copies_.copy_of(unit->status_tags);
-    s.value_at(PASSIVE_TAGS) = dictionary_copies_.copy_of(unit->passive_tags);
+        snapshot_names_[static_cast<uint64_t>(unit.character_id) % snapshot_names_.size()];
+    s.value_at(IS_HERO) = unit.is_hero();
+    s.value_at(CHARACTER_ID) = unit.character_id;
+    s.value_at(IS_MOB) = unit.is_mob();
+    s.value_at(CHARA_TYPE) = Variant(unit.chara_type);
+    s.value_at(ROW) = unit.row;
+    s.value_at(ANTIHERO) = unit.antihero;
+    s.value_at(IS_FINAL_BOSS) = unit.is_final_boss;
+    s.value_at(CURRENT_HEALTH) = unit.current_health;
+    s.value_at(MAX_HEALTH) = std::max(unit.max_health, 1.0);
+    s.value_at(HERO_NAME) = names_of.hero.of(unit.hero_name);
+    s.value_at(CLASS_NAME) = names_of.cls.of(unit.character_class_name);
+    s.value_at(POSITION) = unit.get_global_position();
+    s.value_at(STATUS_TAGS) = status_copy;
+    s.value_at(PASSIVE_TAGS) = passive_copy;
     return s;
 }
 

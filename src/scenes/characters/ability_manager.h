@@ -41,6 +41,9 @@ public:
     static constexpr int64_t FIRST_LATE_BREAKPOINT_MSEC = 50;
     static constexpr int64_t EMERGENCY_BREAKPOINT_MSEC = 100;
     static constexpr size_t RETAINED_POOL_SIZE_AFTER_BATTLE = 500;
+    // Requests made when a battle opens, before its first casts: a field that casts all at once takes
+    // them from the pool rather than making each in the frame.
+    static constexpr size_t REQUESTS_MADE_AHEAD = 256;
     static constexpr int64_t SPECIAL_IMPACT_TIMEOUT_MSEC = 10000;
     static constexpr double AOE_RADIUS_PER_SIZE = 5.0;
     static constexpr int64_t COMBO_STUN_LENGTH = 5;
@@ -72,6 +75,10 @@ public:
     void release_request(engine::Ref<AbilityRequest>& request);
     // The caster's facts a request carries (a fresh dictionary nobody else holds).
     engine::Dictionary make_source_snapshot(Character* unit);
+    // The same, carrying the given copies of the unit's status and passive tags (taken now from a valid
+    // unit, and written by nobody): a cast shares them with the requests it makes at once.
+    engine::Dictionary make_source_snapshot(Character& unit, const engine::Dictionary& status_copy,
+                                            const engine::Dictionary& passive_copy);
     // Where the copies that requests carry come from: storage of finished requests' copies is reused.
     engine::DictionaryPool& dictionary_copies() { return dictionary_copies_; }
     // Queues one cast's requests; the vector is emptied.

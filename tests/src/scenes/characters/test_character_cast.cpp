@@ -189,6 +189,34 @@ TEST_F(CastTest, ALaterCastCarriesNothingOfAnEarlierOne) {
     EXPECT_EQ(later_hits, 1);
 }
 
+// Every request of a cast carries the caster's tags as they were when the cast was made, however the
+// caster's own dictionary is written (in place or replaced) before the hits land.
+TEST_F(CastTest, ACastsRequestsKeepTheTagsOfItsStart) {
+    std::vector<ScriptedUnit*> mobs;
+    for (int i = 0; i < 3; ++i)
+        mobs.push_back(add_scripted(Character::Kind::MOB, 1e6));
+    Character* hero =
+        caster(Character::Kind::HERO, "(damage)", "()", "(damage),(damage)", "(all_enemies),(all_enemies)");
+    const StringName mark("mark"), later("later");
+    hero->status_tags.set(mark, 1);
+    hero->use_ultimate();
+    ASSERT_TRUE(hero->casting().using_ability());
+    hero->anim_ready();
+    hero->status_tags.set(mark, 5);
+    hero->status_tags.set(later, 1);
+    run_until(1000);
+    hero->status_tags = Dictionary{{later, 2}};
+    run_until(2000);
+    size_t hits = 0;
+    for (ScriptedUnit* m : mobs) {
+        for (const Dictionary& seen : m->seen_status_tags) {
+            ++hits;
+            EXPECT_EQ(seen, (Dictionary{{mark, 1}}));
+        }
+    }
+    EXPECT_EQ(hits, 2 * mobs.size());
+}
+
 TEST_F(CastTest, LockedTargetTakesOnlyTheFirstAction) {
     ScriptedUnit* locked = add_scripted(Character::Kind::MOB, 1e6);
     ScriptedUnit* other = add_scripted(Character::Kind::MOB, 1e6);
