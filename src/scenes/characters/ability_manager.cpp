@@ -176,15 +176,6 @@ void AbilityManager::release_request(engine::Ref<AbilityRequest>& request) {
     request.reset();
 }
 
-const StringName& AbilityManager::SnapshotName::of(const std::string& text) {
-    // Interning a text looks it up in the shared table: a unit's name is taken again while it is the same.
-    if (!filled || name.str() != text) {
-        name = StringName(text);
-        filled = true;
-    }
-    return name;
-}
-
 Dictionary AbilityManager::make_source_snapshot(Character* unit) {
     const Names& n = names();
     const bool valid = unit != nullptr && engine::is_instance_valid(unit);

@@ -15,6 +15,7 @@
 #include "engine/scene/node.h"
 #include "resources/ability_request.h"
 #include "resources/hit_receiver.h"
+#include "resources/kept_name.h"
 
 namespace game {
 
@@ -187,16 +188,10 @@ private:
     engine::DictionaryPool dictionary_copies_;
     // The keys of a unit's source snapshot, in order (made on first use).
     engine::Dictionary snapshot_shape_;
-    // The name last interned for a text.
-    struct SnapshotName {
-        engine::StringName name;
-        bool filled = false;
-        const engine::StringName& of(const std::string& text);
-    };
     // A unit's names as its last snapshot took them, by character id (units sharing a slot take
     // their own names again).
     struct SnapshotNames {
-        SnapshotName hero, cls;
+        KeptName hero, cls;
     };
     std::array<SnapshotNames, 64> snapshot_names_;
     RequestQueue normal_queue_;

@@ -120,14 +120,6 @@ void Character::_enter_tree() {
     if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
 }
 
-void Character::_process(double delta) {
-    frame_step(delta);
-}
-
-void Character::_physics_process(double delta) {
-    tick_step(delta);
-}
-
 void Character::_unhandled_input(const engine::InputEvent& event) {
     if (event.is_action(StringName("show_health"))) show_health(SHOW_HEALTH_ACTION_SEC);
 }

@@ -22,6 +22,7 @@
 #include "resources/ability_request.h"
 #include "resources/ability_resource.h"
 #include "resources/combat_unit.h"
+#include "resources/kept_name.h"
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
 #include "scenes/characters/health_display.h"
@@ -182,6 +183,8 @@ public:
         std::vector<std::vector<engine::WeakRef<Character>>> targeting;
         std::vector<Character*> found, action_targets, base, plan, valid, selection, planned;
         std::vector<engine::Ref<AbilityRequest>> requests;
+        // The name of the ability last begun, interned.
+        KeptName ability_name;
     };
     // Whether a cast was prepared at its start and waits for its hit frame.
     bool has_prepared_cast() const { return prepared_cast_.has_value(); }
@@ -441,8 +444,9 @@ public:
 
 protected:
     void _enter_tree() override;
-    void _process(double delta) override;
-    void _physics_process(double delta) override;
+    // Every unit, every frame and tick: the steps themselves, with no call between.
+    void _process(double delta) override { frame_step(delta); }
+    void _physics_process(double delta) override { tick_step(delta); }
     // The "show_health" action keeps the bar visible (mobs; heroes answer it themselves).
     void _unhandled_input(const engine::InputEvent& event) override;
 

@@ -180,8 +180,9 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         is_ultimate_cast ? loadout().ultimate()
                          : (has_evolved && loadout().synergy_ability() ? loadout().synergy_ability()
                                                                        : loadout().ability());
-    static const std::string no_name;
-    const StringName name(resource ? resource->ability_name : no_name);
+    static const StringName none("None");
+    const StringName name = cast_scratch_.ability_name.of(resource ? std::string_view(resource->ability_name)
+                                                                   : std::string_view());
     AbilityManager* am = ability_queue();
     cast.cast_id = am ? am->allocate_cast_id() : 0;
     if (character_manager != nullptr && (is_mob() || any_set_has(attack_sets, n.heal)))
@@ -190,14 +191,14 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     GameManager* gm = game_state();
     if (is_ultimate_cast) {
         if (gm != nullptr) gm->trigger_ultimate_slowdown(this);
-        if (name != StringName("None")) {
+        if (name != none) {
             if (character_manager != nullptr)
                 character_manager->spawn_text(name.str(), ULTIMATE_TEXT,
                                               get_global_position() + ability_location_, speed_scale);
         }
         store_stat(keys::ULTIMATE_USED, int64_t{1});
         if (is_hero()) record_ultimate_used(name.str(), cast.cast_id);
-    } else if (name != StringName("None")) {
+    } else if (name != none) {
         if (casting().counter_attacking()) {
             if (character_manager != nullptr)
                 character_manager->spawn_text("Counter", ABILITY_TEXT,
