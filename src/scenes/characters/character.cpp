@@ -262,7 +262,8 @@ void Character::tick_step(double delta) {
             play_animation("run_away");
     }
     health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
-    _update_health_visibility();
+    // Most bars neither fade nor wait for a deadline: they have nothing to update.
+    if (health_display_.fading() || health_display_.visible_until_msec() > 0) _update_health_visibility();
     if (health_display_.bar_look_touched()) draw_health_bar();
 }
 
