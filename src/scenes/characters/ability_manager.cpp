@@ -194,12 +194,10 @@ Dictionary AbilityManager::make_source_snapshot(Character* unit) {
         s.set(n.position, Vector2());
         return s;
     }
-    return make_source_snapshot(*unit, dictionary_copies_.copy_of(unit->status_tags),
-                                dictionary_copies_.copy_of(unit->passive_tags));
+    return make_cast_snapshot(*unit).snapshot;
 }
 
-Dictionary AbilityManager::make_source_snapshot(Character& unit, const Dictionary& status_copy,
-                                                const Dictionary& passive_copy) {
+AbilityManager::SourceSnapshot AbilityManager::make_cast_snapshot(Character& unit) {
     const Names& n = names();
     // A unit's snapshot always has these keys in this order: it is copied from one made once (a pooled
     // dictionary of the same keys keeps them) and its values are written in place.
@@ -226,7 +224,10 @@ Dictionary AbilityManager::make_source_snapshot(Character& unit, const Dictionar
               &n.passive_tags})
             snapshot_shape_.set(*key, Variant());
     }
-    Dictionary s = dictionary_copies_.copy_of(snapshot_shape_);
+    // The snapshot first: a free one lets go of the tag copies it held before these are taken.
+    Dictionary s = snapshot_copies_.copy_of(snapshot_shape_);
+    SourceSnapshot out{s, dictionary_copies_.copy_of(unit.status_tags),
+                       dictionary_copies_.copy_of(unit.passive_tags)};
     SnapshotNames& names_of =
         snapshot_names_[static_cast<uint64_t>(unit.character_id) % snapshot_names_.size()];
     s.value_at(IS_HERO) = unit.is_hero();
@@ -241,9 +242,9 @@ Dictionary AbilityManager::make_source_snapshot(Character& unit, const Dictionar
     s.value_at(HERO_NAME) = names_of.hero.of(unit.hero_name);
     s.value_at(CLASS_NAME) = names_of.cls.of(unit.character_class_name);
     s.value_at(POSITION) = unit.get_global_position();
-    s.value_at(STATUS_TAGS) = status_copy;
-    s.value_at(PASSIVE_TAGS) = passive_copy;
-    return s;
+    s.value_at(STATUS_TAGS) = out.status_tags;
+    s.value_at(PASSIVE_TAGS) = out.passive_tags;
+    return out;
 }
 
 int64_t AbilityManager::now_msec() const {

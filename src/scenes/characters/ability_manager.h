@@ -76,10 +76,14 @@ public:
     void release_request(engine::Ref<AbilityRequest>& request);
     // The caster's facts a request carries (a fresh dictionary nobody else holds).
     engine::Dictionary make_source_snapshot(Character* unit);
-    // The same, carrying the given copies of the unit's status and passive tags (taken now from a valid
-    // unit, and written by nobody): a cast shares them with the requests it makes at once.
-    engine::Dictionary make_source_snapshot(Character& unit, const engine::Dictionary& status_copy,
-                                            const engine::Dictionary& passive_copy);
+    // A living unit's snapshot with the copies of its status and passive tags it carries, which
+    // nobody writes: a cast shares them with the requests it makes at once.
+    struct SourceSnapshot {
+        engine::Dictionary snapshot;
+        engine::Dictionary status_tags;
+        engine::Dictionary passive_tags;
+    };
+    SourceSnapshot make_cast_snapshot(Character& unit);
     // Where the copies that requests carry come from: storage of finished requests' copies is reused.
     engine::DictionaryPool& dictionary_copies() { return dictionary_copies_; }
     // Queues one cast's requests; the vector is emptied.
@@ -188,6 +192,8 @@ private:
     engine::DictionaryPool dictionary_copies_;
     // The keys of a unit's source snapshot, in order (made on first use).
     engine::Dictionary snapshot_shape_;
+    // Snapshots of units only, so a free one always holds their keys and takes new values in place.
+    engine::DictionaryPool snapshot_copies_;
     // A unit's names as its last snapshot took them, by character id (units sharing a slot take
     // their own names again).
     struct SnapshotNames {

@@ -240,9 +240,7 @@ public:
           interval_(cast.is_ultimate ? (unit.is_final_boss ? Character::FINAL_BOSS_TARGET_INTERVAL_MSEC
                                                            : Character::ULTIMATE_TARGET_INTERVAL_MSEC)
                                      : 0),
-          snapshot_stats_(snapshot_stats()), status_copy_(copies_.copy_of(unit.status_tags)),
-          passive_copy_(copies_.copy_of(unit.passive_tags)),
-          source_snapshot_(am.make_source_snapshot(unit, status_copy_, passive_copy_)) {
+          snapshot_stats_(snapshot_stats()), source_(am.make_cast_snapshot(unit)) {
         actions_ = std::min({cast.targeting_array.size(), static_cast<size_t>(target_tag_sets_.size()),
                              static_cast<size_t>(attack_tag_sets_.size())});
         // Several actions without target tags of their own all strike the first one's target.
@@ -385,15 +383,15 @@ private:
                                              const std::vector<Character*>& plan) {
         engine::Ref<AbilityRequest> request = am_.obtain_request();
         request->sender_character_id = unit_.character_id;
-        request->source_snapshot = source_snapshot_;
+        request->source_snapshot = source_.snapshot;
         request->attack_stats = snapshot_stats_;
         if (!attack_tags_of(action, a, *request.get())) {
             am_.release_request(request);
             return {};
         }
         request->targeting.target_tags = copies_.copy_of(action.target_tags);
-        request->targeting.status_tags = status_copy_;
-        request->targeting.passive_tags = passive_copy_;
+        request->targeting.status_tags = source_.status_tags;
+        request->targeting.passive_tags = source_.passive_tags;
         request->ability_name = cast_.ability_name;
         request->ability_key = cast_.ability_key;
         request->cast_id = cast_.cast_id;
@@ -437,11 +435,9 @@ private:
     const int64_t base_time_;
     const int64_t interval_;
     Dictionary snapshot_stats_;
-    // The caster's tags as the cast began, taken once: nothing in the submission changes them, and
-    // nobody writes to a request's copies, so the snapshot and every request of the cast share them.
-    Dictionary status_copy_;
-    Dictionary passive_copy_;
-    Dictionary source_snapshot_;
+    // The caster as the cast began, its tags copied once: nothing in the submission changes them, and
+    // nobody writes to a request's copies, so every request of the cast shares them.
+    const AbilityManager::SourceSnapshot source_;
     size_t actions_ = 0;
     bool shared_mode_ = false;
     engine::WeakRef<Character> shared_;
