@@ -57,12 +57,8 @@ Character::~Character() = default;
 // A unit with a director is in a battle, and its director hands it the battle's services: one that is
 // missing there is a wiring fault. A unit without a director stands outside any battle (a figure of a
 // screen) and has none of them by design, as it has no loot to drop into.
-GameManager* Character::game_state() const {
-    if (character_manager == nullptr) return nullptr;
-    GameManager* gm = character_manager->game_state();
-    if (gm == nullptr && is_inside_tree())
-        ConnectionFaults::missing("game state", "a unit's battle director");
-    return gm;
+void Character::_report_missing_game_state() const {
+    if (is_inside_tree()) ConnectionFaults::missing("game state", "a unit's battle director");
 }
 
 AbilityManager* Character::ability_queue() const {
@@ -73,10 +69,8 @@ AbilityManager* Character::ability_queue() const {
     return queue;
 }
 
-RNG* Character::random() const {
-    RNG* streams = character_manager != nullptr ? character_manager->random() : figure_streams;
-    if (streams == nullptr) ConnectionFaults::missing("random streams", "a unit's battle director");
-    return streams;
+void Character::_report_missing_random() const {
+    ConnectionFaults::missing("random streams", "a unit's battle director");
 }
 
 RecordLoader* Character::record_loader() const {

@@ -18,6 +18,7 @@
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
+#include "interfaces/battle_director_interface.h"
 #include "interfaces/pointer_pickable.h"
 #include "resources/ability_request.h"
 #include "resources/ability_resource.h"
@@ -44,7 +45,6 @@ namespace game {
 class AbilityManager;
 class EffectServiceInterface;
 class GaugeBar;
-class BattleDirectorInterface;
 class GameManager;
 class RNG;
 class RecordLoader;
@@ -262,12 +262,23 @@ public:
     // The game state the unit's battle is fought for, handed over by its director. A unit in the
     // scene tree whose director has none reports the fault; a unit without a director stands outside
     // any battle (a figure of a screen) and has none. Null when missing.
-    GameManager* game_state() const;
+    // (Asked for by every unit on every frame: the look-up is made where it is asked, the fault's
+    // report out of line.)
+    GameManager* game_state() const {
+        if (character_manager == nullptr) return nullptr;
+        GameManager* gm = character_manager->game_state();
+        if (gm == nullptr) _report_missing_game_state();
+        return gm;
+    }
     // The battle's ability delivery queue, handed over and reported missing in the same way.
     AbilityManager* ability_queue() const;
     // The game's seeded random streams, handed over by the unit's director (a figure outside any
     // battle: by the screen that makes it). A unit without them reports the fault and gets null.
-    RNG* random() const;
+    RNG* random() const {
+        RNG* streams = character_manager != nullptr ? character_manager->random() : figure_streams;
+        if (streams == nullptr) _report_missing_random();
+        return streams;
+    }
     // The streams of a figure outside any battle (a screen's), handed by its maker.
     RNG* figure_streams = nullptr;
     // The game's record loader, handed over and reported missing in the same way.
@@ -468,6 +479,8 @@ protected:
     virtual void show_fallen_notification() {}
 
 private:
+    void _report_missing_game_state() const;
+    void _report_missing_random() const;
     void _handle_death_or_revive();
     void _ultimate_gate(double step);
     // Whether the statuses hold mind control.
