@@ -285,28 +285,36 @@ private:
     }
 
     Action read_action(size_t a) {
-        // Built with its dictionaries: a default one would be made only to be thrown away.
+        // Built with its dictionaries: a default one would be made only to be thrown away. The action's
+        // tags are read where they stand and copied only for the first write (most actions have none).
         const int64_t index = static_cast<int64_t>(a);
-        Action action{index, copies_.copy_of(attack_tag_sets_.get(index).as_dictionary()),
+        Action action{index, attack_tag_sets_.get(index).as_dictionary(),
                       target_tag_sets_.get(index).as_dictionary()};
-        Dictionary& copy = action.tags;
-        if (cast_.is_ultimate) copy.set(n_.ultimate_tag, int64_t{1});
-        action.repeats = TagParser::whole_number(copy, n_.repeat, 1, 0, Character::MAX_ACTION_REPEATS);
+        bool copied = false;
+        auto written = [&]() -> Dictionary& {
+            if (!copied) {
+                action.tags = copies_.copy_of(action.tags);
+                copied = true;
+            }
+            return action.tags;
+        };
+        if (cast_.is_ultimate) written().set(n_.ultimate_tag, int64_t{1});
+        action.repeats = TagParser::whole_number(action.tags, n_.repeat, 1, 0, Character::MAX_ACTION_REPEATS);
         if (unit_.is_peasant && unit_.is_ascended) action.repeats += 1;
-        action.allow_repeats = copy.has(n_.multiple_optional);
-        action.fallback = copy.has(n_.multiple_fallback);
+        action.allow_repeats = action.tags.has(n_.multiple_optional);
+        action.fallback = action.tags.has(n_.multiple_fallback);
         const size_t listed = cast_.targeting_array[a].size();
         action.hit_count =
             TagParser::whole_number(action.target_tags, n_.multiple,
                                     std::min(static_cast<int64_t>(listed), Character::MAX_ACTION_HITS), 0,
                                     Character::MAX_ACTION_HITS);
-        if (listed > 1) copy.set(n_.multiple, int64_t{1});
+        if (listed > 1) written().set(n_.multiple, int64_t{1});
         // A strength hero's wide arcs turn its abilities into area hits.
         if (unit_.is_hero() && !cast_.is_ultimate && unit_.chara_type == keys::STR && gm_ != nullptr &&
-            gm_->progress().active_skill_tags.has(n_.key_wide_arcs) && !copy.has(n_.no_aoe)) {
-            copy.set(n_.aoe, Character::WIDE_ARCS_AOE *
-                                 (1.0 + 0.01 * TagParser::number(gm_->progress().active_skill_tags,
-                                                                 n_.mod_wider_arcs)));
+            gm_->progress().active_skill_tags.has(n_.key_wide_arcs) && !action.tags.has(n_.no_aoe)) {
+            written().set(n_.aoe, Character::WIDE_ARCS_AOE *
+                                      (1.0 + 0.01 * TagParser::number(gm_->progress().active_skill_tags,
+                                                                      n_.mod_wider_arcs)));
         }
         return action;
     }
