@@ -70,6 +70,13 @@ void AbilityManager::register_battle(BattleDirectorInterface* director, EffectSe
     next_cast_id_ = 1;
     next_sequence_id_ = 1;
     next_special_impact_id_ = 1;
+    if (director != nullptr) {
+        request_pool_.reserve(REQUESTS_MADE_AHEAD);
+        while (request_pool_.size() < REQUESTS_MADE_AHEAD) {
+            ++created_requests_;
+            request_pool_.push_back(engine::make_ref<AbilityRequest>());
+        }
+    }
     set_physics_process(director != nullptr);
 }
 
@@ -169,15 +176,6 @@ void AbilityManager::release_request(engine::Ref<AbilityRequest>& request) {
     request.reset();
 }
 
-const StringName& AbilityManager::SnapshotName::of(const std::string& text) {
-    // Interning a text looks it up in the shared table: a unit's name is taken again while it is the same.
-    if (!filled || name.str() != text) {
-        name = StringName(text);
-        filled = true;
-    }
-    return name;
-}
-
 Dictionary AbilityManager::make_source_snapshot(Character* unit) {
     const Names& n = names();
     const bool valid = unit != nullptr && engine::is_instance_valid(unit);
@@ -196,6 +194,11 @@ Dictionary AbilityManager::make_source_snapshot(Character* unit) {
         s.set(n.position, Vector2());
         return s;
     }
+    return make_cast_snapshot(*unit).snapshot;
+}
+
+AbilityManager::SourceSnapshot AbilityManager::make_cast_snapshot(Character& unit) {
+    const Names& n = names();
     // A unit's snapshot always has these keys in this order: it is copied from one made once (a pooled
     // dictionary of the same keys keeps them) and its values are written in place.
     enum Field : int64_t {
@@ -221,24 +224,27 @@ Dictionary AbilityManager::make_source_snapshot(Character* unit) {
               &n.passive_tags})
             snapshot_shape_.set(*key, Variant());
     }
-    Dictionary s = dictionary_copies_.copy_of(snapshot_shape_);
+    // The snapshot first: a free one lets go of the tag copies it held before these are taken.
+    Dictionary s = snapshot_copies_.copy_of(snapshot_shape_);
+    SourceSnapshot out{s, dictionary_copies_.copy_of(unit.status_tags),
+                       dictionary_copies_.copy_of(unit.passive_tags)};
     SnapshotNames& names_of =
-        snapshot_names_[static_cast<uint64_t>(unit->character_id) % snapshot_names_.size()];
-    s.value_at(IS_HERO) = unit->is_hero();
-    s.value_at(CHARACTER_ID) = unit->character_id;
-    s.value_at(IS_MOB) = unit->is_mob();
-    s.value_at(CHARA_TYPE) = Variant(unit->chara_type);
-    s.value_at(ROW) = unit->row;
-    s.value_at(ANTIHERO) = unit->antihero;
-    s.value_at(IS_FINAL_BOSS) = unit->is_final_boss;
-    s.value_at(CURRENT_HEALTH) = unit->current_health;
-    s.value_at(MAX_HEALTH) = std::max(unit->max_health, 1.0);
-    s.value_at(HERO_NAME) = names_of.hero.of(unit->hero_name);
-    s.value_at(CLASS_NAME) = names_of.cls.of(unit->character_class_name);
-    s.value_at(POSITION) = unit->get_global_position();
-    s.value_at(STATUS_TAGS) = dictionary_copies_.copy_of(unit->status_tags);
-    s.value_at(PASSIVE_TAGS) = dictionary_copies_.copy_of(unit->passive_tags);
-    return s;
+        snapshot_names_[static_cast<uint64_t>(unit.character_id) % snapshot_names_.size()];
+    s.value_at(IS_HERO) = unit.is_hero();
+    s.value_at(CHARACTER_ID) = unit.character_id;
+    s.value_at(IS_MOB) = unit.is_mob();
+    s.value_at(CHARA_TYPE) = Variant(unit.chara_type);
+    s.value_at(ROW) = unit.row;
+    s.value_at(ANTIHERO) = unit.antihero;
+    s.value_at(IS_FINAL_BOSS) = unit.is_final_boss;
+    s.value_at(CURRENT_HEALTH) = unit.current_health;
+    s.value_at(MAX_HEALTH) = std::max(unit.max_health, 1.0);
+    s.value_at(HERO_NAME) = names_of.hero.of(unit.hero_name);
+    s.value_at(CLASS_NAME) = names_of.cls.of(unit.character_class_name);
+    s.value_at(POSITION) = unit.get_global_position();
+    s.value_at(STATUS_TAGS) = out.status_tags;
+    s.value_at(PASSIVE_TAGS) = out.passive_tags;
+    return out;
 }
 
 int64_t AbilityManager::now_msec() const {

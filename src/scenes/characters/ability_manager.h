@@ -15,6 +15,7 @@
 #include "engine/scene/node.h"
 #include "resources/ability_request.h"
 #include "resources/hit_receiver.h"
+#include "resources/kept_name.h"
 
 namespace game {
 
@@ -41,6 +42,9 @@ public:
     static constexpr int64_t FIRST_LATE_BREAKPOINT_MSEC = 50;
     static constexpr int64_t EMERGENCY_BREAKPOINT_MSEC = 100;
     static constexpr size_t RETAINED_POOL_SIZE_AFTER_BATTLE = 500;
+    // Requests made when a battle opens, before its first casts: a field that casts all at once takes
+    // them from the pool rather than making each in the frame.
+    static constexpr size_t REQUESTS_MADE_AHEAD = 256;
     static constexpr int64_t SPECIAL_IMPACT_TIMEOUT_MSEC = 10000;
     static constexpr double AOE_RADIUS_PER_SIZE = 5.0;
     static constexpr int64_t COMBO_STUN_LENGTH = 5;
@@ -72,6 +76,14 @@ public:
     void release_request(engine::Ref<AbilityRequest>& request);
     // The caster's facts a request carries (a fresh dictionary nobody else holds).
     engine::Dictionary make_source_snapshot(Character* unit);
+    // A living unit's snapshot with the copies of its status and passive tags it carries, which
+    // nobody writes: a cast shares them with the requests it makes at once.
+    struct SourceSnapshot {
+        engine::Dictionary snapshot;
+        engine::Dictionary status_tags;
+        engine::Dictionary passive_tags;
+    };
+    SourceSnapshot make_cast_snapshot(Character& unit);
     // Where the copies that requests carry come from: storage of finished requests' copies is reused.
     engine::DictionaryPool& dictionary_copies() { return dictionary_copies_; }
     // Queues one cast's requests; the vector is emptied.
@@ -180,16 +192,12 @@ private:
     engine::DictionaryPool dictionary_copies_;
     // The keys of a unit's source snapshot, in order (made on first use).
     engine::Dictionary snapshot_shape_;
-    // The name last interned for a text.
-    struct SnapshotName {
-        engine::StringName name;
-        bool filled = false;
-        const engine::StringName& of(const std::string& text);
-    };
+    // Snapshots of units only, so a free one always holds their keys and takes new values in place.
+    engine::DictionaryPool snapshot_copies_;
     // A unit's names as its last snapshot took them, by character id (units sharing a slot take
     // their own names again).
     struct SnapshotNames {
-        SnapshotName hero, cls;
+        KeptName hero, cls;
     };
     std::array<SnapshotNames, 64> snapshot_names_;
     RequestQueue normal_queue_;

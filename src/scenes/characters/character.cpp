@@ -57,12 +57,8 @@ Character::~Character() = default;
 // A unit with a director is in a battle, and its director hands it the battle's services: one that is
 // missing there is a wiring fault. A unit without a director stands outside any battle (a figure of a
 // screen) and has none of them by design, as it has no loot to drop into.
-GameManager* Character::game_state() const {
-    if (character_manager == nullptr) return nullptr;
-    GameManager* gm = character_manager->game_state();
-    if (gm == nullptr && is_inside_tree())
-        ConnectionFaults::missing("game state", "a unit's battle director");
-    return gm;
+void Character::_report_missing_game_state() const {
+    if (is_inside_tree()) ConnectionFaults::missing("game state", "a unit's battle director");
 }
 
 AbilityManager* Character::ability_queue() const {
@@ -73,10 +69,8 @@ AbilityManager* Character::ability_queue() const {
     return queue;
 }
 
-RNG* Character::random() const {
-    RNG* streams = character_manager != nullptr ? character_manager->random() : figure_streams;
-    if (streams == nullptr) ConnectionFaults::missing("random streams", "a unit's battle director");
-    return streams;
+void Character::_report_missing_random() const {
+    ConnectionFaults::missing("random streams", "a unit's battle director");
 }
 
 RecordLoader* Character::record_loader() const {
@@ -118,14 +112,6 @@ void Character::_enter_tree() {
     if (!tag_manager && character_manager != nullptr)
         ConnectionFaults::missing("tag rules", "a battle unit entering the scene tree");
     if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
-}
-
-void Character::_process(double delta) {
-    frame_step(delta);
-}
-
-void Character::_physics_process(double delta) {
-    tick_step(delta);
 }
 
 void Character::_unhandled_input(const engine::InputEvent& event) {
@@ -270,7 +256,8 @@ void Character::tick_step(double delta) {
             play_animation("run_away");
     }
     health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
-    _update_health_visibility();
+    // Most bars neither fade nor wait for a deadline: they have nothing to update.
+    if (health_display_.fading() || health_display_.visible_until_msec() > 0) _update_health_visibility();
     if (health_display_.bar_look_touched()) draw_health_bar();
 }
 

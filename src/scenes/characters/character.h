@@ -18,10 +18,12 @@
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
+#include "interfaces/battle_director_interface.h"
 #include "interfaces/pointer_pickable.h"
 #include "resources/ability_request.h"
 #include "resources/ability_resource.h"
 #include "resources/combat_unit.h"
+#include "resources/kept_name.h"
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
 #include "scenes/characters/health_display.h"
@@ -43,7 +45,6 @@ namespace game {
 class AbilityManager;
 class EffectServiceInterface;
 class GaugeBar;
-class BattleDirectorInterface;
 class GameManager;
 class Hero;
 class RNG;
@@ -183,6 +184,8 @@ public:
         std::vector<std::vector<engine::WeakRef<Character>>> targeting;
         std::vector<Character*> found, action_targets, base, plan, valid, selection, planned;
         std::vector<engine::Ref<AbilityRequest>> requests;
+        // The name of the ability last begun, interned.
+        KeptName ability_name;
     };
     // Whether a cast was prepared at its start and waits for its hit frame.
     bool has_prepared_cast() const { return prepared_cast_.has_value(); }
@@ -260,12 +263,23 @@ public:
     // The game state the unit's battle is fought for, handed over by its director. A unit in the
     // scene tree whose director has none reports the fault; a unit without a director stands outside
     // any battle (a figure of a screen) and has none. Null when missing.
-    GameManager* game_state() const;
+    // (Asked for by every unit on every frame: the look-up is made where it is asked, the fault's
+    // report out of line.)
+    GameManager* game_state() const {
+        if (character_manager == nullptr) return nullptr;
+        GameManager* gm = character_manager->game_state();
+        if (gm == nullptr) _report_missing_game_state();
+        return gm;
+    }
     // The battle's ability delivery queue, handed over and reported missing in the same way.
     AbilityManager* ability_queue() const;
     // The game's seeded random streams, handed over by the unit's director (a figure outside any
     // battle: by the screen that makes it). A unit without them reports the fault and gets null.
-    RNG* random() const;
+    RNG* random() const {
+        RNG* streams = character_manager != nullptr ? character_manager->random() : figure_streams;
+        if (streams == nullptr) _report_missing_random();
+        return streams;
+    }
     // The streams of a figure outside any battle (a screen's), handed by its maker.
     RNG* figure_streams = nullptr;
     // The game's record loader, handed over and reported missing in the same way.
@@ -446,8 +460,9 @@ public:
 
 protected:
     void _enter_tree() override;
-    void _process(double delta) override;
-    void _physics_process(double delta) override;
+    // Every unit, every frame and tick: the steps themselves, with no call between.
+    void _process(double delta) override { frame_step(delta); }
+    void _physics_process(double delta) override { tick_step(delta); }
     // The "show_health" action keeps the bar visible (mobs; heroes answer it themselves).
     void _unhandled_input(const engine::InputEvent& event) override;
 
@@ -469,6 +484,8 @@ protected:
     virtual void show_fallen_notification() {}
 
 private:
+    void _report_missing_game_state() const;
+    void _report_missing_random() const;
     void _handle_death_or_revive();
     void _ultimate_gate(double step);
     // Whether the statuses hold mind control.

@@ -180,8 +180,9 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         is_ultimate_cast ? loadout().ultimate()
                          : (has_evolved && loadout().synergy_ability() ? loadout().synergy_ability()
                                                                        : loadout().ability());
-    static const std::string no_name;
-    const StringName name(resource ? resource->ability_name : no_name);
+    static const StringName none("None");
+    const StringName name = cast_scratch_.ability_name.of(resource ? std::string_view(resource->ability_name)
+                                                                   : std::string_view());
     AbilityManager* am = ability_queue();
     cast.cast_id = am ? am->allocate_cast_id() : 0;
     if (character_manager != nullptr && (is_mob() || any_set_has(attack_sets, n.heal)))
@@ -190,14 +191,14 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     GameManager* gm = game_state();
     if (is_ultimate_cast) {
         if (gm != nullptr) gm->trigger_ultimate_slowdown(this);
-        if (name != StringName("None")) {
+        if (name != none) {
             if (character_manager != nullptr)
                 character_manager->spawn_text(name.str(), ULTIMATE_TEXT,
                                               get_global_position() + ability_location_, speed_scale);
         }
         store_stat(keys::ULTIMATE_USED, int64_t{1});
         if (is_hero()) record_ultimate_used(name.str(), cast.cast_id);
-    } else if (name != StringName("None")) {
+    } else if (name != none) {
         if (casting().counter_attacking()) {
             if (character_manager != nullptr)
                 character_manager->spawn_text("Counter", ABILITY_TEXT,
@@ -239,7 +240,7 @@ public:
           interval_(cast.is_ultimate ? (unit.is_final_boss ? Character::FINAL_BOSS_TARGET_INTERVAL_MSEC
                                                            : Character::ULTIMATE_TARGET_INTERVAL_MSEC)
                                      : 0),
-          snapshot_stats_(snapshot_stats()), source_snapshot_(am.make_source_snapshot(&unit)) {
+          snapshot_stats_(snapshot_stats()), source_(am.make_cast_snapshot(unit)) {
         actions_ = std::min({cast.targeting_array.size(), static_cast<size_t>(target_tag_sets_.size()),
                              static_cast<size_t>(attack_tag_sets_.size())});
         // Several actions without target tags of their own all strike the first one's target.
@@ -284,28 +285,36 @@ private:
     }
 
     Action read_action(size_t a) {
-        // Built with its dictionaries: a default one would be made only to be thrown away.
+        // Built with its dictionaries: a default one would be made only to be thrown away. The action's
+        // tags are read where they stand and copied only for the first write (most actions have none).
         const int64_t index = static_cast<int64_t>(a);
-        Action action{index, copies_.copy_of(attack_tag_sets_.get(index).as_dictionary()),
+        Action action{index, attack_tag_sets_.get(index).as_dictionary(),
                       target_tag_sets_.get(index).as_dictionary()};
-        Dictionary& copy = action.tags;
-        if (cast_.is_ultimate) copy.set(n_.ultimate_tag, int64_t{1});
-        action.repeats = TagParser::whole_number(copy, n_.repeat, 1, 0, Character::MAX_ACTION_REPEATS);
+        bool copied = false;
+        auto written = [&]() -> Dictionary& {
+            if (!copied) {
+                action.tags = copies_.copy_of(action.tags);
+                copied = true;
+            }
+            return action.tags;
+        };
+        if (cast_.is_ultimate) written().set(n_.ultimate_tag, int64_t{1});
+        action.repeats = TagParser::whole_number(action.tags, n_.repeat, 1, 0, Character::MAX_ACTION_REPEATS);
         if (unit_.is_peasant && unit_.is_ascended) action.repeats += 1;
-        action.allow_repeats = copy.has(n_.multiple_optional);
-        action.fallback = copy.has(n_.multiple_fallback);
+        action.allow_repeats = action.tags.has(n_.multiple_optional);
+        action.fallback = action.tags.has(n_.multiple_fallback);
         const size_t listed = cast_.targeting_array[a].size();
         action.hit_count =
             TagParser::whole_number(action.target_tags, n_.multiple,
                                     std::min(static_cast<int64_t>(listed), Character::MAX_ACTION_HITS), 0,
                                     Character::MAX_ACTION_HITS);
-        if (listed > 1) copy.set(n_.multiple, int64_t{1});
+        if (listed > 1) written().set(n_.multiple, int64_t{1});
         // A strength hero's wide arcs turn its abilities into area hits.
         if (unit_.is_hero() && !cast_.is_ultimate && unit_.chara_type == keys::STR && gm_ != nullptr &&
-            gm_->progress().active_skill_tags.has(n_.key_wide_arcs) && !copy.has(n_.no_aoe)) {
-            copy.set(n_.aoe, Character::WIDE_ARCS_AOE *
-                                 (1.0 + 0.01 * TagParser::number(gm_->progress().active_skill_tags,
-                                                                 n_.mod_wider_arcs)));
+            gm_->progress().active_skill_tags.has(n_.key_wide_arcs) && !action.tags.has(n_.no_aoe)) {
+            written().set(n_.aoe, Character::WIDE_ARCS_AOE *
+                                      (1.0 + 0.01 * TagParser::number(gm_->progress().active_skill_tags,
+                                                                      n_.mod_wider_arcs)));
         }
         return action;
     }
@@ -382,15 +391,15 @@ private:
                                              const std::vector<Character*>& plan) {
         engine::Ref<AbilityRequest> request = am_.obtain_request();
         request->sender_character_id = unit_.character_id;
-        request->source_snapshot = source_snapshot_;
+        request->source_snapshot = source_.snapshot;
         request->attack_stats = snapshot_stats_;
         if (!attack_tags_of(action, a, *request.get())) {
             am_.release_request(request);
             return {};
         }
         request->targeting.target_tags = copies_.copy_of(action.target_tags);
-        request->targeting.status_tags = copies_.copy_of(unit_.status_tags);
-        request->targeting.passive_tags = copies_.copy_of(unit_.passive_tags);
+        request->targeting.status_tags = source_.status_tags;
+        request->targeting.passive_tags = source_.passive_tags;
         request->ability_name = cast_.ability_name;
         request->ability_key = cast_.ability_key;
         request->cast_id = cast_.cast_id;
@@ -434,7 +443,9 @@ private:
     const int64_t base_time_;
     const int64_t interval_;
     Dictionary snapshot_stats_;
-    Dictionary source_snapshot_;
+    // The caster as the cast began, its tags copied once: nothing in the submission changes them, and
+    // nobody writes to a request's copies, so every request of the cast shares them.
+    const AbilityManager::SourceSnapshot source_;
     size_t actions_ = 0;
     bool shared_mode_ = false;
     engine::WeakRef<Character> shared_;

@@ -83,21 +83,27 @@ bool HealthDisplay::take_dirty() {
     return true;
 }
 
+void HealthDisplay::write_label() const {
+    label_pending_ = false;
+    if (cached_max_value_ != label_max_ || label_style_.scientific != cached_max_style_.scientific) {
+        cached_max_value_ = label_max_;
+        cached_max_style_ = label_style_;
+        cached_max_text_ = DataCatalog::num_to_string_fast(label_max_, label_style_);
+    }
+    std::string text =
+        DataCatalog::num_to_string_fast(label_current_, label_style_) + " / " + cached_max_text_;
+    if (text != label_) {
+        label_ = std::move(text);
+        ++label_writes_;
+    }
+}
+
 bool HealthDisplay::update(double current, double max, NumberStyle style) {
     if (current != label_current_ || max != label_max_ || style.scientific != label_style_.scientific) {
-        if (cached_max_value_ != max || style.scientific != cached_max_style_.scientific) {
-            cached_max_value_ = max;
-            cached_max_style_ = style;
-            cached_max_text_ = DataCatalog::num_to_string_fast(max, style);
-        }
-        std::string text = DataCatalog::num_to_string_fast(current, style) + " / " + cached_max_text_;
-        if (text != label_) {
-            label_ = std::move(text);
-            ++label_writes_;
-        }
         label_current_ = current;
         label_max_ = max;
         label_style_ = style;
+        label_pending_ = true;
     }
     const double percent = max > 0.0 ? std::round(current / max * 100.0) : 0.0;
     if (percent == target_percent_) return false;

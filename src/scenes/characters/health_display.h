@@ -31,11 +31,21 @@ public:
     bool endless() const { return endless_; }
     void set_endless(bool endless) { endless_ = endless; }
 
-    const std::string& label() const { return label_; }
+    // The text is written when it is asked for: most units never show theirs, and a hit changes it.
+    const std::string& label() const {
+        if (label_pending_) write_label();
+        return label_;
+    }
     // A text of the unit's own in place of its numbers (a boss whose health is unknown).
-    void set_label(std::string text) { label_ = std::move(text); }
-    // How often the label was written with a new text.
-    int64_t label_writes() const { return label_writes_; }
+    void set_label(std::string text) {
+        label_ = std::move(text);
+        label_pending_ = false;
+    }
+    // How often the label, when asked for, had a new text.
+    int64_t label_writes() const {
+        if (label_pending_) write_label();
+        return label_writes_;
+    }
 
     double bar_value() const { return bar_value_; }
     void set_bar_value(double value) {
@@ -97,8 +107,9 @@ public:
     // The queued update runs: true when a change waits for it.
     bool take_dirty();
 
-    // The label (written in the player's number style) and the bar's target for the health; true when
-    // the target percentage changed (the unit then shows its health for a moment).
+    // The label's numbers (written in the player's number style when the label is asked for) and the
+    // bar's target for the health; true when the target percentage changed (the unit then shows its
+    // health for a moment).
     bool update(double current, double max, NumberStyle style);
 
     // What the unit's bar node shows of this display: shown or not, its fill, its colour and its
@@ -155,11 +166,15 @@ public:
 
 private:
     void move_bar(double speed);
+    // Writes the label for the numbers the last update took.
+    void write_label() const;
 
     bool shown_ = true;
     bool endless_ = false;
-    std::string label_;
-    int64_t label_writes_ = 0;
+    mutable std::string label_;
+    mutable int64_t label_writes_ = 0;
+    // The numbers changed since the label was last written.
+    mutable bool label_pending_ = false;
     double bar_value_ = FULL;
     double bar_target_ = FULL;
     bool bar_moving_ = false;
@@ -178,9 +193,9 @@ private:
     double label_max_ = -1.0;
     NumberStyle label_style_;
     double target_percent_ = -1.0;
-    double cached_max_value_ = -1.0;
-    NumberStyle cached_max_style_;
-    std::string cached_max_text_;
+    mutable double cached_max_value_ = -1.0;
+    mutable NumberStyle cached_max_style_;
+    mutable std::string cached_max_text_;
     // What the bar node was last written with (valid while bar_drawn_).
     BarLook drawn_look_;
     bool bar_drawn_ = false;

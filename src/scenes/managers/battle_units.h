@@ -26,18 +26,23 @@ public:
     void play(std::string_view name);
     // Advances by delta; calls hit() at the hit frame and ended(name) at the end (one call each).
     template <class Hit, class End> void advance(double delta, Hit&& hit, End&& ended) {
-        if (name_.empty() || track_.length <= 0.0) return;
-        const std::string playing = name_;
-        const uint64_t serial = serial_;
+        if (track_.length <= 0.0 || name_.empty()) return;
         elapsed_ += delta;
         // The same game time made of steps of another length differs in its last bits: within
         // TIME_EPSILON of a mark counts as reached.
-        if (!hit_done_ && track_.hit >= 0.0 && elapsed_ >= track_.hit - engine::TIME_EPSILON) {
+        const bool hit_now = !hit_done_ && track_.hit >= 0.0 && elapsed_ >= track_.hit - engine::TIME_EPSILON;
+        const bool end_now = elapsed_ >= track_.length - engine::TIME_EPSILON;
+        // Most steps reach no mark: the name is taken only for the calls (which may start another
+        // animation; only play() moves the timeline, and it changes the serial).
+        if (!hit_now && !end_now) return;
+        const std::string playing = name_;
+        const uint64_t serial = serial_;
+        if (hit_now) {
             hit_done_ = true;
             hit(playing);
             if (serial != serial_) return;
         }
-        if (elapsed_ >= track_.length - engine::TIME_EPSILON) {
+        if (end_now) {
             name_.clear();
             ended(playing);
         }

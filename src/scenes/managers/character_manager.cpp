@@ -1,7 +1,10 @@
 #include "scenes/managers/character_manager.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
@@ -17,6 +20,7 @@
 #include "scenes/managers/difficulty_manager.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
+#include "scenes/managers/tag_name_set.h"
 #include "scenes/objects/battle_follow_ups.h"
 #include "scenes/objects/consumable_effect.h"
 #include "scenes/objects/dice_holder.h"
@@ -37,6 +41,40 @@ engine::Timer* make_timer(engine::Node& parent, const char* name, double wait, b
     t->set_wait_time(wait);
     t->set_one_shot(one_shot);
     return t;
+}
+
+// The control debuffs mobs grow resistant to, interned once, in the catalogue's order.
+constexpr uint32_t CONTROL_DEBUFFS = static_cast<uint32_t>(DataCatalog::control_debuffs.size());
+
+struct ControlDebuffs {
+    std::array<StringName, CONTROL_DEBUFFS> names;
+    NameSet<CONTROL_DEBUFFS> set;
+
+    static std::array<const StringName*, CONTROL_DEBUFFS>
+    pointers(const std::array<StringName, CONTROL_DEBUFFS>& n) {
+        std::array<const StringName*, CONTROL_DEBUFFS> out{};
+        for (uint32_t i = 0; i < CONTROL_DEBUFFS; ++i)
+            out[i] = &n[i];
+        return out;
+    }
+    static std::array<StringName, CONTROL_DEBUFFS> interned() {
+        std::array<StringName, CONTROL_DEBUFFS> out;
+        for (uint32_t i = 0; i < CONTROL_DEBUFFS; ++i)
+            out[i] = StringName(DataCatalog::control_debuffs[i]);
+        return out;
+    }
+    ControlDebuffs() : names(interned()), set(pointers(names)) {}
+    // The number of a control debuff, or CONTROL_DEBUFFS for any other status.
+    uint32_t number_of(const StringName& status) const {
+        for (uint32_t i = 0; i < CONTROL_DEBUFFS; ++i)
+            if (names[i] == status) return i;
+        return CONTROL_DEBUFFS;
+    }
+};
+
+const ControlDebuffs& control_debuffs() {
+    static const ControlDebuffs debuffs;
+    return debuffs;
 }
 
 } // namespace
@@ -293,9 +331,18 @@ void CharacterManager::_adaptive_resistance(double delta) {
     if (current_speed_scale_ <= 0.0) return;
     if (resistance_wait_ < 1.0 / current_speed_scale_ - engine::TIME_EPSILON) return;
     resistance_wait_ = 0.0;
+    // One walk of each active mob's statuses counts the mobs carrying each control debuff.
+    const ControlDebuffs& control = control_debuffs();
+    std::array<int64_t, CONTROL_DEBUFFS> carrying{};
     int64_t n = 0;
-    for (Mob* m : mobs_)
-        if (m != nullptr && m->active) ++n;
+    for (Mob* m : mobs_) {
+        if (m == nullptr || !m->active) continue;
+        ++n;
+        const Variant* values[CONTROL_DEBUFFS];
+        for (uint32_t held = control.set.scan(m->status_tags, m->status_tags.size(), values); held != 0;
+             held &= held - 1)
+            ++carrying[static_cast<size_t>(std::countr_zero(held))];
+    }
     // Statuses no active mob carries lose 1.
     // The names first: lowering a resistance to 0 erases its entry.
     scratch_resistance_names_.clear();
@@ -303,20 +350,21 @@ void CharacterManager::_adaptive_resistance(double delta) {
         scratch_resistance_names_.push_back(mob_resistances_.key_at(i).as_string_name());
     for (const StringName& status : scratch_resistance_names_) {
         bool carried = false;
-        for (Mob* m : mobs_)
-            if (m != nullptr && m->active && m->status_tags.has(status)) {
-                carried = true;
-                break;
-            }
+        if (const uint32_t i = control.number_of(status); i < CONTROL_DEBUFFS) {
+            carried = carrying[i] > 0;
+        } else {
+            for (Mob* m : mobs_)
+                if (m != nullptr && m->active && m->status_tags.has(status)) {
+                    carried = true;
+                    break;
+                }
+        }
         if (!carried) change_resistance(status, -1);
     }
-    for (std::string_view debuff : DataCatalog::control_debuffs) {
-        const StringName status(debuff);
-        int64_t carrying = 0;
-        for (Mob* m : mobs_)
-            if (m != nullptr && m->active && m->status_tags.has(status)) ++carrying;
-        if (carrying == 0) continue;
-        if (carrying > n / 3)
+    for (uint32_t i = 0; i < CONTROL_DEBUFFS; ++i) {
+        if (carrying[i] == 0) continue;
+        const StringName& status = control.names[i];
+        if (carrying[i] > n / 3)
             change_resistance(status, 5);
         else if (mob_resistances_.has(status))
             change_resistance(status, -1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "interfaces/battle_director_interface.h"
@@ -48,6 +49,22 @@ void dedupe_from(std::vector<Character*>& v, size_t first) {
     v.erase(kept, v.end());
 }
 
+// Orders the units as std::sort does with before(key(a), key(b)): the same comparisons give the same
+// order, ties included, but each unit's key is worked out once.
+template <class Key, class Before>
+void sort_by_key(std::vector<Character*>& units, std::vector<std::pair<double, Character*>>& keyed, Key&& key,
+                 Before&& before) {
+    keyed.clear();
+    for (Character* c : units)
+        keyed.emplace_back(key(c), c);
+    std::sort(keyed.begin(), keyed.end(),
+              [&](const std::pair<double, Character*>& a, const std::pair<double, Character*>& b) {
+                  return before(a.first, b.first);
+              });
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = keyed[i].second;
+}
+
 bool is_valid_target(const Character* c) {
     return c != nullptr && c->active && c->presence().targetable();
 }
@@ -65,6 +82,7 @@ TargetSelector::TargetSelector(const std::vector<Hero*>& heroes, const std::vect
     : heroes_(heroes), summons_(summons), mobs_(mobs), rows_(rows), director_(director) {
     candidates_.reserve(256);
     back_.reserve(256);
+    keyed_.reserve(256);
 }
 
 void TargetSelector::_rows_for_mob(std::vector<Character*>& out, const Dictionary& tags) {
@@ -186,9 +204,11 @@ void TargetSelector::get_targets(Character* from, const Dictionary& given_tags, 
     }
     // The kept lists serve the outermost call; a nested one (none is known) gets its own.
     std::vector<Character*> own_candidates, own_rest;
+    std::vector<std::pair<double, Character*>> own_keyed;
     const bool nested = selecting_;
     std::vector<Character*>& candidates = nested ? own_candidates : candidates_;
     std::vector<Character*>& rest = nested ? own_rest : rest_;
+    std::vector<std::pair<double, Character*>>& keyed = nested ? own_keyed : keyed_;
     selecting_ = true;
     struct Release {
         bool& busy;
@@ -221,18 +241,16 @@ void TargetSelector::get_targets(Character* from, const Dictionary& given_tags, 
     bool ordered = false;
     if (!confused && tags->has(t.lowest_def)) {
         ordered = true;
-        std::sort(candidates.begin(), candidates.end(), [&](Character* a, Character* b) {
-            return TagParser::number(a->growth().stats(), t.def) <
-                   TagParser::number(b->growth().stats(), t.def);
-        });
+        sort_by_key(
+            candidates, keyed, [&](Character* c) { return TagParser::number(c->growth().stats(), t.def); },
+            std::less<double>());
     } else if (!confused && tags->has(t.lowest_hp)) {
         ordered = true;
-        std::sort(candidates.begin(), candidates.end(),
-                  [](Character* a, Character* b) { return health_share(a) < health_share(b); });
+        sort_by_key(candidates, keyed, health_share, std::less<double>());
     } else if (!confused && tags->has(t.highest_hp)) {
         ordered = true;
-        std::sort(candidates.begin(), candidates.end(),
-                  [](Character* a, Character* b) { return a->current_health > b->current_health; });
+        sort_by_key(
+            candidates, keyed, [](Character* c) { return c->current_health; }, std::greater<double>());
     } else {
         RNG* rng = director_.random();
         for (int64_t i = static_cast<int64_t>(candidates.size()) - 1; rng != nullptr && i >= 1; --i) {

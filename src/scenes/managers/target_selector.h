@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/dictionary.h"
@@ -53,6 +54,8 @@ private:
     std::vector<Character*> candidates_;
     std::vector<Character*> back_;
     std::vector<Character*> rest_;
+    // The candidates with the key they are ordered by (worked out once a unit, not at every comparison).
+    std::vector<std::pair<double, Character*>> keyed_;
     bool selecting_ = false; // the working lists are in use by a get_targets call
 };
 

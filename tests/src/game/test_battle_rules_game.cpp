@@ -76,6 +76,27 @@ TEST_F(BattleRulesGame, AMobResistsADebuffByItsSidesAdaptiveResistance) {
                     .has(StringName(keys::status::POISON)));
 }
 
+// Once a second the side adapts: a control debuff more than a third of the active mobs carry grows its
+// resistance by 5, and a resistance to a status no active mob carries (a control debuff or any other)
+// loses 1.
+TEST_F(BattleRulesGame, TheMobsResistanceFollowsWhatTheyCarry) {
+    const StringName carried(keys::status::AEGIS_MARK), dropped(keys::status::REVERBERATING_MARK),
+        other("made_up_status");
+    d->set_adaptive_resistances(Dictionary{{dropped, int64_t{3}}, {other, int64_t{2}}});
+    const Dictionary& resistances = *d->adaptive_resistances();
+    bool adapted = false;
+    for (int i = 0; i < 60 * 10 && !adapted; ++i) {
+        for (Mob* m : d->mobs())
+            if (m != nullptr && m->active) m->status_tags.set(carried, int64_t{100});
+        session->step_frame();
+        adapted = resistances.get(other, int64_t{2}).as_int() != 2;
+    }
+    ASSERT_TRUE(adapted) << "the resistances never changed";
+    EXPECT_EQ(resistances.get(other, int64_t{0}).as_int(), 1);
+    EXPECT_EQ(resistances.get(dropped, int64_t{0}).as_int(), 2);
+    EXPECT_EQ(resistances.get(carried, int64_t{0}).as_int(), 5);
+}
+
 TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) {
     const BattleDirectorInterface& rules_view = *d;
     // Normal bosses, as the director counts them.

@@ -381,6 +381,28 @@ TEST_F(AbilityManagerTest, ClearBattleReturnsEveryRequestOnceAndTrimsThePool) {
     EXPECT_EQ(am->allocate_cast_id(), 1);
 }
 
+// A battle opens with requests made ahead: a field that casts all at once takes them from the pool, and
+// they come as blank as a new one. A queue with no battle makes none.
+TEST_F(AbilityManagerTest, ABattleOpensWithRequestsMadeAhead) {
+    EXPECT_GE(am->get_pool_size(), AbilityManager::REQUESTS_MADE_AHEAD);
+    const int64_t made = am->get_created_requests();
+    std::vector<Ref<AbilityRequest>> taken;
+    for (size_t i = 0; i < AbilityManager::REQUESTS_MADE_AHEAD; ++i)
+        taken.push_back(am->obtain_request());
+    EXPECT_EQ(am->get_created_requests(), made);
+    for (const Ref<AbilityRequest>& r : taken) {
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->targets.empty());
+        EXPECT_TRUE(r->attack_tags.is_empty());
+        EXPECT_EQ(r->cast_id, 0);
+    }
+    taken.clear();
+
+    AbilityManager idle;
+    idle.register_battle(nullptr, nullptr);
+    EXPECT_EQ(idle.get_pool_size(), 0u);
+}
+
 TEST_F(AbilityManagerTest, RegistryForgetsFreedAndRenumberedUnits) {
     Character* unit = add_unit(Character::Kind::MOB, 100);
     const int64_t id = unit->character_id;

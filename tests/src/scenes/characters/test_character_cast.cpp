@@ -189,6 +189,62 @@ TEST_F(CastTest, ALaterCastCarriesNothingOfAnEarlierOne) {
     EXPECT_EQ(later_hits, 1);
 }
 
+// Every request of a cast carries the caster's tags as they were when the cast was made, however the
+// caster's own dictionary is written (in place or replaced) before the hits land.
+TEST_F(CastTest, ACastsRequestsKeepTheTagsOfItsStart) {
+    std::vector<ScriptedUnit*> mobs;
+    for (int i = 0; i < 3; ++i)
+        mobs.push_back(add_scripted(Character::Kind::MOB, 1e6));
+    Character* hero =
+        caster(Character::Kind::HERO, "(damage)", "()", "(damage),(damage)", "(all_enemies),(all_enemies)");
+    const StringName mark("mark"), later("later");
+    hero->status_tags.set(mark, 1);
+    hero->use_ultimate();
+    ASSERT_TRUE(hero->casting().using_ability());
+    hero->anim_ready();
+    hero->status_tags.set(mark, 5);
+    hero->status_tags.set(later, 1);
+    run_until(1000);
+    hero->status_tags = Dictionary{{later, 2}};
+    run_until(2000);
+    size_t hits = 0;
+    for (ScriptedUnit* m : mobs) {
+        for (const Dictionary& seen : m->seen_status_tags) {
+            ++hits;
+            EXPECT_EQ(seen, (Dictionary{{mark, 1}}));
+        }
+    }
+    EXPECT_EQ(hits, 2 * mobs.size());
+}
+
+// What a cast adds to an action's tags (the ultimate's mark, "multiple" for several targets) goes into
+// its own copy: the unit's tag blocks, read again by every later cast, stay as they were written.
+TEST_F(CastTest, ACastsAdditionsNeverReachTheUnitsTagBlocks) {
+    std::vector<ScriptedUnit*> mobs;
+    for (int i = 0; i < 3; ++i)
+        mobs.push_back(add_scripted(Character::Kind::MOB, 1e6));
+    Character* hero = caster(Character::Kind::HERO, "(damage)", "(all_enemies)", "(damage)", "(all_enemies)");
+    const Dictionary ability_before = hero->loadout().ability_tags().get(0).as_dictionary().duplicate();
+    const Dictionary ultimate_before = hero->loadout().ultimate_tags().get(0).as_dictionary().duplicate();
+    hero->use_ability();
+    ASSERT_TRUE(hero->casting().using_ability());
+    hero->anim_ready();
+    run_until(1000);
+    hero->ability_finished();
+    hero->use_ultimate();
+    ASSERT_TRUE(hero->casting().using_ability());
+    hero->anim_ready();
+    run_until(3000);
+    size_t ultimate_hits = 0;
+    for (ScriptedUnit* m : mobs) {
+        ASSERT_EQ(m->seen_tags.size(), 2u);
+        if (m->seen_tags[1].has(StringName("ultimate"))) ++ultimate_hits;
+    }
+    EXPECT_EQ(ultimate_hits, mobs.size()) << "the ultimate's hits carry its mark";
+    EXPECT_EQ(hero->loadout().ability_tags().get(0).as_dictionary(), ability_before);
+    EXPECT_EQ(hero->loadout().ultimate_tags().get(0).as_dictionary(), ultimate_before);
+}
+
 TEST_F(CastTest, LockedTargetTakesOnlyTheFirstAction) {
     ScriptedUnit* locked = add_scripted(Character::Kind::MOB, 1e6);
     ScriptedUnit* other = add_scripted(Character::Kind::MOB, 1e6);

@@ -266,6 +266,29 @@ TEST(HealthDisplayBar, WrittenOnEachChangeOfItsLookOnly) {
     EXPECT_DOUBLE_EQ(shown.bar_look().value, 90.0);
 }
 
+// The label tells the numbers of the last update whenever it is asked for, however many updates came
+// between; a text of the unit's own stays until the numbers change again.
+TEST(HealthDisplayLabel, TellsTheLastNumbersWhenAskedAndKeepsAnOwnText) {
+    HealthDisplay shown;
+    shown.update(100.0, 100.0, NumberStyle{});
+    EXPECT_EQ(shown.label(), "100 / 100");
+    const int64_t writes = shown.label_writes();
+    for (int i = 1; i <= 10; ++i)
+        shown.update(100.0 - i, 100.0, NumberStyle{});
+    EXPECT_EQ(shown.label(), "90 / 100");
+    EXPECT_EQ(shown.label_writes(), writes + 1);
+    shown.update(90.0, 200.0, NumberStyle{});
+    EXPECT_EQ(shown.label(), "90 / 200") << "a new maximum is written too";
+
+    shown.update(50.0, 200.0, NumberStyle{});
+    shown.set_label("??? / ???");
+    EXPECT_EQ(shown.label(), "??? / ???") << "an own text set after an update is kept";
+    shown.update(50.0, 200.0, NumberStyle{});
+    EXPECT_EQ(shown.label(), "??? / ???") << "the same numbers again leave it";
+    shown.update(40.0, 200.0, NumberStyle{});
+    EXPECT_EQ(shown.label(), "40 / 200");
+}
+
 TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
     hero->show_health(3.0);
