@@ -414,8 +414,11 @@ Font::LineEnd Font::scan_line(size_t start, int size, float wrap_width, Autowrap
 
 // The same end as scan_line, the line measured only where it could end: since it only grows wider, it
 // fits up to a break exactly when it fits with the last character before that break. The line's
-// first character always fits.
-Font::LineEnd Font::search_line(size_t start, int size, float wrap_width, AutowrapMode mode) {
+// first character always fits. Where to measure first is guessed from the width per character
+// measured so far in the paragraph (per_char), so a line is mostly measured at the break where it
+// ends and at the next one; the guess changes only how often the line is measured, never its end.
+Font::LineEnd Font::search_line(size_t start, int size, float wrap_width, AutowrapMode mode,
+                                float& per_char) {
     const size_t n = layout_cps_.size();
     float measured = -1.0f; // the width of the line up to `measured_end`, when measured
     size_t measured_end = 0;
@@ -423,6 +426,7 @@ Font::LineEnd Font::search_line(size_t start, int size, float wrap_width, Autowr
         const size_t end = trimmed_end(start, to);
         if (end < start + 2) return false;
         const float w = measure(paragraph_text(start, end), size);
+        if (w > 0.0f) per_char = w / static_cast<float>(end - start);
         if (w > wrap_width) return true;
         if (end > measured_end || measured < 0.0f) {
             measured = w;
@@ -435,21 +439,33 @@ Font::LineEnd Font::search_line(size_t start, int size, float wrap_width, Autowr
         if (!end.soft_break && trimmed_end(start, end.cut) == measured_end) end.width = measured;
         return end;
     };
-    if (!too_wide(n)) return with_width(end_line(n, std::string::npos, mode));
-    // The line overflows: it ends at the last break up to which it fits.
-    const auto first =
-        std::upper_bound(layout_breaks_.begin(), layout_breaks_.end(), start) - layout_breaks_.begin();
-    size_t low = static_cast<size_t>(first), high = layout_breaks_.size();
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (too_wide(layout_breaks_[middle]))
-            high = middle;
+    // The places the line may end: the breaks after its start, then the paragraph's end. Those up to
+    // `low` fit, those from `high` on do not.
+    const size_t first = static_cast<size_t>(
+        std::upper_bound(layout_breaks_.begin(), layout_breaks_.end(), start) - layout_breaks_.begin());
+    const size_t count = layout_breaks_.size() - first + 1;
+    auto place = [&](size_t k) { return k + 1 < count ? layout_breaks_[first + k] : n; };
+    size_t low = 0, high = count; // candidates [low, high) unknown; low - 1 fits (when low > 0)
+    for (int guesses = 0; low < high; ++guesses) {
+        size_t k = low + (high - low) / 2;
+        if (guesses < 3) {
+            // The last place whose characters would fit at the width per character: after the line
+            // ends at a guessed break, it is measured at the next one.
+            const float fit = wrap_width / std::max(per_char, 0.01f);
+            k = low;
+            while (k + 1 < high && static_cast<float>(trimmed_end(start, place(k + 1)) - start) <= fit)
+                ++k;
+        }
+        if (too_wide(place(k)))
+            high = k;
         else
-            low = middle + 1;
+            low = k + 1;
     }
-    // Breaks first..low-1 come before the overflow; a soft hyphen among them only where its hyphen fits.
-    for (size_t k = low; k > static_cast<size_t>(first); --k) {
-        const size_t at = layout_breaks_[k - 1];
+    if (low == count) return with_width(end_line(n, std::string::npos, mode));
+    // The line overflows: breaks first..first+low-1 come before the overflow; a soft hyphen among them
+    // ends the line only where its hyphen fits.
+    for (size_t k = low; k > 0; --k) {
+        const size_t at = layout_breaks_[first + k - 1];
         if (layout_cps_[at - 1] != SOFT_HYPHEN) return with_width(end_line(at, at, mode));
         const float hyphenated = hyphenated_width(start, at, size);
         if (hyphenated <= wrap_width) {
@@ -459,9 +475,9 @@ Font::LineEnd Font::search_line(size_t start, int size, float wrap_width, Autowr
         }
     }
     // No break to end at: the character that overflows, after the last break that fits and before the
-    // first that does not (or the paragraph's end).
-    size_t from = low > static_cast<size_t>(first) ? layout_breaks_[low - 1] : start + 1;
-    size_t to = low < layout_breaks_.size() ? layout_breaks_[low] - 1 : n - 1;
+    // first place that does not.
+    size_t from = low > 0 ? layout_breaks_[first + low - 1] : start + 1;
+    size_t to = place(low) - 1;
     while (from < to) {
         const size_t middle = from + (to - from) / 2;
         if (too_wide(middle + 1))
@@ -528,8 +544,9 @@ void Font::layout_into(TextLayout& out, std::string_view text, int size, float w
                 line.width = 0.0f;
             }
             size_t start = 0;
+            float per_char = 0.5f * static_cast<float>(size); // a first guess, till a line is measured
             while (start < n) {
-                const LineEnd end = by_search ? search_line(start, size, wrap_width, mode)
+                const LineEnd end = by_search ? search_line(start, size, wrap_width, mode, per_char)
                                               : scan_line(start, size, wrap_width, mode);
                 TextLayout::Line& line = next_line();
                 line.text.assign(

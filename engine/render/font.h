@@ -139,7 +139,7 @@ private:
     };
     LineEnd end_line(size_t overflow, size_t last_break, AutowrapMode mode) const;
     LineEnd scan_line(size_t start, int size, float wrap_width, AutowrapMode mode);
-    LineEnd search_line(size_t start, int size, float wrap_width, AutowrapMode mode);
+    LineEnd search_line(size_t start, int size, float wrap_width, AutowrapMode mode, float& per_char);
 
     std::vector<FontSource> sources_;
     std::vector<std::string> files_;
