@@ -225,7 +225,16 @@ const Font::MappedFile& Font::mapped(const std::string& file) {
 
 int Font::find_font_for(char32_t code_point, int size) {
     // A chain of scalable fonts has one coverage at every size; bitmap strikes each have their own.
-    const int size_class = has_bitmap_ ? clamp_size(size) : 0;
+    // Its ASCII owners are kept in a table of their own: most of what is measured is ASCII.
+    if (!has_bitmap_ && code_point < ascii_owner_.size() && sources_.size() < 127) {
+        int8_t& owner = ascii_owner_[code_point];
+        if (owner == UNKNOWN_OWNER) owner = static_cast<int8_t>(find_font_in_chain(code_point, 0));
+        return owner;
+    }
+    return find_font_in_chain(code_point, has_bitmap_ ? clamp_size(size) : 0);
+}
+
+int Font::find_font_in_chain(char32_t code_point, int size_class) {
     const uint64_t key = (uint64_t(uint32_t(size_class)) << 32) | uint64_t(code_point);
     auto it = glyph_owner_.find(key);
     if (it != glyph_owner_.end()) return it->second;
@@ -342,6 +351,28 @@ Vector2 Font::get_string_size(std::string_view text, int size) {
 }
 
 void Font::set_paragraph(std::string_view para) {
+    // Room for a long paragraph is made once, so texts that grow a little longer over a battle are
+    // laid out without allocating.
+    if (layout_at_.capacity() <= para.size()) {
+        const size_t room = std::max<size_t>(2 * para.size() + 1, PARAGRAPH_ROOM);
+        layout_cps_.reserve(room);
+        layout_text_.reserve(4 * room);
+        layout_at_.reserve(room);
+        layout_breaks_.reserve(room);
+    }
+    if (std::all_of(para.begin(), para.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // ASCII: one byte per code point, the text as it stands.
+        // (Written one by one: a string assigned from a range of another type builds a copy first.)
+        layout_cps_.resize(para.size());
+        layout_at_.resize(para.size() + 1);
+        for (size_t i = 0; i < para.size(); ++i) {
+            layout_cps_[i] = static_cast<unsigned char>(para[i]);
+            layout_at_[i] = i;
+        }
+        layout_at_[para.size()] = para.size();
+        layout_text_.assign(para);
+        return;
+    }
     utf8_to_utf32_into(layout_cps_, para);
     // Written again from the code points, so a broken byte reads as the U+FFFD it is measured as.
     layout_text_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -160,11 +161,21 @@ private:
     uint64_t id_ = 0;
     std::map<std::tuple<int, int, int>, TTF_Font*> faces_; // (index, size, outline)
     std::unordered_map<uint64_t, int> glyph_owner_;        // (size class, code point) -> chain index
+    // The owners of the ASCII code points in a chain without bitmap strikes (UNKNOWN_OWNER: not asked).
+    static constexpr int8_t UNKNOWN_OWNER = -2;
+    std::array<int8_t, 128> ascii_owner_ = [] {
+        std::array<int8_t, 128> owners{};
+        owners.fill(UNKNOWN_OWNER);
+        return owners;
+    }();
+    // find_font_for through glyph_owner_ (size_class: 0 for a chain of scalable fonts).
+    int find_font_in_chain(char32_t code_point, int size_class);
     int64_t render_count_ = 0;
     TextLayout measure_scratch_; // get_multiline_string_size
     // Working storage of measuring and laying out, kept between calls.
     std::u32string scratch_cps_;
     std::vector<Run> scratch_runs_;
+    static constexpr size_t PARAGRAPH_ROOM = 512; // code points the paragraph storage first takes
     std::u32string layout_cps_;
     std::string layout_text_;
     std::vector<size_t> layout_at_;
