@@ -47,22 +47,29 @@ SDL_Color to_sdl(const Color& c) {
     return SDL_Color{c.r8(), c.g8(), c.b8(), c.a8()};
 }
 
-// Writes cps[from, to) as UTF-8 into out (its storage is kept).
-void to_utf8_into(std::string& out, const std::u32string& cps, size_t from, size_t to) {
-    out.clear();
-    for (size_t i = from; i < to; ++i)
-        append_utf8(out, cps[i]);
-}
-
 bool is_space(char32_t c) {
     return c == U' ' || c == U'\t';
 }
 
-// Line text from..to without the spaces at its end, written into out.
-void trimmed_line_into(std::string& out, const std::u32string& cps, size_t from, size_t to) {
-    while (to > from && is_space(cps[to - 1]))
-        --to;
-    to_utf8_into(out, cps, from, to);
+// Whether a code point takes the same glyph and place whatever follows it: then a line only grows
+// wider as characters are added to it. Not so for combining marks, variation selectors and joiners,
+// conjoining Hangul jamo, and the scripts whose letters join or reorder (Hebrew to Myanmar, Khmer,
+// Mongolian...), which are outside these ranges.
+bool shaped_alone(char32_t c) {
+    if (c == U'\t' || (c >= 0x20 && c <= 0x7E)) return true;
+    if (c >= 0xA0 && c <= 0x2FF) return true;    // Latin-1, Latin Extended, IPA, modifiers
+    if (c >= 0x370 && c <= 0x482) return true;   // Greek, Cyrillic
+    if (c >= 0x48A && c <= 0x52F) return true;   // Cyrillic, its supplement
+    if (c >= 0x1E00 && c <= 0x1FFF) return true; // Latin Extended Additional, Greek Extended
+    if ((c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E)) return true; // punctuation
+    if (c >= 0x2070 && c <= 0x20CF) return true; // super- and subscripts, currency
+    if (c >= 0x2100 && c <= 0x2BFF) return true; // letterlike, arrows, maths, shapes
+    if (c >= 0x2E80 && c <= 0x3029) return true; // CJK radicals, symbols and punctuation
+    if ((c >= 0x3030 && c <= 0x3098) || (c >= 0x309B && c <= 0x9FFF)) return true; // kana, Han
+    if (c >= 0xAC00 && c <= 0xD7A3) return true;                                   // Hangul syllables
+    if (c >= 0xF900 && c <= 0xFAFF) return true;        // CJK compatibility ideographs
+    if (c >= 0xFE30 && c <= 0xFE4F) return true;        // CJK compatibility forms
+    return (c >= 0xFF00 && c <= 0xFFEF) || c == 0xFFFD; // full- and half-width forms
 }
 
 bool can_break_before(const std::u32string& cps, size_t i, AutowrapMode mode) {
@@ -218,7 +225,16 @@ const Font::MappedFile& Font::mapped(const std::string& file) {
 
 int Font::find_font_for(char32_t code_point, int size) {
     // A chain of scalable fonts has one coverage at every size; bitmap strikes each have their own.
-    const int size_class = has_bitmap_ ? clamp_size(size) : 0;
+    // Its ASCII owners are kept in a table of their own: most of what is measured is ASCII.
+    if (!has_bitmap_ && code_point < ascii_owner_.size() && sources_.size() < 127) {
+        int8_t& owner = ascii_owner_[code_point];
+        if (owner == UNKNOWN_OWNER) owner = static_cast<int8_t>(find_font_in_chain(code_point, 0));
+        return owner;
+    }
+    return find_font_in_chain(code_point, has_bitmap_ ? clamp_size(size) : 0);
+}
+
+int Font::find_font_in_chain(char32_t code_point, int size_class) {
     const uint64_t key = (uint64_t(uint32_t(size_class)) << 32) | uint64_t(code_point);
     auto it = glyph_owner_.find(key);
     if (it != glyph_owner_.end()) return it->second;
@@ -334,10 +350,173 @@ Vector2 Font::get_string_size(std::string_view text, int size) {
     return Vector2(measure(one_line_, size), get_height(size));
 }
 
-float Font::hyphenated_width(const std::u32string& cps, size_t from, size_t to, int size) {
-    trimmed_line_into(hyphen_trial_, cps, from, to - 1);
+void Font::set_paragraph(std::string_view para) {
+    // Room for a long paragraph is made once, so texts that grow a little longer over a battle are
+    // laid out without allocating.
+    if (layout_at_.capacity() <= para.size()) {
+        const size_t room = std::max<size_t>(2 * para.size() + 1, PARAGRAPH_ROOM);
+        layout_cps_.reserve(room);
+        layout_text_.reserve(4 * room);
+        layout_at_.reserve(room);
+        layout_breaks_.reserve(room);
+    }
+    if (std::all_of(para.begin(), para.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // ASCII: one byte per code point, the text as it stands.
+        // (Written one by one: a string assigned from a range of another type builds a copy first.)
+        layout_cps_.resize(para.size());
+        layout_at_.resize(para.size() + 1);
+        for (size_t i = 0; i < para.size(); ++i) {
+            layout_cps_[i] = static_cast<unsigned char>(para[i]);
+            layout_at_[i] = i;
+        }
+        layout_at_[para.size()] = para.size();
+        layout_text_.assign(para);
+        return;
+    }
+    utf8_to_utf32_into(layout_cps_, para);
+    // Written again from the code points, so a broken byte reads as the U+FFFD it is measured as.
+    layout_text_.clear();
+    layout_at_.clear();
+    for (char32_t c : layout_cps_) {
+        layout_at_.push_back(layout_text_.size());
+        append_utf8(layout_text_, c);
+    }
+    layout_at_.push_back(layout_text_.size());
+}
+
+void Font::find_breaks(AutowrapMode mode) {
+    layout_breaks_.clear();
+    for (size_t i = 1; i < layout_cps_.size(); ++i)
+        if (can_break_before(layout_cps_, i, mode)) layout_breaks_.push_back(i);
+}
+
+size_t Font::trimmed_end(size_t from, size_t to) const {
+    while (to > from && is_space(layout_cps_[to - 1]))
+        --to;
+    return to;
+}
+
+std::string_view Font::paragraph_text(size_t from, size_t to) const {
+    return std::string_view(layout_text_).substr(layout_at_[from], layout_at_[to] - layout_at_[from]);
+}
+
+float Font::hyphenated_width(size_t from, size_t to, int size) {
+    hyphen_trial_.assign(paragraph_text(from, trimmed_end(from, to - 1)));
     hyphen_trial_ += '-';
     return measure(hyphen_trial_, size);
+}
+
+// overflow: the first character past `start` with which the line is wider than the wrap width (the
+// paragraph's length when none is); last_break: the last place before it the line may end.
+Font::LineEnd Font::end_line(size_t overflow, size_t last_break, AutowrapMode mode) const {
+    const std::u32string& cps = layout_cps_;
+    const size_t n = cps.size();
+    LineEnd end;
+    end.cut = n;
+    if (overflow < n) {
+        if (last_break != std::string::npos) {
+            end.cut = last_break;
+            end.soft_break = cps[end.cut - 1] == SOFT_HYPHEN;
+        } else if (mode == AutowrapMode::WORD_SMART || mode == AutowrapMode::ARBITRARY) {
+            end.cut = overflow; // a word longer than the line is broken
+        } else {
+            end.cut = overflow; // WORD keeps a long word whole: it overflows to the next break
+            while (end.cut < n && !can_break_before(cps, end.cut, mode))
+                ++end.cut;
+        }
+    }
+    return end;
+}
+
+Font::LineEnd Font::scan_line(size_t start, int size, float wrap_width, AutowrapMode mode) {
+    const std::u32string& cps = layout_cps_;
+    const size_t n = cps.size();
+    size_t last_break = std::string::npos;
+    size_t i = start;
+    for (; i < n; ++i) {
+        // A break at a soft hyphen counts only where the line fits with its hyphen.
+        if (i > start && can_break_before(cps, i, mode) &&
+            (cps[i - 1] != SOFT_HYPHEN || hyphenated_width(start, i, size) <= wrap_width))
+            last_break = i;
+        if (i > start && !is_space(cps[i]) && measure(paragraph_text(start, i + 1), size) > wrap_width) break;
+    }
+    return end_line(i, last_break, mode);
+}
+
+// The same end as scan_line, the line measured only where it could end: since it only grows wider, it
+// fits up to a break exactly when it fits with the last character before that break. The line's
+// first character always fits. Where to measure first is guessed from the width per character
+// measured so far in the paragraph (per_char), so a line is mostly measured at the break where it
+// ends and at the next one; the guess changes only how often the line is measured, never its end.
+Font::LineEnd Font::search_line(size_t start, int size, float wrap_width, AutowrapMode mode,
+                                float& per_char) {
+    const size_t n = layout_cps_.size();
+    float measured = -1.0f; // the width of the line up to `measured_end`, when measured
+    size_t measured_end = 0;
+    auto too_wide = [&](size_t to) {
+        const size_t end = trimmed_end(start, to);
+        if (end < start + 2) return false;
+        const float w = measure(paragraph_text(start, end), size);
+        if (w > 0.0f) per_char = w / static_cast<float>(end - start);
+        if (w > wrap_width) return true;
+        if (end > measured_end || measured < 0.0f) {
+            measured = w;
+            measured_end = end;
+        }
+        return false;
+    };
+    // The line's text and width as laid out, where the search measured it.
+    auto with_width = [&](LineEnd end) {
+        if (!end.soft_break && trimmed_end(start, end.cut) == measured_end) end.width = measured;
+        return end;
+    };
+    // The places the line may end: the breaks after its start, then the paragraph's end. Those up to
+    // `low` fit, those from `high` on do not.
+    const size_t first = static_cast<size_t>(
+        std::upper_bound(layout_breaks_.begin(), layout_breaks_.end(), start) - layout_breaks_.begin());
+    const size_t count = layout_breaks_.size() - first + 1;
+    auto place = [&](size_t k) { return k + 1 < count ? layout_breaks_[first + k] : n; };
+    size_t low = 0, high = count; // candidates [low, high) unknown; low - 1 fits (when low > 0)
+    for (int guesses = 0; low < high; ++guesses) {
+        size_t k = low + (high - low) / 2;
+        if (guesses < 3) {
+            // The last place whose characters would fit at the width per character: after the line
+            // ends at a guessed break, it is measured at the next one.
+            const float fit = wrap_width / std::max(per_char, 0.01f);
+            k = low;
+            while (k + 1 < high && static_cast<float>(trimmed_end(start, place(k + 1)) - start) <= fit)
+                ++k;
+        }
+        if (too_wide(place(k)))
+            high = k;
+        else
+            low = k + 1;
+    }
+    if (low == count) return with_width(end_line(n, std::string::npos, mode));
+    // The line overflows: breaks first..first+low-1 come before the overflow; a soft hyphen among them
+    // ends the line only where its hyphen fits.
+    for (size_t k = low; k > 0; --k) {
+        const size_t at = layout_breaks_[first + k - 1];
+        if (layout_cps_[at - 1] != SOFT_HYPHEN) return with_width(end_line(at, at, mode));
+        const float hyphenated = hyphenated_width(start, at, size);
+        if (hyphenated <= wrap_width) {
+            LineEnd end = end_line(at, at, mode);
+            end.width = hyphenated;
+            return end;
+        }
+    }
+    // No break to end at: the character that overflows, after the last break that fits and before the
+    // first place that does not.
+    size_t from = low > 0 ? layout_breaks_[first + low - 1] : start + 1;
+    size_t to = place(low) - 1;
+    while (from < to) {
+        const size_t middle = from + (to - from) / 2;
+        if (too_wide(middle + 1))
+            to = middle;
+        else
+            from = middle + 1;
+    }
+    return with_width(end_line(from, std::string::npos, mode));
 }
 
 TextLayout Font::layout(std::string_view text, int size, float wrap_width, AutowrapMode mode,
@@ -349,6 +528,11 @@ TextLayout Font::layout(std::string_view text, int size, float wrap_width, Autow
 
 void Font::layout_into(TextLayout& out, std::string_view text, int size, float wrap_width, AutowrapMode mode,
                        int line_spacing) {
+    layout_into(out, text, size, wrap_width, mode, line_spacing, LineSearch::SEARCH);
+}
+
+void Font::layout_into(TextLayout& out, std::string_view text, int size, float wrap_width, AutowrapMode mode,
+                       int line_spacing, LineSearch search) {
     size = clamp_size(size);
     // Lines already in out are written over, keeping their storage.
     size_t used = 0;
@@ -379,47 +563,28 @@ void Font::layout_into(TextLayout& out, std::string_view text, int size, float w
             line.text.assign(para);
             line.width = measure(para, size);
         } else {
-            std::u32string& cps = layout_cps_;
-            utf8_to_utf32_into(cps, para);
+            set_paragraph(para);
+            const std::u32string& cps = layout_cps_;
             const size_t n = cps.size();
+            const bool by_search =
+                search == LineSearch::SEARCH && std::all_of(cps.begin(), cps.end(), shaped_alone);
+            if (by_search) find_breaks(mode);
             if (n == 0) {
                 TextLayout::Line& line = next_line();
                 line.text.clear();
                 line.width = 0.0f;
             }
             size_t start = 0;
+            float per_char = 0.5f * static_cast<float>(size); // a first guess, till a line is measured
             while (start < n) {
-                size_t last_break = std::string::npos;
-                size_t i = start;
-                for (; i < n; ++i) {
-                    // A break at a soft hyphen counts only where the line fits with its hyphen.
-                    if (i > start && can_break_before(cps, i, mode) &&
-                        (cps[i - 1] != SOFT_HYPHEN || hyphenated_width(cps, start, i, size) <= wrap_width))
-                        last_break = i;
-                    if (i > start && !is_space(cps[i])) {
-                        trimmed_line_into(layout_trial_, cps, start, i + 1);
-                        if (measure(layout_trial_, size) > wrap_width) break;
-                    }
-                }
-                size_t cut = n;
-                bool soft_break = false;
-                if (i < n) {
-                    if (last_break != std::string::npos) {
-                        cut = last_break;
-                        soft_break = cps[cut - 1] == SOFT_HYPHEN;
-                    } else if (mode == AutowrapMode::WORD_SMART || mode == AutowrapMode::ARBITRARY) {
-                        cut = i; // a word longer than the line is broken
-                    } else {
-                        cut = i; // WORD keeps a long word whole: it overflows to the next break
-                        while (cut < n && !can_break_before(cps, cut, mode))
-                            ++cut;
-                    }
-                }
+                const LineEnd end = by_search ? search_line(start, size, wrap_width, mode, per_char)
+                                              : scan_line(start, size, wrap_width, mode);
                 TextLayout::Line& line = next_line();
-                trimmed_line_into(line.text, cps, start, soft_break ? cut - 1 : cut);
-                if (soft_break) line.text += '-';
-                line.width = measure(line.text, size);
-                start = cut;
+                line.text.assign(
+                    paragraph_text(start, trimmed_end(start, end.soft_break ? end.cut - 1 : end.cut)));
+                if (end.soft_break) line.text += '-';
+                line.width = end.width >= 0.0f ? end.width : measure(line.text, size);
+                start = end.cut;
                 while (start < n && is_space(cps[start]))
                     ++start;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -75,6 +76,14 @@ public:
     // The same, written into out: a layout made again and again keeps its storage.
     void layout_into(TextLayout& out, std::string_view text, int size, float wrap_width = -1.0f,
                      AutowrapMode mode = AutowrapMode::WORD_SMART, int line_spacing = 0);
+    // How a wrapped line finds where it ends. A line grows wider with every character added to it, so
+    // its end is found by measuring it at a few places between its possible breaks (SEARCH); a text
+    // whose characters are shaped with their neighbours (combining marks, joining scripts) is measured
+    // at every character instead (SCAN), which layout_into does for such texts of its own accord.
+    enum class LineSearch { SEARCH, SCAN };
+    // layout_into, with the way lines end chosen: SCAN on any text gives what layout_into gives.
+    void layout_into(TextLayout& out, std::string_view text, int size, float wrap_width, AutowrapMode mode,
+                     int line_spacing, LineSearch search);
     // The size of layout(...), laid out in storage the font keeps (measuring allocates nothing once
     // warm). Main thread only, as every use of a font.
     Vector2 get_multiline_string_size(std::string_view text, int size, float wrap_width = -1.0f,
@@ -112,8 +121,26 @@ private:
     TTF_Font* face(int index, int size, int outline = 0);
     float measure(std::string_view line, int size);
     float run_width(const Run& run, int size);
+    // The paragraph being wrapped: layout_cps_, its UTF-8 text layout_text_ and where each code point's
+    // bytes start in it (layout_at_, one more at the end); find_breaks lists where a line of it may break
+    // (layout_breaks_, ascending).
+    void set_paragraph(std::string_view para);
+    void find_breaks(AutowrapMode mode);
+    // The end of the paragraph's cps[from, to) without its spaces there, and that text.
+    size_t trimmed_end(size_t from, size_t to) const;
+    std::string_view paragraph_text(size_t from, size_t to) const;
     // The width of cps[from, to) as a line broken at the soft hyphen before `to`, its hyphen shown.
-    float hyphenated_width(const std::u32string& cps, size_t from, size_t to, int size);
+    float hyphenated_width(size_t from, size_t to, int size);
+    // Where the paragraph's line that starts at `start` ends, and whether at a soft hyphen; width is
+    // the line's width where it was measured on the way (else negative).
+    struct LineEnd {
+        size_t cut = 0;
+        bool soft_break = false;
+        float width = -1.0f;
+    };
+    LineEnd end_line(size_t overflow, size_t last_break, AutowrapMode mode) const;
+    LineEnd scan_line(size_t start, int size, float wrap_width, AutowrapMode mode);
+    LineEnd search_line(size_t start, int size, float wrap_width, AutowrapMode mode, float& per_char);
 
     std::vector<FontSource> sources_;
     std::vector<std::string> files_;
@@ -134,13 +161,25 @@ private:
     uint64_t id_ = 0;
     std::map<std::tuple<int, int, int>, TTF_Font*> faces_; // (index, size, outline)
     std::unordered_map<uint64_t, int> glyph_owner_;        // (size class, code point) -> chain index
+    // The owners of the ASCII code points in a chain without bitmap strikes (UNKNOWN_OWNER: not asked).
+    static constexpr int8_t UNKNOWN_OWNER = -2;
+    std::array<int8_t, 128> ascii_owner_ = [] {
+        std::array<int8_t, 128> owners{};
+        owners.fill(UNKNOWN_OWNER);
+        return owners;
+    }();
+    // find_font_for through glyph_owner_ (size_class: 0 for a chain of scalable fonts).
+    int find_font_in_chain(char32_t code_point, int size_class);
     int64_t render_count_ = 0;
     TextLayout measure_scratch_; // get_multiline_string_size
     // Working storage of measuring and laying out, kept between calls.
     std::u32string scratch_cps_;
     std::vector<Run> scratch_runs_;
+    static constexpr size_t PARAGRAPH_ROOM = 512; // code points the paragraph storage first takes
     std::u32string layout_cps_;
-    std::string layout_trial_;
+    std::string layout_text_;
+    std::vector<size_t> layout_at_;
+    std::vector<size_t> layout_breaks_;
     std::string hyphen_trial_;
     std::string one_line_; // get_string_size of a text with line breaks
     // Widths of short lines measured before, kept in a table made once: a line's hash picks a set of

@@ -52,6 +52,8 @@ public:
 
     Ref<Font> get_font() const { return theme_items().font; }
     int get_font_size() const { return theme_items().font_size; }
+    // The theme's "line_spacing" the label lays its lines out with.
+    int get_line_spacing() const { return theme_items().line_spacing; }
 
 protected:
     Vector2 _get_minimum_size() const override;

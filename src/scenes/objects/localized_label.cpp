@@ -1,6 +1,7 @@
 #include "scenes/objects/localized_label.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -70,6 +71,27 @@ char32_t decode_before(std::string_view text, size_t end) {
     const size_t length = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
     return start + length == end ? cp : NOT_A_CHARACTER;
 }
+
+// Whether a text fits at the sizes a fit asked about, so it is laid out once per size.
+class FitAnswers {
+public:
+    template <class Fits> bool fits(int64_t size, Fits&& fits_now) {
+        for (size_t i = 0; i < count_; ++i)
+            if (sizes_[i] == size) return answers_[i];
+        const bool answer = fits_now();
+        if (count_ < sizes_.size()) {
+            sizes_[count_] = size;
+            answers_[count_++] = answer;
+        }
+        return answer;
+    }
+
+private:
+    // A fit halves the sizes it tries: far fewer than this are asked about.
+    std::array<int64_t, 24> sizes_{};
+    std::array<bool, 24> answers_{};
+    size_t count_ = 0;
+};
 
 } // namespace
 
@@ -390,7 +412,7 @@ engine::Vector2 LocalizedLabel::measure_text_at_width(const std::string& text, i
     if (!font) return engine::Vector2();
     const int px = static_cast<int>(std::clamp<int64_t>(size, 1, engine::Font::MAX_SIZE));
     // wrap_width_for() already gives -1 (no wrapping) to a single-line label.
-    return font->get_multiline_string_size(text, px, wrap_width, mode, get_theme_constant("line_spacing"));
+    return font->get_multiline_string_size(text, px, wrap_width, mode, get_line_spacing());
 }
 
 engine::Vector2 LocalizedLabel::measure_text(const std::string& text, int64_t size) const {
@@ -432,15 +454,20 @@ void LocalizedLabel::run_fit(const std::string& text) {
 }
 
 int64_t LocalizedLabel::wrapped_fit(const std::string& text, engine::Vector2 box) const {
-    const auto whole = [&](int64_t size) { return fits_at(text, size, box, true); };
+    // Each size is laid out once: the fit asks again about sizes it tried.
+    FitAnswers whole_answers, broken_answers;
+    const auto whole = [&](int64_t size) {
+        return whole_answers.fits(size, [&] { return fits_at(text, size, box, true); });
+    };
     const int64_t whole_size = best_fit(base_font_size_, min_font_size, whole);
     const int64_t readable = std::max<int64_t>(
         min_font_size,
         static_cast<int64_t>(std::ceil(static_cast<double>(base_font_size_) * READABLE_SHARE)));
     if (whole_size >= readable && whole(whole_size)) return whole_size;
     // A word wider than the box even at a readable size: it is broken, at the largest size that fits.
-    const int64_t broken_size = best_fit(base_font_size_, min_font_size,
-                                         [&](int64_t size) { return fits_at(text, size, box, false); });
+    const int64_t broken_size = best_fit(base_font_size_, min_font_size, [&](int64_t size) {
+        return broken_answers.fits(size, [&] { return fits_at(text, size, box, false); });
+    });
     if (broken_size >= readable || !whole(whole_size)) return broken_size;
     return whole_size;
 }

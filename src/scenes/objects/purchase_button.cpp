@@ -542,8 +542,7 @@ Vector2 whole_word_size(const LocalizedLabel& label, const std::string& text, fl
     const engine::Ref<engine::Font> font = label.get_font();
     if (!font) return Vector2();
     return font->get_multiline_string_size(text, static_cast<int>(label.get_base_font_size()), width,
-                                           engine::AutowrapMode::WORD,
-                                           label.get_theme_constant("line_spacing"));
+                                           engine::AutowrapMode::WORD, label.get_line_spacing());
 }
 
 } // namespace
