@@ -489,6 +489,12 @@ void Node::set_process_internal(bool enable) {
     set_list_flag(LIST_INTERNAL, enable);
 }
 
+void Node::set_internal_asleep(bool asleep) {
+    if (asleep == internal_asleep_) return;
+    internal_asleep_ = asleep;
+    if (tree_ && process_internal_) tree_->list_sleep(this, asleep);
+}
+
 void Node::set_process_mode(ProcessMode mode) {
     if (mode == process_mode_) return;
     process_mode_ = mode;
