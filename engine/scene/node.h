@@ -265,7 +265,8 @@ private:
             process_unhandled_input_ << LIST_UNHANDLED_INPUT | process_internal_ << LIST_INTERNAL);
     }
     void set_list_flag(List list, bool enable);
-    std::string unique_child_name(const std::string& wanted, const Node* exclude) const;
+    // Gives the name a number when a child (other than exclude) already carries it.
+    void make_child_name_unique(std::string& wanted, const Node* exclude) const;
     // Keep the children's name index (when there is one) in step with a child's name arriving or leaving.
     void child_name_added(const std::string& name);
     void child_name_removed(const std::string& name);
