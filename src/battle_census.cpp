@@ -38,7 +38,7 @@ void BattleCensus::_exit_tree() {
 bool BattleCensus::may_watch(const engine::Node& node) {
     // Whether a node is one of the kinds below depends on its type alone: the casts run once per
     // type, not for every effect, text and icon a battle adds.
-    const auto [entry, added] = kinds_.try_emplace(std::type_index(typeid(node)), false);
+    const auto [entry, added] = kinds_.try_emplace(&typeid(node), false);
     if (added) {
         const engine::Node* n = &node;
         entry->second =

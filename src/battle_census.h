@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -58,12 +58,13 @@ protected:
 
 private:
     void watch(engine::Node* node);
-    // Whether a node's type is one of the kinds watched (found once per type).
+    // Whether a node's type is one of the kinds watched (found once per type, kept by the address of
+    // its type's record: a type met under two records is only worked out twice).
     bool may_watch(const engine::Node& node);
 
     Counts counts_;
     std::unordered_set<uint64_t> watched_;
-    std::unordered_map<std::type_index, bool> kinds_;
+    std::unordered_map<const std::type_info*, bool> kinds_;
     bool connected_ = false;
 };
 

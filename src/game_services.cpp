@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -499,11 +498,12 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     // Every button of the game sounds through the audio service: each is handed it as it enters the
     // tree (for as long as the service lives).
     // Whether a node is one depends on its type alone: the cast runs once per type, not for every
-    // effect, text and icon that enters.
+    // effect, text and icon that enters, and the type is found again by the address of its record
+    // rather than by hashing its name.
     const engine::WeakRef<AudioManager> sounds(audio_manager_);
-    auto buttons = std::make_shared<std::unordered_map<std::type_index, bool>>();
+    auto buttons = std::make_shared<std::unordered_map<const std::type_info*, bool>>();
     tree.node_added.connect(audio_manager_.get(), [sounds, buttons](engine::Node* node) {
-        const auto [kind, added] = buttons->try_emplace(std::type_index(typeid(*node)), false);
+        const auto [kind, added] = buttons->try_emplace(&typeid(*node), false);
         if (added) kind->second = dynamic_cast<AudioButton*>(node) != nullptr;
         if (kind->second)
             static_cast<AudioButton*>(node)->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));

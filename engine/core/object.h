@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/core/object_id.h"
@@ -60,6 +61,24 @@ private:
     bool alive_ = true;
     mutable bool id_shared_ = false; // get_instance_id or a lifeline has handed the id out
     mutable std::shared_ptr<detail::ObjectLifeline> lifeline_;
+};
+
+// Watches an object for the life of a scope, for code that calls out (virtual hooks, signals) and must
+// know afterwards whether the object is still there: alive() turns false once the object is
+// invalidated or destroyed, just as a WeakRef to it would. Unlike a WeakRef it gives the object no
+// lifeline and touches no shared count, so the engine's hottest walks (a node entering the tree) can
+// guard every node they call. Watches nest; each lives within one scope of one thread.
+class AliveWatch {
+public:
+    explicit AliveWatch(const Object* object);
+    ~AliveWatch();
+    AliveWatch(const AliveWatch&) = delete;
+    AliveWatch& operator=(const AliveWatch&) = delete;
+    bool alive() const;
+    explicit operator bool() const { return alive(); }
+
+private:
+    size_t slot_;
 };
 
 // True while the object with this id exists.

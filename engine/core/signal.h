@@ -69,42 +69,10 @@ public:
         return add([owner, method](detail::SignalParam<Args>... a) { (owner->*method)(a...); }, owner, flags);
     }
 
+    // A signal that was never connected returns at once, without a call: most emits (a node entering
+    // the tree tells its parent, its tree and itself) have nobody listening.
     void emit(detail::SignalParam<Args>... args) {
-        State* state = state_.get();
-        if (state == nullptr || state->slots.empty()) return;
-        ++state->emitting;
-        const size_t count = state->slots.size();
-        size_t dead = 0;
-        for (size_t i = 0; i < count; ++i) {
-            Slot* slot = state->slots[i].get();
-            if (!slot->live()) {
-                ++dead;
-                continue;
-            }
-            if (slot->flags & CONNECT_ONE_SHOT) {
-                slot->fired = true;
-                ++dead; // released at the end of the emit
-            }
-            if (slot->flags & CONNECT_DEFERRED) {
-                queue_deferred(state->slots[i], args...);
-            } else {
-                slot->fn(args...);
-            }
-            if (state->destroyed) break;
-        }
-        --state->emitting;
-        if (state->emitting > 0) return;
-        if (state->keep_alive) {
-            // The signal was destroyed by a handler: release its state now that no emit uses it.
-            std::shared_ptr<State> last = std::move(state->keep_alive);
-            return;
-        }
-        if (state->destroyed) { // disconnect_all ran during the emit
-            state->destroyed = false;
-            compact(*state);
-            return;
-        }
-        if (dead > 0) compact(*state);
+        if (state_ != nullptr) emit_to(*state_, args...);
     }
 
     // Live connections (disconnected, fired one-shot and owner-freed ones do not count).
@@ -217,6 +185,44 @@ private:
         } else {
             slot->fn(args...); // arguments that cannot be copied cannot wait: call at once
         }
+    }
+
+    [[gnu::noinline]] void emit_to(State& state_ref, detail::SignalParam<Args>... args) {
+        State* state = &state_ref;
+        if (state->slots.empty()) return;
+        ++state->emitting;
+        const size_t count = state->slots.size();
+        size_t dead = 0;
+        for (size_t i = 0; i < count; ++i) {
+            Slot* slot = state->slots[i].get();
+            if (!slot->live()) {
+                ++dead;
+                continue;
+            }
+            if (slot->flags & CONNECT_ONE_SHOT) {
+                slot->fired = true;
+                ++dead; // released at the end of the emit
+            }
+            if (slot->flags & CONNECT_DEFERRED) {
+                queue_deferred(state->slots[i], args...);
+            } else {
+                slot->fn(args...);
+            }
+            if (state->destroyed) break;
+        }
+        --state->emitting;
+        if (state->emitting > 0) return;
+        if (state->keep_alive) {
+            // The signal was destroyed by a handler: release its state now that no emit uses it.
+            std::shared_ptr<State> last = std::move(state->keep_alive);
+            return;
+        }
+        if (state->destroyed) { // disconnect_all ran during the emit
+            state->destroyed = false;
+            compact(*state);
+            return;
+        }
+        if (dead > 0) compact(*state);
     }
 
     std::shared_ptr<State> state_; // null until the first connection

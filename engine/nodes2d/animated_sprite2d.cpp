@@ -16,7 +16,10 @@ constexpr int MAX_FRAME_STEPS_PER_ADVANCE = 4096;
 AnimatedSprite2D::AnimatedSprite2D() : AnimatedSprite2D("AnimatedSprite2D") {}
 
 AnimatedSprite2D::AnimatedSprite2D(std::string name) : SpriteBase2D(std::move(name)) {
+    // Only a playing sprite has anything to step: one that is not sleeps in the internal pass (most of
+    // a battle's sprites show a still frame), and wakes where it stands when it plays.
     set_process_internal(true);
+    set_internal_asleep(true);
 }
 
 void AnimatedSprite2D::set_sprite_frames(const Ref<SpriteFrames>& frames) {
@@ -81,14 +84,17 @@ void AnimatedSprite2D::play(const StringName& name, float custom_speed, bool fro
         set_frame_and_progress(0, 0.0f);
     }
     playing_ = true;
+    set_internal_asleep(false);
 }
 
 void AnimatedSprite2D::pause() {
     playing_ = false;
+    set_internal_asleep(true);
 }
 
 void AnimatedSprite2D::stop() {
     playing_ = false;
+    set_internal_asleep(true);
     progress_ = 0.0;
     show_frame(0);
 }
@@ -133,6 +139,7 @@ void AnimatedSprite2D::advance(double delta) {
             if (!timing.loop) {
                 progress_ = forward ? 1.0 : 0.0;
                 playing_ = false;
+                set_internal_asleep(true);
                 animation_finished.emit();
                 return;
             }
@@ -151,7 +158,8 @@ void AnimatedSprite2D::advance(double delta) {
 }
 
 void AnimatedSprite2D::_process_internal(const FrameTime& time) {
-    // A stopped, paused or finished sprite has nothing to step.
+    // A stopped, paused or finished sprite has nothing to step (it sleeps, so the pass does not call
+    // it; a direct call returns here).
     if (!playing_) return;
     step_on_engine_clock(time.engine);
 }

@@ -33,6 +33,11 @@ void CPUParticles2D::reset_pool() {
     cycle_time_ = 0.0;
     emitted_in_cycle_ = 0;
     cycle_done_ = false;
+    sleep_while_idle();
+}
+
+void CPUParticles2D::sleep_while_idle() {
+    set_internal_asleep(is_idle());
 }
 
 void CPUParticles2D::set_emitting(bool emitting) {
@@ -43,6 +48,7 @@ void CPUParticles2D::set_emitting(bool emitting) {
         emitted_in_cycle_ = 0;
         cycle_done_ = false;
     }
+    sleep_while_idle();
 }
 
 void CPUParticles2D::set_amount(int amount) {
@@ -81,6 +87,7 @@ void CPUParticles2D::set_color_ramp(const Color& start, const Color& end) {
 void CPUParticles2D::restart() {
     reset_pool();
     emitting_ = true;
+    sleep_while_idle();
 }
 
 void CPUParticles2D::spawn(int slot, const SpawnFrame& frame) {
@@ -203,20 +210,18 @@ void CPUParticles2D::advance(double delta) {
 
     if (one_shot_ && cycle_done_ && active_ == 0) {
         cycle_done_ = false;
-        finished.emit();
+        sleep_while_idle();
+        finished.emit(); // its handlers may start the emitter again
+        return;
     }
+    sleep_while_idle();
 }
 
 void CPUParticles2D::_process_internal(const FrameTime& time) {
-    // An emitter that is not emitting and has nothing alive has nothing to do (most of a battle's
-    // emitters wait so for their moment): it returns before anything else is looked at.
+    // An idle emitter sleeps (most of a battle's emitters wait so for their moment), so the pass does
+    // not call it; one called while idle anyway (a direct call) has nothing to do either.
     if (is_idle()) return;
-    step_on_engine_clock(time.engine);
-}
-
-// Kept out of line, so the idle return above costs no more than its test.
-[[gnu::noinline]] void CPUParticles2D::step_on_engine_clock(double engine_delta) {
-    if (can_process_clock(Clock::ENGINE)) advance(engine_delta);
+    if (can_process_clock(Clock::ENGINE)) advance(time.engine);
 }
 
 void CPUParticles2D::_draw(CanvasDrawer& drawer) {

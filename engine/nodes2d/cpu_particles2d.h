@@ -93,9 +93,10 @@ private:
         Transform2D global;  // the emitter's, when particles live in canvas coordinates
     };
     void spawn(int slot, const SpawnFrame& frame);
-    void step_on_engine_clock(double engine_delta);
     // Not emitting, nothing alive and no finished signal owed: advancing changes nothing.
     bool is_idle() const { return active_ == 0 && !emitting_ && !cycle_done_; }
+    // Sleeps in the internal pass while idle (see Node::set_internal_asleep), wakes when it is not.
+    void sleep_while_idle();
     void reset_pool();
 
     bool emitting_ = true;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/core/weak_ref.h"
 
 namespace engine {
 
@@ -151,7 +150,7 @@ bool AnimationPlayer::call_keys(const Animation& animation, double from, double 
     const bool outer = !firing_;
     firing_ = true;
     const uint64_t generation = generation_;
-    WeakRef<AnimationPlayer> self(this);
+    const AliveWatch self(this);
     for (size_t i = 0; i < calls.size(); ++i) {
         animation.call_method(calls[i]);
         if (!self) return false;
@@ -212,7 +211,7 @@ void AnimationPlayer::advance(double delta) {
     }
     // A setter may free the player or change what it plays; then the end is not its to report.
     const uint64_t generation = generation_;
-    WeakRef<AnimationPlayer> self(this);
+    const AliveWatch self(this);
     animation->apply_values(position_);
     if (!self || generation_ != generation) return;
     finish();
@@ -221,7 +220,7 @@ void AnimationPlayer::advance(double delta) {
 void AnimationPlayer::finish() {
     const StringName done = assigned_;
     const uint64_t generation = generation_;
-    WeakRef<AnimationPlayer> self(this);
+    const AliveWatch self(this);
     const bool has_next = !queue_.empty();
     if (!has_next) set_playing(false);
     animation_finished.emit(done);

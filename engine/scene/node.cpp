@@ -62,9 +62,9 @@ void Node::set_name(std::string name) {
         name_ = std::move(name);
         return;
     }
-    std::string given = parent_->unique_child_name(name, this);
+    parent_->make_child_name_unique(name, this);
     parent_->child_name_removed(name_);
-    name_ = std::move(given);
+    name_ = std::move(name);
     parent_->child_name_added(name_);
 }
 
@@ -74,14 +74,31 @@ constexpr size_t CHILD_NAME_INDEX_FROM = 16;
 // The longest number after a base that counts as a numbered copy of it.
 constexpr size_t NAME_NUMBER_DIGITS = 12;
 
+bool is_digit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The number written by a run of at most NAME_NUMBER_DIGITS digits.
+long long digits_value(std::string_view digits) {
+    long long value = 0;
+    for (const char c : digits)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
 // Calls fn(base, number) for every way the name splits into a base and a number of up to 12 digits.
 template <class F> void for_each_numbered_base(const std::string& name, F&& fn) {
     size_t digits = 0;
-    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits])))
+    while (digits < name.size() && is_digit(name[name.size() - 1 - digits]))
         ++digits;
+    // The last k digits' number grows from the last k - 1 digits' by one more digit in front.
+    long long number = 0;
+    long long place = 1;
     for (size_t k = 1; k <= digits && k <= NAME_NUMBER_DIGITS && k < name.size(); ++k) {
         const size_t cut = name.size() - k;
-        fn(std::string_view(name).substr(0, cut), std::stoll(name.substr(cut)));
+        number += (name[cut] - '0') * place;
+        place *= 10;
+        fn(std::string_view(name).substr(0, cut), number);
     }
 }
 } // namespace
@@ -117,7 +134,7 @@ void Node::child_name_removed(const std::string& name) {
     });
 }
 
-std::string Node::unique_child_name(const std::string& wanted, const Node* exclude) const {
+void Node::make_child_name_unique(std::string& wanted, const Node* exclude) const {
     // Highest number already used after this base among the siblings (at least 1).
     const auto highest_after = [&](const std::string& base) {
         long long highest = 1;
@@ -125,11 +142,10 @@ std::string Node::unique_child_name(const std::string& wanted, const Node* exclu
             const std::string& n = c->name_;
             if (c.get() == exclude || n.size() <= base.size() || n.compare(0, base.size(), base) != 0)
                 continue;
-            bool digits = true;
-            for (size_t i = base.size(); i < n.size(); ++i)
-                digits = digits && std::isdigit(static_cast<unsigned char>(n[i]));
-            if (!digits || n.size() - base.size() > NAME_NUMBER_DIGITS) continue;
-            highest = std::max(highest, std::stoll(n.substr(base.size())));
+            const std::string_view number = std::string_view(n).substr(base.size());
+            if (number.size() > NAME_NUMBER_DIGITS || !std::all_of(number.begin(), number.end(), is_digit))
+                continue;
+            highest = std::max(highest, digits_value(number));
         }
         return highest;
     };
@@ -139,11 +155,12 @@ std::string Node::unique_child_name(const std::string& wanted, const Node* exclu
             ++child_names_->counts[c->name_];
     }
     if (exclude == nullptr && child_names_) {
-        if (child_names_->counts.find(wanted) == child_names_->counts.end()) return wanted;
+        if (child_names_->counts.find(wanted) == child_names_->counts.end()) return;
         auto it = child_names_->highest.find(wanted);
         if (it == child_names_->highest.end())
             it = child_names_->highest.emplace(wanted, highest_after(wanted)).first;
-        return wanted + std::to_string(it->second + 1);
+        wanted += std::to_string(it->second + 1);
+        return;
     }
     bool taken = false;
     for (const auto& c : children_) {
@@ -152,8 +169,8 @@ std::string Node::unique_child_name(const std::string& wanted, const Node* exclu
             break;
         }
     }
-    if (!taken) return wanted;
-    return wanted + std::to_string(highest_after(wanted) + 1);
+    if (!taken) return;
+    wanted += std::to_string(highest_after(wanted) + 1);
 }
 
 Node* Node::add_child_node(std::unique_ptr<Node> child) {
@@ -172,7 +189,7 @@ Node* Node::add_child_node(std::unique_ptr<Node> child) {
         raw->name_ =
             std::string("@") + raw->get_class_name() + "@" + std::to_string(raw->get_instance_id().value);
     } else {
-        raw->name_ = unique_child_name(raw->name_, nullptr);
+        make_child_name_unique(raw->name_, nullptr);
     }
     child_name_added(raw->name_);
     raw->parent_ = this;
@@ -181,7 +198,7 @@ Node* Node::add_child_node(std::unique_ptr<Node> child) {
     children_.push_back(std::move(child));
     if (raw->listed_in_subtree_ != 0) add_listed(raw->listed_in_subtree_);
     if (tree_) {
-        WeakRef<Node> keep(raw);
+        const AliveWatch keep(raw);
         raw->propagate_enter_tree(tree_);
         if (keep && raw->tree_) raw->propagate_ready();
     }
@@ -347,7 +364,7 @@ void Node::propagate_enter_tree(SceneTree* tree) {
     for (int l = 0; l < LIST_COUNT; ++l)
         if (list_flag(static_cast<List>(l))) tree->list_add(this, static_cast<List>(l));
 
-    WeakRef<Node> self(this);
+    const AliveWatch self(this);
     _enter_tree();
     if (!self || tree_ != tree) return;
     tree_entered.emit();
@@ -365,7 +382,7 @@ void Node::propagate_enter_tree(SceneTree* tree) {
 }
 
 void Node::propagate_ready() {
-    WeakRef<Node> self(this);
+    const AliveWatch self(this);
     for (size_t i = 0; i < children_.size(); ++i) {
         Node* child = children_[i].get();
         if (child->tree_) child->propagate_ready();
@@ -379,7 +396,7 @@ void Node::propagate_ready() {
 }
 
 void Node::propagate_exit_tree() {
-    WeakRef<Node> self(this);
+    const AliveWatch self(this);
     for (size_t i = children_.size(); i-- > 0;) {
         if (i >= children_.size()) continue;
         Node* child = children_[i].get();
@@ -403,7 +420,7 @@ void Node::propagate_exit_tree() {
 }
 
 void Node::propagate_after_exit_tree() {
-    WeakRef<Node> self(this);
+    const AliveWatch self(this);
     for (size_t i = 0; i < children_.size(); ++i) {
         children_[i]->propagate_after_exit_tree();
         if (!self) return;
@@ -487,6 +504,12 @@ void Node::set_process_unhandled_input(bool enable) {
 }
 void Node::set_process_internal(bool enable) {
     set_list_flag(LIST_INTERNAL, enable);
+}
+
+void Node::set_internal_asleep(bool asleep) {
+    if (asleep == internal_asleep_) return;
+    internal_asleep_ = asleep;
+    if (tree_ && process_internal_) tree_->list_sleep(this, asleep);
 }
 
 void Node::set_process_mode(ProcessMode mode) {

@@ -236,6 +236,12 @@ protected:
     virtual void _process_internal(const FrameTime& /*time*/) {}
     void set_process_internal(bool enable);
     bool is_processing_internal() const { return process_internal_; }
+    // A node of the internal pass with nothing to do until something wakes it (an emitter that has
+    // stopped and has nothing alive): it keeps its place in the pass, which steps over it without a
+    // call. Waking it in the middle of a pass that has not reached it yet gets it called in that pass,
+    // as if it had never slept.
+    void set_internal_asleep(bool asleep);
+    bool is_internal_asleep() const { return internal_asleep_; }
 
 private:
     friend class SceneTree;
@@ -259,7 +265,8 @@ private:
             process_unhandled_input_ << LIST_UNHANDLED_INPUT | process_internal_ << LIST_INTERNAL);
     }
     void set_list_flag(List list, bool enable);
-    std::string unique_child_name(const std::string& wanted, const Node* exclude) const;
+    // Gives the name a number when a child (other than exclude) already carries it.
+    void make_child_name_unique(std::string& wanted, const Node* exclude) const;
     // Keep the children's name index (when there is one) in step with a child's name arriving or leaving.
     void child_name_added(const std::string& name);
     void child_name_removed(const std::string& name);
@@ -307,6 +314,7 @@ private:
     bool process_input_ = false;
     bool process_unhandled_input_ = false;
     bool process_internal_ = false;
+    bool internal_asleep_ = false;
     bool ready_done_ = false;
     bool queued_free_ = false;
     // Nodes of this subtree (itself included) that are in any per-frame list: the tree's list

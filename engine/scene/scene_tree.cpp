@@ -20,15 +20,33 @@ namespace engine {
 namespace {
 SceneTree* g_singleton = nullptr;
 
-// Calls fn on every entry of a per-frame list in order, skipping holes. Only a call can change the
-// list (empty entries, or rebuild it in a nested pass of the same list), so its room and length are
-// read again after each call and nowhere else.
-template <class F> void walk_list(const std::vector<Node*>& nodes, F&& fn) {
+// An entry of a per-frame list: a node, a hole (null) or, in the internal list, an asleep node (its
+// pointer with the lowest bit set; nodes are aligned, so the bit is free).
+constexpr uintptr_t ASLEEP_BIT = 1;
+Node* asleep_entry(Node* node) {
+    return reinterpret_cast<Node*>(reinterpret_cast<uintptr_t>(node) | ASLEEP_BIT);
+}
+// The node of an entry that is not a hole, asleep or not.
+Node* entry_node(Node* entry) {
+    return reinterpret_cast<Node*>(reinterpret_cast<uintptr_t>(entry) & ~ASLEEP_BIT);
+}
+bool is_asleep_entry(const Node* entry) {
+    return (reinterpret_cast<uintptr_t>(entry) & ASLEEP_BIT) != 0;
+}
+
+// Calls fn on every entry of a per-frame list in order, skipping holes (and asleep entries, which
+// only the internal list has). Only a call can change the list (empty entries, wake or lull them, or
+// rebuild it in a nested pass of the same list), so its room and length are read again after each
+// call and nowhere else.
+template <bool WITH_ASLEEP = false, class F> void walk_list(const std::vector<Node*>& nodes, F&& fn) {
     Node* const* at = nodes.data();
     size_t count = nodes.size();
     for (size_t i = 0; i < count; ++i) {
         Node* n = at[i];
         if (n == nullptr) continue;
+        if constexpr (WITH_ASLEEP) {
+            if (is_asleep_entry(n)) continue;
+        }
         fn(n);
         at = nodes.data();
         count = nodes.size();
@@ -218,7 +236,7 @@ void SceneTree::process_pass() {
     const FrameTime time = frame_time_;
     {
         const IteratingList walking(*this, Node::LIST_INTERNAL);
-        walk_list(lists_[Node::LIST_INTERNAL].nodes, [&time](Node* n) { n->_process_internal(time); });
+        walk_list<true>(lists_[Node::LIST_INTERNAL].nodes, [&time](Node* n) { n->_process_internal(time); });
     }
 
     process_timers(time);
@@ -341,21 +359,30 @@ void SceneTree::list_add(Node* node, Node::List list) {
 }
 
 void SceneTree::list_remove(Node* node, Node::List list) {
-    int32_t& slot = node->list_slot_[list];
+    if (!in_list(node, list)) return;
     ProcessList& pl = lists_[list];
-    auto& nodes = pl.nodes;
-    if (slot >= 0 && static_cast<size_t>(slot) < nodes.size() && nodes[static_cast<size_t>(slot)] == node) {
-        nodes[static_cast<size_t>(slot)] = nullptr;
-        ++pl.holes;
-    }
+    pl.nodes[static_cast<size_t>(node->list_slot_[list])] = nullptr;
+    ++pl.holes;
     // The slot stays with the node as a hint: a node that comes back before anything else takes the
     // hole it left (a timer started again, a pooled effect shown again) goes back there at once.
+}
+
+Node* SceneTree::entry_for(Node* node, Node::List list) {
+    return list == Node::LIST_INTERNAL && node->internal_asleep_ ? asleep_entry(node) : node;
 }
 
 bool SceneTree::in_list(const Node* node, Node::List list) const {
     const int32_t slot = node->list_slot_[list];
     const auto& nodes = lists_[list].nodes;
-    return slot >= 0 && static_cast<size_t>(slot) < nodes.size() && nodes[static_cast<size_t>(slot)] == node;
+    return slot >= 0 && static_cast<size_t>(slot) < nodes.size() &&
+           entry_node(nodes[static_cast<size_t>(slot)]) == node;
+}
+
+void SceneTree::list_sleep(Node* node, bool asleep) {
+    // A node that waits to be placed (it joined during a pass) takes its state when it is placed.
+    if (!in_list(node, Node::LIST_INTERNAL)) return;
+    lists_[Node::LIST_INTERNAL].nodes[static_cast<size_t>(node->list_slot_[Node::LIST_INTERNAL])] =
+        asleep ? asleep_entry(node) : node;
 }
 
 namespace {
@@ -417,7 +444,7 @@ size_t SceneTree::rejoin_slot(const Node* node, Node::List list) const {
         --before;
     }
     if (before > 0) {
-        const Node* prev = nodes[before - 1];
+        const Node* prev = entry_node(nodes[before - 1]);
         if (!entry_before(prev, prev->depth_, chain_)) return NO_SLOT;
     }
     size_t after = slot + 1;
@@ -426,7 +453,7 @@ size_t SceneTree::rejoin_slot(const Node* node, Node::List list) const {
         ++after;
     }
     if (after < nodes.size()) {
-        const Node* next = nodes[after];
+        const Node* next = entry_node(nodes[after]);
         if (entry_before(next, next->depth_, chain_)) return NO_SLOT;
     }
     return slot;
@@ -439,7 +466,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     ProcessList& pl = lists_[list];
     std::vector<Node*>& nodes = pl.nodes;
     const auto place = [&](size_t slot) {
-        nodes[slot] = node;
+        nodes[slot] = entry_for(node, list);
         node->list_slot_[list] = static_cast<int32_t>(slot);
         pl.last_placed = slot;
     };
@@ -453,8 +480,9 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     // Most nodes join after every listed one, or right after the node placed last (a subtree entering
     // the tree, in tree order): those places are looked at first.
     const auto after_entry = [&](size_t slot) {
-        return slot < nodes.size() && nodes[slot] != nullptr &&
-               entry_before(nodes[slot], nodes[slot]->depth_, chain_);
+        if (slot >= nodes.size() || nodes[slot] == nullptr) return false;
+        const Node* entry = entry_node(nodes[slot]);
+        return entry_before(entry, entry->depth_, chain_);
     };
     const auto next_entry = [&](size_t slot) {
         while (slot < nodes.size() && nodes[slot] == nullptr)
@@ -479,7 +507,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
             hi = mid;
             continue;
         }
-        if (entry_before(nodes[probe], nodes[probe]->depth_, chain_))
+        if (const Node* entry = entry_node(nodes[probe]); entry_before(entry, entry->depth_, chain_))
             lo = probe + 1;
         else
             hi = probe;
@@ -505,7 +533,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
         if (at + step < nodes.size() && nodes[at + step] == nullptr) {
             for (size_t k = at + step; k > at; --k) {
                 nodes[k] = nodes[k - 1];
-                nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
+                entry_node(nodes[k])->list_slot_[list] = static_cast<int32_t>(k);
             }
             place(at);
             --pl.holes;
@@ -514,7 +542,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
         if (step < at && nodes[at - 1 - step] == nullptr) {
             for (size_t k = at - 1 - step; k + 1 < at; ++k) {
                 nodes[k] = nodes[k + 1];
-                nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
+                entry_node(nodes[k])->list_slot_[list] = static_cast<int32_t>(k);
             }
             place(at - 1);
             --pl.holes;
@@ -529,7 +557,7 @@ bool SceneTree::insert_in_order(Node* node, Node::List list) {
     place(at);
     pl.holes += room - 1;
     for (size_t k = at + room; k < nodes.size(); ++k)
-        if (nodes[k] != nullptr) nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
+        if (nodes[k] != nullptr) entry_node(nodes[k])->list_slot_[list] = static_cast<int32_t>(k);
     return true;
 }
 
@@ -560,7 +588,7 @@ void SceneTree::prepare_list(Node::List list) {
         size_t kept = 0;
         for (Node* n : pl.nodes) {
             if (n == nullptr) continue;
-            n->list_slot_[list] = static_cast<int32_t>(kept);
+            entry_node(n)->list_slot_[list] = static_cast<int32_t>(kept);
             pl.nodes[kept++] = n;
         }
         pl.nodes.resize(kept);
@@ -575,7 +603,7 @@ void SceneTree::collect_lists(Node* node, uint8_t lists) {
             if (!(wanted & (1u << l))) continue;
             std::vector<Node*>& out = lists_[l].nodes;
             node->list_slot_[l] = static_cast<int32_t>(out.size());
-            out.push_back(node);
+            out.push_back(entry_for(node, static_cast<Node::List>(l)));
         }
     }
     for (auto& child : node->children_)
@@ -593,7 +621,7 @@ void SceneTree::rebuild_list(Node::List list) {
         if (!(lists & (1u << l))) continue;
         ProcessList& pl = lists_[l];
         for (Node* n : pl.nodes)
-            if (n) n->list_slot_[l] = -1;
+            if (n) entry_node(n)->list_slot_[l] = -1;
         pl.nodes.clear();
         pl.pending.clear();
         pl.holes = 0;

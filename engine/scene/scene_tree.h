@@ -211,6 +211,8 @@ private:
     // walked waits in `pending` until the list's next pass. A node that leaves leaves a hole; holes are
     // closed up once they are many. Only a change that cannot be placed cheaply (a move among siblings,
     // a long shift) marks the list dirty, and a dirty list is collected again from the whole tree.
+    // The entry of an asleep node of the internal list (Node::set_internal_asleep) is its pointer with
+    // the lowest bit set: it keeps its place and the pass steps over it.
     struct ProcessList {
         std::vector<Node*> nodes;
         std::vector<std::pair<Node*, ObjectId>> pending;
@@ -230,6 +232,8 @@ private:
     // Brings the list up to date before a pass walks it.
     void prepare_list(Node::List list);
     bool in_list(const Node* node, Node::List list) const;
+    // What the node's entry in the list is while it is in it (see ProcessList).
+    static Node* entry_for(Node* node, Node::List list);
     // Puts the node in its place in the list; false when that would take too long (the caller then
     // marks the list dirty).
     bool insert_in_order(Node* node, Node::List list);
@@ -258,6 +262,8 @@ private:
     // Called by Node.
     void list_add(Node* node, Node::List list);
     void list_remove(Node* node, Node::List list);
+    // Marks the node's entry in the internal list asleep (stepped over by the pass) or awake.
+    void list_sleep(Node* node, bool asleep);
     void group_add(const StringName& group, Node* node);
     void group_remove(const StringName& group, Node* node);
     void queue_delete(Node* node);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/core/weak_ref.h"
 
 namespace engine {
 
@@ -64,7 +63,7 @@ void Timer::run_out() {
             time_left_ += wait_time_;
         }
         // Held only around a timeout: a timer runs down on every frame and fires on few.
-        const WeakRef<Timer> self(this);
+        const AliveWatch self(this);
         timeout.emit();
         if (!self) return;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/object_db.h"
 #include "engine/core/ref_counted.h"
@@ -154,4 +155,39 @@ TEST(Object, InvalidateEarlyCutsHandlesBeforeMembersGo) {
     EXPECT_TRUE(seen.weak_null);
     EXPECT_TRUE(seen.id_gone);
     EXPECT_FALSE(seen.alive);
+}
+
+// A watch answers as a WeakRef made at the same moment would: false once its object is invalidated
+// or destroyed, whichever watch (of nested ones, some on the same object) looks, and whatever the
+// watches that were made and ended after it.
+TEST(Object, AWatchSeesItsObjectGoAsAWeakHandleWould) {
+    auto a = std::make_unique<Unit>();
+    auto b = std::make_unique<Unit>();
+    const AliveWatch outer(a.get());
+    {
+        const AliveWatch on_b(b.get());
+        const AliveWatch on_a_again(a.get());
+        {
+            // More watches than the first room holds, made and ended again.
+            std::vector<std::unique_ptr<AliveWatch>> deep;
+            for (int i = 0; i < 200; ++i)
+                deep.push_back(std::make_unique<AliveWatch>(b.get()));
+            while (!deep.empty())
+                deep.pop_back();
+        }
+        EXPECT_TRUE(on_b);
+        EXPECT_TRUE(on_a_again);
+        b.reset();
+        EXPECT_FALSE(on_b);
+        EXPECT_TRUE(on_a_again);
+        a.reset();
+        EXPECT_FALSE(on_a_again);
+    }
+    EXPECT_FALSE(outer);
+    // An object that is already invalidated, or none, is not alive to a watch made afterwards.
+    const AliveWatch none(nullptr);
+    EXPECT_FALSE(none);
+    Unit c;
+    const AliveWatch on_c(&c);
+    EXPECT_TRUE(on_c.alive());
 }

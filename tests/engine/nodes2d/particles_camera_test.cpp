@@ -5,6 +5,7 @@
 #include "engine/nodes2d/camera2d.h"
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/random/global_rng.h"
+#include "engine/scene/timer.h"
 #include "tests/common/scene_test_support.h"
 
 namespace engine {
@@ -115,6 +116,35 @@ TEST_F(ParticlesTest, AnEmitterThatStopsKeepsItsParticlesToTheirEndAndStartsAgai
         frames(40);
         EXPECT_EQ(finished, c.one_shot ? 2 : 0);
         p->queue_free();
+        frames(1);
+    }
+}
+
+// An idle emitter started by a node of the same frame's internal pass (a timer running out) emits in
+// that frame when the pass has still to reach it, and from the next frame when it has gone by.
+TEST_F(ParticlesTest, AnIdleEmitterStartedWithinAFrameEmitsWhenThePassReachesIt) {
+    for (const bool timer_first : {true, false}) {
+        SCOPED_TRACE(timer_first ? "the timer before the emitter" : "the timer after the emitter");
+        auto* holder = root()->create_child<Node>("Holder");
+        Timer* timer = timer_first ? holder->create_child<Timer>("Timer") : nullptr;
+        auto* p = holder->create_child<CPUParticles2D>("P");
+        if (!timer_first) timer = holder->create_child<Timer>("Timer");
+        p->set_amount(4);
+        p->set_lifetime(0.5);
+        p->set_explosiveness(1.0f);
+        p->set_emitting(false);
+        timer->set_one_shot(true);
+        timer->timeout.connect([p] { p->set_emitting(true); });
+        frames(2);
+        EXPECT_EQ(p->get_active_count(), 0);
+        timer->start(1.5 / 60.0); // runs out in the second frame from now
+        frames(1);
+        EXPECT_EQ(p->get_active_count(), 0);
+        frames(1);
+        EXPECT_EQ(p->get_active_count(), timer_first ? 4 : 0);
+        frames(1);
+        EXPECT_EQ(p->get_active_count(), 4);
+        holder->queue_free();
         frames(1);
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/render/atlas_texture.h"
 #include "engine/render/image_texture.h"
+#include "engine/scene/timer.h"
 #include "tests/common/scene_test_support.h"
 
 namespace engine {
@@ -203,6 +204,48 @@ TEST_F(AnimatedSpriteTest, AFinishedOrStoppedSpriteInTheTreeWaitsUntilPlayedAgai
     sprite->play();
     SceneTest::frames(7); // 0.1167 s
     EXPECT_EQ(sprite->get_frame(), 1);
+}
+
+// A sprite played by a node of the same frame's internal pass (a timer running out) steps in that
+// frame when the pass has still to reach it, and from the next frame when it has gone by; one paused
+// the same way stops stepping at once when the pass has not reached it.
+TEST_F(AnimatedSpriteTest, ASpritePlayedOrPausedWithinAFrameFollowsFromWhereThePassIs) {
+    for (const bool timer_first : {true, false}) {
+        SCOPED_TRACE(timer_first ? "the timer before the sprite" : "the timer after the sprite");
+        auto* holder = root()->create_child<Node>("Holder");
+        Timer* timer = timer_first ? holder->create_child<Timer>("Timer") : nullptr;
+        auto* s = holder->create_child<AnimatedSprite2D>("S");
+        if (!timer_first) timer = holder->create_child<Timer>("Timer");
+        s->set_sprite_frames(frames);
+        s->set_animation("walk");
+        timer->set_one_shot(true);
+        bool pause = false;
+        timer->timeout.connect([&] {
+            if (pause) {
+                s->pause();
+            } else {
+                s->play("walk");
+            }
+        });
+        SceneTest::frames(2);
+        EXPECT_FLOAT_EQ(s->get_frame_progress(), 0.0f);
+        timer->start(0.5 / 60.0); // runs out in the next frame
+        SceneTest::frames(1);
+        const float one_frame = 1.0f / 6.0f; // of a frame of 0.1 s
+        EXPECT_NEAR(s->get_frame_progress(), timer_first ? one_frame : 0.0f, 1e-4f);
+        SceneTest::frames(1);
+        EXPECT_NEAR(s->get_frame_progress(), timer_first ? 2 * one_frame : one_frame, 1e-4f);
+        pause = true;
+        timer->start(0.5 / 60.0);
+        SceneTest::frames(1);
+        // Before the sprite the pause holds it where it was; after it, the sprite took its step first.
+        EXPECT_NEAR(s->get_frame_progress(), 2 * one_frame, 1e-4f);
+        SceneTest::frames(2);
+        EXPECT_NEAR(s->get_frame_progress(), 2 * one_frame, 1e-4f);
+        EXPECT_FALSE(s->is_playing());
+        holder->queue_free();
+        SceneTest::frames(1);
+    }
 }
 
 TEST_F(AnimatedSpriteTest, AHandlerThatChangesTheAnimationMidStepIsFollowed) {

@@ -360,6 +360,97 @@ TEST_F(SceneTreeTest, APooledNodePutBackRunsAtItsPlace) {
     EXPECT_EQ(processed(), (EventLog{"A:process", "B:process", "Effect:process", "C:process"}));
 }
 
+// A node of the internal pass that sleeps and wakes as told, and may wake or lull others from its
+// own step.
+class SleeperNode : public Node {
+public:
+    SleeperNode(std::string name, EventLog* log) : Node(std::move(name)), log_(log) {
+        set_process_internal(true);
+    }
+    using Node::is_internal_asleep;
+    using Node::set_internal_asleep;
+    using Node::set_process_internal;
+    std::function<void()> hook;
+
+protected:
+    void _process_internal(const FrameTime&) override {
+        log_->push_back(get_name());
+        if (hook) hook();
+    }
+
+private:
+    EventLog* log_;
+};
+
+// An asleep node keeps its place in the internal pass and is stepped over; woken in the middle of a
+// pass that has not reached it, it runs in that pass, exactly as a node that never slept and found
+// nothing to do until then. Asleep it stays through leaving and entering the tree, being switched
+// off and on, a move among its siblings (the pass collected again) and holes closed up around it.
+TEST_F(SceneTreeTest, AsleepNodesKeepTheirPlaceInTheInternalPassAndWakeWithinIt) {
+    auto add = [&](Node* parent, const std::string& name) {
+        return parent->add_child(std::make_unique<SleeperNode>(name, &log));
+    };
+    auto* a = add(root(), "A");
+    auto* b = add(root(), "B");
+    auto* c = add(a, "C");
+    auto* d = add(root(), "D");
+    const auto pass = [&] {
+        log.clear();
+        frames(1);
+        return log;
+    };
+    EXPECT_EQ(pass(), (EventLog{"A", "C", "B", "D"}));
+    c->set_internal_asleep(true);
+    d->set_internal_asleep(true);
+    EXPECT_EQ(pass(), (EventLog{"A", "B"}));
+    // B wakes D, which comes after it, and C, which the pass has already gone by.
+    b->hook = [&] {
+        d->set_internal_asleep(false);
+        c->set_internal_asleep(false);
+    };
+    EXPECT_EQ(pass(), (EventLog{"A", "B", "D"}));
+    b->hook = nullptr;
+    EXPECT_EQ(pass(), (EventLog{"A", "C", "B", "D"}));
+    // A lulls D before the pass gets there.
+    a->hook = [&] { d->set_internal_asleep(true); };
+    EXPECT_EQ(pass(), (EventLog{"A", "C", "B"}));
+    a->hook = nullptr;
+    EXPECT_TRUE(d->is_internal_asleep());
+
+    // Out of the tree and back, switched off and on, asleep all along.
+    std::unique_ptr<Node> out = root()->remove_child(d);
+    root()->add_child(std::move(out));
+    d->set_process_internal(false);
+    d->set_process_internal(true);
+    EXPECT_EQ(pass(), (EventLog{"A", "C", "B"}));
+    d->set_internal_asleep(false);
+    EXPECT_EQ(pass(), (EventLog{"A", "C", "B", "D"}));
+    // A move among siblings collects the pass again from the tree.
+    b->set_internal_asleep(true);
+    root()->move_child(d, 0);
+    EXPECT_EQ(pass(), (EventLog{"D", "A", "C"}));
+    // Many nodes leave, so the pass closes up its holes, with the asleep one among those that stay.
+    std::vector<SleeperNode*> many;
+    for (int i = 0; i < 80; ++i)
+        many.push_back(add(root(), "M" + std::to_string(i)));
+    for (SleeperNode* m : many)
+        m->queue_free();
+    frames(1);
+    EXPECT_EQ(pass(), (EventLog{"D", "A", "C"}));
+    b->set_internal_asleep(false);
+    EXPECT_EQ(pass(), (EventLog{"D", "A", "C", "B"}));
+    // Woken while it waits to join (it joined during a pass), it joins awake.
+    SleeperNode* late = nullptr;
+    a->hook = [&] {
+        if (late != nullptr) return;
+        late = add(root(), "Late");
+        late->set_internal_asleep(true);
+        late->set_internal_asleep(false);
+    };
+    EXPECT_EQ(pass(), (EventLog{"D", "A", "C", "B"}));
+    EXPECT_EQ(pass(), (EventLog{"D", "A", "C", "B", "Late"}));
+}
+
 TEST_F(SceneTreeTest, ProcessModesUnderPause) {
     struct Case {
         Node::ProcessMode parent_mode;
