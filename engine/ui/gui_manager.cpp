@@ -236,6 +236,7 @@ bool GuiManager::handle_mouse_button(const InputEvent& event) {
     if (mb->pressed) {
         hide_tooltip();
         tooltip_timer_ = -1.0;
+        watching_rest_ = false;
         if (dragging_) return true; // the drag ends on the release
         Control* target = mouse_focus_.get();
         if (!target) {
@@ -386,10 +387,14 @@ void GuiManager::control_removed(Control* control) {
         hovered_.reset();
         old->_mouse_exited();
         old->mouse_exited.emit();
+        watching_rest_ = true; // what the resting pointer lies on now takes the hover
     }
     if (involves(mouse_focus_)) mouse_focus_.reset();
     if (involves(drag_candidate_)) drag_candidate_.reset();
-    if (involves(tooltip_source_)) hide_tooltip();
+    if (involves(tooltip_source_)) {
+        hide_tooltip();
+        watching_rest_ = true;
+    }
     std::erase_if(touch_focus_, [&](const auto& kv) { return involves(kv.second); });
 }
 
@@ -516,11 +521,22 @@ void GuiManager::on_process_frame() {
         hide_tooltip();
         tooltip_timer_ = 0.0;
     }
-    if (tooltip_timer_ < 0.0 || tooltip_.get() || dragging_ || mouse_focus_) return;
+    if (tooltip_.get() || dragging_ || mouse_focus_) return;
+    if (tooltip_timer_ < 0.0 && !watching_rest_) return;
+    // While the pointer rests without a tooltip, what lies under it can change with no motion (a card
+    // comes in under it): the hover follows, and the wait starts again for what is there now.
+    if (Control* under = control_at(mouse_position_); under != hovered_.get()) {
+        set_hovered(under);
+        tooltip_timer_ = 0.0;
+        watching_rest_ = false;
+    }
+    if (tooltip_timer_ < 0.0) return;
     tooltip_timer_ += tree_.get_frame_time().real;
     if (tooltip_timer_ >= tooltip_delay_) {
         tooltip_timer_ = -1.0;
         show_tooltip();
+        // Nothing to tell here: keep watching what comes under the resting pointer.
+        watching_rest_ = !tooltip_.get();
     }
 }
 

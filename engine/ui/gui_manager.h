@@ -176,6 +176,7 @@ private:
 
     double tooltip_delay_ = TOOLTIP_DELAY;
     double tooltip_timer_ = -1.0; // < 0: not counting
+    bool watching_rest_ = false;  // the wait ended on a control with no tooltip; the pointer still rests
     WeakRef<Control> tooltip_;
     WeakRef<Control> tooltip_source_;
     std::string tooltip_text_;

@@ -300,6 +300,66 @@ TEST_F(GuiInputTest, ATooltipFollowsWhatLiesUnderARestingPointer) {
     EXPECT_EQ(shown(), "Ember");
 }
 
+// No tooltip is up and the pointer rests: a control that comes under it, while the wait runs or after
+// the wait ended on something with nothing to tell, takes the hover and, after the delay, shows its
+// own tooltip, with no motion of the pointer.
+TEST_F(GuiInputTest, AControlComingUnderARestingPointerWithNoTooltipUpBringsItsOwn) {
+    struct Case {
+        const char* name;
+        int frames_before_it_comes; // the wait is 40 frames here
+    };
+    const Case cases[] = {{"while the wait runs", 10}, {"after the wait found nothing", 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColorRect* bare = add_rect<ColorRect>(screen, Rect2(10, 10, 60, 20), "Bare");
+        ColorRect* card = add_rect<ColorRect>(screen, Rect2(200, 10, 60, 20), "Card");
+        card->set_tooltip_text("Salamander Scale");
+        move({20, 15});
+        frames(c.frames_before_it_comes);
+        EXPECT_EQ(gui().get_tooltip_control(), nullptr) << "the bare control has nothing to tell";
+        card->set_position({10, 10}); // the card comes in over the bare control
+        frames(1);
+        EXPECT_EQ(gui().get_hovered_control(), card) << "the hover follows";
+        frames(40);
+        const Control* tip = gui().get_tooltip_control();
+        ASSERT_NE(tip, nullptr);
+        const auto* label = dynamic_cast<const Label*>(tip->find_child("TooltipLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->get_text(), "Salamander Scale");
+        // A press closes the tooltip, and a control coming under the pointer after it waits for motion.
+        click({20, 15});
+        card->set_position({200, 10});
+        frames(60);
+        EXPECT_EQ(gui().get_tooltip_control(), nullptr);
+        card->queue_free();
+        bare->queue_free();
+        move({400, 250});
+        frames(2);
+    }
+}
+
+// The control whose tooltip is up goes away under a resting pointer: the control beneath it takes the
+// hover and, after the delay, shows its own tooltip.
+TEST_F(GuiInputTest, WhenTheHoveredControlGoesTheOneBeneathTakesTheRestingPointer) {
+    ColorRect* beneath = add_rect<ColorRect>(screen, Rect2(10, 10, 60, 20), "Beneath");
+    ColorRect* top = add_rect<ColorRect>(screen, Rect2(10, 10, 60, 20), "Top");
+    beneath->set_tooltip_text("Tavil");
+    top->set_tooltip_text("Manual of Might");
+    move({20, 15});
+    frames(40);
+    ASSERT_NE(gui().get_tooltip_control(), nullptr);
+    std::unique_ptr<Node> gone = top->get_parent()->remove_child(top); // taken out between frames
+    EXPECT_EQ(gui().get_tooltip_control(), nullptr);
+    frames(1);
+    EXPECT_EQ(gui().get_hovered_control(), beneath);
+    frames(40);
+    const Control* tip = gui().get_tooltip_control();
+    ASSERT_NE(tip, nullptr);
+    const auto* label = dynamic_cast<const Label*>(tip->find_child("TooltipLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_text(), "Tavil");
+}
+
 TEST_F(GuiInputTest, CustomTooltipHookBuildsTheTooltip) {
     ColorRect* r = add_rect<ColorRect>(screen, Rect2(10, 10, 60, 20), "R");
     r->set_tooltip_text("line one\nline two");
