@@ -150,6 +150,9 @@ protected:
             EXPECT_TRUE(card->showing_stats) << shown;
             look(what + " turned: " + shown);
             card->queue_free();
+            // The pointer leaves the table, so the next card does not come in under a resting pointer
+            // and show its tooltip over what is looked at.
+            harness->move_mouse(engine::Vector2(470, 262));
             harness->advance_frames(1);
         }
         board->queue_free();
@@ -343,6 +346,9 @@ TEST_P(EveryCard, EveryTavernItemCardIsReadable) {
         look("tavern items turned: " + names(three));
         for (ItemPurchaseButton* card : cards)
             card->queue_free();
+        // The pointer leaves the table, so the next cards do not come in under a resting pointer and
+        // show a tooltip over what is looked at.
+        harness->move_mouse(engine::Vector2(470, 262));
         harness->advance_frames(1);
     });
     EXPECT_GT(marked, 0u) << "the coupon marks the items it gives twice";
@@ -369,6 +375,9 @@ TEST_P(EveryCard, EveryRewardItemCardIsReadable) {
         look("reward items: " + names(three));
         for (ItemPurchaseButton* card : cards)
             card->queue_free();
+        // The pointer leaves the table, so the next cards do not come in under a resting pointer and
+        // show a tooltip over what is looked at.
+        harness->move_mouse(engine::Vector2(470, 262));
         harness->advance_frames(1);
     });
     EXPECT_TRUE(findings.empty()) << findings;
