@@ -121,4 +121,17 @@ inline double special(const Character* unit, std::string_view name) {
                              engine::StringName(name));
 }
 
+// A unit's tag dictionary holding entries, under interned names or (as_text) plain-text keys, after
+// `fillers` unrelated entries: a look-up must find a tag however it is stored and among many others.
+inline engine::Dictionary held_tags(const std::vector<std::pair<std::string_view, int64_t>>& entries,
+                                    bool as_text, int fillers) {
+    engine::Dictionary d;
+    for (int i = 0; i < fillers; ++i)
+        d[engine::StringName("unrelated_tag_" + std::to_string(i))] = engine::Variant(int64_t{1});
+    for (const auto& [key, value] : entries)
+        d.set(as_text ? engine::Variant(std::string(key)) : engine::Variant(engine::StringName(key)),
+              engine::Variant(value));
+    return d;
+}
+
 } // namespace game::testing

@@ -1502,24 +1502,15 @@ TEST_F(TagHitsTest, TemporaryStatsFindTagsHeldAsTextOrAmongManyEntries) {
     Character* unit = real_unit(Character::Kind::HERO);
     unit->chara_type = keys::STR;
     const char* names[] = {keys::STR, keys::CON, keys::DEX, keys::MAG, keys::DEF, keys::MDF};
-    auto held = [](const std::vector<std::pair<std::string_view, int64_t>>& entries, bool as_text,
-                   int fillers) {
-        Dictionary d;
-        for (int i = 0; i < fillers; ++i)
-            d[StringName("unrelated_tag_" + std::to_string(i))] = Variant(int64_t{1});
-        for (const auto& [key, value] : entries)
-            d.set(as_text ? Variant(std::string(key)) : Variant(StringName(key)), Variant(value));
-        return d;
-    };
     for (const Row& r : rows)
         for (const bool as_text : {false, true})
             for (const int fillers : {0, 120}) {
                 SCOPED_TRACE(std::string(r.what) + (as_text ? ", plain-text keys" : ", names") + ", " +
                              std::to_string(fillers) + " other entries");
-                gm->progress().active_skill_tags = held(r.skills, as_text, fillers);
+                gm->progress().active_skill_tags = held_tags(r.skills, as_text, fillers);
                 const Dictionary out = rules(unit).get_temp_stats(
-                    six(10), held(r.status, as_text, fillers), Dictionary(), held(r.items, as_text, fillers),
-                    0, false, false, false, false);
+                    six(10), held_tags(r.status, as_text, fillers), Dictionary(),
+                    held_tags(r.items, as_text, fillers), 0, false, false, false, false);
                 const Dictionary stats = out.get(StringName("stats")).as_dictionary();
                 for (size_t i = 0; i < 6; ++i)
                     EXPECT_DOUBLE_EQ(num(stats, names[i]), r.expected[i]) << names[i];

@@ -724,14 +724,6 @@ TEST_F(TagReactionsTest, EnrichmentFindsTagsHeldAsTextOrAmongManyEntries) {
          {},
          tags({{"fire", absent}, {"marked_on_hit", absent}, {"brittle_attacker", absent}})},
     };
-    auto held = [](const Entries& entries, bool as_text, int fillers) {
-        Dictionary d;
-        for (int i = 0; i < fillers; ++i)
-            d[StringName("unrelated_tag_" + std::to_string(i))] = Variant(int64_t{1});
-        for (const auto& [key, value] : entries)
-            d.set(as_text ? Variant(std::string(key)) : Variant(StringName(key)), Variant(value));
-        return d;
-    };
     for (const Row& r : rows)
         for (const bool as_text : {false, true})
             for (const int fillers : {0, 120}) {
@@ -739,8 +731,8 @@ TEST_F(TagReactionsTest, EnrichmentFindsTagsHeldAsTextOrAmongManyEntries) {
                              std::to_string(fillers) + " other entries");
                 Character* caster = real_unit(Character::Kind::HERO);
                 const Dictionary out = rules(caster).append_attack_tags(
-                    held(r.passive, as_text, fillers), held(r.status, as_text, fillers),
-                    held(r.items, as_text, fillers), tags({{"physical", 1}}));
+                    held_tags(r.passive, as_text, fillers), held_tags(r.status, as_text, fillers),
+                    held_tags(r.items, as_text, fillers), tags({{"physical", 1}}));
                 expect_tags(out, r.expected);
             }
 }
