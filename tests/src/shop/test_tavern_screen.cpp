@@ -268,8 +268,9 @@ TEST_F(TavernScreenTest, AfterARestockTheTooltipUnderARestingPointerTellsTheNewO
         ASSERT_NE(under, nullptr);
         // The new cards hang at new tilts, so the pointer may now rest on a neighbour, which may even
         // offer the same item as before: what is told is whatever lies under the pointer now.
-        if (under->get_tooltip_text() != before)
+        if (under->get_tooltip_text() != before) {
             EXPECT_NE(tooltip_shown(), before) << "the offer that left is no longer told";
+        }
         EXPECT_EQ(gui.get_hovered_control(), under);
         EXPECT_EQ(tooltip_shown(), under->get_tooltip_text());
         if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
